@@ -1,0 +1,26 @@
+// Files. Paths are joined with '/'; a '\' inside a name counts as a
+// separator; a name that does not exist as written is looked up ignoring
+// ASCII case, component by component.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Turns '\' into '/' and, when the path does not exist as written, looks each
+// component up ignoring ASCII case. Returns the path to use (the converted one
+// when no match exists).
+std::string PlatResolvePath(const char* path);
+// Opens a file with fopen's mode after resolving its path; NULL on failure.
+FILE* PlatOpenFile(const char* path, const char* mode);
+// The find-first lookup: 1 when a regular file exists at path (resolved),
+// with its size (capped at 0xFFFFFFFF) in *size when size is not NULL.
+int PlatFindFile(const char* path, uint32_t* size);
+// The process's current directory, without a trailing separator.
+std::string PlatGetCurrentDir();
+// Creates a directory (resolved path); 1 when it exists afterwards.
+int PlatMakeDir(const char* path);
+// Writes data to path atomically: a temporary name in the same directory that
+// no lookup matches, every write checked, fsync, rename. On failure the old
+// file is left whole and 0 is returned.
+int PlatWriteFileAtomic(const char* path, const void* data, size_t size);
