@@ -1,0 +1,4 @@
+#include "game/autosave.h"
+
+// Placeholder until auto save is built.
+void RunAutoSave() {}

@@ -1,0 +1,4 @@
+#include "game/screens.h"
+
+ScreenFlags gScreens;
+CfgScreen gCfg;

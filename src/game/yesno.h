@@ -1,0 +1,17 @@
+// The yes/no dialog.
+//
+// Not built yet: only the open flag that the script's wait gate reads exists.
+// HandleYesnoResult is a placeholder: with no dialog to ask, a close request
+// is taken as the player's confirmed quit.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/wnd_handle.h"
+
+struct YesnoDlg {
+    int32_t open; // the dialog accepts input
+};
+extern YesnoDlg gYesno;
+
+void HandleYesnoResult(WndHandle window);

@@ -1,0 +1,202 @@
+#include "gfx/arc.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/plat_file.h"
+#include "shell/cfg.h"
+
+namespace {
+
+int FoldAsciiUpper(signed char c) {
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
+
+bool EqualsIgnoreAsciiCase(const char* a, const char* b) {
+    for (;; a++, b++) {
+        if (FoldAsciiUpper(*a) != FoldAsciiUpper(*b)) {
+            return false;
+        }
+        if (*a == '\0') {
+            return true;
+        }
+    }
+}
+
+uint32_t ReadLe32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool ReadAt(FILE* fp, uint64_t offset, void* buf, size_t size) {
+    if (offset > static_cast<uint64_t>(INT64_MAX) ||
+        fseeko(fp, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        return false;
+    }
+    return fread(buf, 1, size, fp) == size;
+}
+
+uint64_t GetFileLength(FILE* fp) {
+    if (fseeko(fp, 0, SEEK_END) != 0) {
+        return 0;
+    }
+    off_t end = ftello(fp);
+    return end < 0 ? 0 : static_cast<uint64_t>(end);
+}
+
+// Finds name in the open archive and leaves fp at the entry's first byte.
+// Every table, name and entry is checked against the file's length, so a
+// damaged archive only means "not found".
+bool FindArcEntry(FILE* fp, const char* name, uint32_t* size) {
+    uint64_t fileLength = GetFileLength(fp);
+    const char* dot = strchr(name, '.');
+    const char* wantedExt = dot != nullptr ? dot + 1 : "";
+
+    uint8_t countBytes[4];
+    if (!ReadAt(fp, 0, countBytes, sizeof countBytes)) {
+        return false;
+    }
+    uint64_t typeCount = ReadLe32(countBytes);
+    if (4 + typeCount * ARC_TYPE_RECORD_SIZE > fileLength) {
+        return false;
+    }
+    char ext[ARC_EXT_SIZE + 1] = {};
+    uint32_t entryCount = 0;
+    uint32_t tableOffset = 0;
+    bool typeFound = false;
+    for (uint64_t t = 0; t < typeCount && !typeFound; t++) {
+        uint8_t rec[ARC_TYPE_RECORD_SIZE];
+        if (!ReadAt(fp, 4 + t * ARC_TYPE_RECORD_SIZE, rec, sizeof rec)) {
+            return false;
+        }
+        if (memchr(rec, 0, ARC_EXT_SIZE) == nullptr) {
+            continue; // an extension without its NUL names no type
+        }
+        memcpy(ext, rec, ARC_EXT_SIZE);
+        entryCount = ReadLe32(rec + 4);
+        tableOffset = ReadLe32(rec + 8);
+        typeFound = EqualsIgnoreAsciiCase(ext, wantedExt);
+    }
+    if (!typeFound) {
+        return false;
+    }
+    if (static_cast<uint64_t>(tableOffset) + uint64_t{entryCount} * ARC_ENTRY_SIZE > fileLength) {
+        return false;
+    }
+
+    int64_t lo = 0;
+    int64_t hi = static_cast<int64_t>(entryCount) - 1;
+    while (lo <= hi) {
+        int64_t mid = (lo + hi) >> 1;
+        uint8_t rec[ARC_ENTRY_SIZE];
+        if (!ReadAt(fp, tableOffset + static_cast<uint64_t>(mid) * ARC_ENTRY_SIZE, rec,
+                    sizeof rec)) {
+            return false;
+        }
+        if (memchr(rec, 0, ARC_NAME_SIZE) == nullptr) {
+            return false; // a name without its NUL: the table is damaged
+        }
+        // The full name: the entry's name, a dot and its type's extension.
+        char fullName[ARC_NAME_SIZE + 1 + ARC_EXT_SIZE + 1];
+        size_t nameLen = strlen(reinterpret_cast<const char*>(rec));
+        memcpy(fullName, rec, nameLen);
+        fullName[nameLen] = '.';
+        memcpy(fullName + nameLen + 1, ext, strlen(ext) + 1);
+        int order = CompareArcName(fullName, name);
+        if (order == 0) {
+            uint32_t entrySize = ReadLe32(rec + 9);
+            uint32_t entryOffset = ReadLe32(rec + 13);
+            if (uint64_t{entryOffset} + entrySize > fileLength ||
+                fseeko(fp, static_cast<off_t>(entryOffset), SEEK_SET) != 0) {
+                return false;
+            }
+            *size = entrySize;
+            return true;
+        }
+        if (order < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return false;
+}
+
+bool EndsWithSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+} // namespace
+
+int CompareArcName(const char* candidate, const char* wanted) {
+    for (size_t i = 0;; i++) {
+        signed char c = static_cast<signed char>(candidate[i]);
+        signed char w = static_cast<signed char>(wanted[i]);
+        if (c == 0 && w == 0) {
+            return 0;
+        }
+        if (c == 0) {
+            return -1; // the candidate ends first: it is the smaller one
+        }
+        int diff = FoldAsciiUpper(c) - FoldAsciiUpper(w);
+        if (diff != 0) {
+            return diff;
+        }
+    }
+}
+
+FILE* OpenArcEntry(int useInstallDir, const char* name, const char* archive, uint32_t* size) {
+    std::string path = useInstallDir ? GetInstallDir() : GetInstallSrc();
+    path += '\\';
+    path += archive;
+    FILE* fp = PlatOpenFile(path.c_str(), "rb");
+    if (fp == nullptr) {
+        return nullptr;
+    }
+    if (!FindArcEntry(fp, name, size)) {
+        fclose(fp);
+        return nullptr;
+    }
+    return fp;
+}
+
+ArcStream* OpenArcStream(const char* archive, ArcStream* stream, const char* name, int loose,
+                         const char* dir) {
+    stream->size = 0;
+    stream->fp = nullptr;
+    std::string base = dir != nullptr ? dir : PlatGetCurrentDir();
+    if (!base.empty() && !EndsWithSeparator(base)) {
+        base += '\\';
+    }
+    if (loose) {
+        std::string path = base + (archive != nullptr ? archive : "") + '\\' + name;
+        uint32_t fileSize = 0;
+        if (PlatFindFile(path.c_str(), &fileSize)) {
+            stream->size = static_cast<int32_t>(fileSize);
+            stream->fp = PlatOpenFile(path.c_str(), "rb");
+        }
+        return stream;
+    }
+    if (archive == nullptr) {
+        stream->fp = PlatOpenFile(name, "rb");
+        return stream;
+    }
+    std::string path = base + archive;
+    stream->fp = PlatOpenFile(path.c_str(), "rb");
+    if (stream->fp == nullptr) {
+        return stream;
+    }
+    uint32_t entrySize = 0;
+    if (!FindArcEntry(stream->fp, name, &entrySize)) {
+        CloseArcStream(stream);
+        return stream;
+    }
+    stream->size = static_cast<int32_t>(entrySize);
+    return stream;
+}
+
+void CloseArcStream(ArcStream* stream) {
+    if (stream->fp != nullptr) {
+        fclose(stream->fp);
+        stream->fp = nullptr;
+    }
+}

@@ -1,0 +1,37 @@
+// Archive lookup: named entries of the game's .ARC archives.
+//
+// An archive holds a table of entry types by file extension and, per type, a
+// sorted table of entries with their size and absolute offset. Entries are
+// stored as they are.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Sizes of the records of an archive.
+constexpr uint32_t ARC_TYPE_RECORD_SIZE = 12;
+constexpr uint32_t ARC_ENTRY_SIZE = 17;
+constexpr int ARC_EXT_SIZE = 4;
+constexpr int ARC_NAME_SIZE = 9;
+
+// An open entry on the sound path: the archive (or loose file) positioned at
+// the entry's first byte.
+struct ArcStream {
+    int32_t size; // the entry's length; 0 when no size was found
+    FILE* fp;     // NULL when the open failed
+};
+
+// Opens archive under InstallDir (useInstallDir nonzero) or InstallSrc and
+// finds the entry name ("cursor.qip"). Returns the archive positioned at the
+// entry with its size in *size, or NULL when the archive or the entry cannot be
+// found, or the archive is damaged. The caller closes the stream.
+FILE* OpenArcEntry(int useInstallDir, const char* name, const char* archive, uint32_t* size);
+// The same lookup for the sound streams, with its own base directory (dir, or
+// the current directory when NULL); with loose set, name is a file in the
+// subdirectory archive of the base. Success is stream->fp != NULL.
+ArcStream* OpenArcStream(const char* archive, ArcStream* stream, const char* name, int loose,
+                         const char* dir);
+void CloseArcStream(ArcStream* stream);
+
+// The order of entry names in an archive: <0 when candidate sorts before wanted.
+int CompareArcName(const char* candidate, const char* wanted);

@@ -1,0 +1,3 @@
+#include "scene/effects.h"
+
+ShakeState gShake;

@@ -1,0 +1,3 @@
+#include "scene/layers.h"
+
+SceneState gScene;

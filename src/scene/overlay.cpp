@@ -1,0 +1,3 @@
+#include "scene/overlay.h"
+
+SmallScreenState gSmallScreen;

@@ -1,0 +1,127 @@
+#include <cstring>
+
+#include "game/screens.h"
+#include "game/yesno.h"
+#include "scene/anm.h"
+#include "scene/effects.h"
+#include "scene/layers.h"
+#include "scene/movie.h"
+#include "scene/overlay.h"
+#include "scene/trans.h"
+#include "script/opcodes.h"
+#include "script/script.h"
+#include "script/script_timer.h"
+#include "shell/errtext.h"
+#include "shell/shell.h"
+#include "sound/sndmgr.h"
+#include "text/fulltext.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
+
+OpHandler gOpHandlers[256];
+
+namespace {
+
+// The sentences of the script error boxes, after the script's name in brackets.
+// 未定義の命令を検出しました
+const char kUndefinedOpText[] =
+    "\x96\xA2\x92\xE8\x8B`\x82\xCC\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82"
+    "\xBD";
+// スクリプトの終端に到達しました
+const char kEndOfScriptText[] = "\x83X\x83N\x83\x8A\x83v\x83g\x82\xCC\x8FI\x92[\x82\xC9\x93\x9E\x92"
+                                "B\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
+// スクリプトが壊れています
+const char kDamagedScriptText[] =
+    "\x83X\x83N\x83\x8A\x83v\x83g\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+
+constexpr uint8_t OP_VOICE2 = 0x27;
+constexpr int32_t LIP_SYNC_CHANNEL = 0;
+
+// The undefined instruction and the end of the file: the box, then the quit
+// unless a transition still runs (the gate then holds the script and the same
+// instruction shows its box again once the transition is over).
+void ReportScriptStop(const ScriptCtx& ctx, uint8_t opcode) {
+    const char* sentence = opcode == OP_END_OF_FILE ? kEndOfScriptText : kUndefinedOpText;
+    ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
+                   sentence);
+    if (!gTrans.active) {
+        QuitGame(ctx.window);
+    }
+}
+
+} // namespace
+
+void ReportDamagedScript(WndHandle window) {
+    if (!gShell.quitConfirmed) {
+        ShowMessageBox(window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
+                       kDamagedScriptText);
+    }
+    QuitGame(window);
+}
+
+int ScriptBusy() {
+    // Both are asked in every frame that reaches the gate, in this order: the
+    // first also retires the sound effects that have finished.
+    int seWaiting = PollSeWaits();
+    int anmWaiting = IsAnmWaiting();
+    return seWaiting || anmWaiting || (gShake.type != 0 && gShake.count >= 1) ||
+           (gMovie.mode != 0 && gMovie.wait != 0) || gScene.zoomAnimsRunning || gScreens.saveOpen ||
+           gScreens.loadOpen || gSmallScreen.moving || gCfg.open || gSmallScreen.scrolling ||
+           gYesno.open || gScriptWait.active || gScriptTimer.wait || gSel.active || gTrans.active ||
+           gScene.movesRunning || gMsg.waiting || (gFullText.switchFade && gMsgWnd.fading);
+}
+
+int RunScript(WndHandle window, InputMode mode, uint32_t now) {
+    if (gScript.buffer == nullptr) {
+        return 0;
+    }
+    // While skipping, a fully revealed message is dismissed without a click.
+    if ((gMsg.skip || gMsg.readSkip) && gMsg.waiting && gMsg.complete) {
+        gMsg.active = 0;
+        gMsg.waiting = 0;
+    }
+    if (gScript.voiceStarted && gScript.lipSyncOn &&
+        !IsSndPlaying(gSndMgr, LIP_SYNC_CHANNEL, SND_VOICE)) {
+        RequestTrackStop(gScript.lipSyncLayer, gScript.lipSyncTrack);
+    }
+    if (ScriptBusy()) {
+        return 1;
+    }
+
+    ScriptCtx ctx{window, mode, now};
+    for (;;) {
+        // Runs of conditionals are evaluated here, without dispatch.
+        while (gOpHandlers[OP_IF] != nullptr && gScript.pc < gScript.size &&
+               gScript.buffer[gScript.pc] == OP_IF) {
+            if (gOpHandlers[OP_IF](ctx) == OP_FAIL) {
+                return 0;
+            }
+        }
+        if (gScript.pc >= gScript.size) {
+            // Running off the end of the file: the script is damaged.
+            ReportDamagedScript(window);
+            return 0;
+        }
+        uint8_t opcode = gScript.buffer[gScript.pc];
+        OpHandler handler = gOpHandlers[opcode];
+        if (handler == nullptr || opcode == OP_END_OF_FILE) {
+            ReportScriptStop(ctx, opcode);
+            gScript.lastOpcode = opcode;
+            return 1;
+        }
+        OpResult result = handler(ctx);
+        if (result == OP_FAIL) {
+            return 0;
+        }
+        if (opcode != OP_VOICE2) {
+            gScript.lastOpcode = opcode;
+        }
+        if (result == OP_END_FRAME) {
+            return 1;
+        }
+        if (gScript.buffer == nullptr) {
+            return 0;
+        }
+    }
+}

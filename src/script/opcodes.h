@@ -1,0 +1,66 @@
+// The instruction table of the interpreter and the bounded operand reader its
+// handlers use.
+//
+// A handler reads its operands with the Read* functions, which never read
+// outside the script: a read past the end marks the reader damaged and gives
+// 0 (or an empty string). The handler checks FinishOperands before it acts
+// on what it read.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/dispatch.h"
+#include "shell/wnd_handle.h"
+
+constexpr uint8_t OP_IF = 0x01;
+constexpr uint8_t OP_END_OF_FILE = 0xff;
+
+constexpr int SCRIPT_VAR_COUNT = 3000;
+
+enum OpResult {
+    OP_CONTINUE,  // go on with the next instruction in this frame
+    OP_END_FRAME, // the frame ends after this instruction
+    OP_FAIL,      // a fatal error was reported: RunScript returns 0
+};
+
+struct ScriptCtx {
+    WndHandle window;
+    InputMode mode;
+    uint32_t now;
+};
+
+using OpHandler = OpResult (*)(ScriptCtx& ctx);
+
+// The handler of each opcode; NULL for an opcode without one, which takes the
+// undefined-instruction path.
+extern OpHandler gOpHandlers[256];
+
+// Reads operands from the running script, starting at an offset.
+struct OperandReader {
+    uint32_t pos;
+    int damaged;
+};
+
+// A reader positioned on the first operand of the instruction at the program counter.
+OperandReader BeginOperands();
+uint8_t ReadU8(OperandReader& r);
+int8_t ReadS8(OperandReader& r);
+uint16_t ReadU16(OperandReader& r);
+int16_t ReadS16(OperandReader& r);
+uint32_t ReadU32(OperandReader& r);
+int32_t ReadS32(OperandReader& r);
+// A NUL-terminated string inside the script; "" and damaged when the NUL is missing.
+const char* ReadStr(OperandReader& r);
+// Steps over the trailing byte of a fixed-size instruction.
+void SkipTrailingByte(OperandReader& r);
+// A variable index read from the script: marks the reader damaged when it lies
+// outside 0..2999, and gives 0 in that case.
+int16_t ReadVarIndex(OperandReader& r);
+// Marks the reader damaged when target is not inside the script.
+void CheckTarget(OperandReader& r, uint64_t target);
+// 1 when every operand was inside the script. Otherwise reports the damaged
+// script (the error box, then the orderly quit) and returns 0: the handler then
+// returns OP_FAIL without acting.
+int FinishOperands(const OperandReader& r, const ScriptCtx& ctx);
+// Reports a damaged script: its name in the box, then the orderly quit.
+void ReportDamagedScript(WndHandle window);

@@ -1,0 +1,66 @@
+// Script files, the call stack and the interpreter.
+//
+// A script is a compiled byte-code file (name + ".qsc"), loose in the current
+// directory or in RIO.ARC. Every byte is stored rotated left by 2 bits; the
+// loader turns them back. One script runs at a time; calls nest 8 deep.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/dispatch.h"
+#include "shell/wnd_handle.h"
+
+constexpr const char* SCRIPT_ARCHIVE = "RIO.ARC";
+constexpr const char* SCRIPT_EXT = ".qsc";
+constexpr int SCRIPT_NAME_SIZE = 16;
+constexpr int CALL_STACK_DEPTH = 8;
+
+struct ScriptState {
+    uint8_t* buffer; // the decoded bytes of the running script; NULL when none
+    uint32_t size;
+    uint32_t pc; // offset of the next instruction from byte 0
+    char name[SCRIPT_NAME_SIZE];
+    int32_t brand;      // the running script is one the player may skip
+    uint8_t lastOpcode; // the opcode of the instruction executed last
+    int32_t voiceStarted;
+    int32_t lipSyncOn;
+    int32_t lipSyncLayer;
+    int32_t lipSyncTrack;
+};
+extern ScriptState gScript;
+
+struct ScriptFrame {
+    uint32_t scriptNo;     // the caller's script number
+    uint32_t returnOffset; // the instruction after the call, from byte 0
+    char name[SCRIPT_NAME_SIZE];
+};
+
+struct ScriptCallStack {
+    uint32_t depth; // 0..8
+    ScriptFrame frame[CALL_STACK_DEPTH];
+};
+extern ScriptCallStack gCallStack;
+
+enum RotateDirection {
+    ROTATE_LEFT = 0,
+    ROTATE_RIGHT = 1,
+};
+
+// Makes the named script the running one, at byte 0: the loose file in the
+// current directory wins over the archive's entry. 1 loaded, 0 failed (and
+// then no script is loaded).
+int LoadScript(const char* archive, const char* name);
+// Frees the running script's buffer.
+void FreeScript();
+// Rotates an 8-bit value left (direction 0) or right by count bits.
+uint8_t RotateByte(int direction, uint8_t value, int count);
+int CallScript(const char* name);
+int ReturnScript();
+// Ends the running called script at once and returns to its caller.
+void AbortCalledScript(uint32_t now);
+
+// Runs the script for one frame. 1 when the frame ended normally (also when
+// the script waits), 0 when no script is loaded or after a fatal error.
+int RunScript(WndHandle window, InputMode mode, uint32_t now);
+// 1 while something the script waits for still runs.
+int ScriptBusy();

@@ -1,0 +1,4 @@
+#include "script/script_timer.h"
+
+ScriptTimer gScriptTimer;
+ScriptWait gScriptWait;

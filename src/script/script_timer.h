@@ -1,0 +1,20 @@
+// The script timer and the timed wait of the script.
+#pragma once
+
+#include <cstdint>
+
+struct ScriptTimer {
+    int32_t wait;      // the script waits for the timer
+    int32_t armed;     // the timer runs
+    int32_t expired;   // the deadline was reached
+    uint32_t start;    // ms when the timer was started
+    uint32_t deadline; // ms when it expires
+};
+extern ScriptTimer gScriptTimer;
+
+struct ScriptWait {
+    int32_t active;   // a wait instruction holds the script
+    uint32_t start;   // ms when a timed wait began
+    int32_t duration; // ms of a timed wait; 0 waits for a click
+};
+extern ScriptWait gScriptWait;

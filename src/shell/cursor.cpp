@@ -1,0 +1,8 @@
+#include "shell/cursor.h"
+
+GameCursor gCursor;
+
+// Placeholders until the game cursor is built.
+void ShowSysCursor(int32_t /*show*/) {}
+
+void DrawGameCursor(WndHandle /*window*/) {}

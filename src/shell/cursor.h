@@ -1,0 +1,19 @@
+// The game cursor.
+//
+// Not built yet: drawing the game cursor. ShowSysCursor and DrawGameCursor are
+// placeholders that only keep the ownership fields.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/wnd_handle.h"
+
+struct GameCursor {
+    int32_t owned; // 1 while the game draws the cursor inside its screen
+    int32_t x;
+    int32_t y;
+};
+extern GameCursor gCursor;
+
+void ShowSysCursor(int32_t show);
+void DrawGameCursor(WndHandle window);

@@ -1,0 +1,71 @@
+// Error texts, message boxes, the input method switch, the orderly quit and
+// the aligned allocation of drawing buffers.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+#include "shell/wnd_handle.h"
+
+// Text ids of the string table (1..17).
+enum ErrorTextId {
+    IDS_FONT_FACE = 1,
+    IDS_NEED_DIRECTX8 = 5,
+    IDS_NEED_PLUS_IE4 = 6,
+    IDS_DDRAW_INIT_FAILED = 7,
+    IDS_DSOUND_INIT_FAILED = 8,
+    IDS_DINPUT_INIT_FAILED = 9,
+    IDS_APP_INIT_ERROR = 10,
+    IDS_REGISTRY_ERROR = 11,
+    IDS_NO_SUSPEND = 12,
+    IDS_UNKNOWN_ERROR = 13,
+    IDS_ALLOC_ERROR = 14,
+    IDS_FILE_OPEN_ERROR = 15,
+    IDS_MOVIE_ERROR = 16,
+    IDS_SCRIPT_ERROR = 17,
+};
+
+constexpr int ERROR_TEXT_COUNT = 17;
+constexpr int ERROR_TEXT_SIZE = 8192;
+
+// Message-box types and the button answer.
+constexpr uint32_t MB_OK = 0x00;
+constexpr uint32_t MB_ICONHAND = 0x10;
+
+// The 256-byte buffer a message box text is formatted into (CR LF and the NUL included).
+constexpr int MSGBOX_TEXT_SIZE = 256;
+
+struct ErrorTexts {
+    char slot[ERROR_TEXT_COUNT][ERROR_TEXT_SIZE];
+};
+extern ErrorTexts gErrorTexts;
+
+// Reloads all 17 texts into their slots and returns the one of the id; an id
+// outside 1..17 gives an empty text.
+const char* GetErrorText(int id);
+
+// Formats the text into a 256-byte buffer (never cutting a double-byte
+// character), appends CR LF and shows the box. Returns the button pressed.
+int ShowMessageBox(WndHandle owner, uint32_t type, const char* caption, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// The formatting step alone, for callers and tests: out receives the text
+// with CR LF, always NUL-terminated inside MSGBOX_TEXT_SIZE bytes.
+void FormatMsgBoxText(char* out, const char* format, va_list args);
+
+// Marks the quit as decided and posts the close request; the window then closes
+// without asking.
+void QuitGame(WndHandle window);
+
+void EnableIme(WndHandle window);
+void DisableIme(WndHandle window);
+
+// Allocates size + 7 bytes; *aligned is the block rounded up to a multiple of 8
+// and *raw what must be freed. 0 (raw = NULL, aligned untouched) when it fails.
+int AllocAligned8(size_t size, uint8_t** aligned, uint8_t** raw);
+// Rounds a raw block address up to the next multiple of 8.
+uint8_t* AlignPtr8(uint8_t* raw);
+
+// Version of a system library as (major << 16) | minor. No library of that
+// kind exists here, so the answer is always 0.
+uint32_t GetDllVersion(const char* library);

@@ -1,0 +1,37 @@
+#include "shell/input.h"
+
+#include <initializer_list>
+
+InputSnapshot gKeyInput;
+InputSnapshot gPadInput;
+MouseSnapshot gMouseInput;
+KeyMap gKeyMap = {{0xC8, 0xD0, 0xCB, 0xCD, 0x1C, 0x39, 0x1D, 0x9D, 0x0F, 0x01,
+                   0x3B, 0x3C, 0x3D, 0x3E, 0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C,
+                   0x4D, 0x47, 0x48, 0x49, 0xC7, 0xCF, 0xC9, 0xD1}};
+
+// Placeholders until the input devices are built: there is always an input
+// "device" with nothing pressed, so start-up and the frame loop run.
+int InitInput(int32_t /*instance*/, WndHandle /*window*/) {
+    return 1;
+}
+
+void StartInputTimer() {}
+
+int ReadInputState(const KeyMap* /*keyMap*/, InputSnapshot* keys, MouseSnapshot* mouse,
+                   InputSnapshot* pad, int32_t /*cursorOwned*/) {
+    // Nothing is held: whatever was down is now released.
+    for (InputSnapshot* s : {keys, pad}) {
+        s->released = s->cur;
+        s->pressed = 0;
+        s->cur = 0;
+    }
+    mouse->dx = mouse->dy = mouse->wheel = 0;
+    mouse->released = mouse->buttons;
+    mouse->pressed = 0;
+    mouse->buttons = 0;
+    return 1;
+}
+
+void ClearInputState() {}
+
+void ReleaseInput() {}

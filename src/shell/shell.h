@@ -1,0 +1,61 @@
+// Program entry, start-up, the frame loop and shut-down.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/plat_window.h"
+#include "shell/wnd_handle.h"
+
+// The window and activation flags of the shell.
+struct ShellState {
+    int32_t instance;
+    int32_t accelerators;
+    int32_t active; // 1 while the window is the active window
+    uint32_t deactivatedAt;
+    int32_t fullScreen;
+    int32_t canSwitchMode;
+    int32_t modeSwitching;
+    int32_t windowClosed;
+    int32_t quitConfirmed;
+    int32_t closeRequested;
+    int32_t redrawRequest;
+    int32_t imeState; // 0 never set, 1 input method on, 2 off
+};
+extern ShellState gShell;
+
+struct CmdLineOptions {
+    int32_t noVidMem; // "/n": off-screen surfaces in system memory
+    int32_t noWheel;  // "/w": the mouse wheel is ignored
+};
+extern CmdLineOptions gOptions;
+
+// The game's title: the caption of the window and of every message box.
+extern const char* const GAME_TITLE;
+// The window class name, also the name of the single-instance lock.
+extern const char* const WND_CLASS_NAME;
+
+constexpr int START_SCRIPT_SIZE = 260;
+// A frame starts at most every FRAME_MS milliseconds.
+constexpr uint32_t FRAME_MS = 15;
+
+// The program: start-up, the frame loop until the quit message, shut-down.
+// Returns the process's exit code.
+int WinMain(const char* cmdLine, int showCmd);
+
+// Reads "/n" or "/w" from the start of the command line; fills an empty start
+// script name with "START". Returns 0.
+int ParseCmdLine(const char* cmdLine, char* startScript);
+// 1 when the system is usable; 0 after showing the DirectX error text.
+int CheckEnvironment();
+// Version probe of the drawing runtime. This platform always has what the game
+// needs: NT family, version code 0x800.
+void GetDXVersion(uint32_t* platform, uint32_t* version, uint32_t* osMajor, uint32_t* osMinor);
+// 0 success, 1 display failed, 2 sound failed, 3 input failed.
+int InitDirectX(int32_t instance, WndHandle window);
+void ReleaseDirectX();
+// Drains the message queue; 0 when the quit message was taken (its exit code
+// in *quitCode), else 1.
+int PumpMessages(WndHandle window, PlatMsg* msg);
+
+// Resets the shell's state blocks to their start values (for tests).
+void ResetShellState();

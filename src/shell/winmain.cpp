@@ -1,0 +1,169 @@
+#include <cstring>
+
+#include "game/autosave.h"
+#include "game/game.h"
+#include "game/timers.h"
+#include "gfx/display.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_instance.h"
+#include "platform/plat_window.h"
+#include "scene/frame.h"
+#include "script/script.h"
+#include "shell/cfg.h"
+#include "shell/cursor.h"
+#include "shell/dispatch.h"
+#include "shell/errtext.h"
+#include "shell/input.h"
+#include "shell/shell.h"
+#include "shell/wnd.h"
+
+ShellState gShell = {};
+CmdLineOptions gOptions = {};
+const char* const GAME_TITLE = "tessivon";
+const char* const WND_CLASS_NAME = "tessivon";
+
+namespace {
+
+constexpr int32_t ACCELERATOR_TABLE = 101;
+
+// The snapshot of a key or pad set while the window is inactive: nothing is
+// down, and whatever was down is reported released once.
+void ReleaseAllInput(InputSnapshot* s) {
+    s->released = s->cur;
+    s->pressed = 0;
+    s->cur = 0;
+}
+
+// One frame of the loop (steps 2 to 5): input, the game, the picture.
+void RunFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
+    if (gShell.active) {
+        ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, gCursor.owned);
+    } else {
+        ReleaseAllInput(&gKeyInput);
+        ReleaseAllInput(&gPadInput);
+        ClearInputState();
+    }
+    if (gShell.active || gShell.redrawRequest) {
+        DispatchInput(&gKeyInput, &gMouseInput, &gPadInput, now, window);
+        UpdateTimers(window, now);
+        RunScript(window, gInputMode, now);
+        UpdateFrame(elapsed, gInputMode, now);
+        DrawGameCursor(window);
+        gShell.redrawRequest = 0;
+        if (gShell.active || !gShell.fullScreen) {
+            PresentFrame(window);
+        }
+        RunAutoSave();
+    } else {
+        if (!gShell.fullScreen) {
+            PresentFrame(window);
+        }
+        RunAutoSave();
+    }
+}
+
+// A start-up failure after the window exists: the box owned by the window,
+// then the window goes.
+void FailAfterWindow(WndHandle window, int textId) {
+    ShowMessageBox(window, MB_ICONHAND, GAME_TITLE, "%s", GetErrorText(textId));
+    EnableIme(window);
+    PlatDestroyWindow();
+}
+
+} // namespace
+
+void ResetShellState() {
+    gShell = {};
+    gShell.active = 1;
+    gOptions = {};
+}
+
+int PumpMessages(WndHandle /*window*/, PlatMsg* msg) {
+    while (PlatPeekMessage(msg)) {
+        if (msg->type == PMSG_QUIT) {
+            return 0;
+        }
+        // The accelerator (Alt+Enter) arrives from the layer as its command.
+        PlatDispatchMessage(*msg);
+    }
+    return 1;
+}
+
+int WinMain(const char* cmdLine, int /*showCmd*/) {
+    ResetShellState();
+    char startScript[START_SCRIPT_SIZE];
+    memset(startScript, 0, sizeof startScript);
+    ParseCmdLine(cmdLine, startScript);
+    gShell.instance = 1;
+
+    if (!PlatClaimSingleInstance(WND_CLASS_NAME)) {
+        return 0;
+    }
+    struct InstanceGuard {
+        ~InstanceGuard() { PlatReleaseSingleInstance(); }
+    } instanceGuard;
+
+    if (!CheckEnvironment()) {
+        return 0;
+    }
+    if (!LoadCfg("Vorn", "tessivon")) {
+        ShowMessageBox(WND_NONE, MB_ICONHAND, GAME_TITLE, "%s", GetErrorText(IDS_REGISTRY_ERROR));
+        return 0;
+    }
+    if (!RegisterWndClass()) {
+        return 0;
+    }
+    WndHandle window = WND_NONE;
+    if (!CreateMainWnd(&window)) {
+        return 0;
+    }
+    gShell.accelerators = ACCELERATOR_TABLE;
+    PlatShowWindow();
+    DisableIme(window);
+
+    int dxResult = InitDirectX(gShell.instance, window);
+    if (dxResult != 0) {
+        ReleaseDirectX();
+        FailAfterWindow(window, dxResult + 6);
+        return 0;
+    }
+    if (!InitGame(window, startScript)) {
+        ReleaseDirectX();
+        FailAfterWindow(window, IDS_APP_INIT_ERROR);
+        return 0;
+    }
+    gMouseInput = {};
+    ShowSysCursor(0);
+    StartInputTimer();
+
+    // The frame loop. Times are unsigned 32-bit, so the clock's wrap after
+    // about 49.7 days does not stall it.
+    PlatMsg msg{};
+    uint32_t previousStart = PlatGetTime();
+    uint32_t now = previousStart;
+    for (;;) {
+        if (!gShell.windowClosed) {
+            now = PlatGetTime();
+            RunFrame(window, now, now - previousStart);
+        }
+        // Pump, and sleep away what is left of the frame's 15 ms.
+        bool quit = false;
+        for (;;) {
+            if (!PumpMessages(window, &msg)) {
+                quit = true;
+                break;
+            }
+            uint32_t spent = PlatGetTime() - now;
+            if (spent >= FRAME_MS) {
+                break;
+            }
+            PlatSleep(FRAME_MS - spent);
+        }
+        if (quit) {
+            break;
+        }
+        previousStart = now;
+    }
+    ReleaseDirectX();
+    return msg.a;
+}

@@ -1,0 +1,17 @@
+// The main window and its window procedure.
+//
+// Built so far: the window's creation in windowed or full-screen mode, and the
+// messages of activation, move, close, destroy, the host's end request and a
+// second start. Not built yet: painting, display changes, the Alt+Enter mode
+// switch and the menu and move loops.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/plat_window.h"
+#include "shell/wnd_handle.h"
+
+int RegisterWndClass();
+// Decides windowed or full screen and creates the window. 1 when it exists.
+int CreateMainWnd(WndHandle* window);
+int32_t MainWndProc(const PlatMsg& msg);

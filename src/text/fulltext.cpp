@@ -1,0 +1,3 @@
+#include "text/fulltext.h"
+
+FullTextState gFullText;

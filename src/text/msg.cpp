@@ -1,0 +1,3 @@
+#include "text/msg.h"
+
+MsgState gMsg;

@@ -1,0 +1,3 @@
+#include "text/sel.h"
+
+SelState gSel;
