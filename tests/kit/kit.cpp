@@ -1,1 +1,70 @@
+// Byte and file helpers shared by the kit's writers.
 #include "kit/kit.h"
+
+#include <cstdio>
+
+namespace kit {
+
+void PutU8(Bytes& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+void PutU16(Bytes& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutU32(Bytes& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+void PutText(Bytes& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+uint32_t GetU32(const Bytes& data, size_t pos) {
+    return static_cast<uint32_t>(data[pos]) | static_cast<uint32_t>(data[pos + 1]) << 8 |
+           static_cast<uint32_t>(data[pos + 2]) << 16 | static_cast<uint32_t>(data[pos + 3]) << 24;
+}
+
+uint16_t GetU16(const Bytes& data, size_t pos) {
+    return static_cast<uint16_t>(data[pos] | data[pos + 1] << 8);
+}
+
+int WriteFileBytes(const std::string& path, const Bytes& data) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return 0;
+    }
+    size_t written = data.empty() ? 0 : std::fwrite(data.data(), 1, data.size(), file);
+    int closed = std::fclose(file);
+    return written == data.size() && closed == 0 ? 1 : 0;
+}
+
+int WriteFileText(const std::string& path, const std::string& text) {
+    return WriteFileBytes(path, ToBytes(text));
+}
+
+int ReadFileBytes(const std::string& path, Bytes* out) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return 0;
+    }
+    out->clear();
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        out->insert(out->end(), chunk, chunk + got);
+    }
+    int failed = std::ferror(file);
+    std::fclose(file);
+    return failed ? 0 : 1;
+}
+
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+} // namespace kit

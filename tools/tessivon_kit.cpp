@@ -1,0 +1,305 @@
+// tessivon-kit: builds game files from the command line with the test kit.
+//   tessivon-kit asm IN.tsa OUT.qsc [--plain]
+//   tessivon-kit arc OUT.ARC [--layout L] [--gap N] FILE...
+//   tessivon-kit reg OUT.reg [--install-type N] [--install-dir DIR] [--install-src DIR]
+//                            [--set Name=VALUE]...
+//   tessivon-kit ops
+#include "kit/kit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;
+
+const char* const kUsage =
+    "usage:\n"
+    "  tessivon-kit asm IN.tsa OUT.qsc [--plain]\n"
+    "      assemble a script; --plain writes the decoded bytes (no rotation)\n"
+    "  tessivon-kit arc OUT.ARC [--layout tables-first|data-first|interleaved] [--gap N] "
+    "FILE...\n"
+    "      pack files into an archive; entry name and type come from each file name\n"
+    "      (NAME.ext: name up to 8 bytes, ext up to 3)\n"
+    "  tessivon-kit reg OUT.reg [--install-type N] [--install-dir DIR] [--install-src DIR]\n"
+    "                           [--set Name=VALUE]...\n"
+    "      write a settings file; VALUE is a number, \"x,y\", \"a,b,c,d\" or text as the\n"
+    "      setting needs, or hex:xx,.. / dword:xxxxxxxx / \"text\" for any name\n"
+    "  tessivon-kit ops\n"
+    "      list the instructions the assembler knows\n";
+
+int Usage(const std::string& problem) {
+    if (!problem.empty()) {
+        std::fprintf(stderr, "tessivon-kit: %s\n", problem.c_str());
+    }
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "tessivon-kit: %s\n", message.c_str());
+    return kExitFailure;
+}
+
+bool ParseInt(const std::string& text, long long* value) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    *value = std::strtoll(text.c_str(), &end, 0);
+    return *end == '\0';
+}
+
+bool ParseIntList(const std::string& text, std::vector<int32_t>* values) {
+    values->clear();
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        long long value;
+        std::string part = text.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (!ParseInt(part, &value) || value < INT32_MIN || value > UINT32_MAX) {
+            return false;
+        }
+        values->push_back(static_cast<int32_t>(value));
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
+int RunAsm(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    bool plain = false;
+    for (const std::string& arg : args) {
+        if (arg == "--plain") {
+            plain = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            return Usage("asm: unknown option " + arg);
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 2) {
+        return Usage("asm needs an input and an output file");
+    }
+    kit::Bytes source;
+    if (!kit::ReadFileBytes(files[0], &source)) {
+        return Fail("cannot read " + files[0]);
+    }
+    kit::Bytes bytes;
+    std::string error;
+    if (!kit::AssembleScriptText(std::string(source.begin(), source.end()), &bytes, &error)) {
+        return Fail(files[0] + ": " + error);
+    }
+    if (!kit::WriteFileBytes(files[1], plain ? bytes : kit::RotateScript(bytes))) {
+        return Fail("cannot write " + files[1]);
+    }
+    return 0;
+}
+
+int RunArc(const std::vector<std::string>& args) {
+    kit::ArcOptions options;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string& arg = args[i];
+        if (arg == "--layout" && i + 1 < args.size()) {
+            const std::string& layout = args[++i];
+            if (layout == "tables-first") {
+                options.layout = kit::ArcLayout::TablesFirst;
+            } else if (layout == "data-first") {
+                options.layout = kit::ArcLayout::DataFirst;
+            } else if (layout == "interleaved") {
+                options.layout = kit::ArcLayout::Interleaved;
+            } else {
+                return Usage("arc: unknown layout " + layout);
+            }
+        } else if (arg == "--gap" && i + 1 < args.size()) {
+            long long gap;
+            if (!ParseInt(args[++i], &gap) || gap < 0 || gap > 1 << 20) {
+                return Usage("arc: bad gap " + args[i]);
+            }
+            options.gap = static_cast<uint32_t>(gap);
+        } else if (arg.rfind("--", 0) == 0) {
+            return Usage("arc: unknown option " + arg);
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() < 2) {
+        return Usage("arc needs an output file and at least one input file");
+    }
+    std::vector<kit::ArcTypeSource> types;
+    std::map<std::string, std::string> seen; // upper-case full name -> file
+    for (size_t i = 1; i < files.size(); i++) {
+        const std::string& path = files[i];
+        size_t slash = path.find_last_of('/');
+        std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        size_t dot = base.find('.');
+        std::string name = base.substr(0, dot);
+        std::string ext = dot == std::string::npos ? "" : base.substr(dot + 1);
+        if (name.empty() || name.size() > 8 || ext.size() > 3 ||
+            ext.find('.') != std::string::npos) {
+            return Fail(path + ": an entry needs a name of 1 to 8 bytes and an extension of at "
+                               "most 3 (NAME.ext)");
+        }
+        std::string key;
+        for (char c : base) {
+            key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        }
+        if (!seen.emplace(key, path).second) {
+            return Fail(path + ": same entry name as " + seen[key]);
+        }
+        kit::ArcEntrySource entry;
+        entry.name = name;
+        if (!kit::ReadFileBytes(path, &entry.data)) {
+            return Fail("cannot read " + path);
+        }
+        kit::ArcTypeSource* type = nullptr;
+        for (kit::ArcTypeSource& existing : types) {
+            if (existing.ext == ext) {
+                type = &existing;
+            }
+        }
+        if (type == nullptr) {
+            types.push_back(kit::ArcTypeSource{ext, {}, {}, {}});
+            type = &types.back();
+        }
+        type->entries.push_back(std::move(entry));
+    }
+    kit::Bytes archive;
+    std::string error;
+    if (!kit::BuildArc(types, options, &archive, &error)) {
+        return Fail(error);
+    }
+    if (!kit::WriteFileBytes(files[0], archive)) {
+        return Fail("cannot write " + files[0]);
+    }
+    return 0;
+}
+
+// One --set Name=VALUE: raw registry forms for any name, else by the setting's kind.
+bool SetFromArgument(kit::RegSection& section, const std::string& assignment,
+                     std::string* problem) {
+    size_t equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        *problem = "--set needs Name=VALUE";
+        return false;
+    }
+    std::string name = assignment.substr(0, equals);
+    std::string value = assignment.substr(equals + 1);
+    if (value.rfind("hex:", 0) == 0 || value.rfind("dword:", 0) == 0 ||
+        (!value.empty() && value[0] == '"')) {
+        std::vector<kit::RegSection> parsed;
+        std::string text = "REGEDIT4\n[x]\n\"" + name + "\"=" + value + "\n";
+        if (!kit::ParseRegText(text, &parsed, problem) || parsed[0].values.size() != 1) {
+            *problem = "--set " + name + ": value not understood";
+            return false;
+        }
+        kit::SetRegValue(section, parsed[0].values[0]);
+        return true;
+    }
+    const kit::SettingInfo* info = kit::FindSetting(name);
+    if (info == nullptr) {
+        *problem = "--set: unknown setting " + name + " (give hex:, dword: or \"text\")";
+        return false;
+    }
+    if (info->kind == kit::SettingKind::Text) {
+        kit::SetSettingText(section, name, value);
+        return true;
+    }
+    std::vector<int32_t> numbers;
+    if (!ParseIntList(value, &numbers) || !kit::SetSettingNumbers(section, name, numbers)) {
+        *problem = "--set " + name + ": needs " + std::to_string(info->size / 4) +
+                   " comma-separated number(s)";
+        return false;
+    }
+    return true;
+}
+
+int RunReg(const std::vector<std::string>& args) {
+    std::string out;
+    kit::RegSection section;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string& arg = args[i];
+        bool hasValue = i + 1 < args.size();
+        std::string problem;
+        if (arg == "--install-type" && hasValue) {
+            long long type;
+            if (!ParseInt(args[++i], &type) || type < INT32_MIN || type > INT32_MAX) {
+                return Usage("reg: bad install type " + args[i]);
+            }
+            kit::SetSettingNumbers(section, "InstallType", {static_cast<int32_t>(type)});
+        } else if (arg == "--install-dir" && hasValue) {
+            kit::SetSettingText(section, "InstallDir", args[++i]);
+        } else if (arg == "--install-src" && hasValue) {
+            kit::SetSettingText(section, "InstallSrc", args[++i]);
+        } else if (arg == "--set" && hasValue) {
+            if (!SetFromArgument(section, args[++i], &problem)) {
+                return Usage(problem);
+            }
+        } else if (arg.rfind("--", 0) == 0) {
+            return Usage("reg: unknown or incomplete option " + arg);
+        } else if (out.empty()) {
+            out = arg;
+        } else {
+            return Usage("reg takes one output file");
+        }
+    }
+    if (out.empty()) {
+        return Usage("reg needs an output file");
+    }
+    if (!kit::WriteRegFile(out, section)) {
+        return Fail("cannot write " + out);
+    }
+    return 0;
+}
+
+int RunOps() {
+    for (const kit::AsmOpInfo& info : kit::ListAsmOps()) {
+        std::string layout;
+        for (const kit::AsmOperand& operand : info.operands) {
+            layout += (layout.empty() ? "" : ", ") + operand.name + " " +
+                      kit::GetAsmTypeName(operand.type);
+        }
+        if (info.trailing) {
+            layout += layout.empty() ? "(trailing byte)" : ", (trailing byte)";
+        }
+        if (info.items) {
+            layout += ", then .item lines";
+        }
+        std::printf("0x%02x %-24s %s\n", info.opcode, info.name.c_str(), layout.c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return Usage("");
+    }
+    std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "asm") {
+        return RunAsm(args);
+    }
+    if (command == "arc") {
+        return RunArc(args);
+    }
+    if (command == "reg") {
+        return RunReg(args);
+    }
+    if (command == "ops" && args.empty()) {
+        return RunOps();
+    }
+    if (command == "-h" || command == "--help" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    return Usage("unknown command " + command);
+}
