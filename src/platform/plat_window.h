@@ -44,7 +44,9 @@ struct PlatWindowDesc {
 };
 
 // Creates the one window (hidden until PlatShowWindow). Messages taken from the
-// queue are given to proc by PlatDispatchMessage. 1 on success.
+// queue are given to proc by PlatDispatchMessage. 1 on success; 0 when no
+// window can be made (sdl without a display) or one already exists. The window
+// starts active: PMSG_ACTIVATE reports changes of (active, minimised) only.
 int PlatCreateWindow(const PlatWindowDesc& desc, PlatWndProc proc);
 void PlatShowWindow();
 // Sends PMSG_DESTROY to the window procedure (at once, as the window goes)
@@ -55,6 +57,10 @@ int PlatHasWindow();
 void PlatSetWindowTitle(const char* title);
 // Restores a minimised window and brings it to the front.
 void PlatRaiseWindow();
+// Switches the window between the two modes: windowed (800 x 600 client area,
+// frame at x, y) and full screen (a desktop-sized borderless window), then
+// posts PMSG_DISPLAYCHANGE with the desktop's depth and size.
+void PlatSetWindowMode(int fullScreen, int x, int y);
 int PlatIsMinimised();
 // Desktop size and depth (headless: 1920 x 1080, TESSIVON_DEPTH or 32 bits).
 void PlatGetDesktop(int* width, int* height, int* bitsPerPixel);

@@ -1,0 +1,163 @@
+// Backend selection, the thin public entry points of the clock and message
+// boxes, and the quit signals.
+#include "platform/plat.h"
+#include "platform/plat_backend.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_dialog.h"
+#include "platform/plat_text.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct PlatState {
+    int initialised;
+    PlatBackendKind kind;
+    PlatBackendSet backend;
+    int signalsInstalled;
+    struct sigaction oldInt;
+    struct sigaction oldTerm;
+};
+PlatState gPlat;
+
+volatile sig_atomic_t gQuitSignal;
+
+void OnQuitSignal(int sig) {
+    if (gQuitSignal) {
+        // A second signal before the first was handled: the user insists.
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    gQuitSignal = 1;
+}
+
+void InstallSignals() {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &gPlat.oldInt);
+    sigaction(SIGTERM, &sa, &gPlat.oldTerm);
+    gPlat.signalsInstalled = 1;
+}
+
+void RestoreSignals() {
+    if (!gPlat.signalsInstalled)
+        return;
+    sigaction(SIGINT, &gPlat.oldInt, nullptr);
+    sigaction(SIGTERM, &gPlat.oldTerm, nullptr);
+    gPlat.signalsInstalled = 0;
+}
+
+void EnsureInit() {
+    if (!gPlat.initialised)
+        PlatInit();
+}
+
+} // namespace
+
+int PlatInit() {
+    if (gPlat.initialised)
+        return 1;
+    const char* sel = getenv("TESSIVON_PLATFORM");
+    if (sel && strcmp(sel, "headless") == 0) {
+        gPlat.kind = PLAT_BACKEND_HEADLESS;
+        gPlat.backend = PlatMakeHeadlessBackend();
+    } else {
+        if (sel && *sel && strcmp(sel, "sdl") != 0)
+            fprintf(stderr, "tessivon: unknown TESSIVON_PLATFORM \"%s\"; using sdl\n", sel);
+        gPlat.kind = PLAT_BACKEND_SDL;
+        gPlat.backend = PlatMakeSdlBackend();
+    }
+    gQuitSignal = 0;
+    InstallSignals();
+    gPlat.initialised = 1;
+    return 1;
+}
+
+void PlatShutdown() {
+    if (!gPlat.initialised)
+        return;
+    PlatResetWindowState();
+    // The window and the event source go before the clock they may read.
+    gPlat.backend.window.reset();
+    gPlat.backend.dialog.reset();
+    gPlat.backend.clock.reset();
+    RestoreSignals();
+    gPlat.initialised = 0;
+}
+
+PlatBackendKind PlatGetBackend() {
+    EnsureInit();
+    return gPlat.kind;
+}
+
+PlatClockImpl& PlatClock() {
+    EnsureInit();
+    return *gPlat.backend.clock;
+}
+
+PlatWindowImpl& PlatWindow() {
+    EnsureInit();
+    return *gPlat.backend.window;
+}
+
+PlatDialogImpl& PlatDialog() {
+    EnsureInit();
+    return *gPlat.backend.dialog;
+}
+
+int PlatTakeQuitSignal() {
+    if (!gQuitSignal)
+        return 0;
+    gQuitSignal = 0;
+    return 1;
+}
+
+uint64_t PlatEnvNumber(const char* name, uint64_t def, uint64_t max) {
+    const char* s = getenv(name);
+    if (!s || !*s)
+        return def;
+    uint64_t v = 0;
+    const char* p = s;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        unsigned d = unsigned(*p - '0');
+        if (v > (max - d) / 10) {
+            p = nullptr;
+            break;
+        }
+        v = v * 10 + d;
+    }
+    if (!p || *p || p == s) {
+        fprintf(stderr, "tessivon: %s=\"%s\" is not a number from 0 to %llu; using %llu\n", name,
+                s, (unsigned long long)max, (unsigned long long)def);
+        return def;
+    }
+    return v;
+}
+
+// Clock.
+uint32_t PlatGetTime() { return PlatClock().GetTime(); }
+void PlatSleep(uint32_t ms) { PlatClock().Sleep(ms); }
+int64_t PlatGetCalendarTime() { return PlatClock().GetCalendarTime(); }
+
+// Message boxes.
+int PlatMessageBox(int hasOwner, const char* text, const char* caption, uint32_t type) {
+    std::string t = PlatCp932ToUtf8(text ? text : "");
+    std::string c = PlatCp932ToUtf8(caption ? caption : "");
+    std::string logged = t;
+    if (logged.size() >= 2 && logged.compare(logged.size() - 2, 2, "\r\n") == 0)
+        logged.resize(logged.size() - 2);
+    else if (!logged.empty() && (logged.back() == '\n' || logged.back() == '\r'))
+        logged.pop_back();
+    std::string line = "messagebox: " + c + ": " + logged + "\n";
+    fwrite(line.data(), 1, line.size(), stderr);
+    fflush(stderr);
+    return PlatDialog().Show(hasOwner, t, c, type);
+}

@@ -1,0 +1,74 @@
+// Inside the platform layer only: the narrow interface of each area that has
+// two backends, and the pieces the backends share. Engine code never includes
+// this header.
+#pragma once
+
+#include "platform/plat.h"
+#include "platform/plat_window.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Clock and sleeping.
+struct PlatClockImpl {
+    virtual ~PlatClockImpl() = default;
+    virtual uint32_t GetTime() = 0;
+    virtual void Sleep(uint32_t ms) = 0;
+    virtual int64_t GetCalendarTime() = 0;
+};
+
+// The window and the event source feeding the message queue.
+struct PlatWindowImpl {
+    virtual ~PlatWindowImpl() = default;
+    virtual int Create(const PlatWindowDesc& desc) = 0;
+    virtual void Show() = 0;
+    virtual void Close() = 0;  // the window goes; no message is sent
+    virtual void SetTitle(const char* title) = 0;
+    virtual void Raise() = 0;
+    virtual int IsMinimised() = 0;
+    virtual void SetMode(int fullScreen, int x, int y) = 0;
+    virtual void GetDesktop(int* width, int* height, int* bitsPerPixel) = 0;
+    // Turns pending events (due by now) into posted messages.
+    virtual void PumpEvents() = 0;
+    virtual void SetTextInput(int on) = 0;
+};
+
+// Message boxes (texts already in UTF-8; the log line is printed by the caller).
+struct PlatDialogImpl {
+    virtual ~PlatDialogImpl() = default;
+    virtual int Show(int hasOwner, const std::string& text, const std::string& caption,
+                     uint32_t type) = 0;
+};
+
+struct PlatBackendSet {
+    std::unique_ptr<PlatClockImpl> clock;
+    std::unique_ptr<PlatWindowImpl> window;
+    std::unique_ptr<PlatDialogImpl> dialog;
+};
+
+PlatBackendSet PlatMakeSdlBackend();
+PlatBackendSet PlatMakeHeadlessBackend();
+
+// The backend in use (PlatInit runs first when nothing chose one yet).
+PlatClockImpl& PlatClock();
+PlatWindowImpl& PlatWindow();
+PlatDialogImpl& PlatDialog();
+
+// Window state shared by both backends (plat_window.cpp).
+// Reports the window's activation as an event source sees it; PMSG_ACTIVATE
+// is posted only when (active, minimised) differs from what was last reported,
+// as the window system of the original reports changes only. active: 0, 1, or
+// 2 (by a click).
+void PlatReportActivation(int active, int minimised);
+// Forgets the window state and empties the queue (PlatShutdown).
+void PlatResetWindowState();
+
+// Signals (SIGINT, SIGTERM) noticed since the last call: 1 once per signal burst.
+int PlatTakeQuitSignal();
+// Single instance: posts PMSG_RAISE when a later start poked this one.
+void PlatPollInstance();
+
+// Reads an unsigned decimal environment value; a missing one gives def, a bad
+// one gives def after a warning on standard error.
+uint64_t PlatEnvNumber(const char* name, uint64_t def, uint64_t max);

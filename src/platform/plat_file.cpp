@@ -1,0 +1,185 @@
+// Files: '\' as a separator, case-insensitive lookup, atomic writes.
+#include "platform/plat_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+bool EqualsIgnoreAsciiCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+        if (x >= 'A' && x <= 'Z')
+            x = x - 'A' + 'a';
+        if (y >= 'A' && y <= 'Z')
+            y = y - 'A' + 'a';
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
+bool Exists(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals name ignoring ASCII case; of several,
+// the smallest name in byte order, so that the choice does not depend on the
+// order the directory lists them in. Empty when none.
+std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d)
+        return std::string();
+    std::string best;
+    while (struct dirent* e = readdir(d)) {
+        if (EqualsIgnoreAsciiCase(e->d_name, name.c_str()) && (best.empty() || best > e->d_name))
+            best = e->d_name;
+    }
+    closedir(d);
+    return best;
+}
+
+const char kTempPrefix[] = ".tessivon-tmp-";
+
+} // namespace
+
+std::string PlatResolvePath(const char* path) {
+    if (!path)
+        return std::string();
+    std::string p(path);
+    for (char& c : p)
+        if (c == '\\')
+            c = '/';
+    if (p.empty() || Exists(p))
+        return p;
+    // Component by component: keep what exists, look up the rest ignoring case.
+    std::string out;
+    size_t i = 0;
+    if (p[0] == '/') {
+        out = "/";
+        i = 1;
+    }
+    bool matching = true;
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos)
+            j = p.size();
+        std::string comp = p.substr(i, j - i);
+        std::string dir = out;
+        if (!comp.empty() && comp != "." && comp != ".." && matching) {
+            std::string exact = out + comp;
+            if (!Exists(exact)) {
+                std::string found = FindIgnoringCase(dir, comp);
+                if (!found.empty())
+                    comp = found;
+                else
+                    matching = false;  // nothing below a missing component can exist
+            }
+        }
+        out += comp;
+        if (j < p.size())
+            out += '/';
+        i = j + 1;
+    }
+    return out;
+}
+
+FILE* PlatOpenFile(const char* path, const char* mode) {
+    if (!path || !mode)
+        return nullptr;
+    return fopen(PlatResolvePath(path).c_str(), mode);
+}
+
+int PlatFindFile(const char* path, uint32_t* size) {
+    if (!path)
+        return 0;
+    struct stat st;
+    if (stat(PlatResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    if (size)
+        *size = st.st_size > off_t(0xFFFFFFFF) ? 0xFFFFFFFFu : uint32_t(st.st_size);
+    return 1;
+}
+
+std::string PlatGetCurrentDir() {
+    std::string buf(PATH_MAX, '\0');
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE || buf.size() > (1u << 20))
+            return ".";
+        buf.resize(buf.size() * 2);
+    }
+    buf.resize(strlen(buf.c_str()));
+    while (buf.size() > 1 && buf.back() == '/')
+        buf.pop_back();
+    return buf;
+}
+
+int PlatMakeDir(const char* path) {
+    if (!path)
+        return 0;
+    std::string p = PlatResolvePath(path);
+    mkdir(p.c_str(), 0777);
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
+    if (!path || (!data && size))
+        return 0;
+    std::string target = PlatResolvePath(path);
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    static std::atomic<unsigned> counter;
+    std::string tmp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                      kTempPrefix + std::to_string(getpid()) + "-" +
+                      std::to_string(counter.fetch_add(1)) + "-XXXXXX";
+    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    // The new file takes the old one's permissions, or the usual ones.
+    struct stat st;
+    mode_t mode;
+    if (stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = fchmod(fd, mode) == 0;
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
+    while (ok && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(tmp.c_str());
+        return 0;
+    }
+    // Make the rename itself durable; the new file is in place either way.
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return 1;
+}

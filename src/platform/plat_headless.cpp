@@ -1,0 +1,408 @@
+// The headless backend: no window system, a virtual clock that moves only when
+// the program sleeps, and events read from the file named by TESSIVON_INPUT.
+// docs/headless.md gives the grammar of that file and every variable.
+#include "platform/plat_backend.h"
+#include "platform/plat_dialog.h"
+#include "platform/plat_text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kDefaultClock = 10000000;
+constexpr uint64_t kDefaultTime = 1767225600;
+constexpr uint64_t kDefaultRunMs = 60000;
+constexpr size_t kMaxInputBytes = 64u << 20;
+
+struct VirtualClock {
+    uint32_t start;                 // TESSIVON_CLOCK
+    int64_t calendarStart;          // TESSIVON_TIME
+    std::atomic<uint64_t> elapsed;  // virtual ms since start
+};
+VirtualClock gClock;
+
+// Events of the input file. The first six act now; the others are parsed and
+// checked so that scripts can be written already, and are ignored until the
+// input devices and the screen dumps exist.
+enum HlKind {
+    HL_ACTIVATE,
+    HL_DEACTIVATE,
+    HL_MINIMISE,
+    HL_RESTORE,
+    HL_CLOSE,
+    HL_END,
+    HL_KEYDOWN,
+    HL_KEYUP,
+    HL_MOVE,
+    HL_BUTTONDOWN,
+    HL_BUTTONUP,
+    HL_WHEEL,
+    HL_PADDOWN,
+    HL_PADUP,
+    HL_DUMP,
+    HL_KIND_COUNT
+};
+
+struct HlEvent {
+    uint64_t time;
+    HlKind kind;
+    int a, b;          // key code, x/y, button, notches, pad button
+    std::string file;  // dump
+};
+
+struct EventName {
+    const char* name;
+    HlKind kind;
+};
+const EventName kEventNames[] = {
+    {"activate", HL_ACTIVATE},     {"deactivate", HL_DEACTIVATE}, {"minimise", HL_MINIMISE},
+    {"minimize", HL_MINIMISE},     {"restore", HL_RESTORE},       {"close", HL_CLOSE},
+    {"end", HL_END},               {"keydown", HL_KEYDOWN},       {"keyup", HL_KEYUP},
+    {"move", HL_MOVE},             {"buttondown", HL_BUTTONDOWN}, {"buttonup", HL_BUTTONUP},
+    {"wheel", HL_WHEEL},           {"paddown", HL_PADDOWN},       {"padup", HL_PADUP},
+    {"dump", HL_DUMP},
+};
+
+const char* KindName(HlKind kind) {
+    for (const EventName& e : kEventNames)
+        if (e.kind == kind)
+            return e.name;
+    return "?";
+}
+
+struct KeyName {
+    const char* name;
+    int code;  // the virtual-key code the engine's key table is indexed by
+};
+const KeyName kKeyNames[] = {
+    {"backspace", 0x08}, {"tab", 0x09},      {"return", 0x0D},   {"enter", 0x0D},
+    {"shift", 0x10},     {"control", 0x11},  {"ctrl", 0x11},     {"alt", 0x12},
+    {"escape", 0x1B},    {"esc", 0x1B},      {"space", 0x20},    {"pageup", 0x21},
+    {"pagedown", 0x22},  {"end", 0x23},      {"home", 0x24},     {"left", 0x25},
+    {"up", 0x26},        {"right", 0x27},    {"down", 0x28},     {"insert", 0x2D},
+    {"delete", 0x2E},
+};
+
+int KeyCode(const std::string& s) {
+    if (s.size() == 1 && s[0] >= 'a' && s[0] <= 'z')
+        return 'A' + (s[0] - 'a');
+    if (s.size() == 1 && s[0] >= '0' && s[0] <= '9')
+        return s[0];
+    if ((s.size() == 2 || s.size() == 3) && s[0] == 'f') {
+        int n = atoi(s.c_str() + 1);
+        if (n >= 1 && n <= 12 && std::to_string(n) == s.substr(1))
+            return 0x6F + n;
+    }
+    for (const KeyName& k : kKeyNames)
+        if (s == k.name)
+            return k.code;
+    return -1;
+}
+
+// A signed decimal within [lo, hi].
+bool ParseInt(const std::string& s, long lo, long hi, int* out) {
+    if (s.empty() || s.size() > 12)
+        return false;
+    char* end = nullptr;
+    long v = strtol(s.c_str(), &end, 10);
+    if (*end || v < lo || v > hi || !(isdigit((unsigned char)s.back())))
+        return false;
+    *out = int(v);
+    return true;
+}
+
+bool ParseTime(const std::string& s, uint64_t* out) {
+    if (s.empty() || s.size() > 15)
+        return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + unsigned(c - '0');
+    }
+    *out = v;
+    return true;
+}
+
+int ButtonCode(const std::string& s) {
+    if (s == "left")
+        return 0;
+    if (s == "right")
+        return 1;
+    if (s == "middle")
+        return 2;
+    return -1;
+}
+
+// Pad buttons 1..32; the directions as 33..36 (up, down, left, right).
+int PadCode(const std::string& s) {
+    static const char* dirs[] = {"up", "down", "left", "right"};
+    for (int i = 0; i < 4; ++i)
+        if (s == dirs[i])
+            return 33 + i;
+    int n;
+    if (ParseInt(s, 1, 32, &n) && s[0] != '+' && s[0] != '-')
+        return n;
+    return -1;
+}
+
+// One line: 1 an event, 0 nothing (blank or comment), -1 malformed (*err says why).
+int ParseLine(const std::string& line, HlEvent* ev, std::string* err) {
+    std::vector<std::string> tok;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size() || line[i] == '#')
+            break;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t')
+            ++j;
+        tok.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    if (tok.empty())
+        return 0;
+    if (!ParseTime(tok[0], &ev->time)) {
+        *err = "\"" + tok[0] + "\" is not a time in milliseconds";
+        return -1;
+    }
+    if (tok.size() < 2) {
+        *err = "no event after the time";
+        return -1;
+    }
+    const EventName* name = nullptr;
+    for (const EventName& e : kEventNames)
+        if (tok[1] == e.name)
+            name = &e;
+    if (!name) {
+        *err = "unknown event \"" + tok[1] + "\"";
+        return -1;
+    }
+    ev->kind = name->kind;
+    ev->a = ev->b = 0;
+    ev->file.clear();
+    size_t want = 0;
+    switch (ev->kind) {
+    case HL_KEYDOWN:
+    case HL_KEYUP:
+    case HL_BUTTONDOWN:
+    case HL_BUTTONUP:
+    case HL_WHEEL:
+    case HL_PADDOWN:
+    case HL_PADUP:
+    case HL_DUMP:
+        want = 1;
+        break;
+    case HL_MOVE:
+        want = 2;
+        break;
+    default:
+        break;
+    }
+    if (tok.size() - 2 != want) {
+        *err = "\"" + tok[1] + "\" takes " + std::to_string(want) + " argument" +
+               (want == 1 ? "" : "s");
+        return -1;
+    }
+    bool ok = true;
+    switch (ev->kind) {
+    case HL_KEYDOWN:
+    case HL_KEYUP:
+        ev->a = KeyCode(tok[2]);
+        ok = ev->a >= 0;
+        break;
+    case HL_BUTTONDOWN:
+    case HL_BUTTONUP:
+        ev->a = ButtonCode(tok[2]);
+        ok = ev->a >= 0;
+        break;
+    case HL_PADDOWN:
+    case HL_PADUP:
+        ev->a = PadCode(tok[2]);
+        ok = ev->a >= 0;
+        break;
+    case HL_WHEEL:
+        ok = ParseInt(tok[2], -1000, 1000, &ev->a) && ev->a != 0;
+        break;
+    case HL_MOVE:
+        ok = ParseInt(tok[2], -100000, 100000, &ev->a) && ParseInt(tok[3], -100000, 100000, &ev->b);
+        break;
+    case HL_DUMP:
+        ev->file = tok[2];
+        break;
+    default:
+        break;
+    }
+    if (!ok) {
+        *err = "bad argument for \"" + tok[1] + "\"";
+        return -1;
+    }
+    return 1;
+}
+
+std::vector<HlEvent> LoadInput(const char* path) {
+    std::vector<HlEvent> events;
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        fprintf(stderr, "tessivon: TESSIVON_INPUT: cannot open %s; no input events\n", path);
+        return events;
+    }
+    std::string data;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && data.size() <= kMaxInputBytes)
+        data.append(buf, n);
+    fclose(f);
+    if (data.size() > kMaxInputBytes) {
+        fprintf(stderr, "tessivon: TESSIVON_INPUT: %s is larger than %zu bytes; no input events\n",
+                path, kMaxInputBytes);
+        return events;
+    }
+    bool warned[HL_KIND_COUNT] = {};
+    size_t pos = 0;
+    for (int lineNo = 1; pos < data.size(); ++lineNo) {
+        size_t eol = data.find('\n', pos);
+        if (eol == std::string::npos)
+            eol = data.size();
+        std::string line = data.substr(pos, eol - pos);
+        pos = eol + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        HlEvent ev;
+        std::string err;
+        int r = ParseLine(line, &ev, &err);
+        if (r < 0) {
+            fprintf(stderr, "tessivon: %s:%d: %s; line skipped\n", path, lineNo, err.c_str());
+            continue;
+        }
+        if (r == 0)
+            continue;
+        if (ev.kind > HL_END && !warned[ev.kind]) {
+            warned[ev.kind] = true;
+            fprintf(stderr, "tessivon: %s:%d: \"%s\" events are not supported yet; ignored\n",
+                    path, lineNo, KindName(ev.kind));
+        }
+        events.push_back(ev);
+    }
+    // Events at the same time keep their order in the file.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const HlEvent& x, const HlEvent& y) { return x.time < y.time; });
+    return events;
+}
+
+struct HeadlessClock final : PlatClockImpl {
+    uint32_t GetTime() override { return uint32_t(gClock.start + gClock.elapsed.load()); }
+    void Sleep(uint32_t ms) override { gClock.elapsed.fetch_add(ms); }
+    int64_t GetCalendarTime() override {
+        return gClock.calendarStart + int64_t(gClock.elapsed.load() / 1000);
+    }
+};
+
+struct HeadlessWindow final : PlatWindowImpl {
+    std::vector<HlEvent> events;
+    size_t next = 0;
+    uint64_t runMs = kDefaultRunMs;
+    int endPosted = 0;
+    int depth = 32;
+    int exists = 0;
+    int minimised = 0;
+    int fullScreen = 0;
+    std::string title;  // UTF-8
+
+    HeadlessWindow() {
+        runMs = PlatEnvNumber("TESSIVON_RUN_MS", kDefaultRunMs, UINT64_MAX / 2);
+        uint64_t d = PlatEnvNumber("TESSIVON_DEPTH", 32, 32);
+        if (d == 8 || d == 15 || d == 16 || d == 24 || d == 32) {
+            depth = int(d);
+        } else {
+            fprintf(stderr, "tessivon: TESSIVON_DEPTH must be 8, 15, 16, 24 or 32; using 32\n");
+        }
+        const char* input = getenv("TESSIVON_INPUT");
+        if (input && *input)
+            events = LoadInput(input);
+    }
+
+    int Create(const PlatWindowDesc& desc) override {
+        exists = 1;
+        minimised = 0;
+        fullScreen = desc.fullScreen ? 1 : 0;
+        title = PlatCp932ToUtf8(desc.title ? desc.title : "");
+        return 1;
+    }
+    void Show() override {}
+    void Close() override { exists = 0; }
+    void SetTitle(const char* t) override { title = PlatCp932ToUtf8(t); }
+    void Raise() override {
+        minimised = 0;
+        PlatReportActivation(1, 0);
+    }
+    int IsMinimised() override { return minimised; }
+    void SetMode(int full, int, int) override { fullScreen = full ? 1 : 0; }
+    void GetDesktop(int* width, int* height, int* bitsPerPixel) override {
+        *width = 1920;
+        *height = 1080;
+        *bitsPerPixel = depth;
+    }
+    void SetTextInput(int) override {}
+
+    void PumpEvents() override {
+        uint64_t now = gClock.elapsed.load();
+        for (; next < events.size() && events[next].time <= now; ++next)
+            Deliver(events[next]);
+        if (!endPosted && now >= runMs) {
+            endPosted = 1;
+            PlatPostMessage(PMSG_END);
+        }
+    }
+
+    void Deliver(const HlEvent& ev) {
+        switch (ev.kind) {
+        case HL_ACTIVATE:
+        case HL_RESTORE:
+            minimised = 0;
+            PlatReportActivation(1, 0);
+            break;
+        case HL_DEACTIVATE:
+            minimised = 0;
+            PlatReportActivation(0, 0);
+            break;
+        case HL_MINIMISE:
+            minimised = 1;
+            PlatReportActivation(0, 1);
+            break;
+        case HL_CLOSE:
+            PlatPostMessage(PMSG_CLOSE);
+            break;
+        case HL_END:
+            PlatPostMessage(PMSG_END);
+            break;
+        default:
+            break;  // reserved events: parsed, not acted on yet
+        }
+    }
+};
+
+struct HeadlessDialog final : PlatDialogImpl {
+    int Show(int, const std::string&, const std::string&, uint32_t) override { return PLAT_IDOK; }
+};
+
+} // namespace
+
+PlatBackendSet PlatMakeHeadlessBackend() {
+    gClock.start = uint32_t(PlatEnvNumber("TESSIVON_CLOCK", kDefaultClock, UINT32_MAX));
+    gClock.calendarStart = int64_t(PlatEnvNumber("TESSIVON_TIME", kDefaultTime, INT64_MAX / 2));
+    gClock.elapsed.store(0);
+    PlatBackendSet set;
+    set.clock = std::make_unique<HeadlessClock>();
+    set.window = std::make_unique<HeadlessWindow>();
+    set.dialog = std::make_unique<HeadlessDialog>();
+    return set;
+}

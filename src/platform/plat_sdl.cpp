@@ -1,0 +1,297 @@
+// The sdl backend: a real window on SDL2, the monotonic clock, SDL message boxes.
+// Video is brought up on first need (the desktop query, the window, a message
+// box), so a machine without a display only fails where a display is needed.
+#include "platform/plat_backend.h"
+#include "platform/plat_dialog.h"
+#include "platform/plat_text.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int kGameWidth = 800;
+constexpr int kGameHeight = 600;
+
+struct SdlShared {
+    int video;  // 0 not tried, 1 up, -1 failed
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    int fullScreen;
+    int frameX, frameY;  // requested frame position in windowed mode
+};
+SdlShared gSdl;
+
+int EnsureVideo() {
+    if (gSdl.video == 0) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the layer has its own
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            gSdl.video = 1;
+        } else {
+            fprintf(stderr, "tessivon: no display: %s\n", SDL_GetError());
+            gSdl.video = -1;
+        }
+    }
+    return gSdl.video == 1;
+}
+
+void GetBorders(int* left, int* top) {
+    int t = 0, l = 0, b = 0, r = 0;
+    if (gSdl.window && SDL_GetWindowBordersSize(gSdl.window, &t, &l, &b, &r) == 0) {
+        *left = l;
+        *top = t;
+    } else {
+        *left = 0;
+        *top = 0;
+    }
+}
+
+// Places the frame (not the client area) at the requested position.
+void PlaceFrame() {
+    int l, t;
+    GetBorders(&l, &t);
+    SDL_SetWindowPosition(gSdl.window, gSdl.frameX + l, gSdl.frameY + t);
+}
+
+void ClearWindow() {
+    if (!gSdl.renderer)
+        gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
+    if (!gSdl.renderer)
+        return;
+    SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(gSdl.renderer);
+    SDL_RenderPresent(gSdl.renderer);
+}
+
+// Window pixel position -> game coordinates (the 800 x 600 picture is shown
+// scaled with its aspect kept and centred).
+void MapToGame(int x, int y, int* gx, int* gy) {
+    int ww = kGameWidth, wh = kGameHeight;
+    SDL_GetWindowSize(gSdl.window, &ww, &wh);
+    if (ww <= 0 || wh <= 0 || (ww == kGameWidth && wh == kGameHeight)) {
+        *gx = x;
+        *gy = y;
+        return;
+    }
+    double scale = std::min(double(ww) / kGameWidth, double(wh) / kGameHeight);
+    double offX = (ww - kGameWidth * scale) / 2;
+    double offY = (wh - kGameHeight * scale) / 2;
+    *gx = int(std::floor((x - offX) / scale));
+    *gy = int(std::floor((y - offY) / scale));
+}
+
+struct SdlClock final : PlatClockImpl {
+    uint32_t GetTime() override {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+    }
+    void Sleep(uint32_t ms) override {
+        timespec req, rem;
+        req.tv_sec = ms / 1000;
+        req.tv_nsec = long(ms % 1000) * 1000000L;
+        while (nanosleep(&req, &rem) != 0 && errno == EINTR)
+            req = rem;
+    }
+    int64_t GetCalendarTime() override { return int64_t(time(nullptr)); }
+};
+
+struct SdlWindow final : PlatWindowImpl {
+    ~SdlWindow() override {
+        Close();
+        if (gSdl.video == 1)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gSdl = SdlShared{};
+    }
+
+    int Create(const PlatWindowDesc& desc) override {
+        if (!EnsureVideo())
+            return 0;
+        std::string title = PlatCp932ToUtf8(desc.title ? desc.title : "");
+        gSdl.fullScreen = desc.fullScreen ? 1 : 0;
+        gSdl.frameX = desc.x;
+        gSdl.frameY = desc.y;
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        int w = desc.width > 0 ? desc.width : kGameWidth;
+        int h = desc.height > 0 ? desc.height : kGameHeight;
+        int x = desc.x, y = desc.y;
+        if (gSdl.fullScreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+            x = y = 0;
+        }
+        gSdl.window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
+        if (!gSdl.window) {
+            fprintf(stderr, "tessivon: cannot create the window: %s\n", SDL_GetError());
+            return 0;
+        }
+        return 1;
+    }
+
+    void Show() override {
+        if (!gSdl.window)
+            return;
+        SDL_ShowWindow(gSdl.window);
+        if (!gSdl.fullScreen)
+            PlaceFrame();  // borders are known once the window is shown
+        ClearWindow();
+    }
+
+    void Close() override {
+        if (gSdl.renderer)
+            SDL_DestroyRenderer(gSdl.renderer);
+        if (gSdl.window)
+            SDL_DestroyWindow(gSdl.window);
+        gSdl.renderer = nullptr;
+        gSdl.window = nullptr;
+    }
+
+    void SetTitle(const char* title) override {
+        if (gSdl.window)
+            SDL_SetWindowTitle(gSdl.window, PlatCp932ToUtf8(title).c_str());
+    }
+
+    void Raise() override {
+        if (!gSdl.window)
+            return;
+        SDL_RestoreWindow(gSdl.window);
+        SDL_RaiseWindow(gSdl.window);
+    }
+
+    int IsMinimised() override {
+        return gSdl.window && (SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_MINIMIZED) ? 1 : 0;
+    }
+
+    void SetMode(int fullScreen, int x, int y) override {
+        if (!gSdl.window)
+            return;
+        gSdl.frameX = x;
+        gSdl.frameY = y;
+        if (fullScreen) {
+            SDL_SetWindowFullscreen(gSdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowFullscreen(gSdl.window, 0);
+            SDL_SetWindowBordered(gSdl.window, SDL_TRUE);
+            SDL_SetWindowSize(gSdl.window, kGameWidth, kGameHeight);
+            PlaceFrame();
+        }
+        gSdl.fullScreen = fullScreen ? 1 : 0;
+    }
+
+    void GetDesktop(int* width, int* height, int* bitsPerPixel) override {
+        SDL_DisplayMode mode;
+        if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+            *width = 1920;
+            *height = 1080;
+            *bitsPerPixel = 32;
+            return;
+        }
+        *width = mode.w;
+        *height = mode.h;
+        // 32 for every four-byte format (as the original counts X8R8G8B8).
+        *bitsPerPixel = SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : int(SDL_BITSPERPIXEL(mode.format));
+    }
+
+    void PumpEvents() override {
+        if (gSdl.video != 1)
+            return;
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            Translate(e);
+    }
+
+    void SetTextInput(int on) override {
+        if (gSdl.video != 1)
+            return;  // applied again when the window is made
+        if (on)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+
+    static void Translate(const SDL_Event& e) {
+        Uint32 id = gSdl.window ? SDL_GetWindowID(gSdl.window) : 0;
+        switch (e.type) {
+        case SDL_QUIT:
+            // Closing the last window does not quit (hint above), so this is
+            // the session or the host asking.
+            PlatPostMessage(PMSG_END);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != id)
+                break;
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                PlatPostMessage(PMSG_CLOSE);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                // A button held as the focus arrives: the focus came with a click.
+                PlatReportActivation(SDL_GetGlobalMouseState(nullptr, nullptr) ? 2 : 1, 0);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                PlatReportActivation(0, (SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_MINIMIZED) ? 1 : 0);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                PlatReportActivation(0, 1);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                PlatReportActivation(1, 0);
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                if (!gSdl.fullScreen) {
+                    int l, t;
+                    GetBorders(&l, &t);
+                    PlatPostMessage(PMSG_MOVE, e.window.data1 - l, e.window.data2 - t);
+                }
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                PlatPostMessage(PMSG_PAINT);
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.windowID == id && !e.key.repeat && (e.key.keysym.mod & KMOD_ALT) &&
+                (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+                PlatPostMessage(PMSG_COMMAND, int32_t(PLAT_CMD_TOGGLE_DISPLAY));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.windowID == id) {
+                int gx, gy;
+                MapToGame(e.motion.x, e.motion.y, &gx, &gy);
+                PlatPostMessage(PMSG_MOUSEMOVE, gx, gy);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+struct SdlDialog final : PlatDialogImpl {
+    int Show(int hasOwner, const std::string& text, const std::string& caption,
+             uint32_t type) override {
+        if (EnsureVideo()) {
+            Uint32 flags = (type & 0xF0) == PLAT_MB_ICONHAND ? SDL_MESSAGEBOX_ERROR
+                                                            : SDL_MESSAGEBOX_INFORMATION;
+            SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(),
+                                     hasOwner ? gSdl.window : nullptr);
+        }
+        return PLAT_IDOK;
+    }
+};
+
+} // namespace
+
+PlatBackendSet PlatMakeSdlBackend() {
+    PlatBackendSet set;
+    set.clock = std::make_unique<SdlClock>();
+    set.window = std::make_unique<SdlWindow>();
+    set.dialog = std::make_unique<SdlDialog>();
+    return set;
+}

@@ -1,0 +1,64 @@
+// Helpers of the platform tests: temporary directories, whole files, and a
+// fresh headless layer with a given environment.
+#pragma once
+
+#include "platform/plat.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/tessivon-plat-test-XXXXXX";
+        char* p = mkdtemp(tmpl);
+        path = p ? p : "";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+inline void WriteFile(const std::string& path, const std::string& data) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f) {
+        fwrite(data.data(), 1, data.size(), f);
+        fclose(f);
+    }
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::string out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return "<missing>";
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+// Restarts the layer headless, with only the given headless variables set
+// (a null value unsets one).
+inline void RestartHeadless(std::initializer_list<std::pair<const char*, const char*>> env = {}) {
+    PlatShutdown();
+    for (const char* name : {"TESSIVON_CLOCK", "TESSIVON_TIME", "TESSIVON_DEPTH", "TESSIVON_INPUT",
+                             "TESSIVON_RUN_MS"})
+        unsetenv(name);
+    setenv("TESSIVON_PLATFORM", "headless", 1);
+    for (const auto& [name, value] : env) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    PlatInit();
+}
