@@ -1,0 +1,156 @@
+// The tessivon-kit command and the demo game it builds, run from the build tree.
+#include "kit/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+#ifdef TESSIVON_BUILD_DIR
+const std::string kBuildDir = TESSIVON_BUILD_DIR;
+#else
+const std::string kBuildDir = "";
+#endif
+
+struct ToolFixture : testing::Test {
+    std::string tool = kBuildDir + "/tools/tessivon-kit";
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        if (kBuildDir.empty() || !std::filesystem::exists(tool)) {
+            GTEST_SKIP() << "tessivon-kit is not built";
+        }
+        dir = std::filesystem::temp_directory_path() /
+              ("kit_tool_" + std::to_string(getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty()) {
+            std::filesystem::remove_all(dir);
+        }
+    }
+    int Run(const std::string& args) {
+        std::string command = tool + " " + args + " >" + (dir / "out.txt").string() + " 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Path(const std::string& name) { return (dir / name).string(); }
+    std::string Output() {
+        kit::Bytes bytes;
+        kit::ReadFileBytes(Path("out.txt"), &bytes);
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+// Finds an entry's bytes by walking the archive (name compared exactly).
+bool FindEntry(const kit::Bytes& arc, const std::string& ext, const std::string& name,
+               kit::Bytes* out) {
+    if (arc.size() < 4) {
+        return false;
+    }
+    uint32_t types = kit::GetU32(arc, 0);
+    for (uint32_t t = 0; t < types && 4 + 12 * (t + 1) <= arc.size(); t++) {
+        size_t record = 4 + 12 * t;
+        if (std::string(reinterpret_cast<const char*>(&arc[record])) != ext) {
+            continue;
+        }
+        uint32_t count = kit::GetU32(arc, record + 4);
+        uint32_t table = kit::GetU32(arc, record + 8);
+        for (uint32_t e = 0; e < count && table + 17 * (e + 1) <= arc.size(); e++) {
+            size_t row = table + 17 * e;
+            if (std::string(reinterpret_cast<const char*>(&arc[row])) == name) {
+                uint32_t size = kit::GetU32(arc, row + 9);
+                uint32_t offset = kit::GetU32(arc, row + 13);
+                if (uint64_t{offset} + size > arc.size()) {
+                    return false;
+                }
+                out->assign(arc.begin() + offset, arc.begin() + offset + size);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(ToolFixture, AssemblesAndPacksScripts) {
+    ASSERT_TRUE(kit::WriteFileText(Path("START.tsa"), "top: OP_TEXT 1, 0, \"あ\"\nOP_JUMP top\n"));
+    ASSERT_TRUE(kit::WriteFileText(Path("title.tsa"), "OP_END_OF_FILE\n"));
+    ASSERT_EQ(Run("asm " + Path("START.tsa") + " " + Path("START.qsc")), 0) << Output();
+    ASSERT_EQ(Run("asm " + Path("title.tsa") + " " + Path("title.qsc") + " --plain"), 0);
+    ASSERT_EQ(Run("arc " + Path("RIO.ARC") + " --layout data-first " + Path("title.qsc") + " " +
+                  Path("START.qsc")),
+              0)
+        << Output();
+    kit::Bytes arc, start, title;
+    ASSERT_TRUE(kit::ReadFileBytes(Path("RIO.ARC"), &arc));
+    ASSERT_TRUE(FindEntry(arc, "qsc", "START", &start));
+    ASSERT_TRUE(FindEntry(arc, "qsc", "title", &title));
+    kit::Bytes expected = {0x41, 1, 0, 0, 0x82, 0xa0, 0, 0x06, 0, 0, 0, 0};
+    EXPECT_EQ(start, kit::RotateScript(expected));
+    EXPECT_EQ(title, kit::Bytes{0xff});
+}
+
+TEST_F(ToolFixture, ReportsSourceErrorsWithFileAndLine) {
+    ASSERT_TRUE(kit::WriteFileText(Path("BAD.tsa"), "OP_NOP2\nOP_NOPE\n"));
+    EXPECT_EQ(Run("asm " + Path("BAD.tsa") + " " + Path("BAD.qsc")), 1);
+    EXPECT_NE(Output().find("BAD.tsa: line 2: unknown instruction"), std::string::npos) << Output();
+    EXPECT_FALSE(std::filesystem::exists(Path("BAD.qsc")));
+}
+
+TEST_F(ToolFixture, WritesSettingsFile) {
+    ASSERT_EQ(Run("reg " + Path("s.reg") +
+                  " --install-type 2 --install-dir /g --install-src /s"
+                  " --set Volume=1000,900,800,700 --set MsgPos=10,-20 --set FontName=IPAGothic"
+                  " --set Extra=dword:0000002a"),
+              0)
+        << Output();
+    kit::Bytes text;
+    ASSERT_TRUE(kit::ReadFileBytes(Path("s.reg"), &text));
+    EXPECT_EQ(std::string(text.begin(), text.end()),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+              "\"InstallType\"=hex:02,00,00,00\n"
+              "\"InstallDir\"=\"/g\"\n"
+              "\"InstallSrc\"=\"/s\"\n"
+              "\"Volume\"=hex:e8,03,00,00,84,03,00,00,20,03,00,00,bc,02,00,00\n"
+              "\"MsgPos\"=hex:0a,00,00,00,ec,ff,ff,ff\n"
+              "\"FontName\"=\"IPAGothic\"\n"
+              "\"Extra\"=dword:0000002a\n\n");
+}
+
+TEST_F(ToolFixture, BadArgumentsPrintUsage) {
+    const char* cases[] = {
+        "",
+        "frobnicate",
+        "asm only-one",
+        "arc ",
+        "reg",
+        "reg x.reg --set Volume=1,2",
+        "reg x.reg --set Unknown=1",
+        "arc x.ARC --layout sideways y.qsc",
+    };
+    for (const char* args : cases) {
+        EXPECT_EQ(Run(args), 2) << args;
+        EXPECT_NE(Output().find("usage:"), std::string::npos) << args;
+    }
+    EXPECT_EQ(Run("arc " + Path("x.ARC") + " " + Path("TOOLONGNAME.qsc")), 1);
+}
+
+// The demo must end cleanly: START's first instruction is the end of the file.
+TEST_F(ToolFixture, DemoStartScriptEndsAtOnce) {
+    std::string rio = kBuildDir + "/demo/game/RIO.ARC";
+    if (!std::filesystem::exists(rio)) {
+        GTEST_SKIP() << "the demo game is not built";
+    }
+    kit::Bytes arc, start;
+    ASSERT_TRUE(kit::ReadFileBytes(rio, &arc));
+    ASSERT_TRUE(FindEntry(arc, "qsc", "START", &start));
+    ASSERT_FALSE(start.empty());
+    EXPECT_EQ(kit::UnrotateScript(start)[0], 0xff);
+}
+
+} // namespace
