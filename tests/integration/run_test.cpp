@@ -1,0 +1,157 @@
+// Runs the program itself, headless, on small games made with the kit.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "kit/arc.h"
+#include "kit/reg.h"
+#include "kit/script_asm.h"
+#include "platform/plat_instance.h"
+#include "platform/plat_window.h"
+#include "test_util.h"
+
+namespace {
+
+using testutil::TempDir;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string err;
+};
+
+const std::string kScriptError = "messagebox: スクリプト実行エラー: ";
+const std::string kUndefined = "未定義の命令を検出しました";
+const std::string kEndOfScript = "スクリプトの終端に到達しました";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class RunTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(tmp_ / "game");
+        std::filesystem::create_directories(tmp_ / "run");
+        std::filesystem::create_directories(tmp_ / "xdg");
+        storePath_ = tmp_ / "tessivon.reg";
+    }
+    void WriteStore(int installType = 2) {
+        kit::RegSection section;
+        kit::SetInstallValues(section, installType, tmp_ / "game", tmp_ / "game");
+        ASSERT_EQ(kit::WriteRegFile(storePath_, section), 1);
+    }
+    void WriteGame(const std::map<std::string, kit::Bytes>& scripts) {
+        kit::ArcTypeSource type{"qsc", {}};
+        for (const auto& [name, plain] : scripts) {
+            type.entries.push_back({name, kit::RotateScript(plain)});
+        }
+        ASSERT_EQ(kit::WriteFileBytes(tmp_ / "game/RIO.ARC", kit::BuildArc({type})), 1);
+    }
+    // Runs the program in the folder "run" with the headless platform.
+    RunResult Run(const std::string& input = "", const std::string& extraEnv = "") {
+        std::string inputPath = tmp_ / "input.txt";
+        kit::WriteFileText(inputPath, input);
+        std::string cmd = "cd '" + (tmp_ / "run") + "' && env TESSIVON_PLATFORM=headless" +
+                          " TESSIVON_REGISTRY='" + storePath_ + "'" + " XDG_RUNTIME_DIR='" +
+                          (tmp_ / "xdg") + "'" + " XDG_CONFIG_HOME='" + (tmp_ / "config") + "'" +
+                          " TESSIVON_INPUT='" + inputPath + "' " + extraEnv +
+                          " '" TESSIVON_BIN "' 2>'" + (tmp_ / "err.txt") + "' >/dev/null";
+        int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = ReadText(tmp_ / "err.txt");
+        return r;
+    }
+    TempDir tmp_;
+    std::string storePath_;
+};
+
+TEST_F(RunTest, UndefinedFirstInstructionShowsItsBoxAndEnds) {
+    WriteStore();
+    WriteGame({{"START", {0x00}}});
+    RunResult r = Run();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find(kScriptError + "[START]" + kUndefined), std::string::npos) << r.err;
+    // The orderly way out wrote the settings back and kept the installer's values.
+    kit::Bytes bytes;
+    ASSERT_EQ(kit::ReadFileBytes(storePath_, &bytes), 1);
+    std::vector<kit::RegSection> sections;
+    std::string error;
+    ASSERT_EQ(kit::ParseRegText(std::string(bytes.begin(), bytes.end()), &sections, &error), 1);
+    const kit::RegSection* section = kit::FindRegSection(sections);
+    ASSERT_NE(section, nullptr);
+    EXPECT_NE(kit::FindRegValue(*section, "MsgSpeed"), nullptr);
+    const kit::RegValue* dir = kit::FindRegValue(*section, "InstallDir");
+    ASSERT_NE(dir, nullptr);
+    EXPECT_EQ(std::string(dir->bytes.begin(), dir->bytes.end()), tmp_ / "game");
+}
+
+TEST_F(RunTest, LooseStartScriptWinsOverTheArchive) {
+    WriteStore();
+    WriteGame({{"START", {0x00}}});
+    ASSERT_EQ(kit::WriteFileBytes(tmp_ / "run/START.qsc", kit::RotateScript({0xFF})), 1);
+    RunResult r = Run();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find(kScriptError + "[START]" + kEndOfScript), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(kUndefined), std::string::npos) << r.err;
+}
+
+TEST_F(RunTest, NoStoreShowsTheRegistryErrorAndCreatesNothing) {
+    WriteGame({{"START", {0x00}}});
+    RunResult r = Run();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("messagebox: tessivon: レジストリエラーです"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(storePath_));
+    EXPECT_FALSE(std::filesystem::exists(tmp_ / "config"));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp_ / "run"));
+}
+
+TEST_F(RunTest, MissingStartScriptIsAnApplicationError) {
+    WriteStore();
+    WriteGame({{"OTHER", {0x00}}});
+    RunResult r = Run();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("messagebox: tessivon: アプリケーション初期化エラーです"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(RunTest, SecondStartLeavesTheFirstInstanceAndTheSettingsAlone) {
+    WriteStore();
+    WriteGame({{"START", {0x00}}});
+    std::string before = ReadText(storePath_);
+    // This test process plays the first instance.
+    testutil::UseHeadlessPlatform();
+    std::string runtime = tmp_ / "xdg";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_EQ(PlatClaimSingleInstance("tessivon"), 1);
+    RunResult r = Run();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadText(storePath_), before);
+    bool raised = false;
+    PlatMsg msg;
+    while (PlatPeekMessage(&msg)) {
+        raised |= msg.type == PMSG_RAISE;
+    }
+    EXPECT_TRUE(raised);
+    PlatReleaseSingleInstance();
+}
+
+TEST_F(RunTest, RunsAreRepeatable) {
+    WriteStore();
+    WriteGame({{"START", {0x00}}});
+    RunResult a = Run("0 deactivate\n5 activate\n");
+    RunResult b = Run("0 deactivate\n5 activate\n");
+    EXPECT_EQ(a.exitCode, b.exitCode);
+    EXPECT_EQ(a.err, b.err);
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#include <functional>
+
+#include "game/screens.h"
+#include "game/yesno.h"
+#include "scene/effects.h"
+#include "scene/layers.h"
+#include "scene/movie.h"
+#include "scene/overlay.h"
+#include "scene/trans.h"
+#include "script/script_fixture.h"
+#include "script/script_timer.h"
+#include "text/fulltext.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
+
+namespace {
+
+const std::string kUndefined = "未定義の命令を検出しました";
+const std::string kEndOfScript = "スクリプトの終端に到達しました";
+const std::string kDamaged = "スクリプトが壊れています";
+
+// Handlers that stand in for real instructions: they read a layout and continue.
+OpResult TestOpU8(ScriptCtx& ctx) { // opcode, u8, trailing byte
+    OperandReader r = BeginOperands();
+    ReadU8(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScript.pc = r.pos;
+    return OP_CONTINUE;
+}
+
+OpResult TestOpStrEnd(ScriptCtx& ctx) { // opcode, string; ends the frame
+    OperandReader r = BeginOperands();
+    ReadStr(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScript.pc = r.pos;
+    return OP_END_FRAME;
+}
+
+OpResult TestOpJump(ScriptCtx& ctx) { // opcode, u32 target
+    OperandReader r = BeginOperands();
+    uint32_t target = ReadU32(r);
+    CheckTarget(r, target);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScript.pc = target;
+    return OP_CONTINUE;
+}
+
+int gIfCount = 0;
+OpResult TestOpIf(ScriptCtx& ctx) { // opcode, s16 variable, trailing byte
+    OperandReader r = BeginOperands();
+    ReadVarIndex(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gIfCount++;
+    gScript.pc = r.pos;
+    return OP_CONTINUE;
+}
+
+TEST_F(ScriptTest, UndefinedInstructionShowsItsBoxAndQuits) {
+    WriteArchive({{"START", {0x00}}});
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    int result = 0;
+    std::string err = RunFrame(&result);
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(err.find(kScriptErrorCaption + std::string("[START]") + kUndefined),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(gShell.quitConfirmed, 1);
+    EXPECT_EQ(DrainMessages(), 1);
+    EXPECT_EQ(gScript.pc, 0u);
+    EXPECT_EQ(gScript.lastOpcode, 0x00);
+}
+
+TEST_F(ScriptTest, EveryUnassignedOpcodeIsUndefined) {
+    for (int op :
+         {0x00, 0x0d, 0x20, 0x29, 0x40, 0x5a, 0x6f, 0x80, 0x8f, 0xb0, 0xb9, 0xdf, 0xe6, 0xfe}) {
+        WriteArchive({{"START", {static_cast<uint8_t>(op)}}});
+        ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+        ResetShellState();
+        std::string err = RunFrame();
+        EXPECT_NE(err.find(kUndefined), std::string::npos) << op;
+        EXPECT_EQ(gScript.lastOpcode, op);
+        DrainMessages();
+    }
+}
+
+TEST_F(ScriptTest, EndOfScriptDuringATransitionWaitsForItsEnd) {
+    // A stand-in transition instruction starts a transition and continues, so
+    // the end of the file is met while it runs.
+    gOpHandlers[0x4a] = [](ScriptCtx&) {
+        gTrans.active = 1;
+        gScript.pc++;
+        return OP_CONTINUE;
+    };
+    WriteArchive({{"START", {0x4a, 0xFF}}});
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    std::string err = RunFrame();
+    EXPECT_NE(err.find("[START]" + kEndOfScript), std::string::npos) << err;
+    EXPECT_EQ(gShell.quitConfirmed, 0);
+    EXPECT_EQ(DrainMessages(), 0);
+    // The gate holds the script while the transition runs.
+    EXPECT_EQ(RunFrame(), "");
+    gTrans.active = 0;
+    err = RunFrame();
+    EXPECT_NE(err.find("[START]" + kEndOfScript), std::string::npos) << err;
+    EXPECT_EQ(gShell.quitConfirmed, 1);
+    EXPECT_EQ(DrainMessages(), 1);
+}
+
+TEST_F(ScriptTest, WaitGateHoldsTheScriptForEachCondition) {
+    WriteArchive({{"START", {0x00}}});
+    std::vector<std::pair<const char*, std::function<void(int)>>> conditions = {
+        {"shake",
+         [](int on) {
+             gShake = {on, on};
+         }},
+        {"movie",
+         [](int on) {
+             gMovie = {on, on};
+         }},
+        {"zoom", [](int on) { gScene.zoomAnimsRunning = on; }},
+        {"save screen", [](int on) { gScreens.saveOpen = on; }},
+        {"load screen", [](int on) { gScreens.loadOpen = on; }},
+        {"small screen move", [](int on) { gSmallScreen.moving = on; }},
+        {"settings screen", [](int on) { gCfg.open = on; }},
+        {"small screen scroll", [](int on) { gSmallScreen.scrolling = on; }},
+        {"yes/no", [](int on) { gYesno.open = on; }},
+        {"wait", [](int on) { gScriptWait.active = on; }},
+        {"timer", [](int on) { gScriptTimer.wait = on; }},
+        {"choice", [](int on) { gSel.active = on; }},
+        {"transition", [](int on) { gTrans.active = on; }},
+        {"layer moves", [](int on) { gScene.movesRunning = on; }},
+        {"message", [](int on) { gMsg.waiting = on; }},
+        {"full-text switch", [](int on) { gFullText.switchFade = gMsgWnd.fading = on; }},
+    };
+    for (auto& [what, set] : conditions) {
+        ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+        ResetShellState();
+        set(1);
+        int result = 0;
+        EXPECT_EQ(RunFrame(&result), "") << what;
+        EXPECT_EQ(result, 1) << what;
+        set(0);
+        EXPECT_NE(RunFrame().find(kUndefined), std::string::npos) << what;
+        DrainMessages();
+    }
+    // Half of a condition holds nothing.
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    gShake = {1, 0};
+    gMovie = {1, 0};
+    gFullText.switchFade = 1;
+    EXPECT_NE(RunFrame().find(kUndefined), std::string::npos);
+    gShake = {};
+    gMovie = {};
+    gFullText = {};
+}
+
+TEST_F(ScriptTest, SkippingDismissesACompleteMessageAndRunsOn) {
+    WriteArchive({{"START", {0x00}}});
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    gMsg.waiting = 1;
+    gMsg.active = 1;
+    EXPECT_EQ(RunFrame(), ""); // not complete: still waiting
+    gMsg.complete = 1;
+    EXPECT_EQ(RunFrame(), ""); // complete, but no skip
+    gMsg.readSkip = 1;
+    EXPECT_NE(RunFrame().find(kUndefined), std::string::npos);
+    EXPECT_EQ(gMsg.waiting, 0);
+    EXPECT_EQ(gMsg.active, 0);
+}
+
+TEST_F(ScriptTest, InstructionsThatContinueRunInTheSameFrame) {
+    gOpHandlers[0x23] = TestOpU8; // stands for the voice instruction
+    gOpHandlers[0x27] = TestOpU8; // the second voice instruction leaves the record alone
+    gOpHandlers[0x41] = TestOpStrEnd;
+    gOpHandlers[0x06] = TestOpJump;
+    WriteArchive({{"START",
+                   {0x06, 5, 0, 0, 0,  // jump over nothing to 5
+                    0x23, 1, 0,        // "voice"
+                    0x27, 2, 0,        // "voice 2"
+                    0x41, 'h', 'i', 0, // "text": ends the frame
+                    0x00}}});
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    int result = 0;
+    EXPECT_EQ(RunFrame(&result), "");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(gScript.pc, 15u);
+    EXPECT_EQ(gScript.lastOpcode, 0x41);
+    // The record seen by the text instruction was the voice's, not the second one's.
+    gOpHandlers[0x41] = [](ScriptCtx& ctx) {
+        EXPECT_EQ(gScript.lastOpcode, 0x23);
+        return TestOpStrEnd(ctx);
+    };
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    RunFrame();
+}
+
+TEST_F(ScriptTest, ConditionalsRunBeforeDispatch) {
+    gOpHandlers[OP_IF] = TestOpIf;
+    WriteArchive({{"START", {0x01, 5, 0, 0, 0x01, 6, 0, 0, 0x00}}});
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    gIfCount = 0;
+    EXPECT_NE(RunFrame().find(kUndefined), std::string::npos);
+    EXPECT_EQ(gIfCount, 2);
+    EXPECT_EQ(gScript.pc, 8u);
+}
+
+TEST_F(ScriptTest, DamagedScriptsAreFatalErrors) {
+    gOpHandlers[0x41] = TestOpStrEnd;
+    gOpHandlers[0x23] = TestOpU8;
+    gOpHandlers[0x06] = TestOpJump;
+    gOpHandlers[OP_IF] = TestOpIf;
+    // The last-opcode record is not written by the instruction that failed.
+    struct Case {
+        const char* what;
+        kit::Bytes script;
+        uint8_t lastOpcode;
+    } cases[] = {
+        {"string without its NUL", {0x41, 'a', 'b'}, 0x77},
+        {"operand past the end", {0x23}, 0x77},
+        {"trailing byte missing", {0x23, 1}, 0x77},
+        {"jump outside the script", {0x06, 0x40, 0, 0, 0}, 0x77},
+        {"jump operand cut", {0x06, 0x00, 0x00}, 0x77},
+        {"variable index outside 0..2999", {0x01, 0xB8, 0x0B, 0}, 0x77}, // 3000
+        {"negative variable index", {0x01, 0xFF, 0xFF, 0}, 0x77},
+        {"running off the end", {0x23, 1, 0}, 0x23},
+        {"empty script", {}, 0x77},
+    };
+    for (const Case& c : cases) {
+        WriteArchive({{"START", c.script}});
+        ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1) << c.what;
+        ResetShellState();
+        gScript.lastOpcode = 0x77;
+        int result = 1;
+        std::string err = RunFrame(&result);
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_NE(err.find(kScriptErrorCaption + std::string("[START]") + kDamaged),
+                  std::string::npos)
+            << c.what << ": " << err;
+        EXPECT_EQ(gShell.quitConfirmed, 1) << c.what;
+        EXPECT_EQ(gScript.lastOpcode, c.lastOpcode) << c.what;
+        EXPECT_EQ(DrainMessages(), 1) << c.what;
+    }
+}
+
+} // namespace

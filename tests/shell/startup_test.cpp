@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "shell/shell.h"
+
+namespace {
+
+TEST(ParseCmdLine, OnlyTheFirstTwoCharactersCount) {
+    struct Case {
+        const char* cmdLine;
+        int noVidMem;
+        int noWheel;
+    } cases[] = {
+        {"", 0, 0},    {"/n", 1, 0},   {"/N", 1, 0},  {"/w", 0, 1}, {"/W /n", 0, 1},
+        {"/wn", 0, 1}, {"/n/w", 1, 0}, {" /n", 0, 0}, {"-n", 0, 0}, {"/x /n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        ResetShellState();
+        char start[START_SCRIPT_SIZE] = {};
+        EXPECT_EQ(ParseCmdLine(c.cmdLine, start), 0);
+        EXPECT_EQ(gOptions.noVidMem, c.noVidMem) << c.cmdLine;
+        EXPECT_EQ(gOptions.noWheel, c.noWheel) << c.cmdLine;
+        EXPECT_STREQ(start, "START");
+    }
+}
+
+TEST(ParseCmdLine, KeepsAStartScriptAlreadyGiven) {
+    char start[START_SCRIPT_SIZE] = "title";
+    ParseCmdLine("", start);
+    EXPECT_STREQ(start, "title");
+}
+
+TEST(CheckEnvironment, ThisPlatformIsAlwaysNewEnough) {
+    uint32_t platform = 0, version = 0, major = 0, minor = 0;
+    GetDXVersion(&platform, &version, &major, &minor);
+    EXPECT_GE(version, 0x800u);
+    EXPECT_EQ(CheckEnvironment(), 1);
+}
+
+} // namespace
