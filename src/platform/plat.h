@@ -6,6 +6,15 @@
 // input from a file, no display), chosen once by PlatInit. Engine code only
 // includes these headers; nothing outside src/platform sees SDL, FreeType,
 // fontconfig, FFmpeg or iconv.
+//
+// Layout: plat_<area>.h is an area's interface; plat_sdl.cpp and
+// plat_headless.cpp hold the two backends of the areas that differ (clock,
+// window and messages, dialogs; their narrow interfaces are in
+// plat_backend.h); files, the store, text and the single-instance lock are the
+// same for both. Areas still to come, each with its header and its place in
+// both backends: display surfaces (plat_surface.h), input devices
+// (plat_input.h), sound (plat_sound.h, headless to TESSIVON_AUDIO), glyphs
+// (plat_glyph.h, FreeType and fontconfig) and movies (plat_movie.h, FFmpeg).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +25,13 @@ enum PlatBackendKind {
 };
 
 // Chooses the backend (TESSIVON_PLATFORM=headless, else sdl) and brings up
-// what every run needs (the clock, the event source). 1 on success.
+// what every run needs (the clock, the event source; SIGINT and SIGTERM become
+// PMSG_END). The environment is read here, so PlatShutdown then PlatInit
+// starts afresh. The sdl backend opens the display only when first needed.
+// Any other entry point called first runs PlatInit itself. 1 on success; a
+// second call without PlatShutdown keeps the backend and returns 1.
 int PlatInit();
-// Tears down what PlatInit and the window brought up; safe to call twice.
+// Tears down what PlatInit and the window brought up (a window still open is
+// closed without messages, the queue is emptied); safe to call twice.
 void PlatShutdown();
 PlatBackendKind PlatGetBackend();

@@ -30,12 +30,23 @@ int EnsureVideo() {
     if (gSdl.video == 0) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the layer has its own
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            gSdl.video = 1;
-        } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             fprintf(stderr, "tessivon: no display: %s\n", SDL_GetError());
             gSdl.video = -1;
+            return 0;
         }
+        // Without a display SDL falls back to a driver that shows nothing;
+        // that counts as no display unless it was asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+            !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+            fprintf(stderr, "tessivon: no display (only SDL's \"%s\" video driver)\n", driver);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            gSdl.video = -1;
+            return 0;
+        }
+        gSdl.video = 1;
     }
     return gSdl.video == 1;
 }
