@@ -36,6 +36,10 @@ const char kDamagedScriptText[] =
     "\x83X\x83N\x83\x8A\x83v\x83g\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
 
 constexpr uint8_t OP_VOICE2 = 0x27;
+// A script loop without an instruction that ends the frame would hold the
+// program forever; after this many instructions the frame ends anyway and the
+// script goes on in the next one, so the window stays responsive.
+constexpr uint32_t SCRIPT_STEPS_PER_FRAME = 1u << 20;
 constexpr int32_t LIP_SYNC_CHANNEL = 0;
 
 // The undefined instruction and the end of the file: the box, then the quit
@@ -90,12 +94,18 @@ int RunScript(WndHandle window, InputMode mode, uint32_t now) {
     }
 
     ScriptCtx ctx{window, mode, now};
-    for (;;) {
+    for (uint32_t steps = 0;; steps++) {
+        if (steps >= SCRIPT_STEPS_PER_FRAME) {
+            return 1;
+        }
         // Runs of conditionals are evaluated here, without dispatch.
         while (gOpHandlers[OP_IF] != nullptr && gScript.pc < gScript.size &&
                gScript.buffer[gScript.pc] == OP_IF) {
             if (gOpHandlers[OP_IF](ctx) == OP_FAIL) {
                 return 0;
+            }
+            if (++steps >= SCRIPT_STEPS_PER_FRAME) {
+                return 1;
             }
         }
         if (gScript.pc >= gScript.size) {
