@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Clock and sleeping.
 struct PlatClockImpl {
@@ -72,3 +73,6 @@ void PlatPollInstance();
 // Reads an unsigned decimal environment value; a missing one gives def, a bad
 // one gives def after a warning on standard error.
 uint64_t PlatEnvNumber(const char* name, uint64_t def, uint64_t max);
+
+// 1 when a and b are equal ignoring the case of ASCII letters (plat_file.cpp).
+bool PlatEqualsIgnoringAsciiCase(std::string_view a, std::string_view b);

@@ -1,5 +1,6 @@
 // Files: '\' as a separator, case-insensitive lookup, atomic writes.
 #include "platform/plat_file.h"
+#include "platform/plat_backend.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,19 +13,6 @@
 #include <cstring>
 
 namespace {
-
-bool EqualsIgnoreAsciiCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z')
-            x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z')
-            y = y - 'A' + 'a';
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
 
 bool Exists(const std::string& p) {
     struct stat st;
@@ -40,7 +28,7 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
         return std::string();
     std::string best;
     while (struct dirent* e = readdir(d)) {
-        if (EqualsIgnoreAsciiCase(e->d_name, name.c_str()) && (best.empty() || best > e->d_name))
+        if (PlatEqualsIgnoringAsciiCase(e->d_name, name) && (best.empty() || best > e->d_name))
             best = e->d_name;
     }
     closedir(d);
@@ -50,6 +38,21 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
 const char kTempPrefix[] = ".tessivon-tmp-";
 
 } // namespace
+
+bool PlatEqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = x - 'A' + 'a';
+        if (y >= 'A' && y <= 'Z')
+            y = y - 'A' + 'a';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
 
 std::string PlatResolvePath(const char* path) {
     if (!path)

@@ -1,6 +1,7 @@
 // The settings store: a REGEDIT4 file read into its logical lines; lines and
 // values the program does not change are written back byte for byte.
 #include "platform/plat_store.h"
+#include "platform/plat_backend.h"
 #include "platform/plat_file.h"
 #include "platform/plat_text.h"
 
@@ -34,21 +35,6 @@ std::string Trim(const std::string& s) {
     while (e > b && IsSpace(s[e - 1]))
         --e;
     return s.substr(b, e - b);
-}
-
-bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z')
-            y = y - 'A' + 'a';
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 int HexDigit(char c) {
@@ -262,7 +248,7 @@ size_t FindValue(const PlatStoreKey* key, const char* name) {
     size_t found = std::string::npos;
     size_t end = SectionEnd(key);
     for (size_t i = key->section + 1; i < end; ++i)
-        if (key->lines[i].kind == LINE_VALUE && EqualsIgnoreAsciiCase(key->lines[i].name, name))
+        if (key->lines[i].kind == LINE_VALUE && PlatEqualsIgnoringAsciiCase(key->lines[i].name, name))
             found = i;
     return found;
 }
@@ -333,7 +319,7 @@ PlatStoreKey* PlatOpenStoreKey(const char* maker, const char* product) {
     std::string want = std::string("HKEY_CURRENT_USER\\software\\") + (maker ? maker : "") + "\\" +
                        (product ? product : "");
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == LINE_SECTION && EqualsIgnoreAsciiCase(Trim(lines[i].name), want)) {
+        if (lines[i].kind == LINE_SECTION && PlatEqualsIgnoringAsciiCase(Trim(lines[i].name), want)) {
             PlatStoreKey* key = new PlatStoreKey;
             key->path = path;
             key->eol = LineEnd(lines[0].raw).empty() ? "\r\n" : LineEnd(lines[0].raw);

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 
 namespace {
 
@@ -121,17 +119,10 @@ TEST(PlatFile, AtomicWriteIntoAMissingDirectoryFails) {
 TEST(PlatFile, FailedAtomicWriteLeavesTheOldFileWhole) {
     TempDir t;
     WriteFile(t / "save01", "old contents");
-    // Root ignores permissions, so a file size limit makes the writes fail.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string big(100000, 'n');
-    int r = PlatWriteFileAtomic((t / "save01").c_str(), big.data(), big.size());
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    int r = WithFileSizeLimit(1000, [&] {
+        return PlatWriteFileAtomic((t / "save01").c_str(), big.data(), big.size());
+    });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(ReadFile(t / "save01"), "old contents");
     EXPECT_EQ(CountEntries(t.path), 1);

@@ -4,6 +4,9 @@
 
 #include "platform/plat.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,4 +64,20 @@ inline void RestartHeadless(std::initializer_list<std::pair<const char*, const c
             unsetenv(name);
     }
     PlatInit();
+}
+
+// Runs fn with writes limited to limit bytes per file (root ignores
+// permissions, so this is how tests make a write fail); fn's result.
+template <typename Fn>
+auto WithFileSizeLimit(rlim_t limit, Fn fn) {
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    auto result = fn();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    return result;
 }

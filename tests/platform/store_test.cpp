@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 
 namespace {
@@ -219,16 +216,7 @@ TEST_F(StoreFixture, FailedWriteLeavesTheOldFile) {
     ASSERT_NE(key, nullptr);
     std::string big(20000, '\x11');
     PlatSetStoreBinary(key, "Big", big.data(), uint32_t(big.size()));
-    // Root ignores permissions, so a file size limit makes the write fail.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int r = PlatCloseStoreKey(key);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    int r = WithFileSizeLimit(4096, [&] { return PlatCloseStoreKey(key); });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(ReadFile(path), kStore);
     int entries = 0;
