@@ -155,3 +155,25 @@ TEST_F(RunTest, RunsAreRepeatable) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DemoGame, RunsToTheEndOfItsFirstScript) {
+    TempDir tmp;
+    std::string game = std::string(TESSIVON_BUILD_DIR) + "/demo/game";
+    ASSERT_TRUE(std::filesystem::exists(game + "/RIO.ARC"));
+    kit::RegSection section;
+    kit::SetInstallValues(section, 2, game, game);
+    ASSERT_EQ(kit::WriteRegFile(tmp / "store.reg", section), 1);
+    std::string cmd = "cd '" + tmp.path() +
+                      "' && env TESSIVON_PLATFORM=headless TESSIVON_REGISTRY='" +
+                      (tmp / "store.reg") + "' XDG_RUNTIME_DIR='" + tmp.path() +
+                      "' '" TESSIVON_BIN "' 2>'" + (tmp / "err.txt") + "'";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string err = ReadText(tmp / "err.txt");
+    EXPECT_NE(err.find(kScriptError + "[START]"), std::string::npos) << err;
+}
+
+} // namespace

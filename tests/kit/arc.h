@@ -15,15 +15,15 @@ struct ArcEntrySource {
     std::string name; // without extension, at most 8 bytes
     Bytes data;
     // Malformed-archive knobs: store these instead of the real values.
-    std::optional<uint32_t> sizeOverride;
-    std::optional<uint32_t> offsetOverride;
+    std::optional<uint32_t> sizeOverride = std::nullopt;
+    std::optional<uint32_t> offsetOverride = std::nullopt;
 };
 
 struct ArcTypeSource {
     std::string ext; // without the dot, at most 3 bytes
     std::vector<ArcEntrySource> entries;
-    std::optional<uint32_t> countOverride;       // stored entryCount
-    std::optional<uint32_t> tableOffsetOverride; // stored tableOffset (e.g. past the end)
+    std::optional<uint32_t> countOverride = std::nullopt;       // stored entryCount
+    std::optional<uint32_t> tableOffsetOverride = std::nullopt; // stored tableOffset (e.g. past the end)
 };
 
 enum class ArcLayout {
