@@ -14,33 +14,14 @@ OpResult FuzzOpFixed(ScriptCtx& ctx) { // u8, s16, u16, trailing byte; continues
     ReadS16(r);
     ReadU16(r);
     SkipTrailingByte(r);
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    gScript.pc = r.pos;
-    return OP_CONTINUE;
+    return FinishStandIn(r, ctx, OP_CONTINUE);
 }
 
 OpResult FuzzOpString(ScriptCtx& ctx) { // s8, string; ends the frame
     OperandReader r = BeginOperands();
     ReadS8(r);
     ReadStr(r);
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    gScript.pc = r.pos;
-    return OP_END_FRAME;
-}
-
-OpResult FuzzOpJump(ScriptCtx& ctx) { // u32 absolute target
-    OperandReader r = BeginOperands();
-    uint32_t target = ReadU32(r);
-    CheckTarget(r, target);
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    gScript.pc = target;
-    return OP_CONTINUE;
+    return FinishStandIn(r, ctx, OP_END_FRAME);
 }
 
 OpResult FuzzOpIf(ScriptCtx& ctx) { // u8, var, var, s32 skip from the next instruction
@@ -65,18 +46,14 @@ OpResult FuzzOpVar(ScriptCtx& ctx) { // var index, trailing byte
     OperandReader r = BeginOperands();
     ReadVarIndex(r);
     SkipTrailingByte(r);
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    gScript.pc = r.pos;
-    return OP_CONTINUE;
+    return FinishStandIn(r, ctx, OP_CONTINUE);
 }
 
 class FuzzTest : public ScriptTest {
   protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        OpHandler shapes[] = {FuzzOpFixed, FuzzOpString, FuzzOpJump, FuzzOpVar};
+        OpHandler shapes[] = {FuzzOpFixed, FuzzOpString, StandInJump, FuzzOpVar};
         for (int op = 2; op < 0xff; op++) {
             if (op % 3 != 0) { // leave a third undefined
                 gOpHandlers[op] = shapes[op % 4];
@@ -86,7 +63,7 @@ class FuzzTest : public ScriptTest {
         gOpHandlers[0x02] = FuzzOpFixed;
         gOpHandlers[0x04] = FuzzOpString;
         gOpHandlers[0x05] = FuzzOpVar;
-        gOpHandlers[0x06] = FuzzOpJump;
+        gOpHandlers[0x06] = StandInJump;
     }
     // Loads the bytes as START and runs a few frames.
     void RunBytes(const kit::Bytes& plain) {

@@ -24,32 +24,13 @@ OpResult TestOpU8(ScriptCtx& ctx) { // opcode, u8, trailing byte
     OperandReader r = BeginOperands();
     ReadU8(r);
     SkipTrailingByte(r);
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    gScript.pc = r.pos;
-    return OP_CONTINUE;
+    return FinishStandIn(r, ctx, OP_CONTINUE);
 }
 
 OpResult TestOpStrEnd(ScriptCtx& ctx) { // opcode, string; ends the frame
     OperandReader r = BeginOperands();
     ReadStr(r);
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    gScript.pc = r.pos;
-    return OP_END_FRAME;
-}
-
-OpResult TestOpJump(ScriptCtx& ctx) { // opcode, u32 target
-    OperandReader r = BeginOperands();
-    uint32_t target = ReadU32(r);
-    CheckTarget(r, target);
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    gScript.pc = target;
-    return OP_CONTINUE;
+    return FinishStandIn(r, ctx, OP_END_FRAME);
 }
 
 int gIfCount = 0;
@@ -182,7 +163,7 @@ TEST_F(ScriptTest, InstructionsThatContinueRunInTheSameFrame) {
     gOpHandlers[0x23] = TestOpU8; // stands for the voice instruction
     gOpHandlers[0x27] = TestOpU8; // the second voice instruction leaves the record alone
     gOpHandlers[0x41] = TestOpStrEnd;
-    gOpHandlers[0x06] = TestOpJump;
+    gOpHandlers[0x06] = StandInJump;
     WriteArchive({{"START",
                    {0x06, 5, 0, 0, 0,  // jump over nothing to 5
                     0x23, 1, 0,        // "voice"
@@ -217,7 +198,7 @@ TEST_F(ScriptTest, ConditionalsRunBeforeDispatch) {
 TEST_F(ScriptTest, DamagedScriptsAreFatalErrors) {
     gOpHandlers[0x41] = TestOpStrEnd;
     gOpHandlers[0x23] = TestOpU8;
-    gOpHandlers[0x06] = TestOpJump;
+    gOpHandlers[0x06] = StandInJump;
     gOpHandlers[OP_IF] = TestOpIf;
     // The last-opcode record is not written by the instruction that failed.
     struct Case {

@@ -79,5 +79,27 @@ class ScriptTest : public testing::Test {
     OpHandler savedHandlers_[256];
 };
 
+// Ends a stand-in instruction: a damaged operand is the fatal error, else
+// the program counter moves past what was read.
+inline OpResult FinishStandIn(const OperandReader& r, ScriptCtx& ctx, OpResult result) {
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScript.pc = r.pos;
+    return result;
+}
+
+// A stand-in jump: u32 absolute target, checked to lie inside the script.
+inline OpResult StandInJump(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    uint32_t target = ReadU32(r);
+    CheckTarget(r, target);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScript.pc = target;
+    return OP_CONTINUE;
+}
+
 // The script error boxes as the platform prints them.
 inline const char* kScriptErrorCaption = "messagebox: スクリプト実行エラー: ";
