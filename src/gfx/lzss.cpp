@@ -1,0 +1,252 @@
+#include "gfx/lzss.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t RING_MASK = LZSS_RING_SIZE - 1;
+constexpr uint32_t START_POS = 1;              // the ring's first write position
+constexpr uint32_t TREE_ROOT = LZSS_RING_SIZE; // node whose larger child is the root
+constexpr uint32_t NO_NODE = 0;                // position 0 never enters the tree
+constexpr uint32_t GROUP_SIZE = 1 + 2 * 8;     // flag byte and up to eight pairs
+constexpr int ITEMS_PER_GROUP = 8;
+
+// The match finder: a binary tree over the ring positions, keyed by the 17
+// bytes that start at each position. Process-wide, as only one stream is
+// packed at a time (the save thumbnail).
+struct LzssEncoder {
+    uint8_t ring[LZSS_RING_SIZE];
+    uint32_t parent[LZSS_RING_SIZE + 1];
+    uint32_t smaller[LZSS_RING_SIZE + 1];
+    uint32_t larger[LZSS_RING_SIZE + 1];
+    uint8_t group[GROUP_SIZE];
+    uint32_t matchPos;
+};
+LzssEncoder gLzssEncoder;
+
+void SetParent(uint32_t node, uint32_t parent) {
+    if (node != NO_NODE) {
+        gLzssEncoder.parent[node] = parent;
+    }
+}
+
+// Points the link of old's parent that named old at replacement.
+void RelinkParent(uint32_t old, uint32_t replacement) {
+    LzssEncoder& e = gLzssEncoder;
+    uint32_t p = e.parent[old];
+    if (e.smaller[p] == old) {
+        e.smaller[p] = replacement;
+    } else {
+        e.larger[p] = replacement;
+    }
+}
+
+// Puts node next in old's place: it takes old's parent and both children.
+void ReplaceNode(uint32_t old, uint32_t next) {
+    LzssEncoder& e = gLzssEncoder;
+    RelinkParent(old, next);
+    e.parent[next] = e.parent[old];
+    e.smaller[next] = e.smaller[old];
+    e.larger[next] = e.larger[old];
+    SetParent(e.smaller[next], next);
+    SetParent(e.larger[next], next);
+    e.parent[old] = NO_NODE;
+}
+
+void DeleteNode(uint32_t s) {
+    LzssEncoder& e = gLzssEncoder;
+    if (e.parent[s] == NO_NODE) {
+        return; // not in the tree
+    }
+    if (e.larger[s] == NO_NODE || e.smaller[s] == NO_NODE) {
+        uint32_t child = e.larger[s] == NO_NODE ? e.smaller[s] : e.larger[s];
+        SetParent(child, e.parent[s]);
+        uint32_t p = e.parent[s];
+        if (e.larger[p] == s) {
+            e.larger[p] = child;
+        } else {
+            e.smaller[p] = child;
+        }
+        e.parent[s] = NO_NODE;
+        return;
+    }
+    // Both children: the largest node of the smaller side takes s's place.
+    uint32_t q = e.smaller[s];
+    while (e.larger[q] != NO_NODE) {
+        q = e.larger[q];
+    }
+    DeleteNode(q);
+    ReplaceNode(s, q);
+}
+
+// Inserts ring position r and returns the longest match found on the way down
+// (its position in matchPos). Of equally long matches the last one met wins.
+uint32_t InsertNode(uint32_t r) {
+    LzssEncoder& e = gLzssEncoder;
+    if (r == NO_NODE) {
+        return 0;
+    }
+    uint32_t p = e.larger[TREE_ROOT];
+    uint32_t best = 0;
+    for (;;) {
+        uint32_t i = 0;
+        int delta = 0;
+        for (; i < LZSS_LOOKAHEAD; i++) {
+            delta = e.ring[(r + i) & RING_MASK] - e.ring[(p + i) & RING_MASK];
+            if (delta != 0) {
+                break;
+            }
+        }
+        if (i >= best) {
+            best = i;
+            e.matchPos = p;
+            if (i == LZSS_LOOKAHEAD) {
+                ReplaceNode(p, r);
+                return best;
+            }
+        }
+        uint32_t* link = delta < 0 ? &e.smaller[p] : &e.larger[p];
+        if (*link == NO_NODE) {
+            *link = r;
+            e.parent[r] = p;
+            e.smaller[r] = NO_NODE;
+            e.larger[r] = NO_NODE;
+            return best;
+        }
+        p = *link;
+    }
+}
+
+bool WriteAll(FILE* fp, const uint8_t* data, size_t size) {
+    return fwrite(data, 1, size, fp) == size;
+}
+
+} // namespace
+
+int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, size_t* written) {
+    uint8_t ring[LZSS_RING_SIZE] = {};
+    uint32_t r = START_POS;
+    size_t in = 0;
+    size_t out = 0;
+    int result = 0;
+    for (;;) {
+        if (in >= srcLen) {
+            break; // out of input before the end marker
+        }
+        uint32_t flags = src[in++];
+        int item = 0;
+        for (; item < ITEMS_PER_GROUP; item++, flags >>= 1) {
+            if (flags & 1) {
+                if (in >= srcLen || out >= dstLen) {
+                    break;
+                }
+                uint8_t c = src[in++];
+                dst[out++] = c;
+                ring[r] = c;
+                r = (r + 1) & RING_MASK;
+                continue;
+            }
+            if (srcLen - in < 2) {
+                break;
+            }
+            uint32_t pos = src[in] << 4 | src[in + 1] >> 4;
+            uint32_t len = (src[in + 1] & 0xF) + LZSS_MIN_MATCH;
+            in += 2;
+            if (pos == 0) {
+                result = 1; // the end marker
+                break;
+            }
+            if (dstLen - out < len) {
+                break;
+            }
+            // Byte by byte through the ring: a copy may overlap its own output.
+            for (uint32_t k = 0; k < len; k++) {
+                uint8_t c = ring[pos];
+                dst[out++] = c;
+                ring[r] = c;
+                r = (r + 1) & RING_MASK;
+                pos = (pos + 1) & RING_MASK;
+            }
+        }
+        if (item < ITEMS_PER_GROUP) {
+            break; // the end marker, or a fault
+        }
+    }
+    if (written != nullptr) {
+        *written = out;
+    }
+    return result;
+}
+
+int32_t CompressLzss(const uint8_t* src, FILE* fp, int32_t srcLen) {
+    LzssEncoder& e = gLzssEncoder;
+    if (srcLen < 0) {
+        return -1;
+    }
+    memset(&e, 0, sizeof e);
+    int32_t written = 0;
+    int32_t next = 0; // source index
+
+    uint32_t r = START_POS;
+    uint32_t lookahead = 0;
+    while (lookahead < LZSS_LOOKAHEAD && next < srcLen) {
+        e.ring[r + lookahead] = src[next++];
+        lookahead++;
+    }
+    e.larger[TREE_ROOT] = r;
+    e.parent[r] = TREE_ROOT;
+
+    uint32_t matchLen = 0;
+    uint8_t mask = 1;
+    uint32_t groupLen = 0;
+    if (lookahead == 0) {
+        // Only the end marker, behind a flag byte of 0.
+        return WriteAll(fp, e.group, 3) ? 3 : -1;
+    }
+    while (lookahead > 0) {
+        if (matchLen > lookahead) {
+            matchLen = lookahead;
+        }
+        uint32_t advance;
+        if (matchLen < LZSS_MIN_MATCH) {
+            e.group[0] |= mask;
+            e.group[1 + groupLen++] = e.ring[r];
+            advance = 1;
+        } else {
+            uint32_t code = e.matchPos << 4 | (matchLen - LZSS_MIN_MATCH);
+            e.group[1 + groupLen++] = static_cast<uint8_t>(code >> 8);
+            e.group[1 + groupLen++] = static_cast<uint8_t>(code);
+            advance = matchLen;
+        }
+        mask = static_cast<uint8_t>(mask << 1);
+        if (mask == 0) {
+            if (!WriteAll(fp, e.group, groupLen + 1)) {
+                return -1;
+            }
+            written += static_cast<int32_t>(groupLen + 1);
+            memset(e.group, 0, sizeof e.group);
+            mask = 1;
+            groupLen = 0;
+        }
+        for (uint32_t k = 0; k < advance; k++) {
+            uint32_t s = (r + LZSS_LOOKAHEAD) & RING_MASK;
+            DeleteNode(s);
+            if (next < srcLen) {
+                e.ring[s] = src[next++];
+            } else {
+                lookahead--;
+            }
+            r = (r + 1) & RING_MASK;
+            if (lookahead > 0) {
+                matchLen = InsertNode(r);
+            }
+        }
+    }
+    // The end marker is the next item, with its flag bit 0.
+    e.group[1 + groupLen] = 0;
+    e.group[2 + groupLen] = 0;
+    if (!WriteAll(fp, e.group, groupLen + 3)) {
+        return -1;
+    }
+    return written + static_cast<int32_t>(groupLen + 3);
+}
