@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr uint32_t QIP_MAGIC = 0x46504951;  // the bytes "QIPF"
+constexpr uint32_t QIP_MAGIC = 0x46504951; // the bytes "QIPF"
 constexpr uint32_t QIP_ENTRY_SIZE = 24;
 constexpr uint32_t QIP_HEADER_SIZE = 8;
 constexpr uint32_t QIP_PALETTE_SIZE = 1024;
@@ -21,8 +21,8 @@ struct QipEntry {
     uint32_t height;
     uint32_t x;
     uint32_t y;
-    uint32_t keyed;       // nonzero: the image has transparent pixels
-    uint32_t packedSize;  // bytes of the image's LZSS stream
+    uint32_t keyed;      // nonzero: the image has transparent pixels
+    uint32_t packedSize; // bytes of the image's LZSS stream
 };
 
 struct QipHeader {

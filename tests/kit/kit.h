@@ -31,5 +31,6 @@ Bytes ToBytes(const std::string& text);
 
 #include "kit/arc.h"
 #include "kit/cp932.h"
+#include "kit/qip.h"
 #include "kit/reg.h"
 #include "kit/script_asm.h"
