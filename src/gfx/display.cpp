@@ -1,19 +1,117 @@
 #include "gfx/display.h"
 
-// Placeholders until the display is built: there is nothing to draw on yet.
-int InitWindowedDisplay(WndHandle /*window*/, int32_t /*reload*/) {
-    return 1;
+#include "gfx/cpu.h"
+#include "gfx/loaders.h"
+#include "platform/plat_display.h"
+#include "platform/plat_window.h"
+
+DisplayState gDisplay;
+
+namespace {
+
+constexpr uint32_t COLOR_BLACK = 0;
+
+// Both set-ups: the platform display, the back buffer, the pixel format, the
+// kernel flags, then the slots.
+int SetUpDisplay(int32_t windowed, int32_t width, int32_t height, int32_t bpp, int32_t reload) {
+    ReleaseDisplay();
+    gDisplay = DisplayState{};
+    PlatPixelFormat pf{};
+    if (!PlatOpenDisplay(width, height, bpp, &pf))
+        return 0;
+    gDisplay.screenOpen = 1;
+    gDisplay.format = {pf.bitsPerPixel, pf.redMask, pf.greenMask, pf.blueMask};
+    gDisplay.back = CreateSurface(width, height, gDisplay.format);
+    if (!gDisplay.back) {
+        PlatCloseDisplay();
+        gDisplay.screenOpen = 0;
+        return 0;
+    }
+    gDisplay.width = width;
+    gDisplay.height = height;
+    gDisplay.bpp = pf.bitsPerPixel;
+    gDisplay.windowed = windowed ? 1 : 0;
+    gDisplay.flipping = 0;
+    gDisplay.ready = 1;
+    if (gDisplay.bpp == 16)
+        ReadPixelFormat16(gDisplay.back, &gDisplay.pixelFormat);
+    else
+        ReadPixelFormat32(gDisplay.back, &gDisplay.pixelFormat);
+    uint32_t simd = GetSimdFlags();
+    gDisplay.mmx = simd & SIMD_MMX;
+    gDisplay.sse = (simd & SIMD_SSE) ? 1 : 0;
+    if (gDisplay.mmx)
+        SetMmxChannelMasks();
+    if (!reload) {
+        ClearSlotTables();
+        return 1;
+    }
+    return RecreateSlots();
 }
 
-int InitFullscreenDisplay(int32_t /*bitsPerPixel*/, int32_t /*width*/, int32_t /*height*/,
-                          int32_t /*flipChain*/, int32_t /*reload*/) {
-    return 1;
+} // namespace
+
+int InitWindowedDisplay(WndHandle /*window*/, int32_t reload) {
+    // The window's client area is always the 800 x 600 game screen.
+    int desktopWidth = 0, desktopHeight = 0, depth = 0;
+    PlatGetDesktop(&desktopWidth, &desktopHeight, &depth);
+    return SetUpDisplay(1, 800, 600, depth, reload);
 }
 
-void ReleaseDisplay() {}
+int InitFullscreenDisplay(WndHandle /*window*/, int32_t width, int32_t height, int32_t bpp,
+                          int32_t /*wantFlip*/, int32_t reload) {
+    return SetUpDisplay(0, width, height, bpp, reload);
+}
+
+void ReleaseDisplay() {
+    for (int32_t i = 0; i < SLOT_COUNT; ++i) {
+        DestroySurface(gDisplay.slot[i]);
+        gDisplay.slot[i] = nullptr;
+    }
+    DestroySurface(gDisplay.back);
+    gDisplay.back = nullptr;
+    if (gDisplay.screenOpen)
+        PlatCloseDisplay();
+    gDisplay.screenOpen = 0;
+}
+
+int RestoreSurfaces() {
+    if (!gDisplay.ready)
+        return 1;
+    if (gDisplay.back && gDisplay.back->lost) {
+        gDisplay.back->lost = 0;
+        FillSurfaceRect(gDisplay.back, nullptr, COLOR_BLACK);
+    }
+    // A failed reload does not stop the others: every lost slot is restored
+    // and filled black, and the failure is reported at the end.
+    int result = 1;
+    for (int32_t i = 0; i < SLOT_COUNT; ++i) {
+        Surface* s = gDisplay.slot[i];
+        if (!s || !s->lost)
+            continue;
+        s->lost = 0;
+        FillSurfaceRect(s, nullptr, COLOR_BLACK);
+        const SlotSource& src = gSlotSource[i];
+        if (src.file[0] == 0)
+            continue;
+        int ok = src.kind == SLOT_SOURCE_COMPOSITE
+                     ? LoadQipComposite(i, src.partMask, src.archive, src.file)
+                     : LoadQipToSurface(i, src.image, src.archive, src.file);
+        if (!ok)
+            result = 0;
+    }
+    return result;
+}
 
 int PresentFrame(WndHandle /*window*/) {
-    return 1;
+    if (!gDisplay.ready || !gDisplay.screenOpen || !gDisplay.back || gDisplay.back->lost)
+        return 0;
+    return PlatPresentFrame(gDisplay.back->pixels, gDisplay.back->pitch);
 }
 
-void RestoreSurfaces() {}
+void ClearAndPresent(WndHandle window) {
+    if (!gDisplay.ready || !gDisplay.back)
+        return;
+    FillSlot(SLOT_BACK, COLOR_BLACK);
+    PresentFrame(window);
+}

@@ -1,6 +1,327 @@
 #include "gfx/slots.h"
 
-// Placeholder until the surface slots are built: there is nothing to draw on.
-int BltList(const BltEntry* /*list*/) {
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "gfx/display.h"
+#include "gfx/loaders.h"
+#include "gfx/upload.h"
+#include "scene/layers.h"
+#include "text/msg.h"
+
+SlotInfo gSlotInfo[SLOT_COUNT];
+SlotSource gSlotSource[SLOT_COUNT];
+
+namespace {
+
+constexpr uint32_t FIX_ONE = 16384; // 1.0 in the stretch's 14-bit fixed point
+
+int IsSlotNumber(int32_t slot) {
+    return slot >= 0 && slot < SLOT_COUNT;
+}
+
+// Copies name (NULL counts as "") into a field of SLOT_NAME_SIZE bytes; 0 when
+// it does not fit. The name may be the field itself.
+int CopyName(char* field, const char* name) {
+    if (!name)
+        name = "";
+    size_t len = strlen(name);
+    if (len >= SLOT_NAME_SIZE)
+        return 0;
+    memmove(field, name, len + 1);
+    return 1;
+}
+
+int NameFits(const char* name) {
+    return !name || strlen(name) < SLOT_NAME_SIZE;
+}
+
+// The clipped rectangles of one list entry, in 64 bits so that no
+// coordinate can overflow; the caller checks them against the surfaces.
+struct Clipped {
+    int64_t sl, st, sr, sb;
+    int64_t dl, dt, dr, db;
+};
+
+Clipped ClipEntry(const BltEntry& e, int32_t width, int32_t height, int clipDstRect) {
+    Clipped c{e.srcRect.left, e.srcRect.top, e.srcRect.right, e.srcRect.bottom,
+              e.dstRect.left, e.dstRect.top, e.dstRect.right, e.dstRect.bottom};
+    if (c.dl < 0) {
+        c.sl -= c.dl;
+        c.dl = 0;
+    }
+    if (c.dt < 0) {
+        c.st -= c.dt;
+        c.dt = 0;
+    }
+    if (c.dr > width) {
+        c.sr -= c.dr - width;
+        if (clipDstRect)
+            c.dr = width;
+    }
+    if (c.db > height) {
+        c.sb -= c.db - height;
+        if (clipDstRect)
+            c.db = height;
+    }
+    return c;
+}
+
+int FitsInt32(int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+int ToRect(int64_t l, int64_t t, int64_t r, int64_t b, SlotRect* out) {
+    if (!FitsInt32(l) || !FitsInt32(t) || !FitsInt32(r) || !FitsInt32(b))
+        return 0;
+    *out = {int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
+    return 1;
+}
+
+void DestinationSize(int32_t dst, int32_t* width, int32_t* height) {
+    if (dst == SLOT_BACK) {
+        *width = gDisplay.width;
+        *height = gDisplay.height;
+    } else {
+        *width = gSlotInfo[dst].width;
+        *height = gSlotInfo[dst].height;
+    }
+}
+
+// Unfiltered stretch of rectangle s of src into rectangle d of dst, both
+// checked to lie inside their surfaces: a point sample per destination
+// pixel, or the average of a block when the reduction is 2:1 or stronger.
+// Blocks are cut at the source rectangle. The source is read from a copy when
+// both are the same surface.
+void StretchRect(Surface* dst, const SlotRect& d, const Surface* src, const SlotRect& s) {
+    const PixelFormatInfo& f = gDisplay.pixelFormat;
+    int32_t bytes = SurfaceBytesPerPixel(src);
+    int32_t sw = s.right - s.left, sh = s.bottom - s.top;
+    int32_t dw = d.right - d.left, dh = d.bottom - d.top;
+    std::vector<uint8_t> copy;
+    const uint8_t* base = SurfacePixelAt(src, s.left, s.top);
+    int64_t pitch = src->pitch;
+    if (src == dst) {
+        size_t row = size_t(sw) * bytes;
+        copy.resize(row * sh + 4);
+        for (int32_t y = 0; y < sh; ++y)
+            memcpy(copy.data() + row * y, base + pitch * y, row);
+        base = copy.data();
+        pitch = int64_t(row);
+    }
+    uint32_t stepX = uint32_t(double(sw) / dw * FIX_ONE);
+    uint32_t stepY = uint32_t(double(sh) / dh * FIX_ONE);
+    int32_t boxX = stepX < 2 * FIX_ONE ? 1 : int32_t(stepX >> 15);
+    int32_t boxY = stepY < 2 * FIX_ONE ? 1 : int32_t(stepY >> 15);
+    auto load = [&](int32_t x, int32_t y) {
+        uint32_t v = 0;
+        memcpy(&v, base + pitch * y + int64_t(x) * bytes, size_t(bytes));
+        return v;
+    };
+    uint64_t accY = 0;
+    for (int32_t j = 0; j < dh; ++j, accY += stepY) {
+        int32_t sy0 = int32_t(accY >> 14);
+        uint64_t accX = 0;
+        for (int32_t i = 0; i < dw; ++i, accX += stepX) {
+            int32_t sx0 = int32_t(accX >> 14);
+            uint32_t pixel;
+            if (boxX < 2 && boxY < 2) {
+                pixel = load(sx0, sy0);
+            } else {
+                int32_t x1 = std::min(sx0 + boxX, sw), y1 = std::min(sy0 + boxY, sh);
+                uint64_t r = 0, g = 0, b = 0, n = 0;
+                for (int32_t y = sy0; y < y1; ++y)
+                    for (int32_t x = sx0; x < x1; ++x, ++n) {
+                        uint32_t p = load(x, y);
+                        r += (p & f.redMask) >> f.redShift;
+                        g += (p & f.greenMask) >> f.greenShift;
+                        b += (p & f.blueMask) >> f.blueShift;
+                    }
+                pixel = uint32_t(r / n) << f.redShift | uint32_t(g / n) << f.greenShift |
+                        uint32_t(b / n) << f.blueShift;
+            }
+            WriteSurfacePixel(dst, d.left + i, d.top + j, pixel);
+        }
+    }
+}
+
+} // namespace
+
+void ClearSlotTables() {
+    memset(gSlotInfo, 0, sizeof gSlotInfo);
+    memset(gSlotSource, 0, sizeof gSlotSource);
+}
+
+Surface* GetSlotSurface(int32_t slot) {
+    if (slot == SLOT_BACK)
+        return gDisplay.back;
+    return IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
+}
+
+int CreateSlot(int32_t slot, int32_t width, int32_t height) {
+    if (!IsSlotNumber(slot) || !gDisplay.ready || !gDisplay.screenOpen)
+        return 0;
+    Surface*& s = gDisplay.slot[slot];
+    if (s) {
+        if (s->width == width && s->height == height)
+            return 1;
+        DestroySurface(s);
+        s = nullptr;
+    }
+    // The /n option asked for textures in system memory; every surface here
+    // is plain memory already.
+    s = CreateSurface(width, height, gDisplay.format);
+    if (!s)
+        return 0;
+    gSlotInfo[slot] = {1, width, height};
+    s->colorKey = 0;
+    return 1;
+}
+
+void FreeSlot(int32_t slot) {
+    if (!IsSlotNumber(slot) || !gDisplay.slot[slot])
+        return;
+    DestroySurface(gDisplay.slot[slot]);
+    gDisplay.slot[slot] = nullptr;
+    gSlotInfo[slot].used = 0;
+    gSlotSource[slot].file[0] = 0;
+}
+
+int UploadPlanarImage(int32_t slot, int32_t width, int32_t height, const uint8_t* planes,
+                      uint32_t image, const char* archive, const char* file) {
+    Surface* s = IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
+    if (!s || !planes || width <= 0 || height <= 0 || s->width < width || s->height < height)
+        return 0;
+    if (!NameFits(archive) || !NameFits(file))
+        return 0;
+    ConvertPlanarRows(s, 0, 0, planes, width, height, 0, 0, width, height, 0);
+    s->colorKey = ReadSurfacePixel(s, 0, 0);
+    SlotSource& src = gSlotSource[slot];
+    src.kind = SLOT_SOURCE_IMAGE;
+    src.image = image;
+    src.width = uint32_t(width);
+    src.height = uint32_t(height);
+    CopyName(src.archive, archive);
+    CopyName(src.file, file);
+    return 1;
+}
+
+int PutPlanarImage(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t x,
+                   int32_t y, uint32_t partMask, int32_t keyed) {
+    Surface* s = IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
+    if (!s || !planes || width < 0 || height < 0)
+        return 0;
+    // Only the part of the image that lies inside the slot is drawn.
+    int64_t c0 = std::max<int64_t>(0, -int64_t(x));
+    int64_t r0 = std::max<int64_t>(0, -int64_t(y));
+    int64_t c1 = std::min<int64_t>(width, int64_t(s->width) - x);
+    int64_t r1 = std::min<int64_t>(height, int64_t(s->height) - y);
+    if (c0 < c1 && r0 < r1)
+        ConvertPlanarRows(s, int32_t(x + c0), int32_t(y + r0), planes, width, height, int32_t(c0),
+                          int32_t(r0), int32_t(c1 - c0), int32_t(r1 - r0), keyed);
+    gSlotSource[slot].kind = SLOT_SOURCE_COMPOSITE;
+    gSlotSource[slot].partMask = partMask;
+    return 1;
+}
+
+int SetSlotColorKey(int32_t slot, uint32_t key) {
+    Surface* s = IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
+    if (!s)
+        return 0;
+    s->colorKey = key;
+    return 1;
+}
+
+void FillSurface(Surface* surface, uint32_t colorref) {
+    if (surface)
+        FillSurfaceRect(surface, nullptr, ConvertColorrefToPixel(gDisplay.pixelFormat, colorref));
+}
+
+void FillSlot(int32_t slot, uint32_t colorref) {
+    FillSurface(GetSlotSurface(slot), colorref);
+}
+
+void FillSlotRect(int32_t slot, uint32_t colorref, const SlotRect* rect) {
+    Surface* s = IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
+    if (s && rect)
+        FillSurfaceRect(s, rect, ConvertColorrefToPixel(gDisplay.pixelFormat, colorref));
+}
+
+int GetSlotDC(int32_t slot, Surface** dc) {
+    *dc = GetSlotSurface(slot);
+    return *dc ? 1 : 0;
+}
+
+void ReleaseSlotDC(int32_t /*slot*/, Surface* /*dc*/) {
+    // Drawing went straight into the surface's memory; nothing to hand back.
+}
+
+int GetSurfaceSize(int32_t slot, int32_t* width, int32_t* height) {
+    Surface* s = IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
+    if (!s)
+        return 0;
+    *width = s->width;
+    *height = s->height;
+    return 1;
+}
+
+int BltList(const BltEntry* list) {
+    for (const BltEntry* e = list; e && e->dst != BLT_LIST_END; ++e) {
+        Surface* dst = GetSlotSurface(e->dst);
+        Surface* src = IsSlotNumber(e->src) ? gDisplay.slot[e->src] : nullptr;
+        if (!dst || !src)
+            continue;
+        int32_t width, height;
+        DestinationSize(e->dst, &width, &height);
+        Clipped c = ClipEntry(*e, width, height, 0);
+        SlotRect s;
+        if (!FitsInt32(c.dl) || !FitsInt32(c.dt) || !ToRect(c.sl, c.st, c.sr, c.sb, &s))
+            continue;
+        // A rectangle that leaves either surface, or comes to nothing, is refused.
+        BltFastSurface(dst, int32_t(c.dl), int32_t(c.dt), src, s, e->flags & BLTFAST_SRCCOLORKEY);
+    }
+    return 1;
+}
+
+int StretchBltList(const BltEntry* list) {
+    for (const BltEntry* e = list; e && e->dst != BLT_LIST_END; ++e) {
+        Surface* dst = GetSlotSurface(e->dst);
+        Surface* src = IsSlotNumber(e->src) ? gDisplay.slot[e->src] : nullptr;
+        if (!dst || !src || dst->format.bpp != src->format.bpp)
+            continue;
+        int32_t width, height;
+        DestinationSize(e->dst, &width, &height);
+        Clipped c = ClipEntry(*e, width, height, 1);
+        SlotRect s, d;
+        // The source is trimmed by what the destination lost, whatever the
+        // scale; a trim that leaves the source, or empties either rectangle,
+        // draws nothing.
+        if (!ToRect(c.sl, c.st, c.sr, c.sb, &s) || !ToRect(c.dl, c.dt, c.dr, c.db, &d) ||
+            !IsRectInSurface(src, s) || !IsRectInSurface(dst, d))
+            continue;
+        // Without the filter the colour key (STRETCH_COLORKEY) changes nothing.
+        StretchRect(dst, d, src, s);
+    }
+    return 1;
+}
+
+int RecreateSlots() {
+    for (int32_t i = 0; i < SLOT_COUNT; ++i) {
+        if (!gSlotInfo[i].used)
+            continue;
+        if (!CreateSlot(i, gSlotInfo[i].width, gSlotInfo[i].height))
+            return 0;
+        const SlotSource& src = gSlotSource[i];
+        if (src.file[0] == 0)
+            continue; // a work surface: its owner redraws it
+        int ok = src.kind == SLOT_SOURCE_COMPOSITE
+                     ? LoadQipComposite(i, src.partMask, src.archive, src.file)
+                     : LoadQipToSurface(i, src.image, src.archive, src.file);
+        if (!ok)
+            return 0;
+    }
+    RedrawAfterRestore();
+    RedrawMsgText(0);
     return 1;
 }

@@ -85,7 +85,9 @@ void PlatShutdown() {
     if (!gPlat.initialised)
         return;
     PlatResetWindowState();
-    // The window and the event source go before the clock they may read.
+    // The display and the window and the event source go before the clock
+    // they may read.
+    gPlat.backend.display.reset();
     gPlat.backend.window.reset();
     gPlat.backend.dialog.reset();
     gPlat.backend.clock.reset();
@@ -113,6 +115,11 @@ PlatDialogImpl& PlatDialog() {
     return *gPlat.backend.dialog;
 }
 
+PlatDisplayImpl& PlatDisplay() {
+    EnsureInit();
+    return *gPlat.backend.display;
+}
+
 int PlatTakeQuitSignal() {
     if (!gQuitSignal)
         return 0;
@@ -135,17 +142,23 @@ uint64_t PlatEnvNumber(const char* name, uint64_t def, uint64_t max) {
         v = v * 10 + d;
     }
     if (!p || *p || p == s) {
-        fprintf(stderr, "tessivon: %s=\"%s\" is not a number from 0 to %llu; using %llu\n", name,
-                s, (unsigned long long)max, (unsigned long long)def);
+        fprintf(stderr, "tessivon: %s=\"%s\" is not a number from 0 to %llu; using %llu\n", name, s,
+                (unsigned long long)max, (unsigned long long)def);
         return def;
     }
     return v;
 }
 
 // Clock.
-uint32_t PlatGetTime() { return PlatClock().GetTime(); }
-void PlatSleep(uint32_t ms) { PlatClock().Sleep(ms); }
-int64_t PlatGetCalendarTime() { return PlatClock().GetCalendarTime(); }
+uint32_t PlatGetTime() {
+    return PlatClock().GetTime();
+}
+void PlatSleep(uint32_t ms) {
+    PlatClock().Sleep(ms);
+}
+int64_t PlatGetCalendarTime() {
+    return PlatClock().GetCalendarTime();
+}
 
 // Message boxes.
 int PlatMessageBox(int hasOwner, const char* text, const char* caption, uint32_t type) {

@@ -1,19 +1,18 @@
 // The platform layer: what the engine asks of the machine it runs on.
 //
-// One narrow interface per area (clock, window and messages, dialogs, files,
-// settings store, single instance, text conversion). Each area has two
+// One narrow interface per area (clock, window and messages, dialogs, the
+// display, files, settings store, single instance, text conversion). Each area has two
 // backends: "sdl" (a real window on SDL2) and "headless" (virtual clock,
 // input from a file, no display), chosen once by PlatInit. Engine code only
 // includes these headers; nothing outside src/platform sees SDL, FreeType,
-// fontconfig, FFmpeg or iconv.
+// fontconfig, FFmpeg, iconv or libpng.
 //
 // Layout: plat_<area>.h is an area's interface; plat_sdl.cpp and
 // plat_headless.cpp hold the two backends of the areas that differ (clock,
-// window and messages, dialogs; their narrow interfaces are in
+// window and messages, dialogs, the display; their narrow interfaces are in
 // plat_backend.h); files, the store, text and the single-instance lock are the
 // same for both. Areas still to come, each with its header and its place in
-// both backends: display surfaces (plat_surface.h), input devices
-// (plat_input.h), sound (plat_sound.h, headless to TESSIVON_AUDIO), glyphs
+// both backends: input devices (plat_input.h), sound (plat_sound.h, headless to TESSIVON_AUDIO), glyphs
 // (plat_glyph.h, FreeType and fontconfig) and movies (plat_movie.h, FFmpeg).
 #pragma once
 

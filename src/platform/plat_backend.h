@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/plat.h"
+#include "platform/plat_display.h"
 #include "platform/plat_window.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct PlatWindowImpl {
     virtual ~PlatWindowImpl() = default;
     virtual int Create(const PlatWindowDesc& desc) = 0;
     virtual void Show() = 0;
-    virtual void Close() = 0;  // the window goes; no message is sent
+    virtual void Close() = 0; // the window goes; no message is sent
     virtual void SetTitle(const char* title) = 0;
     virtual void Raise() = 0;
     virtual int IsMinimised() = 0;
@@ -42,10 +43,24 @@ struct PlatDialogImpl {
                      uint32_t type) = 0;
 };
 
+// The display: what shows the engine's frame picture. The common code
+// (plat_display.cpp) checks sizes and picks the pixel format.
+struct PlatDisplayImpl {
+    virtual ~PlatDisplayImpl() = default;
+    // 1 when a 16-bit display is 5-5-5 (a 15-bit desktop), 0 for 5-6-5.
+    virtual int Is555() = 0;
+    virtual int Open(int32_t width, int32_t height, const PlatPixelFormat& format) = 0;
+    virtual void Close() = 0;
+    virtual int Present(const uint8_t* pixels, int32_t pitch) = 0;
+    // Writes the last presented picture as PNG (headless); 0 when there is none.
+    virtual int Dump(const char* path) = 0;
+};
+
 struct PlatBackendSet {
     std::unique_ptr<PlatClockImpl> clock;
     std::unique_ptr<PlatWindowImpl> window;
     std::unique_ptr<PlatDialogImpl> dialog;
+    std::unique_ptr<PlatDisplayImpl> display;
 };
 
 PlatBackendSet PlatMakeSdlBackend();
@@ -55,6 +70,7 @@ PlatBackendSet PlatMakeHeadlessBackend();
 PlatClockImpl& PlatClock();
 PlatWindowImpl& PlatWindow();
 PlatDialogImpl& PlatDialog();
+PlatDisplayImpl& PlatDisplay();
 
 // Window state shared by both backends (plat_window.cpp).
 // Reports the window's activation as an event source sees it; PMSG_ACTIVATE

@@ -22,15 +22,15 @@ constexpr uint64_t kDefaultRunMs = 60000;
 constexpr size_t kMaxInputBytes = 64u << 20;
 
 struct VirtualClock {
-    uint32_t start;                 // TESSIVON_CLOCK
-    int64_t calendarStart;          // TESSIVON_TIME
-    std::atomic<uint64_t> elapsed;  // virtual ms since start
+    uint32_t start;                // TESSIVON_CLOCK
+    int64_t calendarStart;         // TESSIVON_TIME
+    std::atomic<uint64_t> elapsed; // virtual ms since start
 };
 VirtualClock gClock;
 
-// Events of the input file. The first six act now; the others are parsed and
-// checked so that scripts can be written already, and are ignored until the
-// input devices and the screen dumps exist.
+// Events of the input file. The first six and dump act now; the others are
+// parsed and checked so that scripts can be written already, and are ignored
+// until the input devices exist.
 enum HlKind {
     HL_ACTIVATE,
     HL_DEACTIVATE,
@@ -53,8 +53,8 @@ enum HlKind {
 struct HlEvent {
     uint64_t time;
     HlKind kind;
-    int a, b;          // key code, x/y, button, notches, pad button
-    std::string file;  // dump
+    int a, b;         // key code, x/y, button, notches, pad button
+    std::string file; // dump
 };
 
 struct EventName {
@@ -62,11 +62,11 @@ struct EventName {
     HlKind kind;
 };
 const EventName kEventNames[] = {
-    {"activate", HL_ACTIVATE},     {"deactivate", HL_DEACTIVATE}, {"minimise", HL_MINIMISE},
-    {"minimize", HL_MINIMISE},     {"restore", HL_RESTORE},       {"close", HL_CLOSE},
-    {"end", HL_END},               {"keydown", HL_KEYDOWN},       {"keyup", HL_KEYUP},
-    {"move", HL_MOVE},             {"buttondown", HL_BUTTONDOWN}, {"buttonup", HL_BUTTONUP},
-    {"wheel", HL_WHEEL},           {"paddown", HL_PADDOWN},       {"padup", HL_PADUP},
+    {"activate", HL_ACTIVATE}, {"deactivate", HL_DEACTIVATE}, {"minimise", HL_MINIMISE},
+    {"minimize", HL_MINIMISE}, {"restore", HL_RESTORE},       {"close", HL_CLOSE},
+    {"end", HL_END},           {"keydown", HL_KEYDOWN},       {"keyup", HL_KEYUP},
+    {"move", HL_MOVE},         {"buttondown", HL_BUTTONDOWN}, {"buttonup", HL_BUTTONUP},
+    {"wheel", HL_WHEEL},       {"paddown", HL_PADDOWN},       {"padup", HL_PADUP},
     {"dump", HL_DUMP},
 };
 
@@ -79,14 +79,13 @@ const char* KindName(HlKind kind) {
 
 struct KeyName {
     const char* name;
-    int code;  // the virtual-key code the engine's key table is indexed by
+    int code; // the virtual-key code the engine's key table is indexed by
 };
 const KeyName kKeyNames[] = {
-    {"backspace", 0x08}, {"tab", 0x09},      {"return", 0x0D},   {"enter", 0x0D},
-    {"shift", 0x10},     {"control", 0x11},  {"ctrl", 0x11},     {"alt", 0x12},
-    {"escape", 0x1B},    {"esc", 0x1B},      {"space", 0x20},    {"pageup", 0x21},
-    {"pagedown", 0x22},  {"end", 0x23},      {"home", 0x24},     {"left", 0x25},
-    {"up", 0x26},        {"right", 0x27},    {"down", 0x28},     {"insert", 0x2D},
+    {"backspace", 0x08}, {"tab", 0x09},    {"return", 0x0D},   {"enter", 0x0D},  {"shift", 0x10},
+    {"control", 0x11},   {"ctrl", 0x11},   {"alt", 0x12},      {"escape", 0x1B}, {"esc", 0x1B},
+    {"space", 0x20},     {"pageup", 0x21}, {"pagedown", 0x22}, {"end", 0x23},    {"home", 0x24},
+    {"left", 0x25},      {"up", 0x26},     {"right", 0x27},    {"down", 0x28},   {"insert", 0x2D},
     {"delete", 0x2E},
 };
 
@@ -285,10 +284,10 @@ std::vector<HlEvent> LoadInput(const char* path) {
         }
         if (r == 0)
             continue;
-        if (ev.kind > HL_END && !warned[ev.kind]) {
+        if (ev.kind > HL_END && ev.kind != HL_DUMP && !warned[ev.kind]) {
             warned[ev.kind] = true;
-            fprintf(stderr, "tessivon: %s:%d: \"%s\" events are not supported yet; ignored\n",
-                    path, lineNo, KindName(ev.kind));
+            fprintf(stderr, "tessivon: %s:%d: \"%s\" events are not supported yet; ignored\n", path,
+                    lineNo, KindName(ev.kind));
         }
         events.push_back(ev);
     }
@@ -297,6 +296,9 @@ std::vector<HlEvent> LoadInput(const char* path) {
                      [](const HlEvent& x, const HlEvent& y) { return x.time < y.time; });
     return events;
 }
+
+int dumpable; // a picture was presented since the backend started
+int depth555; // TESSIVON_DEPTH=15
 
 struct HeadlessClock final : PlatClockImpl {
     uint32_t GetTime() override { return uint32_t(gClock.start + gClock.elapsed.load()); }
@@ -312,16 +314,21 @@ struct HeadlessWindow final : PlatWindowImpl {
     uint64_t runMs = kDefaultRunMs;
     int endPosted = 0;
     int depth = 32;
+    int is555 = 0;
     int exists = 0;
     int minimised = 0;
     int fullScreen = 0;
-    std::string title;  // UTF-8
+    std::string title; // UTF-8
 
     HeadlessWindow() {
         runMs = PlatEnvNumber("TESSIVON_RUN_MS", kDefaultRunMs, UINT64_MAX / 2);
         uint64_t d = PlatEnvNumber("TESSIVON_DEPTH", 32, 32);
         if (d == 8 || d == 15 || d == 16 || d == 24 || d == 32) {
-            depth = int(d);
+            // A 15-bit (5-5-5) desktop counts as 16 bits per pixel, as the
+            // original's system reports it; the display then uses 5-5-5.
+            depth = d == 15 ? 16 : int(d);
+            is555 = d == 15;
+            depth555 = is555;
         } else {
             fprintf(stderr, "tessivon: TESSIVON_DEPTH must be 8, 15, 16, 24 or 32; using 32\n");
         }
@@ -384,9 +391,50 @@ struct HeadlessWindow final : PlatWindowImpl {
         case HL_END:
             PlatPostMessage(PMSG_END);
             break;
+        case HL_DUMP:
+            if (!PlatDumpDisplay(ev.file.c_str()))
+                fprintf(stderr, "tessivon: dump %s: %s\n", ev.file.c_str(),
+                        dumpable ? "cannot write the file" : "nothing presented yet");
+            break;
         default:
-            break;  // reserved events: parsed, not acted on yet
+            break; // reserved events: parsed, not acted on yet
         }
+    }
+};
+
+// The display keeps the last presented picture, converted to 0x00RRGGBB words.
+struct HeadlessDisplay final : PlatDisplayImpl {
+    int32_t width = 0, height = 0;
+    PlatPixelFormat format{};
+    std::vector<uint32_t> shown; // width x height of the last present; empty before
+    int32_t shownWidth = 0, shownHeight = 0;
+
+    int Is555() override { return depth555; }
+    int Open(int32_t w, int32_t h, const PlatPixelFormat& f) override {
+        width = w;
+        height = h;
+        format = f;
+        return 1;
+    }
+    void Close() override {}
+    int Present(const uint8_t* pixels, int32_t pitch) override {
+        shown.resize(size_t(width) * height);
+        PlatConvertToXrgb(format, pixels, pitch, width, height, shown.data(), width * 4);
+        shownWidth = width;
+        shownHeight = height;
+        dumpable = 1;
+        return 1;
+    }
+    int Dump(const char* path) override {
+        if (shown.empty())
+            return 0;
+        std::vector<uint8_t> rgb(shown.size() * 3);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            rgb[3 * i] = uint8_t(shown[i] >> 16);
+            rgb[3 * i + 1] = uint8_t(shown[i] >> 8);
+            rgb[3 * i + 2] = uint8_t(shown[i]);
+        }
+        return PlatWritePng(path, rgb.data(), shownWidth, shownHeight);
     }
 };
 
@@ -400,9 +448,12 @@ PlatBackendSet PlatMakeHeadlessBackend() {
     gClock.start = uint32_t(PlatEnvNumber("TESSIVON_CLOCK", kDefaultClock, UINT32_MAX));
     gClock.calendarStart = int64_t(PlatEnvNumber("TESSIVON_TIME", kDefaultTime, INT64_MAX / 2));
     gClock.elapsed.store(0);
+    dumpable = 0;
+    depth555 = 0;
     PlatBackendSet set;
     set.clock = std::make_unique<HeadlessClock>();
     set.window = std::make_unique<HeadlessWindow>();
     set.dialog = std::make_unique<HeadlessDialog>();
+    set.display = std::make_unique<HeadlessDisplay>();
     return set;
 }

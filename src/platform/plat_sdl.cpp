@@ -18,17 +18,19 @@ constexpr int kGameWidth = 800;
 constexpr int kGameHeight = 600;
 
 struct SdlShared {
-    int video;  // 0 not tried, 1 up, -1 failed
+    int video; // 0 not tried, 1 up, -1 failed
     SDL_Window* window;
     SDL_Renderer* renderer;
+    SDL_Texture* texture; // the frame picture, 0x00RRGGBB words
+    int textureWidth, textureHeight;
     int fullScreen;
-    int frameX, frameY;  // requested frame position in windowed mode
+    int frameX, frameY; // requested frame position in windowed mode
 };
 SdlShared gSdl;
 
 int EnsureVideo() {
     if (gSdl.video == 0) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the layer has its own
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the layer has its own
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             fprintf(stderr, "tessivon: no display: %s\n", SDL_GetError());
@@ -69,10 +71,20 @@ void PlaceFrame() {
     SDL_SetWindowPosition(gSdl.window, gSdl.frameX + l, gSdl.frameY + t);
 }
 
-void ClearWindow() {
-    if (!gSdl.renderer)
+int EnsureRenderer() {
+    if (!gSdl.renderer && gSdl.window)
         gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
-    if (!gSdl.renderer)
+    return gSdl.renderer != nullptr;
+}
+
+void DestroyTexture() {
+    if (gSdl.texture)
+        SDL_DestroyTexture(gSdl.texture);
+    gSdl.texture = nullptr;
+}
+
+void ClearWindow() {
+    if (!EnsureRenderer())
         return;
     SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(gSdl.renderer);
@@ -148,11 +160,12 @@ struct SdlWindow final : PlatWindowImpl {
             return;
         SDL_ShowWindow(gSdl.window);
         if (!gSdl.fullScreen)
-            PlaceFrame();  // borders are known once the window is shown
+            PlaceFrame(); // borders are known once the window is shown
         ClearWindow();
     }
 
     void Close() override {
+        DestroyTexture();
         if (gSdl.renderer)
             SDL_DestroyRenderer(gSdl.renderer);
         if (gSdl.window)
@@ -204,7 +217,8 @@ struct SdlWindow final : PlatWindowImpl {
         *width = mode.w;
         *height = mode.h;
         // 32 for every four-byte format (as the original counts X8R8G8B8).
-        *bitsPerPixel = SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : int(SDL_BITSPERPIXEL(mode.format));
+        *bitsPerPixel =
+            SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : int(SDL_BITSPERPIXEL(mode.format));
     }
 
     void PumpEvents() override {
@@ -217,7 +231,7 @@ struct SdlWindow final : PlatWindowImpl {
 
     void SetTextInput(int on) override {
         if (gSdl.video != 1)
-            return;  // applied again when the window is made
+            return; // applied again when the window is made
         if (on)
             SDL_StartTextInput();
         else
@@ -244,7 +258,8 @@ struct SdlWindow final : PlatWindowImpl {
                 PlatReportActivation(SDL_GetGlobalMouseState(nullptr, nullptr) ? 2 : 1, 0);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                PlatReportActivation(0, (SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_MINIMIZED) ? 1 : 0);
+                PlatReportActivation(
+                    0, (SDL_GetWindowFlags(gSdl.window) & SDL_WINDOW_MINIMIZED) ? 1 : 0);
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 PlatReportActivation(0, 1);
@@ -284,12 +299,60 @@ struct SdlWindow final : PlatWindowImpl {
     }
 };
 
+// The frame picture goes into a streaming texture of the picture's size; the
+// renderer's logical size keeps its aspect (black bars) in a larger window.
+struct SdlDisplay final : PlatDisplayImpl {
+    PlatPixelFormat format{};
+
+    int Is555() override {
+        SDL_DisplayMode mode;
+        if (EnsureVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+            return mode.format == SDL_PIXELFORMAT_RGB555 ? 1 : 0;
+        return 0;
+    }
+    int Open(int32_t width, int32_t height, const PlatPixelFormat& f) override {
+        if (!EnsureRenderer())
+            return 0;
+        DestroyTexture();
+        gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_RGB888,
+                                         SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!gSdl.texture) {
+            fprintf(stderr, "tessivon: cannot make the frame texture: %s\n", SDL_GetError());
+            return 0;
+        }
+        gSdl.textureWidth = width;
+        gSdl.textureHeight = height;
+        SDL_RenderSetLogicalSize(gSdl.renderer, width, height);
+        format = f;
+        return 1;
+    }
+    void Close() override { DestroyTexture(); }
+    int Present(const uint8_t* pixels, int32_t pitch) override {
+        if (!gSdl.texture || !gSdl.renderer)
+            return 0;
+        void* dst = nullptr;
+        int dstPitch = 0;
+        if (SDL_LockTexture(gSdl.texture, nullptr, &dst, &dstPitch) != 0)
+            return 0;
+        PlatConvertToXrgb(format, pixels, pitch, gSdl.textureWidth, gSdl.textureHeight,
+                          static_cast<uint32_t*>(dst), dstPitch);
+        SDL_UnlockTexture(gSdl.texture);
+        SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(gSdl.renderer);
+        if (SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, nullptr) != 0)
+            return 0;
+        SDL_RenderPresent(gSdl.renderer);
+        return 1;
+    }
+    int Dump(const char*) override { return 0; }
+};
+
 struct SdlDialog final : PlatDialogImpl {
     int Show(int hasOwner, const std::string& text, const std::string& caption,
              uint32_t type) override {
         if (EnsureVideo()) {
             Uint32 flags = (type & 0xF0) == PLAT_MB_ICONHAND ? SDL_MESSAGEBOX_ERROR
-                                                            : SDL_MESSAGEBOX_INFORMATION;
+                                                             : SDL_MESSAGEBOX_INFORMATION;
             SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(),
                                      hasOwner ? gSdl.window : nullptr);
         }
@@ -304,5 +367,6 @@ PlatBackendSet PlatMakeSdlBackend() {
     set.clock = std::make_unique<SdlClock>();
     set.window = std::make_unique<SdlWindow>();
     set.dialog = std::make_unique<SdlDialog>();
+    set.display = std::make_unique<SdlDisplay>();
     return set;
 }

@@ -1,3 +1,5 @@
 #include "scene/layers.h"
 
 SceneState gScene;
+
+void RedrawAfterRestore() {}

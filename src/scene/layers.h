@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-constexpr int32_t SLOT_SCENE_A = 7;
-constexpr int32_t SLOT_SCENE_B = 8;
+#include "gfx/slots.h"
 
 struct SceneState {
     int32_t shownSlot;        // the scene pair's shown slot (SLOT_SCENE_A or _B)
@@ -15,3 +14,7 @@ struct SceneState {
     int32_t zoomAnimsRunning; // the zoom animations run
 };
 extern SceneState gScene;
+
+// Redraws the scene, or the open screen, after the slots were re-created.
+// Placeholder until the layers are built: there is nothing to redraw yet.
+void RedrawAfterRestore();

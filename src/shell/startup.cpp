@@ -62,7 +62,7 @@ int InitDirectX(int32_t instance, WndHandle window) {
         if (depth < 16) {
             depth = 16;
         }
-        if (!InitFullscreenDisplay(depth, 800, 600, 1, 0)) {
+        if (!InitFullscreenDisplay(window, 800, 600, depth, 1, 0)) {
             return 1;
         }
         PlatSleep(1000);

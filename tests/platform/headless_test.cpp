@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<PlatMsg> gSeen;  // what the window procedure was given
+std::vector<PlatMsg> gSeen; // what the window procedure was given
 
 int32_t RecordingProc(const PlatMsg& msg) {
     gSeen.push_back(msg);
@@ -17,7 +17,7 @@ int32_t RecordingProc(const PlatMsg& msg) {
 }
 
 void MakeWindow() {
-    PlatWindowDesc desc = {"\x83\x65\x83\x58\x83\x67", 800, 600, 0, 0, 0};  // "テスト"
+    PlatWindowDesc desc = {"\x83\x65\x83\x58\x83\x67", 800, 600, 0, 0, 0}; // "テスト"
     ASSERT_EQ(PlatCreateWindow(desc, RecordingProc), 1);
     PlatShowWindow();
 }
@@ -50,9 +50,9 @@ std::vector<Timed> RunFor(uint32_t ms) {
 ::testing::AssertionResult IsMsg(const PlatMsg& m, uint32_t type, int32_t a = 0, int32_t b = 0) {
     if (m.type == type && m.a == a && m.b == b)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "message " << std::hex << m.type << std::dec << " ("
-                                         << m.a << ", " << m.b << "), wanted " << std::hex << type
-                                         << std::dec << " (" << a << ", " << b << ")";
+    return ::testing::AssertionFailure()
+           << "message " << std::hex << m.type << std::dec << " (" << m.a << ", " << m.b
+           << "), wanted " << std::hex << type << std::dec << " (" << a << ", " << b << ")";
 }
 
 struct Headless : ::testing::Test {
@@ -76,9 +76,9 @@ TEST_F(Headless, SelectedByTheEnvironment) {
     PlatShutdown();
     unsetenv("TESSIVON_PLATFORM");
     PlatInit();
-    EXPECT_EQ(PlatGetBackend(), PLAT_BACKEND_SDL);  // chosen only; nothing is opened yet
+    EXPECT_EQ(PlatGetBackend(), PLAT_BACKEND_SDL); // chosen only; nothing is opened yet
     PlatShutdown();
-    PlatShutdown();  // twice is harmless
+    PlatShutdown(); // twice is harmless
 }
 
 TEST_F(Headless, VirtualClockMovesOnlyWhenSleeping) {
@@ -97,7 +97,7 @@ TEST_F(Headless, ClockStartAndCalendarComeFromTheEnvironment) {
     RestartHeadless({{"TESSIVON_CLOCK", "4294967290"}, {"TESSIVON_TIME", "1000"}});
     EXPECT_EQ(PlatGetTime(), 4294967290u);
     PlatSleep(10);
-    EXPECT_EQ(PlatGetTime(), 4u);  // wraps like the 32-bit clock it stands for
+    EXPECT_EQ(PlatGetTime(), 4u); // wraps like the 32-bit clock it stands for
     PlatSleep(990);
     EXPECT_EQ(PlatGetCalendarTime(), 1001);
 }
@@ -148,8 +148,8 @@ TEST_F(Headless, DestroySendsDestroyAtOnce) {
     EXPECT_TRUE(IsMsg(gSeen[0], PMSG_DESTROY));
     EXPECT_EQ(PlatHasWindow(), 0);
     PlatMsg m = {PMSG_PAINT, 0, 0};
-    EXPECT_EQ(PlatDispatchMessage(m), 0);  // no window, no procedure
-    PlatDestroyWindow();                   // a second time does nothing
+    EXPECT_EQ(PlatDispatchMessage(m), 0); // no window, no procedure
+    PlatDestroyWindow();                  // a second time does nothing
     EXPECT_EQ(gSeen.size(), 1u);
 }
 
@@ -162,13 +162,13 @@ TEST_F(Headless, InputEventsArriveAtTheirTime) {
                                               "200 restore\n"
                                               "45 close\n"
                                               "300 end\n")
-                                           .c_str()}});
+                                            .c_str()}});
     MakeWindow();
     auto got = RunFor(400);
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0].at, 45u);
     EXPECT_TRUE(IsMsg(got[0].msg, PMSG_CLOSE));
-    EXPECT_EQ(got[1].at, 105u);  // the first look at the queue at or after 100
+    EXPECT_EQ(got[1].at, 105u); // the first look at the queue at or after 100
     EXPECT_TRUE(IsMsg(got[1].msg, PMSG_ACTIVATE, 0, 0));
     EXPECT_EQ(got[2].at, 135u);
     EXPECT_TRUE(IsMsg(got[2].msg, PMSG_ACTIVATE, 1, 0));
@@ -247,11 +247,15 @@ TEST_F(Headless, ReservedEventsAreCheckedAndIgnoredForNow) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("skipped"), std::string::npos) << err;
     EXPECT_NE(err.find("\"keydown\" events are not supported yet"), std::string::npos) << err;
-    EXPECT_NE(err.find("\"dump\" events are not supported yet"), std::string::npos) << err;
+    // dump acts now: before any picture was presented it only says so.
+    EXPECT_EQ(err.find("\"dump\" events are not supported yet"), std::string::npos) << err;
     MakeWindow();
+    ::testing::internal::CaptureStderr();
     auto got = RunFor(20);
+    err = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(IsMsg(got[0].msg, PMSG_CLOSE));
+    EXPECT_NE(err.find("dump shot.png: nothing presented yet"), std::string::npos) << err;
 }
 
 TEST_F(Headless, MissingInputFileIsReported) {
@@ -288,7 +292,8 @@ TEST_F(Headless, DefaultRunTimeIsOneMinute) {
 }
 
 TEST_F(Headless, SameInputsGiveTheSameRun) {
-    std::string path = Input("7 deactivate\n7 activate\n31 minimise\n44 restore\n44 close\n90 end\n");
+    std::string path =
+        Input("7 deactivate\n7 activate\n31 minimise\n44 restore\n44 close\n90 end\n");
     std::vector<std::vector<uint32_t>> runs;
     for (int run = 0; run < 2; ++run) {
         RestartHeadless({{"TESSIVON_INPUT", path.c_str()}, {"TESSIVON_RUN_MS", "120"}});
@@ -300,15 +305,15 @@ TEST_F(Headless, SameInputsGiveTheSameRun) {
         runs.push_back(trace);
     }
     EXPECT_EQ(runs[0], runs[1]);
-    EXPECT_EQ(runs[0].size(), 4u * 7u);  // six events and the run time
+    EXPECT_EQ(runs[0].size(), 4u * 7u); // six events and the run time
 }
 
 TEST_F(Headless, MessageBoxPrintsAndAnswersOk) {
     RestartHeadless();
     ::testing::internal::CaptureStderr();
     // caption "テスト", text "エラーです" with a line end that is dropped from the log
-    int r = PlatMessageBox(0, "\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7\r\n", "\x83\x65\x83\x58\x83\x67",
-                           PLAT_MB_ICONHAND);
+    int r = PlatMessageBox(0, "\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7\r\n",
+                           "\x83\x65\x83\x58\x83\x67", PLAT_MB_ICONHAND);
     PlatMessageBox(1, "two\nlines\n\n", "c", PLAT_MB_OK);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(r, PLAT_IDOK);

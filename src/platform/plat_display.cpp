@@ -1,0 +1,183 @@
+// The display's common part: pixel formats by depth, size checks, the
+// conversion every backend shows and keeps, and the PNG writer.
+#include "platform/plat_backend.h"
+#include "platform/plat_display.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kMaxDisplaySide = 16384;
+
+struct DisplayCommon {
+    int open;
+    int32_t width, height;
+    PlatPixelFormat format;
+    // 16-bit pixel -> 0x00RRGGBB, built for the format in tableFormat.
+    std::vector<uint32_t> table16;
+    PlatPixelFormat tableFormat;
+};
+DisplayCommon gDisp;
+
+int TrailingZeros(uint32_t m) {
+    return m ? __builtin_ctz(m) : 0;
+}
+
+// Widens a field of the given width (1..8 bits) to 8 bits by repeating its
+// top bits below it.
+uint32_t Widen(uint32_t v, int bits) {
+    if (bits <= 0)
+        return 0;
+    if (bits >= 8)
+        return v & 0xFF;
+    uint32_t out = v << (8 - bits);
+    for (int filled = bits; filled < 8; filled += bits)
+        out |= out >> bits;
+    return out & 0xFF;
+}
+
+uint32_t Channel(uint32_t pixel, uint32_t mask) {
+    int shift = TrailingZeros(mask);
+    int bits = __builtin_popcount(mask);
+    return Widen((pixel & mask) >> shift, bits);
+}
+
+const std::vector<uint32_t>& Table16(const PlatPixelFormat& f) {
+    if (gDisp.table16.empty() || memcmp(&gDisp.tableFormat, &f, sizeof f) != 0) {
+        gDisp.table16.resize(65536);
+        for (uint32_t p = 0; p < 65536; ++p)
+            gDisp.table16[p] =
+                Channel(p, f.redMask) << 16 | Channel(p, f.greenMask) << 8 | Channel(p, f.blueMask);
+        gDisp.tableFormat = f;
+    }
+    return gDisp.table16;
+}
+
+struct PngFile {
+    FILE* fp;
+    png_structp png;
+    png_infop info;
+};
+
+} // namespace
+
+int PlatOpenDisplay(int32_t width, int32_t height, int32_t bitsPerPixel, PlatPixelFormat* format) {
+    if (width <= 0 || height <= 0 || width > kMaxDisplaySide || height > kMaxDisplaySide)
+        return 0;
+    PlatPixelFormat f{bitsPerPixel, 0xFF0000, 0xFF00, 0xFF};
+    if (bitsPerPixel == 16) {
+        if (PlatDisplay().Is555())
+            f = {16, 0x7C00, 0x03E0, 0x001F};
+        else
+            f = {16, 0xF800, 0x07E0, 0x001F};
+    } else if (bitsPerPixel != 24 && bitsPerPixel != 32) {
+        return 0;
+    }
+    PlatCloseDisplay();
+    if (!PlatDisplay().Open(width, height, f))
+        return 0;
+    if (f.bitsPerPixel == 16)
+        Table16(f);
+    gDisp.open = 1;
+    gDisp.width = width;
+    gDisp.height = height;
+    gDisp.format = f;
+    *format = f;
+    return 1;
+}
+
+void PlatCloseDisplay() {
+    if (gDisp.open)
+        PlatDisplay().Close();
+    gDisp.open = 0;
+}
+
+int PlatPresentFrame(const uint8_t* pixels, int32_t pitch) {
+    if (!gDisp.open || !pixels)
+        return 0;
+    return PlatDisplay().Present(pixels, pitch);
+}
+
+void PlatConvertToXrgb(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
+                       int32_t width, int32_t height, uint32_t* dst, int32_t dstPitch) {
+    uint8_t* out = reinterpret_cast<uint8_t*>(dst);
+    switch (format.bitsPerPixel) {
+    case 32:
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* s = src + size_t(y) * srcPitch;
+            uint32_t* d = reinterpret_cast<uint32_t*>(out + size_t(y) * dstPitch);
+            for (int32_t x = 0; x < width; ++x) {
+                uint32_t p;
+                memcpy(&p, s + 4 * x, 4);
+                d[x] = p & 0xFFFFFF;
+            }
+        }
+        break;
+    case 24:
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* s = src + size_t(y) * srcPitch;
+            uint32_t* d = reinterpret_cast<uint32_t*>(out + size_t(y) * dstPitch);
+            for (int32_t x = 0; x < width; ++x, s += 3)
+                d[x] = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
+        }
+        break;
+    case 16: {
+        const uint32_t* table = Table16(format).data();
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* s = src + size_t(y) * srcPitch;
+            uint32_t* d = reinterpret_cast<uint32_t*>(out + size_t(y) * dstPitch);
+            for (int32_t x = 0; x < width; ++x) {
+                uint16_t p;
+                memcpy(&p, s + 2 * x, 2);
+                d[x] = table[p];
+            }
+        }
+        break;
+    }
+    default:
+        for (int32_t y = 0; y < height; ++y)
+            memset(out + size_t(y) * dstPitch, 0, size_t(width) * 4);
+        break;
+    }
+}
+
+int PlatWritePng(const char* path, const uint8_t* rgb, int32_t width, int32_t height) {
+    if (!path || !rgb || width <= 0 || height <= 0)
+        return 0;
+    // Written under a temporary name and renamed, so a reader never sees half a file.
+    std::string tmp = std::string(path) + ".part";
+    PngFile f{fopen(tmp.c_str(), "wb"), nullptr, nullptr};
+    if (!f.fp)
+        return 0;
+    f.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    f.info = f.png ? png_create_info_struct(f.png) : nullptr;
+    volatile int ok = 0; // set after the setjmp, read after a longjmp
+    if (f.png && f.info && setjmp(png_jmpbuf(f.png)) == 0) {
+        png_init_io(f.png, f.fp);
+        png_set_IHDR(f.png, f.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(f.png, f.info);
+        for (int32_t y = 0; y < height; ++y)
+            png_write_row(f.png, const_cast<png_bytep>(rgb + size_t(y) * width * 3));
+        png_write_end(f.png, nullptr);
+        ok = 1;
+    }
+    png_destroy_write_struct(&f.png, &f.info);
+    if (fclose(f.fp) != 0)
+        ok = 0;
+    if (ok && rename(tmp.c_str(), path) != 0)
+        ok = 0;
+    if (!ok)
+        remove(tmp.c_str());
+    return ok;
+}
+
+int PlatDumpDisplay(const char* path) {
+    return PlatDisplay().Dump(path);
+}

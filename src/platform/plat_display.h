@@ -1,0 +1,42 @@
+// The display: shows the engine's frame picture in the window.
+//
+// The engine draws into memory it owns, in the display's pixel format, and
+// hands the finished back buffer over once per frame. The sdl backend uploads
+// it to a texture and shows it in the window (full screen: the desktop-sized
+// window with the picture scaled, aspect kept). The headless backend keeps the
+// last picture presented, which a "dump <file.png>" input event writes out.
+#pragma once
+
+#include <cstdint>
+
+// A pixel format of the display: 16 bits per pixel (5-6-5, or 5-5-5 on a
+// 15-bit desktop), 24 (bytes B, G, R) or 32 (bytes B, G, R, X).
+struct PlatPixelFormat {
+    int32_t bitsPerPixel;
+    uint32_t redMask;
+    uint32_t greenMask;
+    uint32_t blueMask;
+};
+
+// Opens the display for a width x height picture at bitsPerPixel (16, 24 or
+// 32) and tells the pixel format the picture must be in. Reopening replaces
+// the previous display. 1 on success; 0 for another depth or a bad size, or
+// when the backend cannot show anything (sdl without a window).
+int PlatOpenDisplay(int32_t width, int32_t height, int32_t bitsPerPixel, PlatPixelFormat* format);
+// Closes the display; the headless backend keeps the last presented picture.
+void PlatCloseDisplay();
+// Shows a picture of the open display's size and format; rows are pitch bytes
+// apart. 1 on success, 0 when no display is open.
+int PlatPresentFrame(const uint8_t* pixels, int32_t pitch);
+
+// Converts a picture of the given format into 32-bit words 0x00RRGGBB (bytes
+// B, G, R, 0), the form every backend shows and keeps. 5- and 6-bit channels
+// are widened by repeating their top bits, so full intensity stays 255.
+void PlatConvertToXrgb(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
+                       int32_t width, int32_t height, uint32_t* dst, int32_t dstPitch);
+
+// Writes rows of 8-bit R, G, B triples as a PNG file. 1 on success.
+int PlatWritePng(const char* path, const uint8_t* rgb, int32_t width, int32_t height);
+// Writes the last presented picture (headless) as a 24-bit RGB PNG file.
+// 1 on success; 0 when nothing was presented yet or the file cannot be written.
+int PlatDumpDisplay(const char* path);
