@@ -1,4 +1,8 @@
 #include "game/autosave.h"
 
-// Placeholder until auto save is built.
-void RunAutoSave() {}
+int32_t gAutoSaveRequest;
+
+// Placeholder until auto save is built: the request is dropped.
+void RunAutoSave() {
+    gAutoSaveRequest = 0;
+}

@@ -1,13 +1,25 @@
-// The flags the full-screen pages share, and the settings screen.
+// The flags the full-screen pages share, and the openers of the save/load and
+// settings screens.
 //
-// Not built yet: only the open flags that the script's wait gate reads exist.
+// Not built yet: the screens. The openers are placeholders that open nothing,
+// so a script that asks for a screen simply goes on.
 #pragma once
 
 #include <cstdint>
 
+#include "gfx/thumb.h"
+#include "shell/dispatch.h"
+
+constexpr int CHAPTER_TITLE_SIZE = 27;
+
 struct ScreenFlags {
-    int32_t saveOpen; // the save screen is up
-    int32_t loadOpen; // the load screen is up
+    int32_t saveOpen;   // the save screen is up
+    int32_t loadOpen;   // the load screen is up
+    int32_t fromScript; // opened by the script: no switch between save and load
+    int32_t saveLock;   // quick save, quick load and the menu's save and load are off
+    int32_t askQuit;    // the open yes/no question is the quit question
+    int32_t thumbValid; // thumb holds a scene thumbnail for the next save
+    Thumbnail thumb;
 };
 extern ScreenFlags gScreens;
 
@@ -15,3 +27,14 @@ struct CfgScreen {
     int32_t open; // the settings screen is up
 };
 extern CfgScreen gCfg;
+
+// The chapter title shown by the save and load screens (at most 26 bytes).
+extern char gChapterTitle[CHAPTER_TITLE_SIZE];
+
+enum SaveLoadMode : int32_t {
+    SAVELOAD_SAVE = 0,
+    SAVELOAD_LOAD = 1,
+};
+
+void OpenSaveLoad(int32_t resetHover, int32_t mode);
+void OpenCfgScreen(int32_t page);

@@ -1,13 +1,32 @@
 // Per-frame timers, auto mode and menu pauses.
 //
-// Not built yet: the timers themselves. UpdateTimers only acts on a close
-// request (see yesno.h); ShiftTimers is a placeholder with nothing to shift.
+// Built so far: the yes/no outcome, the script timer, the timed wait and
+// timed text of UpdateTimers, and the script timer's part of ShiftTimers.
+// Not built yet: the animation frames, auto mode, the input latches and the
+// pauses of the other subsystems' clocks.
 #pragma once
 
 #include <cstdint>
 
 #include "shell/wnd_handle.h"
 
+struct AutoMode {
+    int32_t on;          // auto mode is on
+    int32_t armed;       // the message (or a wait) is complete: its time runs
+    int32_t lengthUnits; // byte length of the current message text
+    uint32_t armedSince; // ms when it was armed
+};
+extern AutoMode gAuto;
+
+struct CursorAnim {
+    int32_t clickWaitFrames;
+    int32_t kind; // the cursor animation kind, set by the script
+    int32_t frame;
+    uint32_t lastStep;
+};
+extern CursorAnim gCursorAnim;
+
 void UpdateTimers(WndHandle window, uint32_t now);
-// Adds ms to every running start time (menu pauses, inactive periods).
-void ShiftTimers(uint32_t ms, int32_t withEffects);
+// Adds elapsed + extra ms to every running start time (menu pauses, inactive
+// periods).
+void ShiftTimers(uint32_t elapsed, uint32_t extra);

@@ -9,6 +9,7 @@
 #include "scene/overlay.h"
 #include "scene/trans.h"
 #include "script/opcodes.h"
+#include "script/ops.h"
 #include "script/script.h"
 #include "script/script_timer.h"
 #include "shell/errtext.h"
@@ -18,8 +19,6 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
-
-OpHandler gOpHandlers[256];
 
 namespace {
 
@@ -35,7 +34,6 @@ const char kEndOfScriptText[] = "\x83X\x83N\x83\x8A\x83v\x83g\x82\xCC\x8FI\x92[\
 const char kDamagedScriptText[] =
     "\x83X\x83N\x83\x8A\x83v\x83g\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
 
-constexpr uint8_t OP_VOICE2 = 0x27;
 // A script loop without an instruction that ends the frame would hold the
 // program forever; after this many instructions the frame ends anyway and the
 // script goes on in the next one, so the window stays responsive.
@@ -54,7 +52,27 @@ void ReportScriptStop(const ScriptCtx& ctx, uint8_t opcode) {
     }
 }
 
+struct OpHandlerTable {
+    OpHandler handlers[256];
+};
+
+OpHandlerTable MakeOpHandlerTable() {
+    OpHandlerTable table = {};
+    InstallFlowOps(table.handlers);
+    InstallSystemOps(table.handlers);
+    return table;
+}
+
 } // namespace
+
+// The handler of each opcode; every opcode without one takes the
+// undefined-instruction path.
+OpHandler gOpHandlers[256];
+static const bool gOpHandlersInstalled = [] {
+    OpHandlerTable table = MakeOpHandlerTable();
+    memcpy(gOpHandlers, table.handlers, sizeof gOpHandlers);
+    return true;
+}();
 
 void ReportDamagedScript(WndHandle window) {
     if (!gShell.quitConfirmed) {

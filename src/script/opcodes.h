@@ -9,13 +9,12 @@
 
 #include <cstdint>
 
+#include "script/vars.h"
 #include "shell/dispatch.h"
 #include "shell/wnd_handle.h"
 
 constexpr uint8_t OP_IF = 0x01;
 constexpr uint8_t OP_END_OF_FILE = 0xff;
-
-constexpr int SCRIPT_VAR_COUNT = 3000;
 
 enum OpResult {
     OP_CONTINUE,  // go on with the next instruction in this frame
@@ -62,5 +61,9 @@ void CheckTarget(OperandReader& r, uint64_t target);
 // script (the error box, then the orderly quit) and returns 0: the handler then
 // returns OP_FAIL without acting.
 int FinishOperands(const OperandReader& r, const ScriptCtx& ctx);
+// Ends a handler that moves past what it read: checks the operands (see
+// FinishOperands), moves the program counter behind them and gives result;
+// OP_FAIL when the script was damaged.
+OpResult CompleteOp(const OperandReader& r, const ScriptCtx& ctx, OpResult result);
 // Reports a damaged script: its name in the box, then the orderly quit.
 void ReportDamagedScript(WndHandle window);

@@ -93,3 +93,11 @@ int FinishOperands(const OperandReader& r, const ScriptCtx& ctx) {
     ReportDamagedScript(ctx.window);
     return 0;
 }
+
+OpResult CompleteOp(const OperandReader& r, const ScriptCtx& ctx, OpResult result) {
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScript.pc = r.pos;
+    return result;
+}

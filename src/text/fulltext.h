@@ -1,6 +1,6 @@
 // Full-text mode.
 //
-// Not built yet: only the pending-switch flag that the script's wait gate reads exists.
+// Not built yet: only the fields the script sets exist.
 #pragma once
 
 #include <cstdint>
@@ -8,5 +8,7 @@
 struct FullTextState {
     int32_t on;         // full-text mode on
     int32_t switchFade; // the pending window fade belongs to the mode being left
+    int32_t pageLines;  // lines on the current page
+    int32_t pageMsgs;   // messages on the current page
 };
 extern FullTextState gFullText;

@@ -8,3 +8,5 @@ MsgWnd gMsgWnd;
 void StopSkip() {
     gMsg.skip = 0;
 }
+
+void HideMsgWnd() {}

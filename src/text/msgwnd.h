@@ -1,7 +1,7 @@
 // The message window.
 //
 // Not built yet: only the fade flag that the script's wait gate reads exists;
-// StopSkip is a placeholder that ends skip mode.
+// StopSkip and HideMsgWnd are placeholders.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +12,5 @@ struct MsgWnd {
 extern MsgWnd gMsgWnd;
 
 void StopSkip();
+// Starts hiding the message window. Placeholder: there is no window to hide yet.
+void HideMsgWnd();

@@ -158,22 +158,34 @@ TEST_F(RunTest, RunsAreRepeatable) {
 
 namespace {
 
-TEST(DemoGame, RunsToTheEndOfItsFirstScript) {
+TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
+    // A copy of the demo game, so the run's save directory stays out of the build.
     TempDir tmp;
-    std::string game = std::string(TESSIVON_BUILD_DIR) + "/demo/game";
-    ASSERT_TRUE(std::filesystem::exists(game + "/RIO.ARC"));
+    std::string built = std::string(TESSIVON_BUILD_DIR) + "/demo/game/RIO.ARC";
+    ASSERT_TRUE(std::filesystem::exists(built));
+    std::filesystem::create_directories(tmp / "game");
+    std::filesystem::copy_file(built, tmp / "game/RIO.ARC");
     kit::RegSection section;
-    kit::SetInstallValues(section, 2, game, game);
+    kit::SetInstallValues(section, 2, tmp / "game", tmp / "game");
     ASSERT_EQ(kit::WriteRegFile(tmp / "store.reg", section), 1);
     std::string cmd = "cd '" + tmp.path() +
                       "' && env TESSIVON_PLATFORM=headless TESSIVON_REGISTRY='" +
                       (tmp / "store.reg") + "' XDG_RUNTIME_DIR='" + tmp.path() +
                       "' '" TESSIVON_BIN "' 2>'" + (tmp / "err.txt") + "'";
-    int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::string err = ReadText(tmp / "err.txt");
-    EXPECT_NE(err.find(kScriptError + "[START]"), std::string::npos) << err;
+    for (int run = 1; run <= 2; run++) {
+        int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::string err = ReadText(tmp / "err.txt");
+        EXPECT_EQ(err.find("messagebox"), std::string::npos) << err;
+        kit::Bytes sys;
+        ASSERT_EQ(kit::ReadFileBytes(tmp / "game/savedata/save00", &sys), 1);
+        ASSERT_EQ(sys.size(), 516000u);
+        EXPECT_EQ(kit::GetU16(sys, 0), run); // v1000 counts the runs
+        EXPECT_GE(kit::GetU16(sys, 2), 66);  // v1001: frames of one second
+        EXPECT_LE(kit::GetU16(sys, 2), 68);
+        EXPECT_EQ(kit::GetU16(sys, 4), 55); // v1002: 1 + 2 + ... + 10
+    }
 }
 
 } // namespace

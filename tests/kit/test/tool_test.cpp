@@ -140,17 +140,18 @@ TEST_F(ToolFixture, BadArgumentsPrintUsage) {
     EXPECT_EQ(Run("arc " + Path("x.ARC") + " " + Path("TOOLONGNAME.qsc")), 1);
 }
 
-// The demo must end cleanly: START's first instruction is the end of the file.
-TEST_F(ToolFixture, DemoStartScriptEndsAtOnce) {
+// The demo's scripts are in its archive, and START begins with its script number.
+TEST_F(ToolFixture, DemoArchiveHoldsItsScripts) {
     std::string rio = kBuildDir + "/demo/game/RIO.ARC";
     if (!std::filesystem::exists(rio)) {
         GTEST_SKIP() << "the demo game is not built";
     }
-    kit::Bytes arc, start;
+    kit::Bytes arc, start, count;
     ASSERT_TRUE(kit::ReadFileBytes(rio, &arc));
     ASSERT_TRUE(FindEntry(arc, "qsc", "START", &start));
+    ASSERT_TRUE(FindEntry(arc, "qsc", "COUNT", &count));
     ASSERT_FALSE(start.empty());
-    EXPECT_EQ(kit::UnrotateScript(start)[0], 0xff);
+    EXPECT_EQ(kit::UnrotateScript(start)[0], 0x8c);
 }
 
 } // namespace

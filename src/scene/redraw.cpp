@@ -1,0 +1,3 @@
+#include "scene/redraw.h"
+
+void RedrawGameScreen(int32_t /*forThumbnail*/, int32_t /*withText*/) {}

@@ -1,0 +1,54 @@
+// The instruction set: opcode numbers and the groups of handlers that fill
+// the interpreter's table.
+#pragma once
+
+#include <cstdint>
+
+#include "script/opcodes.h"
+
+// Flow, variables, timers and system.
+constexpr uint8_t OP_CHOICE = 0x02;
+constexpr uint8_t OP_VAR = 0x03;
+constexpr uint8_t OP_END_GAME = 0x04;
+constexpr uint8_t OP_TIMER_WAIT = 0x05;
+constexpr uint8_t OP_JUMP = 0x06;
+constexpr uint8_t OP_GOTO_SCRIPT = 0x07;
+constexpr uint8_t OP_TEXT_SIZE = 0x08;
+constexpr uint8_t OP_CALL_SCRIPT = 0x09;
+constexpr uint8_t OP_RETURN = 0x0a;
+constexpr uint8_t OP_TIMER_START = 0x0b;
+constexpr uint8_t OP_TIMER_TEST = 0x0c;
+constexpr uint8_t OP_CURSOR_KIND = 0x81;
+constexpr uint8_t OP_WAIT = 0x82;
+constexpr uint8_t OP_LOAD_SCREEN = 0x83;
+constexpr uint8_t OP_SAVE_SCREEN = 0x84;
+constexpr uint8_t OP_SAVE_LOCK = 0x85;
+constexpr uint8_t OP_SKIP_FLAG = 0x86;
+constexpr uint8_t OP_SKIP_TO_VAR = 0x87;
+constexpr uint8_t OP_NOP3 = 0x88;
+constexpr uint8_t OP_CLEAR_BLOG = 0x89;
+constexpr uint8_t OP_AUTO_ON = 0x8a;
+constexpr uint8_t OP_CFG_SCREEN = 0x8b;
+constexpr uint8_t OP_SCRIPT_NO = 0x8c;
+constexpr uint8_t OP_NEXT_FRAME = 0x8d;
+constexpr uint8_t OP_AUTO_SAVE = 0x8e;
+constexpr uint8_t OP_CHAPTER_TITLE = 0xe0;
+constexpr uint8_t OP_NOP2 = 0xe1;
+constexpr uint8_t OP_QUICK_LOAD = 0xe2;
+constexpr uint8_t OP_QUICK_SAVE = 0xe3;
+constexpr uint8_t OP_FULL_TEXT = 0xe4;
+constexpr uint8_t OP_FULL_TEXT_CLEAR = 0xe5;
+
+// Instructions of other groups that these handlers look at.
+constexpr uint8_t OP_VOICE = 0x23;
+constexpr uint8_t OP_VOICE2 = 0x27;
+constexpr uint8_t OP_TEXT = 0x41;
+constexpr uint8_t OP_NAMED_TEXT = 0x42;
+constexpr uint8_t OP_TRANS = 0x4a;
+
+// A script name operand is copied into a buffer of this size before the
+// script that holds it is replaced.
+constexpr int SCRIPT_NAME_OPERAND_SIZE = 260;
+
+void InstallFlowOps(OpHandler* table);
+void InstallSystemOps(OpHandler* table);

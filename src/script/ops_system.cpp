@@ -1,0 +1,349 @@
+// Instructions of the script timer, the timed wait, and those that reach into
+// the game flow: screens, saves, skip and auto mode, the chapter title and
+// the full-text mode switch.
+#include <cstring>
+
+#include "game/autosave.h"
+#include "game/savegame.h"
+#include "game/screens.h"
+#include "game/timers.h"
+#include "gfx/slots.h"
+#include "gfx/thumb.h"
+#include "platform/plat_clock.h"
+#include "scene/redraw.h"
+#include "script/opcodes.h"
+#include "script/ops.h"
+#include "script/script.h"
+#include "script/script_timer.h"
+#include "script/vars.h"
+#include "shell/errtext.h"
+#include "text/blog.h"
+#include "text/fulltext.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+
+namespace {
+
+constexpr uint32_t TIMER_TENTH_MS = 100;
+
+// 章タイトルが長すぎます: the chapter title does not fit its record.
+const char kChapterTitleTooLong[] =
+    "\x8F\xCD\x83^\x83"
+    "C\x83g\x83\x8B\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7";
+
+bool IsSkipping() {
+    return gMsg.skip || gMsg.readSkip;
+}
+
+// An instruction of the opcode and its trailing byte only.
+OpResult StepOver(ScriptCtx& ctx, OpResult result) {
+    OperandReader r = BeginOperands();
+    SkipTrailingByte(r);
+    return CompleteOp(r, ctx, result);
+}
+
+OpResult RunTimerWait(ScriptCtx& ctx) {
+    // A timer that was never started gives no wait, only the end of the frame.
+    if (gScriptTimer.armed || gScriptTimer.expired) {
+        gScriptTimer.wait = 1;
+    }
+    return StepOver(ctx, OP_END_FRAME);
+}
+
+OpResult RunTimerStart(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    uint8_t tenths = ReadU8(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScriptTimer.armed = 1;
+    gScriptTimer.expired = 0;
+    gScriptTimer.start = PlatGetTime();
+    gScriptTimer.deadline = gScriptTimer.start + TIMER_TENTH_MS * tenths;
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunTimerTest(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int16_t var = ReadVarIndex(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScriptVars.v[var] = gScriptTimer.expired ? 1 : 0;
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunCursorKind(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int8_t kind = ReadS8(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gCursorAnim.kind = kind;
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunWait(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int16_t duration = ReadS16(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    uint32_t now = PlatGetTime();
+    OpResult result = OP_CONTINUE;
+    if (!IsSkipping()) {
+        gScriptWait.active = 1;
+        gAuto.armedSince = now;
+        gAuto.armed = 1;
+        result = OP_END_FRAME;
+    }
+    gScriptWait.duration = duration;
+    if (duration != 0) {
+        gScriptWait.start = now;
+    }
+    return CompleteOp(r, ctx, result);
+}
+
+OpResult OpenSaveLoadFromScript(ScriptCtx& ctx, int32_t mode) {
+    OperandReader r = BeginOperands();
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    if (gScriptVars.v[VAR_SCRIPT_SAVE_SCREEN] == 0) {
+        gScreens.fromScript = 1;
+    }
+    OpenSaveLoad(ctx.mode == INPUT_MODE_MOUSE ? 1 : 0, mode);
+    return CompleteOp(r, ctx, OP_END_FRAME);
+}
+
+OpResult RunLoadScreen(ScriptCtx& ctx) {
+    return OpenSaveLoadFromScript(ctx, SAVELOAD_LOAD);
+}
+
+OpResult RunSaveScreen(ScriptCtx& ctx) {
+    return OpenSaveLoadFromScript(ctx, SAVELOAD_SAVE);
+}
+
+OpResult RunSaveLock(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int8_t lock = ReadS8(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScreens.saveLock = lock;
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunSkipFlag(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    ReadU8(r); // ignored
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScriptVars.v[VAR_SKIP_FLAG] = IsSkipping() ? 1 : 0;
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunSkipToVar(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int16_t var = ReadVarIndex(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScriptVars.v[var] = IsSkipping() ? 1 : 0;
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunNop3(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    ReadU8(r); // ignored
+    SkipTrailingByte(r);
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunNop2(ScriptCtx& ctx) {
+    return StepOver(ctx, OP_CONTINUE);
+}
+
+OpResult RunClearBlog(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    ClearBlog();
+    gAuto = {};
+    gMsg.readSkip = 0;
+    gMsg.skip = 0;
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunAutoOn(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    ReadU8(r); // ignored
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gAuto.on = 1;
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunCfgScreen(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    OpenCfgScreen(1);
+    return CompleteOp(r, ctx, OP_END_FRAME);
+}
+
+OpResult RunScriptNo(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    uint16_t number = ReadU16(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gMsg.scriptNo = number;
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunNextFrame(ScriptCtx& ctx) {
+    return StepOver(ctx, OP_END_FRAME);
+}
+
+OpResult RunAutoSave(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    if (gScriptVars.v[VAR_NO_READ_SKIP] == 0) {
+        gAutoSaveRequest = 1;
+    }
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunChapterTitle(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    const char* title = ReadStr(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    memset(gChapterTitle, 0, sizeof gChapterTitle);
+    if (strlen(title) > CHAPTER_TITLE_SIZE - 1) {
+        ShowMessageBox(ctx.window, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s",
+                       gScript.name, kChapterTitleTooLong);
+    } else {
+        memcpy(gChapterTitle, title, strlen(title));
+    }
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunQuickLoad(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    // Past the instruction first: without a quick save the script goes on after it.
+    gScript.pc = r.pos;
+    LoadGame(QUICK_SAVE_SLOT, 0);
+    return OP_END_FRAME;
+}
+
+OpResult RunQuickSave(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScript.pc = r.pos; // the save records the instruction after this one
+    if (gScreens.saveLock == 0) {
+        // The thumbnail shows the game screen as the player sees it.
+        RedrawMsgText(1);
+        RedrawGameScreen(1, 1);
+        if (CaptureThumbnail(SLOT_FRAME, &gScreens.thumb)) {
+            gScreens.thumbValid = 1;
+        }
+        RedrawGameScreen(0, 1);
+        RedrawMsgText(1);
+        SaveGame(QUICK_SAVE_SLOT, 0);
+        gScreens.thumbValid = 0;
+        FreeThumbnail(&gScreens.thumb);
+    }
+    return OP_CONTINUE;
+}
+
+OpResult RunFullText(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int8_t mode = ReadS8(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gFullText.on = mode;
+    gFullText.pageLines = 0;
+    gFullText.pageMsgs = 0;
+    gScript.pc = r.pos;
+    if (gScript.lastOpcode == OP_TRANS) {
+        gFullText.switchFade = 0; // the transition replaces the window's fade
+        return OP_CONTINUE;
+    }
+    gFullText.switchFade = 1;
+    gMsg.redraw = 1;
+    HideMsgWnd();
+    uint8_t next = gScript.pc < gScript.size ? gScript.buffer[gScript.pc] : 0;
+    bool endsFrame = next == OP_TEXT || next == OP_NAMED_TEXT || next == OP_TRANS;
+    return endsFrame ? OP_END_FRAME : OP_CONTINUE;
+}
+
+OpResult RunFullTextClear(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gMsg.redraw = 1;
+    gFullText.pageLines = 0;
+    gFullText.pageMsgs = 0;
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+} // namespace
+
+void InstallSystemOps(OpHandler* table) {
+    table[OP_TIMER_WAIT] = RunTimerWait;
+    table[OP_TIMER_START] = RunTimerStart;
+    table[OP_TIMER_TEST] = RunTimerTest;
+    table[OP_CURSOR_KIND] = RunCursorKind;
+    table[OP_WAIT] = RunWait;
+    table[OP_LOAD_SCREEN] = RunLoadScreen;
+    table[OP_SAVE_SCREEN] = RunSaveScreen;
+    table[OP_SAVE_LOCK] = RunSaveLock;
+    table[OP_SKIP_FLAG] = RunSkipFlag;
+    table[OP_SKIP_TO_VAR] = RunSkipToVar;
+    table[OP_NOP3] = RunNop3;
+    table[OP_CLEAR_BLOG] = RunClearBlog;
+    table[OP_AUTO_ON] = RunAutoOn;
+    table[OP_CFG_SCREEN] = RunCfgScreen;
+    table[OP_SCRIPT_NO] = RunScriptNo;
+    table[OP_NEXT_FRAME] = RunNextFrame;
+    table[OP_AUTO_SAVE] = RunAutoSave;
+    table[OP_CHAPTER_TITLE] = RunChapterTitle;
+    table[OP_NOP2] = RunNop2;
+    table[OP_QUICK_LOAD] = RunQuickLoad;
+    table[OP_QUICK_SAVE] = RunQuickSave;
+    table[OP_FULL_TEXT] = RunFullText;
+    table[OP_FULL_TEXT_CLEAR] = RunFullTextClear;
+}

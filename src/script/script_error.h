@@ -1,0 +1,21 @@
+// Script error boxes and the action of a chosen choice item.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/wnd_handle.h"
+
+enum ScriptErrorKind : int32_t {
+    SCRIPT_ERROR_ALLOC = 1,     // memory could not be allocated
+    SCRIPT_ERROR_FILE_OPEN = 2, // a file could not be opened (its name is shown)
+    SCRIPT_ERROR_MOVIE = 3,     // a movie cannot play
+};
+
+// Shows the script error box of the kind (any other kind shows the unknown
+// error). Silent once the program is quitting.
+void ReportScriptError(WndHandle window, int32_t kind, const char* name);
+
+// Carries out the action of choice item 0..3: its variable operation, jump or
+// change of script; then marks its message read and fades the panel out.
+// 1 done, 0 after a fatal failure (the error box, then the orderly quit).
+int ExecSelAction(int32_t item, WndHandle window);

@@ -1,0 +1,48 @@
+#include "script/var_ops.h"
+
+#include "game/random.h"
+#include "script/vars.h"
+
+namespace {
+
+int16_t Wrap16(int32_t value) {
+    return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
+
+} // namespace
+
+void ApplyVarOp(int32_t op, int32_t target, int16_t v) {
+    if (target < 0 || target >= SCRIPT_VAR_COUNT) {
+        return;
+    }
+    int16_t& var = gScriptVars.v[target];
+    switch (op) {
+    case VAR_OP_SET:
+        var = v;
+        break;
+    case VAR_OP_ADD:
+        var = Wrap16(int32_t{var} + v);
+        break;
+    case VAR_OP_SUB:
+        var = Wrap16(int32_t{var} - v);
+        break;
+    case VAR_OP_INDIRECT:
+        if (v >= 0 && v < SCRIPT_VAR_COUNT) {
+            var = gScriptVars.v[v];
+        }
+        break;
+    case VAR_OP_REM:
+        // Computed in 32 bits, so -32768 remainder -1 is 0 rather than a trap.
+        if (v != 0) {
+            var = Wrap16(int32_t{var} % v);
+        }
+        break;
+    case VAR_OP_RANDOM:
+        if (v != 0) {
+            var = Wrap16(NextRandom() % v);
+        }
+        break;
+    default:
+        break;
+    }
+}

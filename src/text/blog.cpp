@@ -1,0 +1,3 @@
+#include "text/blog.h"
+
+void ClearBlog() {}

@@ -1,0 +1,3 @@
+#include "text/face.h"
+
+FaceWnd gFace;
