@@ -4,7 +4,10 @@
 //   tessivon-kit reg OUT.reg [--install-type N] [--install-dir DIR] [--install-src DIR]
 //                            [--set Name=VALUE]...
 //   tessivon-kit ops
+//   tessivon-kit qip|msk|fil OUT [options] PNG...   (image files from pictures)
+//   tessivon-kit list|extract|info|png ...           (inspection of game data)
 #include "kit/kit.h"
+#include "kit_tool.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kExitUsage = 2;
-constexpr int kExitFailure = 1;
 
 const char* const kUsage =
     "usage:\n"
@@ -30,7 +30,24 @@ const char* const kUsage =
     "      write a settings file; VALUE is a number, \"x,y\", \"a,b,c,d\" or text as the\n"
     "      setting needs, or hex:xx,.. / dword:xxxxxxxx / \"text\" for any name\n"
     "  tessivon-kit ops\n"
-    "      list the instructions the assembler knows\n";
+    "      list the instructions the assembler knows\n"
+    "  tessivon-kit qip OUT.qip [--bpp 8|24] [--literal] [--keyed] PNG[@X,Y]...\n"
+    "      write an image file, one image per picture (8 bits: at most 256 colours)\n"
+    "  tessivon-kit msk OUT.msk [--literal] PNG...\n"
+    "      write a mask file: the pictures' alpha, or grey level when they have none\n"
+    "  tessivon-kit fil OUT.fil [--literal] PNG\n"
+    "      write a bit mask: set where the alpha (or grey level) is 128 or more\n"
+    "  tessivon-kit list ARC\n"
+    "      list an archive's entries: full name, size, offset\n"
+    "  tessivon-kit extract ARC NAME OUT\n"
+    "      write the bytes of the entry NAME (NAME.ext, any case)\n"
+    "  tessivon-kit info [--arc ARC] FILE\n"
+    "      show an image file's directory (or a bit mask's header)\n"
+    "  tessivon-kit png [--arc ARC] FILE OUT.png [--image N] [--mask]\n"
+    "      decode image N (default 1) with the engine's reader; --mask writes the\n"
+    "      raw 8-bit values as grey; a .fil file gives its bits as black and white\n";
+
+} // namespace
 
 int Usage(const std::string& problem) {
     if (!problem.empty()) {
@@ -53,6 +70,8 @@ bool ParseInt(const std::string& text, long long* value) {
     *value = std::strtoll(text.c_str(), &end, 0);
     return *end == '\0';
 }
+
+namespace {
 
 bool ParseIntList(const std::string& text, std::vector<int32_t>* values) {
     values->clear();
@@ -296,6 +315,27 @@ int main(int argc, char** argv) {
     }
     if (command == "ops" && args.empty()) {
         return RunOps();
+    }
+    if (command == "qip") {
+        return RunQip(args);
+    }
+    if (command == "msk") {
+        return RunMsk(args);
+    }
+    if (command == "fil") {
+        return RunFil(args);
+    }
+    if (command == "list") {
+        return RunList(args);
+    }
+    if (command == "extract") {
+        return RunExtract(args);
+    }
+    if (command == "info") {
+        return RunInfo(args);
+    }
+    if (command == "png") {
+        return RunPng(args);
     }
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);

@@ -22,8 +22,9 @@ struct ArcEntrySource {
 struct ArcTypeSource {
     std::string ext; // without the dot, at most 3 bytes
     std::vector<ArcEntrySource> entries;
-    std::optional<uint32_t> countOverride = std::nullopt;       // stored entryCount
-    std::optional<uint32_t> tableOffsetOverride = std::nullopt; // stored tableOffset (e.g. past the end)
+    std::optional<uint32_t> countOverride = std::nullopt; // stored entryCount
+    std::optional<uint32_t> tableOffsetOverride =
+        std::nullopt; // stored tableOffset (e.g. past the end)
 };
 
 enum class ArcLayout {
@@ -53,5 +54,22 @@ int BuildArc(const std::vector<ArcTypeSource>& types, const ArcOptions& options,
 
 // Convenience: builds with default options; an empty result on failure.
 Bytes BuildArc(const std::vector<ArcTypeSource>& types);
+
+// One entry of an archive as the kit reads it (for listing and extraction).
+struct ArcListing {
+    std::string ext;  // the type record's extension
+    std::string name; // the entry's name without extension
+    uint32_t size = 0;
+    uint32_t offset = 0;
+    std::string FullName() const { return name + "." + ext; }
+};
+
+// Reads every type record and entry of an archive, in file order, checking
+// each record, table and entry against the archive's length. 1, or 0 with
+// *error set when the archive is damaged.
+int ListArc(const Bytes& arc, std::vector<ArcListing>* entries, std::string* error);
+// Finds the entry whose full name equals name ignoring ASCII case. 1 or 0.
+int FindArcListing(const std::vector<ArcListing>& entries, const std::string& name,
+                   ArcListing* found);
 
 } // namespace kit

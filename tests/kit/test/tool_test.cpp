@@ -1,5 +1,6 @@
 // The tessivon-kit command and the demo game it builds, run from the build tree.
 #include "kit/kit.h"
+#include "kit/png.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,122 @@ TEST_F(ToolFixture, DemoArchiveHoldsItsScripts) {
     ASSERT_TRUE(FindEntry(arc, "qsc", "COUNT", &count));
     ASSERT_FALSE(start.empty());
     EXPECT_EQ(kit::UnrotateScript(start)[0], 0x8c);
+}
+
+// Pictures in, image files, masks and bit masks packed into an archive, and
+// the same pictures back out through the engine's readers.
+TEST_F(ToolFixture, BuildsImagesAndDecodesThemBackThroughTheEngine) {
+    kit::PngImage picture;
+    picture.width = 5;
+    picture.height = 3;
+    for (uint32_t i = 0; i < 15; i++) {
+        picture.rgba.insert(picture.rgba.end(),
+                            {uint8_t(i * 17), uint8_t(i % 3 * 100), uint8_t(255 - i), 255});
+    }
+    kit::PngImage mask = picture;
+    mask.hasAlpha = true;
+    for (uint32_t i = 0; i < 15; i++) {
+        mask.rgba[i * 4 + 3] = static_cast<uint8_t>(i * 18);
+    }
+    std::string error;
+    ASSERT_EQ(kit::WritePng(Path("pic.png"), picture, &error), 1) << error;
+    ASSERT_EQ(kit::WritePng(Path("mask.png"), mask, &error), 1) << error;
+    ASSERT_EQ(
+        Run("qip " + Path("pic.qip") + " " + Path("pic.png") + " " + Path("pic.png") + "@7,9"), 0)
+        << Output();
+    ASSERT_EQ(Run("qip " + Path("pal.qip") + " --bpp 8 --literal --keyed " + Path("pic.png")), 0)
+        << Output();
+    ASSERT_EQ(Run("msk " + Path("hit.msk") + " " + Path("mask.png")), 0) << Output();
+    ASSERT_EQ(Run("fil " + Path("rain.fil") + " --literal " + Path("mask.png")), 0) << Output();
+    std::string arc = Path("CHIP.ARC");
+    ASSERT_EQ(Run("arc " + arc + " --gap 7 " + Path("pic.qip") + " " + Path("pal.qip") + " " +
+                  Path("hit.msk") + " " + Path("rain.fil")),
+              0)
+        << Output();
+
+    ASSERT_EQ(Run("list " + arc), 0) << Output();
+    for (const char* name : {"pic.qip", "pal.qip", "hit.msk", "rain.fil"}) {
+        EXPECT_NE(Output().find(name), std::string::npos) << name << "\n" << Output();
+    }
+    ASSERT_EQ(Run("info --arc " + arc + " PIC.QIP"), 0) << Output();
+    EXPECT_EQ(Output().rfind("2 images, 24 bits\n1: 5x3 at 0,0 keyed 0 packed ", 0), 0u)
+        << Output();
+    EXPECT_NE(Output().find("2: 5x3 at 7,9 keyed 0"), std::string::npos) << Output();
+    ASSERT_EQ(Run("info --arc " + arc + " pal.qip"), 0) << Output();
+    EXPECT_NE(Output().find("1 images, 8 bits\n1: 5x3 at 0,0 keyed 1"), std::string::npos)
+        << Output();
+
+    // Every picture comes back as it went in (opaque; the mask as grey).
+    kit::Bytes maskValues = kit::GetPngMaskValues(mask);
+    kit::Bytes greyMask;
+    kit::Bytes bitMask;
+    for (uint8_t v : maskValues) {
+        greyMask.insert(greyMask.end(), {v, v, v, 255});
+        uint8_t bit = v >= 128 ? 255 : 0;
+        bitMask.insert(bitMask.end(), {bit, bit, bit, 255});
+    }
+    struct Decode {
+        std::string args;
+        kit::Bytes rgba;
+    } decodes[] = {
+        {"--arc " + arc + " pic.qip --image 2", picture.rgba},
+        {"--arc " + arc + " pal.qip", picture.rgba},
+        {"--arc " + arc + " hit.msk --mask", greyMask},
+        {"--arc " + arc + " rain.fil", bitMask},
+        {Path("pic.qip"), picture.rgba},
+    };
+    for (const Decode& d : decodes) {
+        std::string out = Path("out.png");
+        std::filesystem::remove(out);
+        ASSERT_EQ(Run("png " + d.args + " " + out), 0) << d.args << "\n" << Output();
+        kit::PngImage back;
+        ASSERT_EQ(kit::ReadPng(out, &back, &error), 1) << error;
+        EXPECT_EQ(back.width, 5u);
+        EXPECT_EQ(back.height, 3u);
+        EXPECT_EQ(back.rgba, d.rgba) << d.args;
+    }
+
+    ASSERT_EQ(Run("extract " + arc + " HIT.MSK " + Path("x.msk")), 0) << Output();
+    kit::Bytes original;
+    kit::Bytes extracted;
+    ASSERT_EQ(kit::ReadFileBytes(Path("hit.msk"), &original), 1);
+    ASSERT_EQ(kit::ReadFileBytes(Path("x.msk"), &extracted), 1);
+    EXPECT_EQ(extracted, original);
+}
+
+TEST_F(ToolFixture, InspectionRefusesMissingAndDamagedData) {
+    kit::PngImage picture;
+    picture.width = 4;
+    picture.height = 4;
+    picture.rgba.assign(64, 90);
+    std::string error;
+    ASSERT_EQ(kit::WritePng(Path("pic.png"), picture, &error), 1) << error;
+    ASSERT_EQ(Run("qip " + Path("pic.qip") + " " + Path("pic.png")), 0) << Output();
+    kit::Bytes file;
+    ASSERT_EQ(kit::ReadFileBytes(Path("pic.qip"), &file), 1);
+    file.resize(file.size() - 1);
+    ASSERT_EQ(kit::WriteFileBytes(Path("cut.qip"), file), 1);
+    ASSERT_EQ(Run("arc " + Path("CHIP.ARC") + " " + Path("pic.qip")), 0) << Output();
+    struct Case {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"png " + Path("cut.qip") + " " + Path("o.png"), 1},
+        {"png " + Path("pic.qip") + " " + Path("o.png") + " --image 2", 1},
+        {"png " + Path("pic.qip") + " " + Path("o.png") + " --mask", 1},
+        {"png --arc " + Path("CHIP.ARC") + " nothere.qip " + Path("o.png"), 1},
+        {"extract " + Path("CHIP.ARC") + " nothere.qip " + Path("o.qip"), 1},
+        {"list " + Path("pic.qip"), 1},
+        {"info " + Path("pic.png"), 1},
+        {"qip " + Path("o.qip") + " --bpp 16 " + Path("pic.png"), 2},
+        {"qip " + Path("o.qip"), 2},
+        {"png " + Path("pic.qip"), 2},
+        {"fil " + Path("o.fil") + " " + Path("pic.png") + " " + Path("pic.png"), 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), c.status) << c.args << "\n" << Output();
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("o.png")));
 }
 
 } // namespace

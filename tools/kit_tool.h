@@ -1,0 +1,24 @@
+// Commands of tessivon-kit, one group per file, and the helpers they share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;
+
+// Prints the problem and the usage text; returns kExitUsage.
+int Usage(const std::string& problem);
+// Prints the message; returns kExitFailure.
+int Fail(const std::string& message);
+bool ParseInt(const std::string& text, long long* value);
+
+// Image files from PNG pictures (kit_images.cpp).
+int RunQip(const std::vector<std::string>& args);
+int RunMsk(const std::vector<std::string>& args);
+int RunFil(const std::vector<std::string>& args);
+// Inspection through the engine's readers (kit_inspect.cpp).
+int RunList(const std::vector<std::string>& args);
+int RunExtract(const std::vector<std::string>& args);
+int RunInfo(const std::vector<std::string>& args);
+int RunPng(const std::vector<std::string>& args);
