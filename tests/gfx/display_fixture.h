@@ -16,13 +16,17 @@
 namespace gfxtest {
 
 // Restarts the headless layer with TESSIVON_DEPTH = depth (15, 16, 24, 32)
-// and sets up the windowed display (800 x 600).
-inline void OpenDisplay(int depth) {
+// and the given input file (none when empty), and sets up the windowed
+// display (800 x 600).
+inline void OpenDisplay(int depth, const std::string& input = "") {
     ReleaseDisplay();
     PlatShutdown();
     setenv("TESSIVON_PLATFORM", "headless", 1);
     setenv("TESSIVON_DEPTH", std::to_string(depth).c_str(), 1);
-    unsetenv("TESSIVON_INPUT");
+    if (input.empty())
+        unsetenv("TESSIVON_INPUT");
+    else
+        setenv("TESSIVON_INPUT", input.c_str(), 1);
     ASSERT_EQ(PlatInit(), 1);
     ASSERT_EQ(InitWindowedDisplay(WND_MAIN, 0), 1);
 }
