@@ -40,10 +40,11 @@ bool UseArchive(const std::string& path, std::string* archive) {
         return true;
     }
     size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    *archive = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (dir.empty()) {
-        dir = "/";
+    std::string dir = ".";
+    *archive = path;
+    if (slash != std::string::npos) {
+        dir = slash == 0 ? std::string(1, '/') : path.substr(0, slash);
+        *archive = path.substr(slash + 1);
     }
     if (dir.size() >= sizeof gSettings.InstallDir) {
         return false;
@@ -163,7 +164,7 @@ int RunInfo(const std::vector<std::string>& args) {
         problem = "takes one file";
     }
     if (!problem.empty()) {
-        return Usage("info: " + problem);
+        return Usage(std::string("info: ").append(problem));
     }
     std::string archive;
     if (!UseArchive(parsed.arc, &archive)) {
@@ -205,7 +206,7 @@ int RunPng(const std::vector<std::string>& args) {
         problem = "takes an image file and an output picture";
     }
     if (!problem.empty()) {
-        return Usage("png: " + problem);
+        return Usage(std::string("png: ").append(problem));
     }
     std::string archive;
     if (!UseArchive(parsed.arc, &archive)) {
