@@ -162,7 +162,9 @@ bool SeekToImage(QipFile* f, uint32_t image, QipEntry* entry, uint32_t* bpp) {
             return false;
         }
     }
-    return true;
+    // The image's palette and stream must be there before any buffer is
+    // sized from its entry.
+    return paletteSize + entry->packedSize <= f->remaining;
 }
 
 } // namespace
@@ -303,7 +305,8 @@ int ReadFilBitmap(const char* file, const char* archive, uint8_t* dst, size_t ds
     uint32_t packedSize = ReadLe32(bytes + 8);
     uint32_t rowBytes = width / 8 + (width % 8 != 0 ? 1 : 0); // (width + 7) / 8 without overflow
     uint64_t size = 0;
-    if (!GetUnpackedSize(rowBytes, height, 1, packedSize, &size) || size > dstSize) {
+    if (packedSize > f.remaining || !GetUnpackedSize(rowBytes, height, 1, packedSize, &size) ||
+        size > dstSize) {
         return 0;
     }
     return ReadPackedImage(&f, packedSize, dst, size) ? 1 : 0;

@@ -333,6 +333,10 @@ std::vector<DamageCase> MakeDamageCases() {
         huge.widthOverride = 0x10000;
         huge.heightOverride = 0x10000;
         add("width x height of 2^32", bpp, {huge}, 1);
+        huge.widthOverride = 0x8000;
+        huge.packedSizeOverride = 0xFFFFFFFF;
+        add("2^31 pixels behind a packed size of 4 GiB", bpp, {huge}, 1);
+        huge.packedSizeOverride = std::nullopt;
         huge.widthOverride = 0xFFFFFFFF;
         huge.heightOverride = 0xFFFFFFFF;
         add("width x height near 2^64", bpp, {huge}, 1);
@@ -347,7 +351,7 @@ std::vector<DamageCase> MakeDamageCases() {
         add("file cut inside the stream", bpp, {image}, 1, cut);
         // A pair that copies past the image's last byte.
         Bytes overrun = kit::PackLzssLiteral(Bytes(unpacked - 3, 0x42));
-        overrun.resize(overrun.size() - 2); // the end pair's slot now holds a real pair
+        overrun.erase(overrun.end() - 2, overrun.end()); // the end pair's slot: a real pair
         Bytes tail = {0x00, 0x1F, 0x00, 0x00};
         overrun.insert(overrun.end(), tail.begin(), tail.end());
         add("a pair that overruns the image", bpp, {WithStream(image, overrun)}, 1);
