@@ -53,9 +53,10 @@ class FuzzTest : public ScriptTest {
   protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        OpHandler shapes[] = {FuzzOpFixed, FuzzOpString, StandInJump, FuzzOpVar};
+        OpHandler jump = gOpHandlers[0x06]; // the real jump
+        OpHandler shapes[] = {FuzzOpFixed, FuzzOpString, jump, FuzzOpVar};
         for (int op = 2; op < 0xff; op++) {
-            if (op % 3 != 0) { // leave a third undefined
+            if (op % 3 != 0) { // a third keep their real handler, or none
                 gOpHandlers[op] = shapes[op % 4];
             }
         }
@@ -63,7 +64,6 @@ class FuzzTest : public ScriptTest {
         gOpHandlers[0x02] = FuzzOpFixed;
         gOpHandlers[0x04] = FuzzOpString;
         gOpHandlers[0x05] = FuzzOpVar;
-        gOpHandlers[0x06] = StandInJump;
     }
     // Loads the bytes as START and runs a few frames.
     void RunBytes(const kit::Bytes& plain) {

@@ -163,7 +163,6 @@ TEST_F(ScriptTest, InstructionsThatContinueRunInTheSameFrame) {
     gOpHandlers[0x23] = TestOpU8; // stands for the voice instruction
     gOpHandlers[0x27] = TestOpU8; // the second voice instruction leaves the record alone
     gOpHandlers[0x41] = TestOpStrEnd;
-    gOpHandlers[0x06] = StandInJump;
     WriteArchive({{"START",
                    {0x06, 5, 0, 0, 0,  // jump over nothing to 5
                     0x23, 1, 0,        // "voice"
@@ -198,7 +197,6 @@ TEST_F(ScriptTest, ConditionalsRunBeforeDispatch) {
 TEST_F(ScriptTest, DamagedScriptsAreFatalErrors) {
     gOpHandlers[0x41] = TestOpStrEnd;
     gOpHandlers[0x23] = TestOpU8;
-    gOpHandlers[0x06] = StandInJump;
     gOpHandlers[OP_IF] = TestOpIf;
     // The last-opcode record is not written by the instruction that failed.
     struct Case {

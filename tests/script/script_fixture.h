@@ -89,17 +89,5 @@ inline OpResult FinishStandIn(const OperandReader& r, ScriptCtx& ctx, OpResult r
     return result;
 }
 
-// A stand-in jump: u32 absolute target, checked to lie inside the script.
-inline OpResult StandInJump(ScriptCtx& ctx) {
-    OperandReader r = BeginOperands();
-    uint32_t target = ReadU32(r);
-    CheckTarget(r, target);
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    gScript.pc = target;
-    return OP_CONTINUE;
-}
-
 // The script error boxes as the platform prints them.
 inline const char* kScriptErrorCaption = "messagebox: スクリプト実行エラー: ";
