@@ -17,6 +17,16 @@ int LoadQipToSurface(int32_t slot, uint32_t image, const char* archive, const ch
 // The same; on success also the image's directory entry and the file's depth.
 int LoadQipToSurfaceEx(int32_t slot, uint32_t image, QipEntry* entry, uint32_t* bpp,
                        const char* archive, const char* file);
-// Image 1 as the base with the part images selected by partMask drawn over it.
-// Placeholder: not built yet (the image loaders' issue builds it); fails.
+// Image 1 as the base with the part images selected by partMask drawn over
+// it: for bit k, lowest first, image k + 2 at its own entry position, its
+// pure green pixels left out when the part is keyed. Parts are clipped to the
+// base. Each drawn part records the composite (kind 1, partMask) for reloads.
+// 1, or 0 at the first failure (parts drawn before stay drawn).
 int LoadQipComposite(int32_t slot, uint32_t partMask, const char* archive, const char* file);
+// An 8-bit image as width x height bytes (its raw indices: mask values) in a
+// new buffer starting on an 8-byte boundary. *aligned is where the bytes
+// start, *raw what the caller frees (free()). entry, when given, gets the
+// image's directory entry (its size). 1, or 0 with nothing allocated for a
+// missing or damaged image or a file that is not 8-bit.
+int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t** raw,
+                uint8_t** aligned, QipEntry* entry = nullptr);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "gfx/display.h"
 #include "gfx/loaders.h"
+#include "gfx/scale.h"
 #include "gfx/upload.h"
 #include "scene/layers.h"
 #include "text/msg.h"
@@ -14,8 +14,6 @@ SlotInfo gSlotInfo[SLOT_COUNT];
 SlotSource gSlotSource[SLOT_COUNT];
 
 namespace {
-
-constexpr uint32_t FIX_ONE = 16384; // 1.0 in the stretch's 14-bit fixed point
 
 int IsSlotNumber(int32_t slot) {
     return slot >= 0 && slot < SLOT_COUNT;
@@ -86,63 +84,6 @@ void DestinationSize(int32_t dst, int32_t* width, int32_t* height) {
     } else {
         *width = gSlotInfo[dst].width;
         *height = gSlotInfo[dst].height;
-    }
-}
-
-// Unfiltered stretch of rectangle s of src into rectangle d of dst, both
-// checked to lie inside their surfaces: a point sample per destination
-// pixel, or the average of a block when the reduction is 2:1 or stronger.
-// Blocks are cut at the source rectangle. The source is read from a copy when
-// both are the same surface.
-void StretchRect(Surface* dst, const SlotRect& d, const Surface* src, const SlotRect& s) {
-    const PixelFormatInfo& f = gDisplay.pixelFormat;
-    int32_t bytes = SurfaceBytesPerPixel(src);
-    int32_t sw = s.right - s.left, sh = s.bottom - s.top;
-    int32_t dw = d.right - d.left, dh = d.bottom - d.top;
-    std::vector<uint8_t> copy;
-    const uint8_t* base = SurfacePixelAt(src, s.left, s.top);
-    int64_t pitch = src->pitch;
-    if (src == dst) {
-        size_t row = size_t(sw) * bytes;
-        copy.resize(row * sh + 4);
-        for (int32_t y = 0; y < sh; ++y)
-            memcpy(copy.data() + row * y, base + pitch * y, row);
-        base = copy.data();
-        pitch = int64_t(row);
-    }
-    uint32_t stepX = uint32_t(double(sw) / dw * FIX_ONE);
-    uint32_t stepY = uint32_t(double(sh) / dh * FIX_ONE);
-    int32_t boxX = stepX < 2 * FIX_ONE ? 1 : int32_t(stepX >> 15);
-    int32_t boxY = stepY < 2 * FIX_ONE ? 1 : int32_t(stepY >> 15);
-    auto load = [&](int32_t x, int32_t y) {
-        uint32_t v = 0;
-        memcpy(&v, base + pitch * y + int64_t(x) * bytes, size_t(bytes));
-        return v;
-    };
-    uint64_t accY = 0;
-    for (int32_t j = 0; j < dh; ++j, accY += stepY) {
-        int32_t sy0 = int32_t(accY >> 14);
-        uint64_t accX = 0;
-        for (int32_t i = 0; i < dw; ++i, accX += stepX) {
-            int32_t sx0 = int32_t(accX >> 14);
-            uint32_t pixel;
-            if (boxX < 2 && boxY < 2) {
-                pixel = load(sx0, sy0);
-            } else {
-                int32_t x1 = std::min(sx0 + boxX, sw), y1 = std::min(sy0 + boxY, sh);
-                uint64_t r = 0, g = 0, b = 0, n = 0;
-                for (int32_t y = sy0; y < y1; ++y)
-                    for (int32_t x = sx0; x < x1; ++x, ++n) {
-                        uint32_t p = load(x, y);
-                        r += (p & f.redMask) >> f.redShift;
-                        g += (p & f.greenMask) >> f.greenShift;
-                        b += (p & f.blueMask) >> f.blueShift;
-                    }
-                pixel = uint32_t(r / n) << f.redShift | uint32_t(g / n) << f.greenShift |
-                        uint32_t(b / n) << f.blueShift;
-            }
-            WriteSurfacePixel(dst, d.left + i, d.top + j, pixel);
-        }
     }
 }
 
@@ -301,7 +242,7 @@ int StretchBltList(const BltEntry* list) {
             !IsRectInSurface(src, s) || !IsRectInSurface(dst, d))
             continue;
         // Without the filter the colour key (STRETCH_COLORKEY) changes nothing.
-        StretchRect(dst, d, src, s);
+        ScaleSurface(s, dst, src, d, nullptr, nullptr, 0, (e->flags & STRETCH_COLORKEY) ? 1 : 0);
     }
     return 1;
 }

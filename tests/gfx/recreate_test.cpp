@@ -159,7 +159,8 @@ TEST_P(Recreate, LoaderFailuresLeaveTheSlotAlone) {
     ASSERT_EQ(LoadQipToSurfaceEx(SLOT_YESNO, 1, &entry, &bpp, "", "b.qip"), 1);
     EXPECT_EQ(entry.width, 16u);
     EXPECT_EQ(bpp, 8u);
-    EXPECT_EQ(LoadQipComposite(SLOT_YESNO, 1, nullptr, "a.qip"), 0); // not built yet
+    // A composite whose part (bit 1: image 3) is missing fails.
+    EXPECT_EQ(LoadQipComposite(SLOT_YESNO, 2, nullptr, "a.qip"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Recreate, ::testing::Values(15, 16, 24, 32),

@@ -1,0 +1,270 @@
+#include "gfx/scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "gfx/display.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr uint32_t kFracMask = SCALE_FIX_ONE - 1;
+constexpr uint64_t kBoxMinStep = 2 * SCALE_FIX_ONE; // below a 2:1 reduction: box 1
+constexpr float kHalf = 0.5f;
+
+ScaleLayout LayoutOf(const Surface* s) {
+    const PixelFormatInfo& f = gDisplay.pixelFormat;
+    uint32_t pixelMask = s->format.bpp == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+    return {SurfaceBytesPerPixel(s),
+            {f.blueMask & pixelMask, f.greenMask & pixelMask, f.redMask & pixelMask},
+            {f.blueShift, f.greenShift, f.redShift}};
+}
+
+inline uint32_t LoadPixel(const uint8_t* at, int32_t bytes) {
+    uint32_t v = 0;
+    memcpy(&v, at, size_t(bytes));
+    return v;
+}
+
+inline ScaleSample SplitPixel(uint32_t p, const ScaleLayout& l) {
+    return {uint8_t((p & l.mask[0]) >> l.shift[0]), uint8_t((p & l.mask[1]) >> l.shift[1]),
+            uint8_t((p & l.mask[2]) >> l.shift[2]), 0};
+}
+
+inline uint32_t JoinPixel(const ScaleSample& s, const ScaleLayout& l) {
+    return ((uint32_t(s.blue) << l.shift[0]) & l.mask[0]) |
+           ((uint32_t(s.green) << l.shift[1]) & l.mask[1]) |
+           ((uint32_t(s.red) << l.shift[2]) & l.mask[2]);
+}
+
+inline int SameColour(const ScaleSample& a, const ScaleSample& b) {
+    return a.blue == b.blue && a.green == b.green && a.red == b.red;
+}
+
+// Where one destination column or row samples: the first and the
+// neighbouring source position, the block length at each (cut at the source
+// rectangle) and the filter's fraction.
+struct Tap {
+    int32_t s0, s1;
+    int32_t n0, n1;
+    float frac;
+};
+
+// The taps of count destination positions over a source length of size.
+// firstKeepsZero: a fraction of 0 at position 0 stays 0 (with an alpha plane).
+// *box: the block length, half the reduction rounded down (1 below 4:1).
+std::vector<Tap> MakeTaps(int32_t count, int32_t size, int32_t filter, int32_t firstKeepsZero,
+                          int32_t* box) {
+    uint64_t step = uint64_t(double(size) / double(count) * double(SCALE_FIX_ONE));
+    *box = step < kBoxMinStep ? 1 : int32_t(step >> (SCALE_FIX_SHIFT + 1));
+    const int32_t n = *box;
+    std::vector<Tap> taps(static_cast<size_t>(count));
+    uint64_t acc = 0;
+    for (int32_t i = 0; i < count; ++i, acc += step) {
+        Tap& t = taps[size_t(i)];
+        t.s0 = int32_t(std::min<uint64_t>(acc >> SCALE_FIX_SHIFT, uint64_t(size - 1)));
+        t.s1 = std::min(t.s0 + n, size - 1);
+        t.n0 = std::min(n, size - t.s0);
+        t.n1 = std::min(n, size - t.s1);
+        t.frac = 0;
+        if (filter) {
+            t.frac = float(acc & kFracMask) / float(SCALE_FIX_ONE);
+            if (t.frac == 0 && !(acc == 0 && firstKeepsZero))
+                t.frac = kHalf;
+        }
+    }
+    return taps;
+}
+
+} // namespace
+
+ScaleSample AverageBlock(const uint8_t* at, int32_t columns, int32_t rows, int64_t pitch,
+                         const ScaleLayout& layout) {
+    uint32_t sum[3] = {0, 0, 0};
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < columns; ++x) {
+            uint32_t p = LoadPixel(at + pitch * y + int64_t(x) * layout.bytes, layout.bytes);
+            for (int c = 0; c < 3; ++c)
+                sum[c] += (p & layout.mask[c]) >> layout.shift[c];
+        }
+    uint32_t n = uint32_t(columns) * uint32_t(rows);
+    return {uint8_t(sum[0] / n), uint8_t(sum[1] / n), uint8_t(sum[2] / n), 0};
+}
+
+uint8_t AverageAlphaBlock(const uint8_t* at, int32_t columns, int32_t rows, int64_t stride) {
+    uint32_t sum = 0;
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < columns; ++x)
+            sum += at[stride * y + x];
+    return uint8_t(sum / (uint32_t(columns) * uint32_t(rows)));
+}
+
+void FixKeyNeighbours(const ScaleSample& key, const ScaleSample& p00, ScaleSample* p10,
+                      ScaleSample* p01, ScaleSample* p11) {
+    int centreIsKey = SameColour(p00, key);
+    for (ScaleSample* n : {p10, p01, p11})
+        if (centreIsKey || SameColour(*n, key))
+            *n = p00;
+}
+
+ScaleSample InterpolateBilinear(const ScaleSample& p00, const ScaleSample& p10,
+                                const ScaleSample& p01, const ScaleSample& p11, float fx, float fy,
+                                int32_t sse) {
+    if (sse) {
+#if defined(__SSE2__)
+        auto load = [](const ScaleSample& s) {
+            uint32_t v;
+            memcpy(&v, &s, 4);
+            __m128i zero = _mm_setzero_si128();
+            return _mm_cvtepi32_ps(
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero), zero));
+        };
+        __m128 x = _mm_set1_ps(fx), ix = _mm_set1_ps(1.0f - fx);
+        __m128 y = _mm_set1_ps(fy), iy = _mm_set1_ps(1.0f - fy);
+        __m128 top = _mm_add_ps(_mm_mul_ps(load(p00), ix), _mm_mul_ps(load(p10), x));
+        __m128 bottom = _mm_add_ps(_mm_mul_ps(load(p01), ix), _mm_mul_ps(load(p11), x));
+        __m128i v = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(top, iy), _mm_mul_ps(bottom, y)));
+        v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+        uint32_t out = uint32_t(_mm_cvtsi128_si32(v));
+        ScaleSample s;
+        memcpy(&s, &out, 4);
+        return s;
+#else
+        const uint8_t* a = &p00.blue;
+        const uint8_t* b = &p10.blue;
+        const uint8_t* c = &p01.blue;
+        const uint8_t* d = &p11.blue;
+        uint8_t out[4];
+        for (int k = 0; k < 4; ++k) {
+            float top = float(a[k]) * (1.0f - fx) + float(b[k]) * fx;
+            float bottom = float(c[k]) * (1.0f - fx) + float(d[k]) * fx;
+            float v = std::nearbyint(top * (1.0f - fy) + bottom * fy);
+            out[k] = uint8_t(std::clamp(v, 0.0f, 255.0f));
+        }
+        return {out[0], out[1], out[2], out[3]};
+#endif
+    }
+    const uint8_t* a = &p00.blue;
+    const uint8_t* b = &p10.blue;
+    const uint8_t* c = &p01.blue;
+    const uint8_t* d = &p11.blue;
+    uint8_t out[4];
+    double dx = fx, dy = fy;
+    for (int k = 0; k < 4; ++k) {
+        double v = a[k] + (double(b[k]) - a[k]) * dx + (double(c[k]) - a[k]) * dy +
+                   (double(d[k]) - c[k] - b[k] + a[k]) * dx * dy;
+        v = std::trunc(v);
+        out[k] = uint8_t(std::clamp(v, 0.0, 255.0));
+    }
+    return {out[0], out[1], out[2], out[3]};
+}
+
+int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, const SlotRect& dstRect,
+                 AlphaPlane* dstAlpha, const AlphaPlane* srcAlpha, int32_t filter, int32_t key) {
+    if (!dst || !src)
+        return 0;
+    int32_t bpp = dst->format.bpp;
+    if (src->format.bpp != bpp || (bpp != 16 && bpp != 24 && bpp != 32))
+        return 0;
+    if (dstRect.right <= dstRect.left || dstRect.bottom <= dstRect.top)
+        return 1;
+    if (!IsRectInSurface(dst, dstRect) || !IsRectInSurface(src, srcRect))
+        return 0;
+    if (srcAlpha) {
+        if (!srcAlpha->bytes || srcAlpha->width != src->width || srcAlpha->height != src->height ||
+            !dstAlpha || !dstAlpha->bytes || dstAlpha->width != dst->width ||
+            dstAlpha->height != dst->height)
+            return 0;
+    }
+    int32_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
+    int32_t dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
+    ScaleLayout layout = LayoutOf(src);
+    int32_t fixKey = key && filter && !srcAlpha;
+    ScaleSample keySample = SplitPixel(src->colorKey, layout);
+
+    // The source rectangle, read whole first when it shares memory with the
+    // destination.
+    const uint8_t* base = SurfacePixelAt(src, srcRect.left, srcRect.top);
+    int64_t pitch = src->pitch;
+    std::vector<uint8_t> copy, alphaCopy;
+    if (src == dst) {
+        size_t row = size_t(sw) * layout.bytes;
+        copy.resize(row * size_t(sh));
+        for (int32_t y = 0; y < sh; ++y)
+            memcpy(copy.data() + row * size_t(y), base + pitch * y, row);
+        base = copy.data();
+        pitch = int64_t(row);
+    }
+    const uint8_t* alphaBase = nullptr;
+    int64_t alphaStride = 0;
+    if (srcAlpha) {
+        alphaBase = srcAlpha->bytes + int64_t(srcRect.top) * srcAlpha->width + srcRect.left;
+        alphaStride = srcAlpha->width;
+        if (srcAlpha->bytes == dstAlpha->bytes) {
+            alphaCopy.resize(size_t(sw) * size_t(sh));
+            for (int32_t y = 0; y < sh; ++y)
+                memcpy(alphaCopy.data() + size_t(sw) * y, alphaBase + alphaStride * y, size_t(sw));
+            alphaBase = alphaCopy.data();
+            alphaStride = sw;
+        }
+    }
+
+    int32_t boxX, boxY;
+    std::vector<Tap> cols = MakeTaps(dw, sw, filter, srcAlpha != nullptr, &boxX);
+    std::vector<Tap> rows = MakeTaps(dh, sh, filter, srcAlpha != nullptr, &boxY);
+    // Single pixels unless a block is 2 or more along either axis.
+    int blocks = boxX >= 2 || boxY >= 2;
+    int32_t sse = gDisplay.sse ? 1 : 0;
+    auto sample = [&](int32_t x, int32_t nx, int32_t y, int32_t ny) {
+        ScaleSample s;
+        const uint8_t* at = base + pitch * y + int64_t(x) * layout.bytes;
+        if (blocks)
+            s = AverageBlock(at, nx, ny, pitch, layout);
+        else
+            s = SplitPixel(LoadPixel(at, layout.bytes), layout);
+        if (alphaBase) {
+            const uint8_t* a = alphaBase + alphaStride * y + x;
+            s.alpha = blocks ? AverageAlphaBlock(a, nx, ny, alphaStride) : *a;
+        }
+        return s;
+    };
+    for (int32_t j = 0; j < dh; ++j) {
+        const Tap& ty = rows[size_t(j)];
+        uint8_t* out = SurfacePixelAt(dst, dstRect.left, dstRect.top + j);
+        uint8_t* outAlpha =
+            srcAlpha ? dstAlpha->bytes + int64_t(dstRect.top + j) * dstAlpha->width + dstRect.left
+                     : nullptr;
+        for (int32_t i = 0; i < dw; ++i, out += layout.bytes) {
+            const Tap& tx = cols[size_t(i)];
+            ScaleSample r = sample(tx.s0, tx.n0, ty.s0, ty.n0);
+            if (filter) {
+                ScaleSample p10 = sample(tx.s1, tx.n1, ty.s0, ty.n0);
+                ScaleSample p01 = sample(tx.s0, tx.n0, ty.s1, ty.n1);
+                ScaleSample p11 = sample(tx.s1, tx.n1, ty.s1, ty.n1);
+                if (fixKey)
+                    FixKeyNeighbours(keySample, r, &p10, &p01, &p11);
+                r = InterpolateBilinear(r, p10, p01, p11, tx.frac, ty.frac, sse);
+            }
+            uint32_t p = JoinPixel(r, layout);
+            memcpy(out, &p, size_t(layout.bytes));
+            if (outAlpha)
+                outAlpha[i] = r.alpha;
+        }
+    }
+    return 1;
+}
+
+int ScaleSurfaceByIndex(int32_t dstSlot, int32_t srcSlot, const SlotRect& dstRect,
+                        const SlotRect& srcRect, AlphaPlane* dstAlpha, const AlphaPlane* srcAlpha,
+                        int32_t filter, int32_t key) {
+    Surface* dst = dstSlot >= 0 && dstSlot < SLOT_COUNT ? gDisplay.slot[dstSlot] : nullptr;
+    Surface* src = srcSlot >= 0 && srcSlot < SLOT_COUNT ? gDisplay.slot[srcSlot] : nullptr;
+    if (!dst || !src)
+        return 0;
+    return ScaleSurface(srcRect, dst, src, dstRect, dstAlpha, srcAlpha, filter, key);
+}
