@@ -4,6 +4,7 @@
 #include "platform/plat_backend.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_dialog.h"
+#include "platform/plat_sound_impl.h"
 #include "platform/plat_text.h"
 
 #include <atomic>
@@ -85,6 +86,7 @@ void PlatShutdown() {
     if (!gPlat.initialised)
         return;
     PlatResetWindowState();
+    PlatShutdownSound();
     // The display and the window and the event source go before the clock
     // they may read.
     gPlat.backend.display.reset();

@@ -3,6 +3,7 @@
 // docs/headless.md gives the grammar of that file and every variable.
 #include "platform/plat_backend.h"
 #include "platform/plat_dialog.h"
+#include "platform/plat_sound_impl.h"
 #include "platform/plat_text.h"
 
 #include <algorithm>
@@ -302,7 +303,8 @@ int depth555; // TESSIVON_DEPTH=15
 
 struct HeadlessClock final : PlatClockImpl {
     uint32_t GetTime() override { return uint32_t(gClock.start + gClock.elapsed.load()); }
-    void Sleep(uint32_t ms) override { gClock.elapsed.fetch_add(ms); }
+    // Mixes the sound of the time slept and lets stream threads keep step.
+    void Sleep(uint32_t ms) override { PlatHeadlessSleep(gClock.elapsed, ms); }
     int64_t GetCalendarTime() override {
         return gClock.calendarStart + int64_t(gClock.elapsed.load() / 1000);
     }

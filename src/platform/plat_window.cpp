@@ -1,6 +1,7 @@
 // The message queue and the window entry points shared by both backends.
 #include "platform/plat_window.h"
 #include "platform/plat_backend.h"
+#include "platform/plat_sound.h"
 
 #include <deque>
 #include <mutex>
@@ -39,6 +40,7 @@ void PlatReportActivation(int active, int minimised) {
         return;
     gWin.active = on;
     gWin.minimised = min;
+    PlatSetSoundFocus(on && !min);
     PlatPostMessage(PMSG_ACTIVATE, active, min);
 }
 
