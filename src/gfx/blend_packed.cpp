@@ -74,10 +74,13 @@ void BlendBytes24(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const u
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
                          Mix4(va, vb, weight, weight, p.flags & BLEND_ADD));
     }
-    // The rest, pixel by pixel from the first pixel the steps did not finish
-    // (its finished bytes are written again with the same values).
-    int32_t done = i / 3;
-    BlendPixelsPlain(p, d + done * 3, a + done * 3, b + done * 3, nullptr, w - done);
+    // The last bytes one by one, by the same rule (every byte is a channel).
+    for (; i < n; ++i) {
+        uint32_t va = a[i], vb = b[i];
+        uint32_t v = (p.flags & BLEND_ADD) ? va + (vb * p.alpha >> 8)
+                                           : (va * (256 - p.alpha) + vb * p.alpha) >> 8;
+        d[i] = uint8_t(v > 255 ? 255 : v);
+    }
 }
 
 } // namespace

@@ -1,0 +1,221 @@
+// The resampler: block averages of strong reductions, point samples, the
+// bilinear filter truncating without the sse flag and rounding with it,
+// colour-key protection, alpha planes, and refusals of rectangles and planes
+// that do not fit.
+#include "display_fixture.h"
+#include "test_util.h"
+
+#include "gfx/scale.h"
+
+#include <random>
+
+namespace {
+
+constexpr int32_t SLOT_SRC = 30, SLOT_DST = 31;
+
+class Scale : public ::testing::Test {
+  protected:
+    void SetUp() override { gfxtest::OpenDisplay(32); }
+    void TearDown() override { gfxtest::CloseDisplay(); }
+    // A row of blue values as a w x 1 slot.
+    void MakeRow(int32_t slot, const std::vector<uint32_t>& blues) {
+        ASSERT_EQ(CreateSlot(slot, int32_t(blues.size()), 1), 1);
+        for (size_t x = 0; x < blues.size(); ++x)
+            WriteSurfacePixel(GetSlotSurface(slot), int32_t(x), 0, blues[x]);
+    }
+    std::vector<uint32_t> Row(int32_t slot, int32_t y = 0) {
+        std::vector<uint32_t> out;
+        Surface* s = GetSlotSurface(slot);
+        for (int32_t x = 0; x < s->width; ++x)
+            out.push_back(ReadSurfacePixel(s, x, y));
+        return out;
+    }
+};
+
+TEST_F(Scale, FrameToThumbnailAveragesThreeByThreeBlocks) {
+    ASSERT_EQ(CreateSlot(SLOT_SRC, 800, 600), 1);
+    ASSERT_EQ(CreateSlot(SLOT_DST, 128, 96), 1);
+    Surface* src = GetSlotSurface(SLOT_SRC);
+    std::mt19937 rng(7);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            WriteSurfacePixel(src, x, y, rng() & 0xFFFFFF);
+    ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, 128, 96}, {0, 0, 800, 600}, nullptr,
+                                  nullptr, 0, 0),
+              1);
+    for (int j = 0; j < 96; ++j)
+        for (int i = 0; i < 128; ++i) {
+            int x0 = int(i * 6.25), y0 = int(j * 6.25);
+            uint32_t sum[3] = {};
+            for (int y = y0; y < y0 + 3; ++y)
+                for (int x = x0; x < x0 + 3; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += (ReadSurfacePixel(src, x, y) >> (8 * c)) & 0xFF;
+            uint32_t want = sum[0] / 9 | (sum[1] / 9) << 8 | (sum[2] / 9) << 16;
+            ASSERT_EQ(ReadSurfacePixel(GetSlotSurface(SLOT_DST), i, j), want) << i << "," << j;
+        }
+}
+
+TEST_F(Scale, AHalvingPointSamplesEverySecondPixel) {
+    MakeRow(SLOT_SRC, {1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_EQ(CreateSlot(SLOT_DST, 4, 1), 1);
+    ASSERT_EQ(
+        ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, 4, 1}, {0, 0, 8, 1}, nullptr, nullptr, 0, 0),
+        1);
+    EXPECT_EQ(Row(SLOT_DST), (std::vector<uint32_t>{1, 3, 5, 7}));
+}
+
+TEST_F(Scale, TheFilterTruncatesWithoutSseAndRoundsWithIt) {
+    // Enlarging [100, 203] to four columns: fractions 0 (made 0.5) and 0.5
+    // mix the two pixels (151.5); the last two mix the last pixel with itself.
+    MakeRow(SLOT_SRC, {100, 203});
+    ASSERT_EQ(CreateSlot(SLOT_DST, 4, 1), 1);
+    struct {
+        uint32_t sse;
+        std::vector<uint32_t> want;
+    } runs[] = {{0, {151, 151, 203, 203}}, {1, {152, 152, 203, 203}}};
+    for (auto& run : runs) {
+        gDisplay.sse = run.sse;
+        ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, 4, 1}, {0, 0, 2, 1}, nullptr,
+                                      nullptr, 1, 0),
+                  1);
+        EXPECT_EQ(Row(SLOT_DST), run.want) << "sse " << run.sse;
+    }
+    // 127.9 truncates to 127 and rounds to 128.
+    ScaleSample lo{127, 127, 127, 0}, hi{128, 128, 128, 0};
+    EXPECT_EQ(InterpolateBilinear(lo, hi, lo, hi, 0.9f, 0.5f, 0).blue, 127);
+    EXPECT_EQ(InterpolateBilinear(lo, hi, lo, hi, 0.9f, 0.5f, 1).blue, 128);
+    // Ties go to even with sse; 255 stays 255.
+    ScaleSample a{1, 255, 0, 0}, b{2, 255, 0, 0};
+    EXPECT_EQ(InterpolateBilinear(a, b, a, b, 0.5f, 0.5f, 1).blue, 2);
+    EXPECT_EQ(InterpolateBilinear(a, b, a, b, 0.5f, 0.5f, 1).green, 255);
+}
+
+TEST_F(Scale, SameSizeFilterMixesWithRightAndLowerNeighbours) {
+    ASSERT_EQ(CreateSlot(SLOT_SRC, 3, 2), 1);
+    ASSERT_EQ(CreateSlot(SLOT_DST, 3, 2), 1);
+    const uint32_t px[2][3] = {{0, 40, 80}, {100, 140, 200}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            WriteSurfacePixel(GetSlotSurface(SLOT_SRC), x, y, px[y][x]);
+    gDisplay.sse = 0;
+    ASSERT_EQ(
+        ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, 3, 2}, {0, 0, 3, 2}, nullptr, nullptr, 1, 0),
+        1);
+    // (0+40+100+140)/4 = 70; (40+80+140+200)/4 = 115; last column with itself:
+    // (80+80+200+200)/4 = 140; the last row mixes with itself.
+    EXPECT_EQ(Row(SLOT_DST, 0), (std::vector<uint32_t>{70, 115, 140}));
+    EXPECT_EQ(Row(SLOT_DST, 1), (std::vector<uint32_t>{120, 170, 200}));
+
+    // With alpha planes the first row and column keep a fraction of 0; the
+    // others still mix, the alpha bytes with them.
+    std::vector<uint8_t> srcBytes = {10, 20, 30, 40, 50, 60}, dstBytes(6, 0);
+    AlphaPlane srcAlpha{srcBytes.data(), 3, 2}, dstAlpha{dstBytes.data(), 3, 2};
+    ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, 3, 2}, {0, 0, 3, 2}, &dstAlpha,
+                                  &srcAlpha, 1, 0),
+              1);
+    EXPECT_EQ(Row(SLOT_DST, 0), (std::vector<uint32_t>{0, 60, 80}));
+    EXPECT_EQ(Row(SLOT_DST, 1), (std::vector<uint32_t>{100, 170, 200}));
+    EXPECT_EQ(dstBytes, (std::vector<uint8_t>{10, 25, 30, 40, 55, 60}));
+}
+
+TEST_F(Scale, KeyProtectionKeepsTheKeyOutOfTheMix) {
+    const uint32_t K = 0xFF00FF, V = 0x204060;
+    MakeRow(SLOT_SRC, {K, V, V, K});
+    SetSlotColorKey(SLOT_SRC, K);
+    ASSERT_EQ(CreateSlot(SLOT_DST, 4, 1), 1);
+    for (uint32_t sse : {0u, 1u}) {
+        gDisplay.sse = sse;
+        ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, 4, 1}, {0, 0, 4, 1}, nullptr,
+                                      nullptr, 1, 1),
+                  1);
+        EXPECT_EQ(Row(SLOT_DST), (std::vector<uint32_t>{K, V, V, K})) << sse;
+        // Without the key the visible pixel beside the key takes its colour.
+        ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, 4, 1}, {0, 0, 4, 1}, nullptr,
+                                      nullptr, 1, 0),
+                  1);
+        EXPECT_NE(Row(SLOT_DST)[2], V) << sse;
+    }
+}
+
+TEST(ScaleDepths, SixteenBitChannelsStayInTheirFields) {
+    for (int depth : {15, 16, 24}) {
+        gfxtest::OpenDisplay(depth);
+        auto planes = gfxtest::MakePlanes(9, 7, [](int x, int y) {
+            return uint32_t(x * 29 + y * 31) << 16 | uint32_t(x * 17) << 8 | uint32_t(y * 37);
+        });
+        ASSERT_EQ(CreateSlot(SLOT_SRC, 9, 7), 1);
+        ASSERT_EQ(UploadPlanarImage(SLOT_SRC, 9, 7, planes.data(), 1, "", "x"), 1);
+        ASSERT_EQ(CreateSlot(SLOT_DST, 20, 20), 1);
+        for (uint32_t sse : {0u, 1u})
+            for (int filter : {0, 1}) {
+                gDisplay.sse = sse;
+                ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {1, 2, 19, 20}, {0, 0, 9, 7},
+                                              nullptr, nullptr, filter, 1),
+                          1);
+                uint32_t fields = depth == 15 ? 0x7FFF : depth == 16 ? 0xFFFF : 0xFFFFFF;
+                for (uint32_t p : gfxtest::SlotPixels(SLOT_DST))
+                    ASSERT_EQ(p & ~fields, 0u);
+                // A corner pixel without the filter is the source's corner.
+                if (!filter) {
+                    EXPECT_EQ(ReadSurfacePixel(GetSlotSurface(SLOT_DST), 1, 2),
+                              ReadSurfacePixel(GetSlotSurface(SLOT_SRC), 0, 0));
+                }
+            }
+        gfxtest::CloseDisplay();
+    }
+}
+
+TEST_F(Scale, RefusesWhatDoesNotFitAndNeverLeavesTheSource) {
+    ASSERT_EQ(CreateSlot(SLOT_SRC, 37, 23), 1);
+    ASSERT_EQ(CreateSlot(SLOT_DST, 10, 10), 1);
+    FillSlot(SLOT_SRC, 0xFFFFFF);
+    auto before = gfxtest::SlotPixels(SLOT_DST);
+    std::vector<uint8_t> a37(37 * 23), a10(10 * 10), small(5);
+    AlphaPlane srcAlpha{a37.data(), 37, 23}, dstAlpha{a10.data(), 10, 10},
+        wrong{small.data(), 5, 1};
+    struct Refusal {
+        const char* what;
+        SlotRect dst, src;
+        AlphaPlane *dAlpha, *sAlpha;
+        int result;
+    };
+    Refusal cases[] = {
+        {"empty destination", {3, 3, 3, 9}, {0, 0, 37, 23}, nullptr, nullptr, 1},
+        {"negative destination", {5, 5, 2, 9}, {0, 0, 37, 23}, nullptr, nullptr, 1},
+        {"empty source", {0, 0, 10, 10}, {4, 4, 4, 9}, nullptr, nullptr, 0},
+        {"source past the right", {0, 0, 10, 10}, {30, 0, 38, 23}, nullptr, nullptr, 0},
+        {"destination past the bottom", {0, 5, 10, 11}, {0, 0, 37, 23}, nullptr, nullptr, 0},
+        {"source alpha without destination alpha",
+         {0, 0, 10, 10},
+         {0, 0, 37, 23},
+         nullptr,
+         &srcAlpha,
+         0},
+        {"source alpha of another size", {0, 0, 10, 10}, {0, 0, 37, 23}, &dstAlpha, &wrong, 0},
+        {"destination alpha of another size", {0, 0, 10, 10}, {0, 0, 37, 23}, &wrong, &srcAlpha, 0},
+    };
+    for (auto& r : cases) {
+        EXPECT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, r.dst, r.src, r.dAlpha, r.sAlpha, 1, 1),
+                  r.result)
+            << r.what;
+        EXPECT_EQ(gfxtest::SlotPixels(SLOT_DST), before) << r.what;
+    }
+    EXPECT_EQ(
+        ScaleSurfaceByIndex(SLOT_DST, 900, {0, 0, 1, 1}, {0, 0, 1, 1}, nullptr, nullptr, 0, 0), 0);
+    // Strong reductions of the bottom-right corner, with and without the
+    // filter and the planes: blocks are cut at the source rectangle.
+    for (int filter : {0, 1})
+        for (int w = 1; w <= 10; ++w) {
+            ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, w, 11 - w}, {3, 2, 37, 23},
+                                          &dstAlpha, &srcAlpha, filter, 1),
+                      1);
+            EXPECT_EQ(gfxtest::PixelRgb(SLOT_DST, w - 1, 10 - w), 0xFFFFFFu);
+        }
+    // One surface as source and destination reads the source first.
+    ASSERT_EQ(ScaleSurfaceByIndex(SLOT_SRC, SLOT_SRC, {0, 0, 37, 23}, {5, 5, 15, 15}, nullptr,
+                                  nullptr, 1, 0),
+              1);
+}
+
+} // namespace
