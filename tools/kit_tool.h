@@ -22,3 +22,5 @@ int RunList(const std::vector<std::string>& args);
 int RunExtract(const std::vector<std::string>& args);
 int RunInfo(const std::vector<std::string>& args);
 int RunPng(const std::vector<std::string>& args);
+// Ogg Vorbis entries from tones and silence (kit_sound.cpp).
+int RunOgg(const std::vector<std::string>& args);

@@ -6,6 +6,7 @@
 //   tessivon-kit ops
 //   tessivon-kit qip|msk|fil OUT [options] PNG...   (image files from pictures)
 //   tessivon-kit list|extract|info|png ...           (inspection of game data)
+//   tessivon-kit ogg OUT.ogg [options] PART...       (sound entries from tones)
 #include "kit/kit.h"
 #include "kit_tool.h"
 
@@ -45,7 +46,9 @@ const char* const kUsage =
     "      show an image file's directory (or a bit mask's header)\n"
     "  tessivon-kit png [--arc ARC] FILE OUT.png [--image N] [--mask]\n"
     "      decode image N (default 1) with the engine's reader; --mask writes the\n"
-    "      raw 8-bit values as grey; a .fil file gives its bits as black and white\n";
+    "      raw 8-bit values as grey; a .fil file gives its bits as black and white\n"
+    "  tessivon-kit ogg OUT.ogg [--rate N] [--channels N] [--quality Q] PART...\n"
+    "      encode an Ogg Vorbis entry; PART is tone:FREQ:MS[:AMP] or silence:MS\n";
 
 } // namespace
 
@@ -336,6 +339,9 @@ int main(int argc, char** argv) {
     }
     if (command == "png") {
         return RunPng(args);
+    }
+    if (command == "ogg") {
+        return RunOgg(args);
     }
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 #include "gfx/display.h"
@@ -69,7 +70,10 @@ int InitDirectX(int32_t instance, WndHandle window) {
     } else if (!InitWindowedDisplay(window, 0)) {
         return 1;
     }
-    gSndMgr = new SndMgr;
+    gSndMgr = new (std::nothrow) SndMgr();
+    if (gSndMgr == nullptr) {
+        return 2;
+    }
     CreateSndMgr(gSndMgr, window, GetDeactiveSnd());
     if (gSndMgr->status != 0) {
         return 2;

@@ -1,30 +1,57 @@
-// The sound manager: music, sound effects and voices.
+// The sound manager: the one object through which the engine plays sound.
 //
-// Not built yet. The manager exists with a zero status so start-up succeeds;
-// nothing plays, no effect is waited for and no voice is playing. The sound
-// task replaces these placeholders.
+// Music plays on two alternating slots (20 and 21) so that one track can fade
+// out while the next fades in; sound-effect channel c (0..9) is slot c and
+// voice channel c (0..9) is slot 10 + c. Callers give volumes 0..1000 and
+// apply the mute settings themselves. Archives: bgm.arc and se.arc under
+// InstallDir when InstallType is not 0 (else InstallSrc); voice.arc under
+// InstallDir when InstallType is 2 or more (else InstallSrc). Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "shell/wnd_handle.h"
 
+struct SndDevice;
+
+// Values of the isVoice argument.
 enum SndKind : int32_t {
-    SND_BGM = 0,
-    SND_SE = 1,
-    SND_VOICE = 2,
+    SND_SE = 0,
+    SND_VOICE = 1,
 };
 
+constexpr int32_t SND_CHANNEL_COUNT = 10;
+constexpr int32_t SND_VOICE_SLOT_BASE = 10;
+constexpr int32_t SND_BGM_SLOT = 20; // and 21
+constexpr int32_t SND_SCRIPT_SE_CHANNELS = 5;
+constexpr int32_t SND_VOICE_CHANNELS_USED = 4;
+
 struct SndMgr {
-    int32_t status; // 0 when the manager was set up
+    int32_t status;    // the device's set-up status: 0 ready
+    int32_t bgmToggle; // the current music plays in slot 20 + bgmToggle
+    SndDevice* device; // none when it could not be made
 };
 extern SndMgr* gSndMgr;
 
-void CreateSndMgr(SndMgr* mgr, WndHandle window, int32_t playWhenInactive);
+void CreateSndMgr(SndMgr* mgr, WndHandle window, int32_t keepPlayingInactive);
 void DestroySndMgr(SndMgr* mgr);
-// 1 while a sound effect started with wait-for-end still plays; retires the
-// finished ones.
+// Plays bgm.arc entry name looping forever in the other music slot, with a
+// cross-fade over fadeMs when crossFade is set and fadeMs > 0. 1 when started.
+int PlayBgm(SndMgr* mgr, const char* name, int32_t volume, int32_t crossFade, uint32_t fadeMs);
+void StopBgm(SndMgr* mgr);
+void FadeOutBgm(SndMgr* mgr, uint32_t fadeMs);
+void SetBgmVolume(SndMgr* mgr, int32_t volume);
+// Plays an se.arc or voice.arc entry on a channel 0..9. 1 when started.
+int PlaySnd(SndMgr* mgr, int32_t channel, const char* name, int32_t isVoice, int32_t volume,
+            int32_t loop, int32_t fadeIn, uint32_t fadeMs);
+void StopSnd(SndMgr* mgr, int32_t channel, int32_t isVoice);
+void SetSndVolume(SndMgr* mgr, int32_t channel, int32_t isVoice, int32_t volume);
+int IsSndPlaying(SndMgr* mgr, int32_t channel, int32_t isVoice);
+
+// Over gSndMgr:
+// 1 while a script sound effect marked wait-for-end still plays; the entries
+// whose effect ended lose their loop and wait flags.
 int PollSeWaits();
-int IsSndPlaying(SndMgr* mgr, int32_t channel, int32_t kind);
-void StopSnd(SndMgr* mgr, int32_t channel, int32_t kind);
+void StopAllSe();
 void StopAllVoices();
+int IsAnyVoicePlaying();

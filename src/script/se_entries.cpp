@@ -1,0 +1,3 @@
+#include "script/se_entries.h"
+
+SeEntry gSeEntries[SE_ENTRY_COUNT];

@@ -1,0 +1,19 @@
+// The script's five sound-effect entries: entry i plays on sound-effect
+// channel i. The sound instructions fill them; the wait gate polls the ones
+// marked wait-for-end (PollSeWaits). Written whole into game saves.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t SE_ENTRY_COUNT = 5;
+constexpr int32_t SE_NAME_SIZE = 16;
+
+struct SeEntry {
+    int32_t inUse;
+    int32_t laughter; // suppressed by the DisableLaugh setting
+    int32_t loop;
+    int32_t wait;   // the script waits for the end of the effect
+    int32_t volume; // 0..10, tenths of the sound-effect volume
+    char name[SE_NAME_SIZE];
+};
+extern SeEntry gSeEntries[SE_ENTRY_COUNT];

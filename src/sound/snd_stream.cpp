@@ -1,0 +1,533 @@
+#include "sound/snd_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include "platform/plat_clock.h"
+
+namespace {
+
+constexpr uint32_t kChunkFramesAt44k = 88200; // two seconds at 44.1 kHz
+constexpr uint32_t kDrainDivisor = 16;        // the drain step: 1/16 s of frames at 44.1 kHz
+constexpr int32_t kMinRate = 1000;
+constexpr int32_t kMaxRate = 192000;
+// One decode pass stops taking pages once it holds this much PCM (a page of
+// tiny packets can decode to megabytes; this keeps the buffer bounded).
+constexpr uint32_t kMaxDecodePass = 8u << 20;
+constexpr int32_t kMaxVolume = 1000;
+
+// Reads up to one block of the entry into the sync buffer, never past the
+// entry's end. Returns the bytes read.
+uint32_t ReadEntryBlock(SndStream* s) {
+    uint32_t size = s->entry.size > 0 ? uint32_t(s->entry.size) : 0;
+    uint32_t left = size > s->entryRead ? size - s->entryRead : 0;
+    uint32_t want = std::min(left, SND_READ_SIZE);
+    char* dst = ogg_sync_buffer(&s->oy, long(SND_READ_SIZE));
+    if (dst == nullptr || want == 0)
+        return 0;
+    size_t got = fread(dst, 1, want, s->entry.fp);
+    ogg_sync_wrote(&s->oy, long(got));
+    s->entryRead += uint32_t(got);
+    return uint32_t(got);
+}
+
+// Converts m frames of the decoder's float output to 16-bit samples,
+// truncating and clamping, interleaved by channel.
+void ConvertPcm(float** pcm, int m, int channels, int16_t* out) {
+    for (int c = 0; c < channels; ++c) {
+        const float* src = pcm[c];
+        int16_t* dst = out + c;
+        for (int i = 0; i < m; ++i) {
+            float v = src[i] * 32767.f;
+            int32_t x;
+            if (v >= 32767.f)
+                x = 32767;
+            else if (v > -32768.f)
+                x = int32_t(v);
+            else
+                x = -32768; // also NaN
+            dst[i * channels] = int16_t(x);
+        }
+    }
+}
+
+// Appends bytes at total, growing the buffer when it is too small. 0 when
+// memory ran out (the bytes are dropped).
+int AppendDecoded(SndDecodeBuffer* d, uint32_t total, const void* src, uint32_t bytes) {
+    if (total + bytes > d->capacity) {
+        uint32_t want = std::max(total + bytes, d->capacity + d->capacity / 2);
+        uint8_t* grown = static_cast<uint8_t*>(realloc(d->data, want));
+        if (grown == nullptr)
+            return 0;
+        d->data = grown;
+        d->capacity = want;
+    }
+    memcpy(d->data + total, src, bytes);
+    return 1;
+}
+
+void ClearDecoderParts(SndStream* s, int streamReady, int dspReady) {
+    if (dspReady) {
+        vorbis_block_clear(&s->vb);
+        vorbis_dsp_clear(&s->vd);
+    }
+    if (streamReady)
+        ogg_stream_clear(&s->os);
+    ogg_sync_clear(&s->oy);
+    vorbis_comment_clear(&s->vc);
+    vorbis_info_clear(&s->vi);
+}
+
+// The two header packets after the first; 1 when both were taken.
+int ReadOggHeaders(SndStream* s) {
+    int taken = 0;
+    while (taken < 2) {
+        while (taken < 2) {
+            int r = ogg_sync_pageout(&s->oy, &s->og);
+            if (r == 0)
+                break;
+            if (r < 0)
+                continue; // bytes skipped to find the next page
+            ogg_stream_pagein(&s->os, &s->og);
+            while (taken < 2) {
+                r = ogg_stream_packetout(&s->os, &s->op);
+                if (r == 0)
+                    break;
+                if (r < 0 || vorbis_synthesis_headerin(&s->vi, &s->vc, &s->op) < 0)
+                    return 0;
+                taken++;
+            }
+        }
+        if (ReadEntryBlock(s) == 0 && taken < 2)
+            return 0;
+    }
+    return 1;
+}
+
+uint32_t AdvanceRing(uint32_t pos, uint32_t by, uint32_t size, int32_t* wrapped) {
+    uint64_t next = uint64_t(pos) + by;
+    if (next >= size) {
+        if (wrapped)
+            *wrapped = 1;
+        next %= size;
+    }
+    return uint32_t(next);
+}
+
+// Writes len bytes of src at the write position. 1 when the lock held.
+int WriteRing(SndStream* s, const uint8_t* src, uint32_t len) {
+    void* p1;
+    void* p2;
+    uint32_t n1, n2;
+    if (!PlatLockSoundBuffer(s->buffer, s->writePos, len, &p1, &n1, &p2, &n2) &&
+        !PlatLockSoundBuffer(s->buffer, s->writePos, len, &p1, &n1, &p2, &n2))
+        return 0;
+    if (src) {
+        memcpy(p1, src, n1);
+        if (p2)
+            memcpy(p2, src + n1, n2);
+    } else {
+        memset(p1, 0, n1);
+        if (p2)
+            memset(p2, 0, n2);
+    }
+    PlatUnlockSoundBuffer(s->buffer);
+    return 1;
+}
+
+int AllHandedOut(const SndStream* s) {
+    return s->decode.handed >= s->decode.decoded;
+}
+
+void RunFade(SndStream* s) {
+    int32_t mode = s->fadeMode.load();
+    if (mode == SND_FADE_NONE)
+        return;
+    uint32_t ms = s->fadeMs.load();
+    uint32_t elapsed = std::min(PlatGetTime() - s->fadeStart.load(), ms);
+    int32_t part = ms ? int32_t(int64_t(s->volume) * elapsed / ms) : s->volume;
+    int32_t level = mode == SND_FADE_OUT ? s->volume - part : part;
+    PlatSetSoundVolume(s->buffer, VolumeToDsb(level));
+    if (elapsed == ms) {
+        if (mode == SND_FADE_OUT && s->state.load() != SND_ERROR)
+            s->state.store(SND_STOPPED);
+        // A fade-out posted meanwhile is kept.
+        s->fadeMode.compare_exchange_strong(mode, SND_FADE_NONE);
+    }
+}
+
+void SndStreamProc(SndStream* s) {
+    std::lock_guard<std::mutex> started(s->startLock);
+    // The first pass waits for the clock's next step (at once on a real clock).
+    if (!PlatWaitSound(s->waiter, 0))
+        s->state.store(OpenOggStream(s, 0) ? SND_PLAYING : SND_ERROR);
+    while (IsSndStreamRunning(s)) {
+        StepSndStream(s);
+        if (s->state.load() == SND_STOPPED)
+            break;
+        PlatWaitSound(s->waiter, SND_PASS_MS);
+    }
+    s->state.store(SND_STOPPED);
+    PlatStopSoundBuffer(s->buffer);
+    PlatReleaseSoundBuffer(s->buffer);
+    s->buffer = nullptr;
+    PlatLeaveSoundWaiter(s->waiter);
+}
+
+} // namespace
+
+int32_t VolumeToDsb(int32_t volume) {
+    volume = std::clamp(volume, 0, kMaxVolume);
+    if (volume == 0)
+        return PLAT_SOUND_SILENT;
+    // log10(volume) - 3 keeps the powers of ten exact (100 gives -2000).
+    return int32_t(std::trunc(2000.0 * (std::log10(double(volume)) - 3.0)));
+}
+
+uint32_t GetSndMaxChunk(const SndStream* s) {
+    uint32_t chunk = uint32_t(s->format.channels) * 2 * kChunkFramesAt44k;
+    // A chunk as large as the ring could never be written: the stream would
+    // stall with the ring looping its last seconds.
+    return std::min(chunk, s->bufferSize / 2);
+}
+
+void SetUpSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus, const char* archive,
+                    const char* name, int32_t volume, int32_t loops, int32_t fadeIn,
+                    uint32_t fadeMs, const char* dir, int32_t loose, int32_t use3D) {
+    s->state.store(SND_STARTING);
+    s->stopRequest.store(0);
+    s->finished.store(0);
+    s->firstWrite = 0;
+    s->writePos = 0;
+    s->openFailed = 0;
+    s->dsound = nullptr;
+    s->buffer = nullptr;
+    s->waiter = nullptr;
+    s->decoderReady = 0;
+    s->chunkPending = 0;
+    s->decode = SndDecodeBuffer{};
+    s->entryRead = 0;
+    OpenArcStream(archive, &s->entry, name, loose, dir);
+    if (s->entry.fp != nullptr) {
+        s->entryPos = ftello(s->entry.fp);
+        if (archive == nullptr && s->entry.size == 0) {
+            // A plain file has no recorded size: it runs to the file's end.
+            fseeko(s->entry.fp, 0, SEEK_END);
+            off_t end = ftello(s->entry.fp);
+            fseeko(s->entry.fp, s->entryPos, SEEK_SET);
+            s->entry.size =
+                int32_t(std::min<off_t>(std::max<off_t>(end - s->entryPos, 0), INT32_MAX));
+        }
+        s->loops = loops;
+        s->volume = volume;
+        s->dsound = dsound;
+        s->globalFocus = globalFocus;
+        s->use3D = use3D;
+        s->fadeMs.store(fadeMs);
+        s->fadeMode.store(fadeIn ? SND_FADE_IN : SND_FADE_NONE);
+        s->decode.data = static_cast<uint8_t*>(malloc(SND_DECODE_CAPACITY));
+        s->decode.capacity = s->decode.data ? SND_DECODE_CAPACITY : 0;
+        s->decode.chunk = s->decode.data;
+    }
+    if (s->entry.fp == nullptr || s->decode.data == nullptr) {
+        s->state.store(SND_ERROR);
+        s->openFailed = 1;
+    }
+}
+
+void CreateSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus,
+                     const char* archive, const char* name, int32_t volume, int32_t loops,
+                     int32_t fadeIn, uint32_t fadeMs, const char* dir, int32_t loose,
+                     int32_t use3D) {
+    SetUpSndStream(s, dsound, globalFocus, archive, name, volume, loops, fadeIn, fadeMs, dir, loose,
+                   use3D);
+    if (s->openFailed)
+        return;
+    s->waiter = PlatCreateSoundWaiter();
+    if (s->waiter != nullptr) {
+        std::lock_guard<std::mutex> hold(s->startLock);
+        try {
+            s->thread = std::thread(SndStreamProc, s);
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    PlatDestroySoundWaiter(s->waiter);
+    s->waiter = nullptr;
+    s->state.store(SND_ERROR);
+    s->openFailed = 1;
+}
+
+void DestroySndStream(SndStream* s) {
+    if (s->thread.joinable()) {
+        s->stopRequest.store(1);
+        PlatWakeSoundWaiter(s->waiter);
+        s->thread.join();
+    }
+    PlatDestroySoundWaiter(s->waiter);
+    s->waiter = nullptr;
+    free(s->decode.data);
+    s->decode = SndDecodeBuffer{};
+    FreeOggStream(s);
+    PlatReleaseSoundBuffer(s->buffer);
+    s->buffer = nullptr;
+    CloseArcStream(&s->entry);
+}
+
+int StartSndFadeOut(SndStream* s, uint32_t ms) {
+    int32_t state = s->state.load();
+    if (ms == 0 || (state != SND_PLAYING && state != SND_STARTING) ||
+        s->fadeMode.load() == SND_FADE_OUT)
+        return 0;
+    s->fadeStart.store(PlatGetTime());
+    s->fadeMs.store(ms);
+    s->fadeMode.store(SND_FADE_OUT);
+    return 1;
+}
+
+void RequestSndVolume(SndStream* s, int32_t volume) {
+    s->pendingVolume.store(volume);
+    s->volumePending.store(1);
+}
+
+void FreeOggStream(SndStream* s) {
+    if (!s->decoderReady)
+        return;
+    ogg_stream_clear(&s->os);
+    ogg_sync_clear(&s->oy);
+    vorbis_block_clear(&s->vb);
+    vorbis_dsp_clear(&s->vd);
+    vorbis_comment_clear(&s->vc);
+    vorbis_info_clear(&s->vi);
+    s->decoderReady = 0;
+}
+
+int OpenOggStream(SndStream* s, int restart) {
+    if (s->entry.fp == nullptr || (!restart && s->dsound == nullptr))
+        return 0;
+    FreeOggStream(s);
+    ogg_sync_init(&s->oy);
+    vorbis_info_init(&s->vi);
+    vorbis_comment_init(&s->vc);
+    int streamReady = 0;
+    ReadEntryBlock(s);
+    if (ogg_sync_pageout(&s->oy, &s->og) != 1) {
+        ClearDecoderParts(s, streamReady, 0);
+        return 0;
+    }
+    ogg_stream_init(&s->os, ogg_page_serialno(&s->og));
+    streamReady = 1;
+    if (ogg_stream_pagein(&s->os, &s->og) < 0 || ogg_stream_packetout(&s->os, &s->op) != 1 ||
+        vorbis_synthesis_headerin(&s->vi, &s->vc, &s->op) < 0 || !ReadOggHeaders(s) ||
+        s->vi.channels < 1 || s->vi.channels > 2 || s->vi.rate < kMinRate ||
+        s->vi.rate > kMaxRate) {
+        ClearDecoderParts(s, streamReady, 0);
+        return 0;
+    }
+    // A restart must give the format the ring was made for.
+    if (restart && (s->vi.channels != s->format.channels || s->vi.rate != s->format.rate)) {
+        ClearDecoderParts(s, streamReady, 0);
+        return 0;
+    }
+    s->convSize = SND_CONV_SAMPLES / 2 / s->vi.channels;
+    if (vorbis_synthesis_init(&s->vd, &s->vi) != 0) {
+        // A failed init clears its own state.
+        ClearDecoderParts(s, streamReady, 0);
+        return 0;
+    }
+    vorbis_block_init(&s->vd, &s->vb);
+    s->decoderReady = 1;
+    s->format.channels = s->vi.channels;
+    s->format.rate = int32_t(s->vi.rate);
+    s->format.blockAlign = s->vi.channels * 2;
+    s->format.bytesPerSec = s->format.rate * s->format.blockAlign;
+    if (restart)
+        return 1;
+
+    uint32_t bytes = uint32_t(s->format.bytesPerSec) * SND_RING_SECONDS;
+    s->buffer =
+        PlatCreateSoundBuffer(s->dsound, s->format.channels, s->format.rate, bytes, s->globalFocus);
+    if (s->buffer == nullptr)
+        return 0;
+    s->bufferSize = bytes;
+    s->writePos = 0;
+    WriteRing(s, nullptr, bytes);
+    if (s->fadeMode.load() == SND_FADE_IN) {
+        PlatSetSoundVolume(s->buffer, PLAT_SOUND_SILENT);
+        s->fadeStart.store(PlatGetTime());
+    } else {
+        PlatSetSoundVolume(s->buffer, VolumeToDsb(s->volume));
+    }
+    s->firstWrite = 1;
+    s->chunkPending = 0;
+    s->wrapped = 0;
+    s->chunkSize = 0;
+    s->lastPlay = 0;
+    s->prevPlay = 0;
+    return 1;
+}
+
+int DecodeOggChunk(SndStream* s) {
+    SndDecodeBuffer* d = &s->decode;
+    if (s->chunkPending)
+        return 2;
+    uint32_t maxChunk = GetSndMaxChunk(s);
+    if (d->handed < d->decoded) {
+        uint32_t n = std::min(d->decoded - d->handed, maxChunk);
+        d->chunk = d->data + d->handed;
+        d->handed += n;
+        s->chunkSize = int32_t(n);
+        s->chunkPending = 1;
+        return 2;
+    }
+    if (!s->decoderReady)
+        return 0;
+    uint32_t total = 0;
+    int result = 1;
+    const int channels = s->format.channels;
+    while (total < kMaxDecodePass) {
+        int r = ogg_sync_pageout(&s->oy, &s->og);
+        if (r == 0) {
+            if (ReadEntryBlock(s) == 0)
+                result = 0;
+            break;
+        }
+        if (r < 0)
+            return -1;
+        ogg_stream_pagein(&s->os, &s->og);
+        for (;;) {
+            int p = ogg_stream_packetout(&s->os, &s->op);
+            if (p == 0)
+                break;
+            if (p < 0)
+                return -1;
+            if (vorbis_synthesis(&s->vb, &s->op) == 0)
+                vorbis_synthesis_blockin(&s->vd, &s->vb);
+            float** pcm;
+            int n;
+            while ((n = vorbis_synthesis_pcmout(&s->vd, &pcm)) > 0) {
+                int m = std::min(n, s->convSize);
+                ConvertPcm(pcm, m, channels, s->conv);
+                uint32_t bytes = uint32_t(m * channels * 2);
+                if (AppendDecoded(d, total, s->conv, bytes))
+                    total += bytes;
+                vorbis_synthesis_read(&s->vd, m);
+            }
+        }
+        if (ogg_page_eos(&s->og)) {
+            result = 0;
+            break;
+        }
+    }
+    d->decoded = total;
+    d->chunk = d->data;
+    d->handed = std::min(total, maxChunk);
+    s->chunkSize = int32_t(d->handed);
+    s->chunkPending = 1;
+    return result;
+}
+
+void FeedSndBuffer(SndStream* s) {
+    if (s->buffer == nullptr)
+        return;
+    const int32_t state = s->state.load();
+    uint32_t room = 0;
+    uint32_t play = 0;
+    if (!s->firstWrite) {
+        play = PlatGetSoundPlayCursor(s->buffer);
+        room = play >= s->writePos ? play - s->writePos : s->bufferSize - s->writePos + play;
+        if (!s->wrapped && play < s->writePos && play < s->prevPlay)
+            room = play; // the cursor went round before the writer did
+        s->prevPlay = play;
+    }
+    int written = 0;
+    if (s->chunkPending) {
+        uint32_t size = uint32_t(s->chunkSize);
+        bool fits = s->firstWrite ||
+                    (!s->wrapped ? size < s->bufferSize - s->writePos + play : size < room);
+        if (fits) {
+            if (size > 0 && WriteRing(s, s->decode.chunk, size)) {
+                if (s->firstWrite && PlatPlaySoundBuffer(s->buffer))
+                    s->firstWrite = 0;
+                s->writePos = AdvanceRing(s->writePos, size, s->bufferSize, &s->wrapped);
+            }
+            s->chunkPending = 0;
+            written = 1;
+            if (state == SND_DRAINING && AllHandedOut(s)) {
+                s->endMark = s->writePos ? s->writePos - 1 : s->bufferSize - 1;
+                s->lastPlay = 0;
+            }
+        }
+    }
+    if (state != SND_DRAINING || !AllHandedOut(s) || s->chunkPending || written)
+        return;
+    if (s->firstWrite) {
+        // Nothing was ever written: there is nothing to play out.
+        s->finished.store(1);
+        return;
+    }
+    if (room <= uint32_t(s->chunkSize))
+        return;
+    WriteRing(s, nullptr, room);
+    s->chunkSize = s->format.channels * PLAT_SOUND_RATE / int32_t(kDrainDivisor);
+    uint32_t step = uint32_t(s->chunkSize);
+    if (!s->finished.load()) {
+        if (!s->wrapped) {
+            uint32_t q = PlatGetSoundPlayCursor(s->buffer);
+            if (q > s->endMark || q < s->lastPlay)
+                s->finished.store(1);
+            s->lastPlay = q;
+        } else {
+            uint32_t ahead = (s->endMark + s->bufferSize - s->writePos) % s->bufferSize;
+            if (ahead < step)
+                s->finished.store(1);
+        }
+    }
+    s->writePos = AdvanceRing(s->writePos, step, s->bufferSize, nullptr);
+}
+
+void StepSndStream(SndStream* s) {
+    int32_t state = s->state.load();
+    if (state == SND_PLAYING) {
+        if (DecodeOggChunk(s) == 0) {
+            if (s->loops != 0) {
+                fseeko(s->entry.fp, s->entryPos, SEEK_SET);
+                s->entryRead = 0;
+                if (OpenOggStream(s, 1)) {
+                    if (s->loops > 0)
+                        s->loops--;
+                } else {
+                    // The decoder is gone: play out what was decoded.
+                    s->loops = 0;
+                    s->state.store(SND_DRAINING);
+                }
+            } else {
+                s->state.store(SND_DRAINING);
+            }
+        }
+    } else if (state == SND_DRAINING) {
+        if (!AllHandedOut(s))
+            DecodeOggChunk(s);
+    }
+    FeedSndBuffer(s);
+    if (s->volumePending.exchange(0)) {
+        int32_t volume = s->pendingVolume.load();
+        if (s->fadeMode.load() == SND_FADE_NONE)
+            PlatSetSoundVolume(s->buffer, VolumeToDsb(volume));
+        s->volume = volume;
+    }
+    RunFade(s);
+}
+
+int IsSndStreamRunning(SndStream* s) {
+    if (s->stopRequest.load())
+        return 0;
+    int32_t state = s->state.load();
+    if (state == SND_STOPPED)
+        return 0;
+    return !(state == SND_DRAINING && s->finished.load());
+}
