@@ -102,10 +102,17 @@ void BlendRow32Packed(const BlendRowParams& p, uint8_t* d, const uint8_t* a, con
     const __m128i key = _mm_set1_epi32(int(p.key));
     __m128i wLo = _mm_set1_epi16(short(p.alpha)), wHi = wLo;
     int32_t i = 0;
-    if (p.bytes == 4) {
+    if (p.bytes == 4 && !m) {
+        // The constant weights stay in registers for the whole row.
         for (; i + 4 <= w; i += 4) {
-            if (m)
-                MaskWeights4(m + i, &wLo, &wHi);
+            __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
+            __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
+                             Blend4(p, va, vb, wLo, wHi, colour, key));
+        }
+    } else if (p.bytes == 4) {
+        for (; i + 4 <= w; i += 4) {
+            MaskWeights4(m + i, &wLo, &wHi);
             __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
             __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
             // A key pixel takes A whole, its fourth byte included.

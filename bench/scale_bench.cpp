@@ -1,0 +1,88 @@
+// ScaleSurface with the bilinear filter from an 800 x 600 surface to
+// 1000 x 750 and to 400 x 300, at 32 and 16 bits per pixel, truncating (sse
+// flag off) and rounding (on), against pixman's bilinear scaling of the same
+// sizes in the same run.
+#include <benchmark/benchmark.h>
+
+#include <pixman.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gfx/display.h"
+#include "gfx/scale.h"
+#include "platform/plat.h"
+#include "shell/wnd_handle.h"
+
+namespace {
+
+constexpr int32_t W = 800, H = 600;
+
+void OpenHeadless(int depth) {
+    ReleaseDisplay();
+    PlatShutdown();
+    setenv("TESSIVON_PLATFORM", "headless", 1);
+    setenv("TESSIVON_DEPTH", std::to_string(depth).c_str(), 1);
+    unsetenv("TESSIVON_INPUT");
+    PlatInit();
+    InitWindowedDisplay(WND_MAIN, 0);
+}
+
+// Arguments: destination width (height = width x 3 / 4), depth, sse flag.
+void BM_ScaleSurfaceBilinear(benchmark::State& state) {
+    int32_t dw = int32_t(state.range(0)), dh = dw * 3 / 4;
+    OpenHeadless(int(state.range(1)));
+    gDisplay.sse = uint32_t(state.range(2));
+    Surface* src = CreateSurface(W, H, gDisplay.format);
+    Surface* dst = CreateSurface(dw, dh, gDisplay.format);
+    std::mt19937 rng(9);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            WriteSurfacePixel(src, x, y, rng() & 0xFFFFFF);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            ScaleSurface({0, 0, W, H}, dst, src, {0, 0, dw, dh}, nullptr, nullptr, 1, 0));
+    state.SetLabel(state.range(2) ? "rounding" : "truncating");
+    state.SetItemsProcessed(int64_t(state.iterations()) * dw * dh);
+    DestroySurface(src);
+    DestroySurface(dst);
+    ReleaseDisplay();
+    PlatShutdown();
+}
+BENCHMARK(BM_ScaleSurfaceBilinear)
+    ->ArgsProduct({{1000, 400}, {32, 16}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PixmanScaleBilinear(benchmark::State& state) {
+    int32_t dw = int32_t(state.range(0)), dh = dw * 3 / 4;
+    int depth = int(state.range(1));
+    pixman_format_code_t format = depth == 32 ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5;
+    int bytes = depth / 8;
+    int srcStride = (W * bytes + 3) / 4 * 4, dstStride = (dw * bytes + 3) / 4 * 4;
+    std::vector<uint32_t> srcBits(size_t(srcStride) * H / 4), dstBits(size_t(dstStride) * dh / 4);
+    std::mt19937 rng(9);
+    for (auto& v : srcBits)
+        v = rng();
+    pixman_image_t* src = pixman_image_create_bits(format, W, H, srcBits.data(), srcStride);
+    pixman_image_t* dst = pixman_image_create_bits(format, dw, dh, dstBits.data(), dstStride);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(double(W) / dw),
+                                pixman_double_to_fixed(double(H) / dh));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dw, dh);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * dw * dh);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_PixmanScaleBilinear)
+    ->ArgsProduct({{1000, 400}, {32, 16}})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
