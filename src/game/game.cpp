@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/demo_sound.h"
 #include "game/random.h"
 #include "game/screens.h"
 #include "game/sysfile.h"
@@ -61,6 +62,8 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
         return 0;
     }
     gMsg.redraw = 1;
+    // The bundled demo's music and effect (only where its list exists).
+    StartDemoSound();
     return 1;
 }
 

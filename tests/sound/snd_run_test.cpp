@@ -1,0 +1,82 @@
+// Whole runs: the demo game's sound through the program itself (headless,
+// TESSIVON_AUDIO), and the sdl backend's output on SDL's fallback driver.
+#include "platform/plat_clock.h"
+#include "platform/plat_sound.h"
+#include "snd_fixture.h"
+#include "sound/sndmgr.h"
+
+#include <sys/wait.h>
+
+#include <filesystem>
+
+namespace {
+
+using sndtest::FrameAt;
+
+TEST(SndDemoRun, TheDemoPlaysItsMusicAndChime) {
+    testutil::TempDir tmp;
+    std::string built = std::string(TESSIVON_BUILD_DIR) + "/demo/game";
+    std::filesystem::create_directories(tmp / "game");
+    for (const char* f : {"RIO.ARC", "bgm.arc", "se.arc", "demosnd.txt"}) {
+        ASSERT_TRUE(std::filesystem::exists(built + "/" + f)) << f;
+        std::filesystem::copy_file(built + "/" + f, tmp / (std::string("game/") + f));
+    }
+    kit::RegSection section;
+    kit::SetInstallValues(section, 2, tmp / "game", tmp / "game");
+    kit::SetSettingNumbers(section, "Volume", {1000, 1000, 1000, 1000});
+    ASSERT_EQ(kit::WriteRegFile(tmp / "store.reg", section), 1);
+    kit::Bytes wavs[2];
+    for (kit::Bytes& bytes : wavs) {
+        std::string cmd =
+            "cd '" + tmp.path() + "' && env TESSIVON_PLATFORM=headless TESSIVON_REGISTRY='" +
+            (tmp / "store.reg") + "' XDG_RUNTIME_DIR='" + tmp.path() + "' TESSIVON_AUDIO='" +
+            (tmp / "out.wav") + "' '" TESSIVON_BIN "' 2>'" + (tmp / "err.txt") + "'";
+        int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_EQ(kit::ReadFileBytes(tmp / "out.wav", &bytes), 1);
+    }
+    EXPECT_TRUE(wavs[0] == wavs[1]) << "two runs gave different audio";
+    sndtest::Wav w;
+    ASSERT_TRUE(sndtest::ReadWav(tmp / "out.wav", &w));
+    // The run lasts the START script's second and a half, plus set-up.
+    ASSERT_GT(w.Frames(), FrameAt(1400));
+    // The chime (1047 Hz) over the first notes of the theme (262 Hz), both from the start.
+    EXPECT_GT(sndtest::Tone(w, FrameAt(20), FrameAt(110), 1047), 5000);
+    EXPECT_GT(sndtest::Tone(w, FrameAt(20), FrameAt(380), 262), 5000);
+    EXPECT_GT(sndtest::Tone(w, FrameAt(420), FrameAt(780), 330), 5000);
+}
+
+struct SndSdl : ::testing::Test {
+    void TearDown() override {
+        PlatShutdown();
+        unsetenv("SDL_AUDIODRIVER");
+        setenv("TESSIVON_PLATFORM", "headless", 1);
+    }
+};
+
+// A machine without a sound device: SDL's dummy driver takes the output and
+// the buffers play (their cursors move in real time), silently.
+TEST_F(SndSdl, WithoutAnAudioDeviceTheDummyDriverPlays) {
+    PlatShutdown();
+    setenv("TESSIVON_PLATFORM", "sdl", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    PlatInit();
+    ::testing::internal::CaptureStderr();
+    PlatSoundDevice* device = nullptr;
+    int status = PlatOpenSoundDevice(PLAT_SOUND_OUTPUT, &device);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_NE(err.find("dummy"), std::string::npos) << err;
+    PlatSoundBuffer* b = PlatCreateSoundBuffer(device, 2, 44100, 176400 * 4, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(PlatPlaySoundBuffer(b), 1);
+    uint32_t start = PlatGetTime();
+    while (PlatGetSoundPlayCursor(b) == 0 && PlatGetTime() - start < 3000)
+        PlatSleep(10);
+    EXPECT_GT(PlatGetSoundPlayCursor(b), 0u);
+    PlatReleaseSoundBuffer(b);
+    PlatCloseSoundDevice(device);
+}
+
+} // namespace
