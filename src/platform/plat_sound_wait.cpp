@@ -158,11 +158,10 @@ void PlatHeadlessSleep(std::atomic<uint64_t>& elapsed, uint32_t ms) {
         }
         if (now >= target)
             break;
-        // Mix up to the next due time with no thread running.
-        hold.unlock();
+        // Mix up to the next due time with no thread running. The lock stays
+        // held, so a second sleeping thread cannot mix the same time again.
         if (PlatIsSoundPulledByClock())
             PlatPullHeadlessSound(uint32_t(FramesAt(next) - FramesAt(now)));
-        hold.lock();
         elapsed.store(next);
     }
 }

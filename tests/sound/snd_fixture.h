@@ -60,7 +60,8 @@ inline bool ReadWav(const std::string& path, Wav* wav) {
     if (n > b.size() - 44 || kit::GetU32(b, 24) != uint32_t(kRate) || kit::GetU16(b, 22) != 2)
         return false;
     wav->samples.resize(n / 2);
-    memcpy(wav->samples.data(), b.data() + 44, n / 2 * 2);
+    if (!wav->samples.empty())
+        memcpy(wav->samples.data(), b.data() + 44, n / 2 * 2);
     return true;
 }
 
