@@ -1,12 +1,23 @@
-// The face window beside the message window.
-//
-// Not built yet: only the flags the script engine sets exist.
+// The face window: a 172 x 172 portrait to the left of the message window.
 #pragma once
 
 #include <cstdint>
 
+constexpr int32_t FACE_NAME_SIZE = 12; // 11 bytes and a NUL
+constexpr int32_t FACE_SIZE = 172;
+
+// Saved whole in game saves (field by field; the pointers as zeros).
 struct FaceWnd {
     int32_t loaded;   // a face picture is loaded
     int32_t composed; // the face window is composed
+    uint8_t* maskBuf; // the face mask, as allocated
+    uint8_t* mask;    // aligned view
+    char name[FACE_NAME_SIZE];
 };
 extern FaceWnd gFace;
+
+// Composes (when needed) and draws the face window onto the frame image.
+void DrawFaceWnd();
+// Loads face name (name + ".qip" and ".msk" in CHIP.ARC). 1 or 0.
+int LoadFace(const char* name);
+void FreeFace();

@@ -1,25 +1,101 @@
-// The message state: the one message the script shows.
+// The message state and the typewriter reveal.
 //
-// Not built yet: the reveal. Only the fields the script engine reads and writes exist so far.
+// gMsg holds the one message the script shows: speaker name, text, one colour
+// code per text byte, the skip flags, the typewriter position and the layout
+// cursor. DrawMsgText runs once per frame in window mode: it reveals the next
+// characters, lays them out into lines of the text layer (SLOT_MSGTEXT, with
+// the coverage in gMsgWnd's text alpha buffer), blends them into the finished
+// window (SLOT_MSGWND) and copies the window onto the frame image.
 #pragma once
 
 #include <cstdint>
 
+constexpr int32_t MSG_TEXT_SIZE = 1024; // text, name and colours: 1023 bytes and a NUL
+constexpr int32_t MSG_WND_W = 616;      // the message window and its layers
+constexpr int32_t MSG_WND_H = 182;
+
+// The message state. Written whole into game saves (field by field, in this
+// order); every scalar is a 32-bit signed integer unless said.
 struct MsgState {
     int32_t scriptNo;    // number of the running script: the page of the read flags
-    int32_t skip;        // skip mode on
+    int32_t skip;        // skip mode on (the skip key or button)
     int32_t readSkip;    // read-skip active for the current message
     int32_t skipStopped; // the player stopped skipping until the next message
     int32_t active;      // a message is being shown
-    int32_t hidden;      // the player hid the message window
+    int32_t hidden;      // the player hid the message window: nothing of it is drawn
     int32_t waiting;     // the script waits for the player to dismiss the message
+    int32_t hasName;     // the message has a speaker name
+    int32_t isRead;      // the message had been read before it was shown this time
+    int32_t showAll;     // reveal the rest of the text at once (a click on an incomplete message)
     int32_t complete;    // the whole text is revealed
-    int32_t redraw;      // rebuild the window background on the next draw
-    int32_t sizeMode;    // text size mode 0, 1 or 2
-    int32_t timed;       // timed text: the message ends by itself
+    int32_t redraw;      // the scene behind the window changed: rebuild the window background
+    int32_t col;         // layout cursor: bytes already on the current line
+    int32_t line;        // layout cursor: index of the current line
+    int32_t sizeMode;    // text size mode 0, 1 or 2 (another value counts as 0)
+    int32_t wndStyle;    // number of the loaded window style sheet
+    int32_t shownBytes;  // bytes of text revealed so far
+    int32_t nameColour;  // colour code of the name (0..15)
+    int32_t textColour;  // default colour code of the text
+    int32_t timed;       // timed text: the reveal follows elapsed time, the message ends by itself
+    int32_t timedDur;    // duration of timed text in ms
+    uint32_t timedStart; // start of timed text (ms of the clock)
+    uint8_t colours[MSG_TEXT_SIZE]; // colour code of each byte of text, same index
+    char name[MSG_TEXT_SIZE];       // the speaker name, NUL-terminated
+    char text[MSG_TEXT_SIZE];       // the message text, NUL-terminated
 };
 extern MsgState gMsg;
 
-// Rebuilds the message window's picture (full: re-blend it whole).
-// Placeholder until the reveal is built: it only asks for a redraw.
-void RedrawMsgText(int32_t full);
+// Not saved: frames accumulated since the last typewriter step, and the
+// request to rebuild the whole window from its background and text layers on
+// the next draw without drawing glyphs again.
+extern int32_t gMsgStepFrames;
+extern int32_t gMsgReblend;
+
+// Metrics of a text size mode: glyph cell per byte, bytes per line, lines,
+// line pitch (cell height + 4).
+struct MsgMetrics {
+    int32_t cellW;
+    int32_t cellH;
+    int32_t lineBytes;
+    int32_t lines;
+    int32_t pitch;
+};
+// The metrics of sizeMode; a mode outside 0..2 is taken as 0.
+MsgMetrics GetMsgMetrics(int32_t sizeMode);
+
+// Bytes that the next n characters of text take, stopping at the NUL. A
+// backslash and the byte after it count as one character, as does a legal
+// double-byte pair.
+int32_t CountMsgBytes(const char* text, int32_t n);
+// Bytes revealed after elapsed = now - start (at most duration) of a timed
+// text: CountMsgBytes of trunc(elapsed / duration x byte length) + 1
+// characters. Duration 0: the whole byte length.
+int32_t CountMsgBytesByTime(const char* text, uint32_t start, int32_t duration);
+
+// The typewriter's step for one pass: whether a step is due at the MsgSpeed
+// setting speed, and how many characters it reveals (-1: the whole text).
+// stepFrames is gMsgStepFrames, shown is shownBytes.
+struct MsgStep {
+    int32_t due;
+    int32_t chars;
+};
+MsgStep GetMsgStep(int32_t speed, int32_t stepFrames, int32_t frames, int32_t shown);
+
+// One layout step: the segment of chunk (len bytes) that goes on the current
+// line with col bytes already on it and lineBytes of room. segLen is drawn,
+// next is where the chunk continues, lineEnds says the line is finished
+// (a cut, or a backslash-n after the segment; breakBytes is 2 then).
+struct MsgSegment {
+    int32_t segLen;
+    int32_t next;
+    int32_t lineEnds;
+    int32_t breakBytes;
+};
+MsgSegment NextMsgSegment(const char* chunk, int32_t len, int32_t col, int32_t lineBytes);
+
+// Once per frame in window mode: frames is the number of 15 ms periods this
+// pass covers (1..8); force draws the window even when no message is active.
+void DrawMsgText(int32_t frames, int32_t force);
+// Mode 0 re-renders the name and the revealed text into the text layer; any
+// other mode only asks for a re-blend on the next draw.
+void RedrawMsgText(int32_t mode);

@@ -1,16 +1,82 @@
-// The message window.
+// The message window: its style sheet from CHIP.ARC, the fade in and out, the
+// seven buttons and their hit test, and the click-wait icon.
 //
-// Not built yet: only the fade flag that the script's wait gate reads exists;
-// StopSkip and HideMsgWnd are placeholders.
+// The window is 616 x 182 at the MsgPos setting. Style sheet N is
+// "WinBase%d.qip" (base image, buttons in their states, name plate) with its
+// masks "WinBase%d.msk" and the hit mask "Winip%d.msk"; image k goes into slot
+// SLOT_MSGWND_PARTS + k - 1.
 #pragma once
 
 #include <cstdint>
 
+#include "gfx/qip.h"
+
+constexpr int32_t MSGWND_PART_COUNT = 101; // images of a style sheet at most
+constexpr int32_t MSGWND_BTN_COUNT = 7;
+
+// Image indexes of a style sheet.
+constexpr int32_t MSGWND_PART_BASE = 0;
+constexpr int32_t MSGWND_PART_DISABLED = 1; // + b - 1: button b disabled
+constexpr int32_t MSGWND_PART_NORMAL = 8;   // + b - 1: button b normal
+constexpr int32_t MSGWND_PART_HOVERED = 15; // + b - 1: button b under the pointer
+constexpr int32_t MSGWND_PART_LIT_QSAVE = 22;
+constexpr int32_t MSGWND_PART_LIT_SKIP = 23;
+constexpr int32_t MSGWND_PART_LIT_AUTO = 24;
+constexpr int32_t MSGWND_PART_NAMEPLATE = 25;
+
+// Button ids (hit mask values).
+constexpr int32_t MSGWND_BTN_QSAVE = 1;
+constexpr int32_t MSGWND_BTN_QLOAD = 2;
+constexpr int32_t MSGWND_BTN_SKIP = 3;
+constexpr int32_t MSGWND_BTN_AUTO = 4;
+constexpr int32_t MSGWND_BTN_BLOG = 5;
+constexpr int32_t MSGWND_BTN_VOICE = 6;
+constexpr int32_t MSGWND_BTN_HIDE = 7;
+
+// Where the click-wait icon goes inside the window, and its frame size.
+constexpr int32_t CLKWAIT_X = 540;
+constexpr int32_t CLKWAIT_Y = 117;
+constexpr int32_t CLKWAIT_SIZE = 20;
+
 struct MsgWnd {
-    int32_t fading; // the window fades in or out
+    int32_t hoveredBtn;                   // button id 1..7 under the pointer, else 0
+    uint8_t* maskBufs[MSGWND_PART_COUNT]; // byte mask of style image i, as allocated
+    uint8_t* masks[MSGWND_PART_COUNT];    // the same, 8-byte-aligned view
+    uint8_t* hitMaskBuf;                  // button id per pixel of the base image
+    uint8_t* hitMask;                     // aligned view
+    uint8_t* textAlphaBuf;                // 616 x 182 coverage of the text layer
+    uint8_t* textAlpha;                   // aligned view
+    QipEntry parts[MSGWND_PART_COUNT];    // entry of each style image (size, place)
+    int32_t fadeStep;
+    int32_t visible;
+    int32_t fadeDir; // 1 fading in, 0 fading out
+    int32_t fading;
 };
 extern MsgWnd gMsgWnd;
 
-void StopSkip();
-// Starts hiding the message window. Placeholder: there is no window to hide yet.
+// Loads style sheet n. 1 or 0.
+int LoadMsgWnd(int32_t n);
+// Frees the masks and the hit mask of the current style (not its slots).
+int FreeMsgWnd();
+// Makes the window visible or hidden, fading when allowed.
+void ShowMsgWnd();
 void HideMsgWnd();
+// One fade step onto the frame image. 1, or 0 when a temporary mask cannot be
+// allocated.
+int FadeMsgWnd(int32_t frames);
+// Draws the seven buttons in their current states onto the frame image.
+void DrawMsgWndBtns();
+// -1 outside the window, else the hit-mask byte at the screen point (0: no
+// button, 1..7: the button).
+int32_t HitTestMsgWndBtn(int32_t x, int32_t y);
+// Draws the click-wait icon onto the frame image after a complete message.
+void DrawClkWait();
+// Switches skip mode off.
+void StopSkip();
+
+// The text alpha buffer (616 x 182) and the click-wait mask, made by game
+// set-up and freed by its teardown. 1 or 0.
+int AllocMsgTextAlpha();
+void FreeMsgTextAlpha();
+int LoadClkWaitMask();
+void FreeClkWaitMask();
