@@ -10,10 +10,12 @@
 // Layout: plat_<area>.h is an area's interface; plat_sdl.cpp and
 // plat_headless.cpp hold the two backends of the areas that differ (clock,
 // window and messages, dialogs, the display; their narrow interfaces are in
-// plat_backend.h); files, the store, text and the single-instance lock are the
-// same for both. Areas still to come, each with its header and its place in
-// both backends: input devices (plat_input.h), sound (plat_sound.h, headless to TESSIVON_AUDIO), glyphs
-// (plat_glyph.h, FreeType and fontconfig) and movies (plat_movie.h, FFmpeg).
+// plat_backend.h); sound has its own pair (plat_sound_sdl.cpp and
+// plat_sound_headless.cpp over one mixer, the headless one written to
+// TESSIVON_AUDIO); files, the store, text, glyphs (FreeType and fontconfig)
+// and the single-instance lock are the same for both. Areas still to come,
+// each with its header and its place in both backends: input devices
+// (plat_input.h) and movies (plat_movie.h, FFmpeg).
 #pragma once
 
 #include <cstdint>
