@@ -20,6 +20,7 @@
 #include "text/fulltext.h"
 #include "text/msg.h"
 #include "text/sel.h"
+#include "text/txtcolor.h"
 
 int InitGame(WndHandle /*window*/, const char* startScript) {
     // The save directory may exist already.
@@ -54,6 +55,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     gFullText = {};
     gAuto = {};
 
+    LoadTxtColorDef(SCRIPT_ARCHIVE); // no keywords without the file
     FreeScript();
     gScript.size = 0;
     gScript.pc = 0;
