@@ -24,3 +24,5 @@ int RunInfo(const std::vector<std::string>& args);
 int RunPng(const std::vector<std::string>& args);
 // Ogg Vorbis entries from tones and silence (kit_sound.cpp).
 int RunOgg(const std::vector<std::string>& args);
+// The resident interface archive drawn by the kit (kit_chip.cpp).
+int RunChip(const std::vector<std::string>& args);

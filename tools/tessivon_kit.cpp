@@ -7,6 +7,7 @@
 //   tessivon-kit qip|msk|fil OUT [options] PNG...   (image files from pictures)
 //   tessivon-kit list|extract|info|png ...           (inspection of game data)
 //   tessivon-kit ogg OUT.ogg [options] PART...       (sound entries from tones)
+//   tessivon-kit chip OUT.ARC [FILE...]              (the interface archive)
 #include "kit/kit.h"
 #include "kit_tool.h"
 
@@ -48,7 +49,10 @@ const char* const kUsage =
     "      decode image N (default 1) with the engine's reader; --mask writes the\n"
     "      raw 8-bit values as grey; a .fil file gives its bits as black and white\n"
     "  tessivon-kit ogg OUT.ogg [--rate N] [--channels N] [--quality Q] PART...\n"
-    "      encode an Ogg Vorbis entry; PART is tone:FREQ:MS[:AMP] or silence:MS\n";
+    "      encode an Ogg Vorbis entry; PART is tone:FREQ:MS[:AMP] or silence:MS\n"
+    "  tessivon-kit chip OUT.ARC [FILE...]\n"
+    "      write the interface archive the kit draws (message window, click-wait\n"
+    "      icon, face \"face01\"), with the given files added as entries\n";
 
 } // namespace
 
@@ -342,6 +346,9 @@ int main(int argc, char** argv) {
     }
     if (command == "ogg") {
         return RunOgg(args);
+    }
+    if (command == "chip") {
+        return RunChip(args);
     }
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);

@@ -1,9 +1,10 @@
 // Game set-up and teardown.
 //
-// Built so far: the save directory, the script variables, read flags and
-// system file, the random seed, the state blocks that exist, and the first
-// script. Not built yet: the surface slots, the resident images, the work
-// buffers, the keyword colours, the effect set and the font list.
+// Built so far: the save directory, the fixed surface slots, the message
+// window (click-wait icon and mask, style sheet 0, the text alpha buffer),
+// the script variables, read flags and system file, the random seed, the
+// state blocks that exist, the first script and the font list. Not built yet:
+// the other resident images and work buffers and the effect set.
 #pragma once
 
 #include "shell/wnd_handle.h"

@@ -12,3 +12,10 @@ struct FullTextState {
     int32_t pageMsgs;   // messages on the current page
 };
 extern FullTextState gFullText;
+
+// One step of the full-text background fade that runs while the message
+// window fades for a switch between the modes. Placeholder until full-text
+// mode is built: it ends the window's fade.
+void FadeFullTextBg(int32_t frames);
+// Renders the current full-text page again. Placeholder: there is no page yet.
+void RedrawFullTextPage();

@@ -1,29 +1,328 @@
 #include "text/msg.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "game/timers.h"
+#include "gfx/blend.h"
+#include "gfx/display.h"
+#include "gfx/slots.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_cp932.h"
+#include "shell/cfg.h"
+#include "text/face.h"
+#include "text/fulltext.h"
+#include "text/msgwnd.h"
+#include "text/textdraw.h"
+
 MsgState gMsg;
 int32_t gMsgStepFrames;
 int32_t gMsgReblend;
 
-// Placeholders until the reveal is built.
-MsgMetrics GetMsgMetrics(int32_t /*sizeMode*/) {
-    return {11, 22, 48, 3, 26};
-}
-int32_t CountMsgBytes(const char* /*text*/, int32_t /*n*/) {
-    return 0;
-}
-int32_t CountMsgBytesByTime(const char* /*text*/, uint32_t /*start*/, int32_t /*duration*/) {
-    return 0;
-}
-MsgStep GetMsgStep(int32_t /*speed*/, int32_t /*stepFrames*/, int32_t /*frames*/,
-                   int32_t /*shown*/) {
-    return {0, 0};
-}
-MsgSegment NextMsgSegment(const char* /*chunk*/, int32_t len, int32_t /*col*/,
-                          int32_t /*lineBytes*/) {
-    return {len, len, 0, 0};
-}
-void DrawMsgText(int32_t /*frames*/, int32_t /*force*/) {}
+namespace {
 
-void RedrawMsgText(int32_t /*mode*/) {
-    gMsg.redraw = 1;
+constexpr int32_t kNameX = 40;
+constexpr int32_t kNameY = 12;
+constexpr int32_t kNameCellW = 11;
+constexpr int32_t kNameCellH = 22;
+constexpr int32_t kTextX = 12;
+constexpr int32_t kTextY = 60;
+constexpr int32_t kReblendX = 12;
+constexpr int32_t kReblendY = 12;
+constexpr int32_t kReblendW = 532;
+constexpr int32_t kReblendH = 170;
+constexpr uint32_t kBlack = 0;
+
+// Bytes of the character at p (left bytes remain): 2 for a legal double-byte
+// pair, else 1.
+int32_t CharBytes(const char* p, int32_t left) {
+    uint32_t code;
+    return left > 0
+               ? PlatReadCp932Char(reinterpret_cast<const unsigned char*>(p), size_t(left), &code)
+               : 0;
+}
+
+size_t AlphaSize() {
+    return gMsgWnd.textAlpha ? size_t(MSG_WND_W) * MSG_WND_H : 0;
+}
+
+// Blends a rectangle of the text layer into the finished window through the
+// text alpha buffer (clipped to the window).
+void BlendTextRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!gMsgWnd.textAlpha)
+        return;
+    MaskPlane mask{gMsgWnd.textAlpha, MSG_WND_W, MSG_WND_H};
+    BlendSize size{w, h};
+    BlendPos pos{x, y};
+    // The blend clips against the destination only, and the destination is
+    // as large as the text layer; a rectangle that starts left or above is
+    // cut here.
+    if (pos.x < 0) {
+        size.w += pos.x;
+        pos.x = 0;
+    }
+    if (pos.y < 0) {
+        size.h += pos.y;
+        pos.y = 0;
+    }
+    if (size.w <= 0 || size.h <= 0)
+        return;
+    BlendSurface(size, pos, pos, SLOT_MSGWND, SLOT_MSGWND, SLOT_MSGTEXT, pos, 0, &mask, BLEND_MASK);
+}
+
+void ClearTextLayer() {
+    FillSlot(SLOT_MSGTEXT, kBlack);
+    if (gMsgWnd.textAlpha)
+        memset(gMsgWnd.textAlpha, 0, AlphaSize());
+}
+
+// The name in its cell size, into the text layer; blended at once when
+// blend is set.
+void DrawMsgName(int32_t blend) {
+    int32_t h = DrawTextLine(SLOT_MSGTEXT, gMsg.nameColour, kNameX, kNameY, kNameCellW, kNameCellH,
+                             GetFontName(), gMsg.name, gMsgWnd.textAlpha, AlphaSize(), nullptr);
+    if (blend && gAntialiasText && h != 0 && !gMsgReblend) {
+        int32_t bytes = int32_t(strnlen(gMsg.name, MSG_TEXT_SIZE - 1));
+        BlendTextRect(kNameX, kNameY, std::min(bytes * kNameCellW, MSG_WND_W), h + 2);
+    }
+}
+
+// Lays out chunk (len bytes; its colour codes start at index k of colours)
+// from the cursor *line, *col. fresh: every segment starts at column 0 and
+// nothing is blended (the full redraw).
+void LayOutChunk(const char* chunk, int32_t len, int32_t k, const MsgMetrics& m, int32_t* line,
+                 int32_t* col, int32_t fresh) {
+    char segment[MSG_TEXT_SIZE];
+    int32_t at = 0;
+    while (at < len) {
+        if (fresh)
+            *col = 0;
+        MsgSegment s = NextMsgSegment(chunk + at, len - at, *col, m.lineBytes);
+        if (*line >= m.lines)
+            return;
+        memcpy(segment, chunk + at, size_t(s.segLen));
+        segment[s.segLen] = '\0';
+        int32_t x = kTextX + *col * m.cellW;
+        int32_t y = kTextY + *line * m.pitch;
+        const uint8_t* codes = k >= 0 && k < MSG_TEXT_SIZE ? gMsg.colours + k : nullptr;
+        int32_t d =
+            s.segLen ? DrawTextLine(SLOT_MSGTEXT, gMsg.textColour, x, y, m.cellW, m.cellH,
+                                    GetFontName(), segment, gMsgWnd.textAlpha, AlphaSize(), codes)
+                     : 0;
+        if (!fresh && gAntialiasText && d != 0 && !gMsgReblend)
+            BlendTextRect(x - 1, y - 1, s.segLen * m.cellW + 1, d + 2);
+        k += s.segLen + s.breakBytes;
+        at += s.next;
+        *col += s.segLen;
+        if (s.lineEnds) {
+            *line += 1;
+            *col = 0;
+        }
+    }
+}
+
+// Rebuilds the finished window from the scene behind it, the base image and
+// the name plate.
+void RebuildMsgWnd(const CfgPoint& pos) {
+    if (gMsg.redraw) {
+        const uint8_t* baseMask = gMsgWnd.masks[MSGWND_PART_BASE];
+        MaskPlane mask{baseMask, int32_t(gMsgWnd.parts[MSGWND_PART_BASE].width),
+                       int32_t(gMsgWnd.parts[MSGWND_PART_BASE].height)};
+        BlendSurface({MSG_WND_W, MSG_WND_H}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND_BG, SLOT_FRAME,
+                     SLOT_MSGWND_PARTS + MSGWND_PART_BASE, {0, 0}, 0, baseMask ? &mask : nullptr,
+                     BLEND_MASK);
+        gMsg.redraw = 0;
+    }
+    Surface* bg = GetSlotSurface(SLOT_MSGWND_BG);
+    Surface* wnd = GetSlotSurface(SLOT_MSGWND);
+    if (bg && wnd)
+        BltFastSurface(wnd, 0, 0, bg, {0, 0, MSG_WND_W, MSG_WND_H}, 0);
+    if (gMsg.hasName) {
+        const QipEntry& plate = gMsgWnd.parts[MSGWND_PART_NAMEPLATE];
+        const uint8_t* plateMask = gMsgWnd.masks[MSGWND_PART_NAMEPLATE];
+        MaskPlane mask{plateMask, int32_t(plate.width), int32_t(plate.height)};
+        if (plateMask)
+            BlendSurface({int32_t(plate.width), int32_t(plate.height)}, {0, 0}, {0, 0}, SLOT_MSGWND,
+                         SLOT_MSGWND, SLOT_MSGWND_PARTS + MSGWND_PART_NAMEPLATE, {0, 0}, 0, &mask,
+                         BLEND_MASK);
+    }
+    if (gMsg.shownBytes == 0) {
+        gMsg.line = 0;
+        gMsg.col = 0;
+        ClearTextLayer();
+    }
+}
+
+int32_t TextLength() {
+    return int32_t(strnlen(gMsg.text, MSG_TEXT_SIZE - 1));
+}
+
+} // namespace
+
+MsgMetrics GetMsgMetrics(int32_t sizeMode) {
+    switch (sizeMode) {
+    case 1:
+        return {16, 32, 32, 2, 36};
+    case 2:
+        return {8, 16, 66, 3, 20};
+    default:
+        return {11, 22, 48, 3, 26};
+    }
+}
+
+int32_t CountMsgBytes(const char* text, int32_t n) {
+    int32_t i = 0;
+    for (int32_t c = 0; c < n && text[i] != '\0'; ++c) {
+        if (text[i + 1] != '\0' && (text[i] == '\\' || CharBytes(text + i, 2) == 2))
+            i += 2;
+        else
+            i += 1;
+    }
+    return i;
+}
+
+int32_t CountMsgBytesByTime(const char* text, uint32_t start, int32_t duration) {
+    int64_t len = int64_t(strlen(text));
+    if (duration <= 0)
+        return int32_t(len);
+    uint32_t elapsed = std::min<uint32_t>(PlatGetTime() - start, uint32_t(duration));
+    int64_t chars = std::min<int64_t>(int64_t(elapsed) * len / duration + 1, len);
+    return CountMsgBytes(text, int32_t(chars));
+}
+
+MsgStep GetMsgStep(int32_t speed, int32_t stepFrames, int32_t frames, int32_t shown) {
+    switch (speed) {
+    case 0:
+        return {stepFrames >= 6 || frames >= 6 || shown == 0, std::min(frames, 6)};
+    case 1:
+        return {stepFrames >= 3 || frames >= 3 || shown == 0, std::min(frames, 3)};
+    case 2:
+        return {1, frames};
+    case 3:
+        return {1, -1};
+    default:
+        return {0, 0};
+    }
+}
+
+MsgSegment NextMsgSegment(const char* chunk, int32_t len, int32_t col, int32_t lineBytes) {
+    // The segment runs to the next backslash-n or the chunk's end. The walk
+    // goes by character, so a trail byte 0x5C is never taken for a backslash.
+    int32_t end = 0;
+    int32_t hasBreak = 0;
+    while (end < len) {
+        if (chunk[end] == '\\' && end + 1 < len && chunk[end + 1] == 'n') {
+            hasBreak = 1;
+            break;
+        }
+        end += CharBytes(chunk + end, len - end);
+    }
+    int32_t room = lineBytes - col;
+    if (end > room) {
+        // Cut at the last whole character that fits: a double-byte character
+        // with one byte of room goes to the next line.
+        int32_t cut = 0;
+        while (cut < room) {
+            int32_t size = CharBytes(chunk + cut, end - cut);
+            if (cut + size > room)
+                break;
+            cut += size;
+        }
+        return {cut, cut, 1, 0};
+    }
+    return {end, end + (hasBreak ? 2 : 0), hasBreak, hasBreak ? 2 : 0};
+}
+
+void DrawMsgText(int32_t frames, int32_t force) {
+    if (gMsgWnd.fading) {
+        if (gFullText.switchFade)
+            FadeFullTextBg(frames);
+        else
+            FadeMsgWnd(frames);
+        if (!gMsgWnd.fading)
+            gFullText.switchFade = 0;
+        return;
+    }
+    gMsgStepFrames += frames;
+    CfgPoint pos;
+    GetMsgPos(&pos);
+    if ((!gMsg.active && !force) || gMsg.hidden)
+        return;
+    if (gMsg.shownBytes == 0) {
+        gMsgStepFrames = 0;
+        RebuildMsgWnd(pos);
+    } else if (gMsgReblend) {
+        RebuildMsgWnd(pos);
+    }
+    if (gMsg.hasName && gMsg.shownBytes == 0)
+        DrawMsgName(1);
+
+    if (!gMsg.complete) {
+        int32_t prev = gMsg.shownBytes;
+        int32_t len = TextLength();
+        prev = std::clamp(prev, 0, len);
+        if (gMsg.showAll || gMsg.skip || gMsg.readSkip) {
+            gMsg.showAll = 0;
+            gMsg.shownBytes = len;
+        } else if (gMsg.timed) {
+            gMsg.shownBytes = CountMsgBytesByTime(gMsg.text, gMsg.timedStart, gMsg.timedDur);
+            gMsgStepFrames = 0;
+        } else {
+            MsgStep step = GetMsgStep(GetMsgSpeed(), gMsgStepFrames, frames, gMsg.shownBytes);
+            if (step.due) {
+                gMsg.shownBytes =
+                    step.chars < 0 ? len : prev + CountMsgBytes(gMsg.text + prev, step.chars);
+                gMsgStepFrames = 0;
+            }
+        }
+        gMsg.shownBytes = std::clamp(gMsg.shownBytes, prev, len);
+        if (gMsg.shownBytes == len) {
+            gMsg.complete = 1;
+            gClkWaitFrame = 0; // the click-wait icon starts from its first frame
+            gAuto.armed = 1;
+            gAuto.armedSince = PlatGetTime();
+        }
+        MsgMetrics m = GetMsgMetrics(gMsg.sizeMode);
+        LayOutChunk(gMsg.text + prev, gMsg.shownBytes - prev, prev, m, &gMsg.line, &gMsg.col, 0);
+    }
+
+    Surface* text = GetSlotSurface(SLOT_MSGTEXT);
+    Surface* wnd = GetSlotSurface(SLOT_MSGWND);
+    if (!gAntialiasText && text && wnd)
+        BltFastSurface(wnd, 0, 0, text, {0, 0, MSG_WND_W, MSG_WND_H}, BLTFAST_SRCCOLORKEY);
+    if (gMsgReblend) {
+        if (gAntialiasText)
+            BlendTextRect(kReblendX, kReblendY, kReblendW, kReblendH);
+        gMsgReblend = 0;
+    }
+    GetMsgPos(&pos);
+    BltEntry copy[2] = {};
+    copy[0] = {SLOT_FRAME,
+               SLOT_MSGWND,
+               {0, 0, MSG_WND_W, MSG_WND_H},
+               {pos.x, pos.y, pos.x + MSG_WND_W, pos.y + MSG_WND_H},
+               0};
+    copy[1].dst = BLT_LIST_END;
+    BltList(copy);
+    DrawMsgWndBtns();
+}
+
+void RedrawMsgText(int32_t mode) {
+    if (gMsg.active) {
+        gMsgReblend = 1;
+        if (gFullText.on) {
+            if (mode == 0)
+                RedrawFullTextPage();
+            gMsg.redraw = 1;
+        } else if (mode == 0) {
+            ClearTextLayer();
+            if (gMsg.hasName)
+                DrawMsgName(0);
+            MsgMetrics m = GetMsgMetrics(gMsg.sizeMode);
+            int32_t line = 0, col = 0;
+            int32_t shown = std::clamp(gMsg.shownBytes, 0, TextLength());
+            LayOutChunk(gMsg.text, shown, 0, m, &line, &col, 1);
+        }
+    }
+    gFace.composed = 0;
 }

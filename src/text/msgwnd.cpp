@@ -1,40 +1,346 @@
 #include "text/msgwnd.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "game/screens.h"
+#include "game/timers.h"
+#include "game/yesno.h"
+#include "gfx/blend.h"
+#include "gfx/loaders.h"
+#include "gfx/slots.h"
+#include "scene/trans.h"
+#include "shell/cfg.h"
+#include "sound/sndmgr.h"
+#include "text/fulltext.h"
 #include "text/msg.h"
+#include "text/sel.h"
 
 MsgWnd gMsgWnd;
 
-// Placeholders until the message window is built.
-int LoadMsgWnd(int32_t /*n*/) {
-    return 1;
+namespace {
+
+constexpr const char* kChipArc = "CHIP.ARC";
+constexpr int32_t kFullTextClkX = 38;
+constexpr int32_t kFullTextClkColumn = 13;
+constexpr int32_t kFullTextClkY = 6;
+constexpr int32_t kFullTextClkLine = 30;
+constexpr int32_t kQuickSaveSeChannel = 5;
+
+// The size of each style mask as its file gave it (a mask is used only where
+// it matches its image), and of the hit mask.
+QipEntry gMaskEntries[MSGWND_PART_COUNT];
+QipEntry gHitMaskEntry;
+
+// The click-wait icon's mask.
+struct ClkWaitMask {
+    uint8_t* buf;
+    uint8_t* mask;
+    QipEntry entry;
+};
+ClkWaitMask gClkWaitMask;
+
+void StyleFile(char* out, size_t size, const char* pattern, int32_t n) {
+    snprintf(out, size, pattern, static_cast<int>(n));
 }
-int FreeMsgWnd() {
+
+int32_t StyleImageCount(int32_t n) {
+    char file[64];
+    StyleFile(file, sizeof file, "WinBase%d.qip", n);
+    int32_t count = GetQipImageCount(kChipArc, file);
+    return count < MSGWND_PART_COUNT ? count : MSGWND_PART_COUNT;
+}
+
+void FreeStyleMasks(int32_t count) {
+    for (int32_t k = 0; k < count && k < MSGWND_PART_COUNT; ++k) {
+        free(gMsgWnd.maskBufs[k]);
+        gMsgWnd.maskBufs[k] = nullptr;
+        gMsgWnd.masks[k] = nullptr;
+        gMaskEntries[k] = {};
+    }
+    free(gMsgWnd.hitMaskBuf);
+    gMsgWnd.hitMaskBuf = nullptr;
+    gMsgWnd.hitMask = nullptr;
+    gHitMaskEntry = {};
+}
+
+// The mask of style image k when it matches the image's size.
+const uint8_t* PartMask(int32_t k) {
+    const QipEntry& m = gMaskEntries[k];
+    const QipEntry& p = gMsgWnd.parts[k];
+    if (!gMsgWnd.masks[k] || m.width != p.width || m.height != p.height)
+        return nullptr;
+    return gMsgWnd.masks[k];
+}
+
+// Blends style image k over the frame image at the window position plus the
+// image's own place, through mask (its size).
+void BlendPartOnFrame(int32_t k, const uint8_t* mask, const CfgPoint& pos) {
+    const QipEntry& p = gMsgWnd.parts[k];
+    if (!mask)
+        return;
+    MaskPlane plane{mask, int32_t(p.width), int32_t(p.height)};
+    BlendPos at{pos.x + int32_t(p.x), pos.y + int32_t(p.y)};
+    BlendSurface({int32_t(p.width), int32_t(p.height)}, at, {0, 0}, SLOT_FRAME, SLOT_FRAME,
+                 SLOT_MSGWND_PARTS + k, at, 0, &plane, BLEND_MASK);
+}
+
+// The popup menu and the quick-save flags belong to screens not built yet:
+// until then the menu is never open, no quick save is lit and one may exist.
+int32_t IsSysmenuOpen() {
     return 0;
 }
-void ShowMsgWnd() {
-    gMsgWnd.visible = 1;
-}
-void HideMsgWnd() {
-    gMsgWnd.visible = 0;
-}
-int FadeMsgWnd(int32_t /*frames*/) {
+int32_t gQuickSaveLit;
+int32_t QuickSaveExists() {
     return 1;
 }
-void DrawMsgWndBtns() {}
-int32_t HitTestMsgWndBtn(int32_t /*x*/, int32_t /*y*/) {
-    return -1;
+// BLOG-PENDING: backlog recording lands with the text instructions; until
+// then the backlog is empty and no voice can be replayed.
+int32_t IsBlogEmpty() {
+    return 1;
 }
-void DrawClkWait() {}
+int32_t CanReplayBlogVoice() {
+    return 0;
+}
+
+int32_t PickButtonImage(int32_t b) {
+    int32_t skipping = gMsg.skip || gMsg.readSkip;
+    int32_t busy = gYesno.open || gTrans.active || IsSysmenuOpen();
+    int32_t img =
+        gMsgWnd.hoveredBtn == b ? MSGWND_PART_HOVERED + b - 1 : MSGWND_PART_NORMAL + b - 1;
+    int32_t disabled = MSGWND_PART_DISABLED + b - 1;
+    switch (b) {
+    case MSGWND_BTN_QSAVE:
+        if (busy || gMsg.timed || skipping)
+            img = disabled;
+        if (gScreens.saveLock)
+            img = disabled;
+        if (gQuickSaveLit) {
+            if (gSndMgr && IsSndPlaying(gSndMgr, kQuickSaveSeChannel, 0))
+                img = MSGWND_PART_LIT_QSAVE;
+            else
+                gQuickSaveLit = 0;
+        }
+        break;
+    case MSGWND_BTN_QLOAD:
+        if (busy || gMsg.timed || skipping)
+            img = disabled;
+        if (gScreens.saveLock || !QuickSaveExists())
+            img = disabled;
+        break;
+    case MSGWND_BTN_SKIP:
+        if (GetSkipType() && !gMsg.isRead)
+            img = disabled;
+        if (busy)
+            img = disabled;
+        if (skipping)
+            img = MSGWND_PART_LIT_SKIP;
+        if (gSel.active)
+            img = disabled;
+        break;
+    case MSGWND_BTN_AUTO:
+        if (skipping)
+            img = disabled;
+        if (gTrans.active)
+            img = disabled;
+        if (gAuto.on)
+            img = MSGWND_PART_LIT_AUTO;
+        if (gYesno.open || IsSysmenuOpen())
+            img = disabled;
+        break;
+    case MSGWND_BTN_BLOG:
+        if (IsBlogEmpty() || skipping)
+            img = disabled;
+        if (busy || gMsg.timed)
+            img = disabled;
+        break;
+    case MSGWND_BTN_VOICE:
+        if (!CanReplayBlogVoice() || skipping)
+            img = disabled;
+        if (busy)
+            img = disabled;
+        break;
+    case MSGWND_BTN_HIDE:
+        if (skipping)
+            img = disabled;
+        if (busy || gMsg.timed)
+            img = disabled;
+        break;
+    }
+    return img;
+}
+
+} // namespace
+
+int LoadMsgWnd(int32_t n) {
+    if (gMsg.wndStyle == n && gMsgWnd.masks[MSGWND_PART_BASE] && gMsgWnd.hitMask)
+        return 1;
+    int32_t count = StyleImageCount(gMsg.wndStyle);
+    if (count == 0)
+        return 0;
+    for (int32_t k = 0; k < count; ++k)
+        FreeSlot(SLOT_MSGWND_PARTS + k);
+    FreeStyleMasks(count);
+
+    gMsg.wndStyle = n;
+    count = StyleImageCount(n);
+    if (count == 0)
+        return 0;
+    char images[64], masks[64], hit[64];
+    StyleFile(images, sizeof images, "WinBase%d.qip", n);
+    StyleFile(masks, sizeof masks, "WinBase%d.msk", n);
+    StyleFile(hit, sizeof hit, "Winip%d.msk", n);
+    for (int32_t k = 1; k <= count; ++k) {
+        uint32_t bpp = 0;
+        if (!LoadQipToSurfaceEx(SLOT_MSGWND_PARTS + k - 1, uint32_t(k), &gMsgWnd.parts[k - 1], &bpp,
+                                kChipArc, images))
+            return 0;
+    }
+    for (int32_t k = 1; k <= count; ++k)
+        if (!LoadQipMask(uint32_t(k), masks, kChipArc, &gMsgWnd.maskBufs[k - 1],
+                         &gMsgWnd.masks[k - 1], &gMaskEntries[k - 1]))
+            return 0;
+    if (!LoadQipMask(1, hit, kChipArc, &gMsgWnd.hitMaskBuf, &gMsgWnd.hitMask, &gHitMaskEntry)) {
+        FreeMsgWnd();
+        return 0;
+    }
+    gMsg.redraw = 1;
+    return 1;
+}
+
+int FreeMsgWnd() {
+    int32_t count = StyleImageCount(gMsg.wndStyle);
+    if (count == 0)
+        return 0;
+    FreeStyleMasks(count);
+    return 1;
+}
+
+void ShowMsgWnd() {
+    if (!gMsg.readSkip && !gMsg.skip && !gMsgWnd.visible && !GetEffectSkip()) {
+        gMsgWnd.fading = 1;
+        gMsgWnd.fadeDir = 1;
+        gMsgWnd.fadeStep = 1;
+    }
+    gMsgWnd.visible = 1;
+}
+
+void HideMsgWnd() {
+    if (!gMsg.readSkip && !gMsg.skip && gMsgWnd.visible && !GetEffectSkip()) {
+        gMsgWnd.fading = 1;
+        gMsgWnd.fadeDir = 0;
+        gMsgWnd.fadeStep = 1;
+    } else {
+        gFullText.switchFade = 0;
+    }
+    gMsgWnd.visible = 0;
+}
+
+int FadeMsgWnd(int32_t frames) {
+    if (!gMsgWnd.fading)
+        return 1;
+    double f = gMsgWnd.fadeDir ? gMsgWnd.fadeStep * 0.1 : 1.0 - gMsgWnd.fadeStep * 0.1;
+    f = f > 1.0 ? 1.0 : (f < 0.0 ? 0.0 : f);
+    CfgPoint pos;
+    GetMsgPos(&pos);
+    // The base and the disabled buttons, each through its mask scaled by f.
+    const int32_t parts[] = {MSGWND_PART_BASE, 1, 2, 3, 4, 5, 6, 7};
+    std::vector<uint8_t> scaled;
+    for (int32_t k : parts) {
+        const uint8_t* mask = PartMask(k);
+        if (!mask)
+            continue;
+        size_t n = size_t(gMsgWnd.parts[k].width) * gMsgWnd.parts[k].height;
+        try {
+            scaled.resize(n);
+        } catch (...) {
+            return 0;
+        }
+        for (size_t i = 0; i < n; ++i)
+            scaled[i] = uint8_t(mask[i] * f);
+        BlendPartOnFrame(k, scaled.data(), pos);
+    }
+    gMsgWnd.fadeStep += frames;
+    if (gMsgWnd.fadeStep > 10)
+        gMsgWnd.fading = 0;
+    return 1;
+}
+
+void DrawMsgWndBtns() {
+    CfgPoint pos;
+    GetMsgPos(&pos);
+    for (int32_t b = 1; b <= MSGWND_BTN_COUNT; ++b) {
+        int32_t k = PickButtonImage(b);
+        BlendPartOnFrame(k, PartMask(k), pos);
+    }
+}
+
+int32_t HitTestMsgWndBtn(int32_t x, int32_t y) {
+    CfgPoint pos;
+    GetMsgPos(&pos);
+    int64_t w = gMsgWnd.parts[MSGWND_PART_BASE].width;
+    int64_t h = gMsgWnd.parts[MSGWND_PART_BASE].height;
+    int64_t dx = int64_t(x) - pos.x, dy = int64_t(y) - pos.y;
+    if (dx < 0 || dy < 0 || dx >= w || dy >= h)
+        return -1;
+    // A hit mask smaller than the base image has no button outside itself.
+    if (!gMsgWnd.hitMask || dx >= gHitMaskEntry.width || dy >= gHitMaskEntry.height)
+        return 0;
+    return gMsgWnd.hitMask[dy * gHitMaskEntry.width + dx];
+}
+
+void DrawClkWait() {
+    if (gMsg.skip || gMsg.readSkip || gMsg.timed || !gMsg.active || !gMsg.complete || gMsg.hidden ||
+        !gClkWaitMask.mask)
+        return;
+    BlendPos at;
+    if (gFullText.on) {
+        // The end of the page's last line: the column is kept by full-text
+        // mode, not built yet, so the icon stands at the line's start.
+        at = {kFullTextClkX + kFullTextClkColumn * 0,
+              kFullTextClkY + kFullTextClkLine * gFullText.pageLines};
+    } else {
+        CfgPoint pos;
+        GetMsgPos(&pos);
+        at = {pos.x + CLKWAIT_X, pos.y + CLKWAIT_Y};
+    }
+    int32_t frame = gClkWaitFrame < 0 ? 0 : gClkWaitFrame;
+    MaskPlane plane{gClkWaitMask.mask, int32_t(gClkWaitMask.entry.width),
+                    int32_t(gClkWaitMask.entry.height)};
+    BlendSurface({CLKWAIT_SIZE, CLKWAIT_SIZE}, at, {CLKWAIT_SIZE * frame, 0}, SLOT_FRAME,
+                 SLOT_FRAME, SLOT_CLKWAIT, at, 0, &plane, BLEND_MASK);
+}
 
 void StopSkip() {
     gMsg.skip = 0;
 }
 
 int AllocMsgTextAlpha() {
+    FreeMsgTextAlpha();
+    // Rows of the alpha buffer start 8-byte aligned as the blend reads them.
+    gMsgWnd.textAlphaBuf = static_cast<uint8_t*>(calloc(size_t(MSG_WND_W) * MSG_WND_H + 8, 1));
+    if (!gMsgWnd.textAlphaBuf)
+        return 0;
+    uintptr_t p = reinterpret_cast<uintptr_t>(gMsgWnd.textAlphaBuf);
+    gMsgWnd.textAlpha = gMsgWnd.textAlphaBuf + ((8 - (p & 7)) & 7);
     return 1;
 }
-void FreeMsgTextAlpha() {}
+
+void FreeMsgTextAlpha() {
+    free(gMsgWnd.textAlphaBuf);
+    gMsgWnd.textAlphaBuf = nullptr;
+    gMsgWnd.textAlpha = nullptr;
+}
+
 int LoadClkWaitMask() {
-    return 1;
+    FreeClkWaitMask();
+    return LoadQipMask(1, "clkwait.msk", kChipArc, &gClkWaitMask.buf, &gClkWaitMask.mask,
+                       &gClkWaitMask.entry);
 }
-void FreeClkWaitMask() {}
+
+void FreeClkWaitMask() {
+    free(gClkWaitMask.buf);
+    gClkWaitMask = {};
+}

@@ -10,6 +10,7 @@
 #include "kit/arc.h"
 #include "kit/reg.h"
 #include "kit/script_asm.h"
+#include "kit/ui_images.h"
 #include "test_util.h"
 
 namespace {
@@ -33,6 +34,8 @@ class FlowRunTest : public testing::Test {
             type.entries.push_back({name, kit::RotateScript(plain)});
         }
         ASSERT_EQ(kit::WriteFileBytes(tmp_ / "game/RIO.ARC", kit::BuildArc({type})), 1);
+        // The interface pictures game set-up loads.
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp_ / "game/CHIP.ARC"), 1);
     }
     // Runs the program; returns its exit code, with standard error in err_.
     int Run() {

@@ -10,6 +10,7 @@
 #include "kit/arc.h"
 #include "kit/reg.h"
 #include "kit/script_asm.h"
+#include "kit/ui_images.h"
 #include "platform/plat_instance.h"
 #include "platform/plat_window.h"
 #include "test_util.h"
@@ -53,6 +54,8 @@ class RunTest : public testing::Test {
             type.entries.push_back({name, kit::RotateScript(plain)});
         }
         ASSERT_EQ(kit::WriteFileBytes(tmp_ / "game/RIO.ARC", kit::BuildArc({type})), 1);
+        // The interface pictures game set-up loads.
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp_ / "game/CHIP.ARC"), 1);
     }
     // Runs the program in the folder "run" with the headless platform.
     RunResult Run(const std::string& input = "", const std::string& extraEnv = "") {
@@ -165,6 +168,8 @@ TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
     ASSERT_TRUE(std::filesystem::exists(built));
     std::filesystem::create_directories(tmp / "game");
     std::filesystem::copy_file(built, tmp / "game/RIO.ARC");
+    std::filesystem::copy_file(std::string(TESSIVON_BUILD_DIR) + "/demo/game/CHIP.ARC",
+                               tmp / "game/CHIP.ARC");
     kit::RegSection section;
     kit::SetInstallValues(section, 2, tmp / "game", tmp / "game");
     ASSERT_EQ(kit::WriteRegFile(tmp / "store.reg", section), 1);

@@ -11,14 +11,6 @@
 #include <algorithm>
 #include <random>
 
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig loses a pattern while it reads the system's configuration (the
-// rejectfont rule of Debian's 70-no-bitmaps.conf), once per process. It is
-// not this program's memory; the leak checker is told to look past it.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-#endif
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "shell/errtext.h"
 #include "script/vars.h"
 #include "text/fulltext.h"
+#include "text/msgwnd.h"
 #include "text/sel.h"
 
 namespace {
@@ -316,7 +317,8 @@ TEST_F(SystemTest, FullTextSwitch) {
     EXPECT_EQ(gFullText.on, 1);
     EXPECT_EQ(gFullText.switchFade, 0);
     EXPECT_EQ(gScript.pc, 5u); // ran on to the text instruction
-    // Otherwise the switch fades the window and ends the frame before a text.
+    // Otherwise the switch fades the shown window and ends the frame before a text.
+    gMsgWnd.visible = 1;
     EXPECT_EQ(RunFrame(), "");
     EXPECT_EQ(gFullText.on, 0);
     EXPECT_EQ(gFullText.switchFade, 1);

@@ -7,6 +7,7 @@
 #include "kit/arc.h"
 #include "kit/reg.h"
 #include "kit/script_asm.h"
+#include "kit/ui_images.h"
 #include "platform/plat.h"
 #include "platform/plat_clock.h"
 #include "script/opcodes.h"
@@ -51,6 +52,8 @@ class FrameLoopTest : public testing::Test {
         gOpHandlers[0x41] = RecordFrameOp;
         kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript({0x41, 0xFF})}}};
         ASSERT_EQ(kit::WriteFileBytes(tmp_ / "RIO.ARC", kit::BuildArc({type})), 1);
+        // The interface pictures game set-up loads.
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp_ / "CHIP.ARC"), 1);
         kit::RegSection section;
         kit::SetInstallValues(section, 2, tmp_.path(), tmp_.path());
         ASSERT_EQ(kit::WriteRegFile(tmp_ / "store.reg", section), 1);
