@@ -93,9 +93,11 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     gScript.lipSyncLayer = 0;
     gScript.lipSyncTrack = 0;
     gCallStack = {};
-    gScene = {};
-    gScene.shownSlot = SLOT_SCENE_A;
-    gScene.backSlot = SLOT_SCENE_B;
+    // The scene: layers, animations, the scene pair and its fixed surfaces.
+    ResetLayers();
+    if (!CreateSceneSlots()) {
+        return 0;
+    }
 
     SeedRandom(static_cast<uint32_t>(PlatGetCalendarTime()));
 
@@ -123,6 +125,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
 }
 
 void ReleaseGame() {
+    ReleaseSceneState();
     SaveSysData();
     FreeFontList();
     FreeFace();

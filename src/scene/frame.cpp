@@ -1,4 +1,287 @@
 #include "scene/frame.h"
 
-// Placeholder until the scene is built.
-void UpdateFrame(uint32_t /*elapsed*/, InputMode /*mode*/, uint32_t /*now*/) {}
+#include "game/screens.h"
+#include "game/yesno.h"
+#include "gfx/blend.h"
+#include "gfx/slots.h"
+#include "scene/anm.h"
+#include "scene/effects.h"
+#include "scene/layers.h"
+#include "scene/movie.h"
+#include "scene/overlay.h"
+#include "scene/redraw.h"
+#include "scene/trans.h"
+#include "script/script_timer.h"
+#include "script/se_entries.h"
+#include "script/vars.h"
+#include "shell/cfg.h"
+#include "text/face.h"
+#include "text/fulltext.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
+
+namespace {
+
+constexpr int32_t MSG_RECT_W = 616;
+constexpr int32_t MSG_RECT_H = 182;
+constexpr SlotRect kSelRect = {212, 160, 656, 364};
+constexpr uint32_t MOVIE_ALPHA = 128;
+
+// Calls into areas that are not built yet. Each stands in for its owner's
+// function until that exists, with the behaviour of "nothing open, nothing
+// to draw".
+namespace pending {
+// The full-text page (full-text mode).
+void DrawFullText(int32_t /*frames*/) {}
+// The screens and their redraw requests.
+int32_t screenRedraw = 0;
+int32_t fullRedraw = 0;
+int32_t sysmenuOpen = 0;
+int32_t yesnoFading = 0;
+int32_t DrawCfgScreen(int32_t /*force*/) {
+    return 0;
+}
+void DrawSaveLoad() {}
+void DrawBlog() {}
+void DrawSysmenu(int32_t /*frames*/) {}
+void DrawYesno(int32_t /*frames*/) {}
+// The backlog screen and the number of backlog records.
+int32_t blogScreenOpen = 0;
+int32_t blogCount = 0;
+// The choice panel: its redraw requests, its fade and its draw.
+int32_t selPanelRedraw = 0;
+int32_t selMsgRedraw = 0;
+int32_t selFading = 0;
+void DrawSelWnd(int32_t /*frames*/, int32_t /*rerenderChoiceText*/, int32_t /*rerenderMessage*/) {}
+} // namespace pending
+
+void CopyShownScene() {
+    BltEntry list[2] = {{SLOT_FRAME, gScene.shownScene, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+                        {BLT_LIST_END, 0, {}, {}, 0}};
+    BltList(list);
+}
+
+int AnyMenuScreenOpen() {
+    return gScreens.saveOpen || gScreens.loadOpen || gCfg.open || pending::blogScreenOpen ||
+           pending::sysmenuOpen || gYesno.open;
+}
+
+// The branch of the open menu screens (the game screen is not drawn).
+void DrawMenuScreens() {
+    int32_t cfgDrew = 0;
+    if (gCfg.open && !gTrans.active) {
+        cfgDrew = pending::DrawCfgScreen(pending::fullRedraw);
+        pending::fullRedraw = 0;
+    }
+    if (gTrans.active) {
+        UpdateTrans();
+        return;
+    }
+    if (gScreens.saveOpen || gScreens.loadOpen) {
+        if (pending::screenRedraw) {
+            pending::DrawSaveLoad();
+            SwapScenes();
+            pending::screenRedraw = 0;
+        }
+    } else {
+        if (gCfg.open && cfgDrew) {
+            SwapScenes();
+        }
+        if (pending::blogScreenOpen && pending::screenRedraw) {
+            pending::DrawBlog();
+            SwapScenes();
+            pending::screenRedraw = 0;
+        }
+        if ((pending::sysmenuOpen || (gYesno.open && !gCfg.open && !pending::blogScreenOpen)) &&
+            pending::screenRedraw) {
+            DrawMenuBg();
+            pending::screenRedraw = 0;
+        }
+    }
+    CopyShownScene();
+}
+
+int AnySeWaited() {
+    for (int i = 0; i < SE_ENTRY_COUNT; i++) {
+        if (gSeEntries[i].wait) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+FrameCounts GetFrameCounts(uint32_t elapsed) {
+    uint32_t q = elapsed / FRAME_STEP_MS;
+    FrameCounts c;
+    c.raw = q == 0 ? 1 : (q > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(q));
+    c.n = c.raw > FRAME_STEPS_MAX ? FRAME_STEPS_MAX : c.raw;
+    return c;
+}
+
+void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
+    FrameCounts counts = GetFrameCounts(elapsed);
+    int32_t n = counts.n;
+
+    if (AnyMenuScreenOpen() && gMovie.mode == 0) {
+        DrawMenuScreens();
+    } else {
+        int sceneChanged = 0;
+        int transAtStart = 0;
+        int movesAtStart = 0;
+        int zoomAtStart = 0;
+        if (gMovie.mode == 1 || gMovie.mode == 2) {
+            if (UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, 800, 600}) == 1) {
+                gMovie.mode = 0;
+                CloseMovie();
+                ComposeScene(0);
+                SwapScenes();
+                sceneChanged = 1;
+                CopyShownScene();
+            }
+        } else {
+            uint32_t anmMask = 0;
+            transAtStart = gTrans.active;
+            if (transAtStart) {
+                UpdateTrans();
+                if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
+                    sceneChanged = 1;
+                }
+            } else {
+                anmMask = UpdateLayerAnms(0);
+            }
+            int recompose = 0;
+            if (gSmallScreen.moving || gSmallScreen.scrolling) {
+                UpdateViewPan();
+                recompose = 1;
+            }
+            movesAtStart = gScene.movesRunning;
+            if (movesAtStart) {
+                UpdateLayerMoves();
+                recompose = 1;
+            }
+            zoomAtStart = gScene.zoomAnimsRunning;
+            if (zoomAtStart) {
+                UpdateLayerZoom();
+            }
+            if (zoomAtStart || recompose) {
+                ComposeScene(0);
+                SwapScenes();
+            }
+            if (anmMask != 0 && !gScene.movesRunning && !gScene.zoomAnimsRunning &&
+                !gSmallScreen.moving && !gSmallScreen.scrolling) {
+                for (int32_t l = 0; l < LAYER_COUNT; l++) {
+                    if (gLayers[l].shown && gLayers[l].zoomOn) {
+                        gLayers[l].zoomDirty = 1;
+                    }
+                }
+                ComposeScene(0);
+                sceneChanged = 1;
+                SwapScenes();
+            }
+            if (!gTrans.active) {
+                CopyShownScene();
+            }
+        }
+
+        if (gMovie.mode == 3) {
+            CreateSlot(SLOT_MOVIE, 800, 600);
+            if (UpdateMovie(GetSlotSurface(SLOT_MOVIE), {0, 0, 800, 600}) == 1) {
+                gMovie.mode = 0;
+                FreeSlot(SLOT_MOVIE);
+                CloseMovie();
+            } else {
+                BlendSurface({800, 600}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME, SLOT_MOVIE, {0, 0},
+                             MOVIE_ALPHA, nullptr, 0);
+            }
+        }
+
+        if (UpdateWeather(n) == 1) {
+            sceneChanged = 1;
+        }
+        int32_t rerenderChoiceText = 1;
+        int32_t rerenderMessage = 1;
+        if (gEffectSet != nullptr) {
+            CfgPoint pos;
+            GetMsgPos(&pos);
+            SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_RECT_W, pos.y + MSG_RECT_H};
+            SlotRect faceRect = {pos.x - 176, pos.y + 8, pos.x - 4, pos.y + 180};
+            uint32_t hit = DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
+            if (hit != 0 && (gMsg.active || gSel.active)) {
+                if (hit & 1) {
+                    if (gMsg.active) {
+                        RedrawMsgText(1);
+                        gMsg.redraw = 1;
+                    }
+                    if (gSel.active) {
+                        rerenderMessage = pending::selMsgRedraw;
+                        pending::selMsgRedraw = 1;
+                    }
+                }
+                if ((hit & 2) && gSel.active) {
+                    rerenderChoiceText = pending::selPanelRedraw;
+                    pending::selPanelRedraw = 1;
+                }
+                if (hit & 4) {
+                    gFace.composed = 0;
+                }
+            }
+        }
+        if (sceneChanged) {
+            rerenderChoiceText = pending::selPanelRedraw;
+            rerenderMessage = pending::selMsgRedraw;
+            RedrawMsgText(1);
+            gMsg.redraw = 1;
+            gFace.composed = 0;
+        }
+
+        int shakeHeld =
+            gShake.type != 0 && gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gShake.count > 0;
+        ApplyScreenEffect(n);
+        DrawHudAndTvFrame();
+
+        int busy = transAtStart || movesAtStart || shakeHeld || zoomAtStart || gScriptWait.active ||
+                   AnySeWaited();
+        if (!busy) {
+            pending::DrawSelWnd(n, rerenderChoiceText, rerenderMessage);
+            if (gFullText.on) {
+                pending::DrawFullText(n);
+            } else {
+                DrawMsgText(n, 0);
+            }
+            DrawFaceWnd();
+            DrawClkWait();
+        } else {
+            if (gMsgWnd.fading) {
+                if (gFullText.on) {
+                    pending::DrawFullText(counts.raw);
+                } else {
+                    DrawMsgText(counts.raw, 0);
+                }
+            }
+            if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible &&
+                pending::blogCount >= 1 && !gFullText.on) {
+                gMsgReblend = 1;
+                DrawMsgText(n, 1);
+                DrawFaceWnd();
+            }
+            if (pending::selFading) {
+                pending::DrawSelWnd(counts.raw, 1, 1);
+            }
+            if (shakeHeld && gShake.type == 0) {
+                gMsg.redraw = 1;
+            }
+        }
+    }
+
+    pending::DrawSysmenu(n);
+    DrawOverlayPic(now);
+    if (gYesno.open || pending::yesnoFading) {
+        pending::DrawYesno(n);
+    }
+    BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+                        {BLT_LIST_END, 0, {}, {}, 0}};
+    BltList(list);
+}

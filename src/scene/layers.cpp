@@ -1,5 +1,669 @@
 #include "scene/layers.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/screens.h"
+#include "game/yesno.h"
+#include "gfx/blend.h"
+#include "gfx/gradient.h"
+#include "gfx/loaders.h"
+#include "gfx/scale.h"
+#include "platform/plat_clock.h"
+#include "scene/anm.h"
+#include "scene/overlay.h"
+#include "scene/trans.h"
+#include "script/vars.h"
+#include "shell/cfg.h"
+#include "shell/errtext.h"
+#include "text/face.h"
+#include "text/msg.h"
+
+LayerRecord gLayers[LAYER_COUNT];
 SceneState gScene;
 
-void RedrawAfterRestore() {}
+namespace {
+
+constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
+constexpr uint32_t COLOUR_BLACK = 0x000000;
+constexpr uint32_t COLOUR_WHITE = 0xFFFFFF;
+constexpr double MOVE_FADE_SPAN = 0.7; // the fade takes this share of the move
+constexpr int32_t FADE_IN_DELAY = 76;  // alpha steps a fade-in stays invisible
+// Keeps scaled coordinates well inside 32 bits whatever the factor.
+constexpr double COORD_LIMIT = 1.0e9;
+
+const SlotRect kScreenRect = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
+
+int32_t RectWidth(const SlotRect& r) {
+    return r.right - r.left;
+}
+int32_t RectHeight(const SlotRect& r) {
+    return r.bottom - r.top;
+}
+
+int32_t ClampCoord(double v) {
+    if (!(v > -COORD_LIMIT)) { // also NaN
+        return static_cast<int32_t>(-COORD_LIMIT);
+    }
+    if (v > COORD_LIMIT) {
+        return static_cast<int32_t>(COORD_LIMIT);
+    }
+    return static_cast<int32_t>(v);
+}
+
+// Intersection of a and b; 0 when it is empty.
+int IntersectRects(const SlotRect& a, const SlotRect& b, SlotRect* out) {
+    SlotRect r = {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                  a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    if (r.left >= r.right || r.top >= r.bottom) {
+        *out = {0, 0, 0, 0};
+        return 0;
+    }
+    *out = r;
+    return 1;
+}
+
+// Adds one entry per current animation part of the layer to a blit list:
+// the part's picture at its position shifted by (offX, offY). Steps whose
+// part number lies outside the picture set draw nothing.
+int32_t AddAnmParts(BltEntry* list, int32_t count, int32_t layer, int32_t dstSlot, int32_t offX,
+                    int32_t offY) {
+    const AnmRecord& anm = gAnms[layer];
+    int32_t base = LayerBaseSlot(layer);
+    for (int32_t k = 0; k < ANM_TRACK_COUNT; k++) {
+        int32_t v = GetAnmTrackPart(layer, k);
+        if (v <= 0) {
+            continue;
+        }
+        const QipEntry& part = anm.parts[v];
+        int32_t w = static_cast<int32_t>(part.width);
+        int32_t h = static_cast<int32_t>(part.height);
+        int32_t x = static_cast<int32_t>(part.x) + offX;
+        int32_t y = static_cast<int32_t>(part.y) + offY;
+        list[count++] = {dstSlot,
+                         base + v,
+                         {0, 0, w, h},
+                         {x, y, x + w, y + h},
+                         part.keyed ? BLTFAST_SRCCOLORKEY : 0u};
+    }
+    return count;
+}
+
+void RunBltList(BltEntry* list, int32_t count) {
+    list[count] = {BLT_LIST_END, 0, {}, {}, 0};
+    BltList(list);
+}
+
+// Step 3 of the composition: the background whitened through its ".mos"
+// mask, for the picture a save thumbnail is taken from.
+void WhiteOutBackground(int32_t target) {
+    LayerRecord& bg = gLayers[0];
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!GetSurfaceSize(LayerBaseSlot(0), &w, &h)) {
+        return;
+    }
+    char file[64];
+    const char* name = bg.anmInUse ? gAnms[0].base : bg.name;
+    snprintf(file, sizeof file, "%.*s.mos", LAYER_NAME_SIZE - 1, name);
+    uint8_t* raw = nullptr;
+    uint8_t* aligned = nullptr;
+    QipEntry entry = {};
+    if (!LoadQipMask(1, file, CHIP_ARCHIVE, &raw, &aligned, &entry)) {
+        return;
+    }
+    if (CreateSlot(SLOT_TEMP2, w, h)) {
+        FillSlot(SLOT_TEMP2, COLOUR_WHITE);
+        MaskPlane plane = {aligned, static_cast<int32_t>(entry.width),
+                           static_cast<int32_t>(entry.height)};
+        BlendSurface({SCENE_WIDTH, SCENE_HEIGHT}, {0, 0}, {bg.src.left, bg.src.top}, target, target,
+                     SLOT_TEMP2, {0, 0}, 0, &plane, BLEND_MASK);
+        FreeSlot(SLOT_TEMP2);
+    }
+    free(raw);
+    if (bg.zoomOn) {
+        bg.zoomDirty = 1;
+    }
+}
+
+// The background zoom's source rectangle lies in picture coordinates, while
+// the rescale reads the 800 x 600 composition surface, which holds the
+// scroll window at (0, 0). The rectangle is moved into that surface's
+// coordinates and kept inside it (shifted back when it leaves an edge, cut
+// when it is larger than the surface).
+SlotRect BgZoomSourceInCompose(const LayerRecord& bg) {
+    SlotRect r = bg.zoomSrc;
+    int32_t w = RectWidth(r);
+    int32_t h = RectHeight(r);
+    r.left -= bg.src.left;
+    r.top -= bg.src.top;
+    if (r.left < 0) {
+        r.left = 0;
+    }
+    if (r.top < 0) {
+        r.top = 0;
+    }
+    if (r.left > SCENE_WIDTH - w && w <= SCENE_WIDTH) {
+        r.left = SCENE_WIDTH - w;
+    }
+    if (r.top > SCENE_HEIGHT - h && h <= SCENE_HEIGHT) {
+        r.top = SCENE_HEIGHT - h;
+    }
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    SlotRect cut;
+    IntersectRects(r, kScreenRect, &cut);
+    return cut;
+}
+
+void DrawBackground(int32_t target, int32_t forThumbnail) {
+    LayerRecord& bg = gLayers[0];
+    if (!bg.shown) {
+        FillSlot(gScene.backScene, COLOUR_BLACK);
+    } else {
+        static BltEntry list[ANM_TRACK_COUNT + 2];
+        int32_t n = 0;
+        list[n++] = {target, LayerBaseSlot(0), bg.src, bg.dst, 0};
+        n = AddAnmParts(list, n, 0, target, -bg.src.left, -bg.src.top);
+        RunBltList(list, n);
+        if (forThumbnail) {
+            WhiteOutBackground(target);
+        }
+    }
+    if (!bg.zoomOn) {
+        return;
+    }
+    if (bg.zoomDirty && bg.zoomable) {
+        SlotRect from = BgZoomSourceInCompose(bg);
+        ScaleSurfaceByIndex(SLOT_LAYER_ZOOM, SLOT_LAYER_COMPOSE, bg.zoomDst, from, nullptr, nullptr,
+                            GetUseFilt(), 0);
+        if (!forThumbnail) {
+            bg.zoomDirty = 0;
+        }
+    }
+    if (bg.shown) {
+        BltEntry list[2] = {{gScene.backScene, SLOT_LAYER_ZOOM, bg.dst, bg.dst, 0},
+                            {BLT_LIST_END, 0, {}, {}, 0}};
+        BltList(list);
+    }
+}
+
+// The zoomed picture and mask of a sprite, rebuilt when dirty. 0 when the
+// sprite has nothing to draw zoomed.
+int RebuildSpriteZoom(int32_t layer) {
+    LayerRecord& rec = gLayers[layer];
+    int32_t zw = RectWidth(rec.zoomDst);
+    int32_t zh = RectHeight(rec.zoomDst);
+    if (!rec.zoomable || zw <= 0 || zh <= 0) {
+        return 0;
+    }
+    if (!rec.zoomDirty) {
+        return rec.zoomMask != nullptr;
+    }
+    FreeLayerZoomMask(layer);
+    rec.zoomDirty = 0;
+    if (!CreateSlot(SLOT_LAYER_ZOOM + layer, zw, zh) ||
+        !AllocAligned8(static_cast<size_t>(zw) * zh, &rec.zoomMask, &rec.zoomMaskRaw)) {
+        return 0;
+    }
+    memset(rec.zoomMask, 0, static_cast<size_t>(zw) * zh);
+    AlphaPlane dstAlpha = {rec.zoomMask, zw, zh};
+    AlphaPlane srcAlpha = {rec.mask, RectWidth(rec.src), RectHeight(rec.src)};
+    ScaleSurfaceByIndex(SLOT_LAYER_ZOOM + layer, SLOT_LAYER_COMPOSE + layer, {0, 0, zw, zh},
+                        rec.zoomSrc, &dstAlpha, rec.mask ? &srcAlpha : nullptr, GetUseFilt(), 0);
+    return 1;
+}
+
+void DrawSprite(int32_t sprite, uint32_t now) {
+    int32_t layer = sprite + 1;
+    LayerRecord& rec = gLayers[layer];
+    int32_t base = LayerBaseSlot(layer);
+    int32_t compose = SLOT_LAYER_COMPOSE + layer;
+    static BltEntry list[ANM_TRACK_COUNT + 2];
+    int32_t n = 0;
+    list[n++] = {compose, base, rec.src, rec.src, 0};
+    n = AddAnmParts(list, n, layer, compose, 0, 0);
+    RunBltList(list, n);
+
+    uint32_t flags = BLEND_MASK | (rec.additive ? BLEND_ADD : 0u);
+    int32_t fade = CalcMoveFadeAlpha(layer, now);
+    if (!rec.zoomOn) {
+        int32_t w = RectWidth(rec.src);
+        int32_t h = RectHeight(rec.src);
+        MaskPlane plane = {rec.mask, w, h};
+        if (fade >= 0) {
+            MaskFade dim(static_cast<uint32_t>(fade), rec.mask, w, h, {0, 0, w, h});
+            BlendSurface({w, h}, {rec.dst.left, rec.dst.top}, {rec.src.left, rec.src.top},
+                         gScene.backScene, gScene.backScene, compose, {rec.dst.left, rec.dst.top},
+                         0, &plane, flags);
+        } else {
+            BlendSurface({w, h}, {rec.dst.left, rec.dst.top}, {rec.src.left, rec.src.top},
+                         gScene.backScene, gScene.backScene, compose, {rec.dst.left, rec.dst.top},
+                         0, &plane, flags);
+        }
+        return;
+    }
+    if (!RebuildSpriteZoom(layer)) {
+        return;
+    }
+    int32_t zw = RectWidth(rec.zoomDst);
+    int32_t zh = RectHeight(rec.zoomDst);
+    MaskPlane plane = {rec.zoomMask, zw, zh};
+    BlendPos at = {rec.zoomDst.left, rec.zoomDst.top};
+    if (fade >= 0) {
+        MaskFade dim(static_cast<uint32_t>(fade), rec.zoomMask, zw, zh, {0, 0, zw, zh});
+        BlendSurface({zw, zh}, at, {0, 0}, gScene.backScene, gScene.backScene,
+                     SLOT_LAYER_ZOOM + layer, at, 0, &plane, flags);
+    } else {
+        BlendSurface({zw, zh}, at, {0, 0}, gScene.backScene, gScene.backScene,
+                     SLOT_LAYER_ZOOM + layer, at, 0, &plane, flags);
+    }
+}
+
+void DrawSpriteOverlays() {
+    for (int32_t s = 0; s < SPRITE_COUNT; s++) {
+        const SpriteOverlay& ov = gSpriteOverlays[s];
+        const LayerRecord& rec = gLayers[s + 1];
+        if (!rec.shown || !ov.shown || ov.maskRaw == nullptr || ov.mask == nullptr) {
+            continue;
+        }
+        MaskPlane plane = {ov.mask, ov.w, ov.h};
+        BlendPos at = {rec.dst.left + ov.dx, rec.dst.top + ov.dy};
+        BlendSurface({ov.w, ov.h}, at, {0, 0}, gScene.backScene, gScene.backScene,
+                     SLOT_CHAR_OVERLAY + s, at, 0, &plane, BLEND_MASK);
+    }
+}
+
+void DrawSmallScreen() {
+    const SmallScreenState& ss = gSmallScreen;
+    if (!ss.shown) {
+        return;
+    }
+    if (ss.mask != nullptr) {
+        MaskPlane plane = {ss.mask, ss.maskWidth, ss.maskHeight};
+        BlendPos at = {ss.dst.left, ss.dst.top};
+        BlendSurface({RectWidth(ss.src), RectHeight(ss.src)}, at, {ss.src.left, ss.src.top},
+                     gScene.backScene, gScene.backScene, SLOT_FRAME_OVERLAY, at, 0, &plane,
+                     BLEND_MASK);
+    } else {
+        BltEntry list[2] = {{gScene.backScene, SLOT_FRAME_OVERLAY, ss.src, ss.dst, 0},
+                            {BLT_LIST_END, 0, {}, {}, 0}};
+        BltList(list);
+    }
+}
+
+int AnyScreenOpen() {
+    return gScreens.saveOpen || gScreens.loadOpen || gCfg.open || gYesno.open;
+}
+
+} // namespace
+
+void FreeLayerMask(int32_t layer) {
+    if (layer < 0 || layer >= LAYER_COUNT) {
+        return;
+    }
+    free(gLayers[layer].maskRaw);
+    gLayers[layer].maskRaw = nullptr;
+    gLayers[layer].mask = nullptr;
+}
+
+void FreeLayerZoomMask(int32_t layer) {
+    if (layer < 0 || layer >= LAYER_COUNT) {
+        return;
+    }
+    free(gLayers[layer].zoomMaskRaw);
+    gLayers[layer].zoomMaskRaw = nullptr;
+    gLayers[layer].zoomMask = nullptr;
+}
+
+void ResetLayers() {
+    memset(gAnms, 0, sizeof gAnms);
+    for (int32_t l = 0; l < LAYER_COUNT; l++) {
+        FreeLayerMask(l);
+        FreeLayerZoomMask(l);
+        gLayers[l] = {};
+        gLayers[l].zoom = 1.0;
+    }
+    gScene = {};
+    gScene.shownScene = SLOT_SCENE_A;
+    gScene.backScene = SLOT_SCENE_B;
+    gScene.spriteZoomCentre = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
+    gScene.bgZoomCentre = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
+    gScene.bgZoomTarget = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
+}
+
+void SwapScenes() {
+    gScene.shownScene = gScene.backScene;
+    gScene.backScene = gScene.backScene == SLOT_SCENE_A ? SLOT_SCENE_B : SLOT_SCENE_A;
+}
+
+void GetSpriteOrder(int32_t order[SPRITE_COUNT]) {
+    for (int32_t i = 0; i < SPRITE_COUNT; i++) {
+        order[i] = i;
+    }
+    for (int32_t i = 0; i < SPRITE_COUNT - 1; i++) {
+        for (int32_t j = i + 1; j < SPRITE_COUNT; j++) {
+            if (gLayers[order[i] + 1].zoom > gLayers[order[j] + 1].zoom) {
+                int32_t t = order[i];
+                order[i] = order[j];
+                order[j] = t;
+            }
+        }
+    }
+}
+
+int32_t CalcMoveFadeAlpha(int32_t layer, uint32_t now) {
+    if (layer < 0 || layer >= LAYER_COUNT) {
+        return -1;
+    }
+    const LayerRecord& rec = gLayers[layer];
+    if (!gScene.movesRunning || !rec.moving || rec.fade == 0) {
+        return -1;
+    }
+    uint32_t d = static_cast<uint32_t>(rec.moveMs * MOVE_FADE_SPAN);
+    if (d == 0) {
+        return -1;
+    }
+    uint32_t t = now - gScene.moveStart;
+    double scaled = static_cast<double>(t) / d * 255.0;
+    int32_t a = scaled > 1.0e6 ? 1000000 : static_cast<int32_t>(scaled);
+    if (rec.fade == 1) {
+        a -= FADE_IN_DELAY;
+    }
+    a = a < 0 ? 0 : (a > 255 ? 255 : a);
+    if (rec.fade < 0) {
+        a = 255 - a;
+    }
+    return a;
+}
+
+void ComposeScene(int32_t forThumbnail) {
+    uint32_t now = PlatGetTime();
+    int32_t target = gLayers[0].zoomOn ? SLOT_LAYER_COMPOSE : gScene.backScene;
+    DrawBackground(target, forThumbnail);
+
+    int32_t order[SPRITE_COUNT];
+    GetSpriteOrder(order);
+    for (int32_t i = 0; i < SPRITE_COUNT; i++) {
+        if (gLayers[order[i] + 1].shown) {
+            DrawSprite(order[i], now);
+        }
+    }
+    DrawSpriteOverlays();
+    DrawSmallScreen();
+
+    gFace.composed = 0;
+    gMsg.redraw = 1;
+    if (gScriptVars.v[VAR_NEGATIVE] != 0) {
+        SlotRect all = kScreenRect;
+        InvertSlotRect(gScene.backScene, &all);
+    }
+}
+
+SlotRect ScaleRect(const SlotRect& src, double factor) {
+    return {ClampCoord(std::floor(src.left * factor + 0.5)),
+            ClampCoord(std::floor(src.top * factor + 0.5)),
+            ClampCoord(std::floor(src.right * factor + 0.5)),
+            ClampCoord(std::floor(src.bottom * factor + 0.5))};
+}
+
+int RectsDiffer(const SlotRect& a, const SlotRect& b) {
+    return a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom;
+}
+
+void CalcBgZoom(double factor, int32_t cx, int32_t cy) {
+    LayerRecord& bg = gLayers[0];
+    SlotRect r = ScaleRect(bg.src, factor);
+    int64_t w = int64_t(r.right) - r.left;
+    int64_t h = int64_t(r.bottom) - r.top;
+    if (w <= 0 || h <= 0) {
+        bg.zoomable = 0;
+        return;
+    }
+    int32_t wz = ClampCoord(static_cast<double>(SCENE_WIDTH) / w * RectWidth(bg.src));
+    int32_t hz = ClampCoord(static_cast<double>(SCENE_HEIGHT) / h * RectHeight(bg.src));
+    SlotRect z;
+    z.left = bg.src.left - (wz >> 1) + cx;
+    z.top = bg.src.top - (hz >> 1) + cy;
+    z.right = z.left + wz;
+    z.bottom = z.top + hz;
+    if (wz <= 0 || hz <= 0) {
+        bg.zoomable = 0;
+        return;
+    }
+    int32_t pw = SCENE_WIDTH;
+    int32_t ph = SCENE_HEIGHT;
+    GetSurfaceSize(LayerBaseSlot(0), &pw, &ph);
+    if (z.left < 0) {
+        z.left = 0;
+        z.right = wz;
+    }
+    if (z.top < 0) {
+        z.top = 0;
+        z.bottom = hz;
+    }
+    if (z.right > pw) {
+        z.left -= z.right - pw;
+        z.right = pw;
+    }
+    if (z.bottom > ph) {
+        z.top -= z.bottom - ph;
+        z.bottom = ph;
+    }
+    bg.zoomSrc = z;
+    bg.zoomDst = kScreenRect;
+    bg.zoomable = 1;
+}
+
+void CalcSpriteZoom(int32_t sprite, double factor) {
+    if (sprite < 0 || sprite >= SPRITE_COUNT) {
+        return;
+    }
+    LayerRecord& rec = gLayers[sprite + 1];
+    rec.zoomSrc = rec.src;
+    SlotRect scaled = ScaleRect(rec.src, factor);
+    int32_t w = ClampCoord(double(scaled.right) - scaled.left);
+    int32_t h = ClampCoord(double(scaled.bottom) - scaled.top);
+    SlotRect d;
+    if (gScene.zoomAnchor == 1) {
+        double ox = double(rec.dst.left) - gScene.spriteZoomCentre.x;
+        double oy = double(rec.dst.top) - gScene.spriteZoomCentre.y;
+        d.left = ClampCoord(rec.dst.left - std::trunc(ox - ox * factor));
+        d.top = ClampCoord(rec.dst.top - std::trunc(oy - oy * factor));
+    } else {
+        d.left = (RectWidth(rec.dst) >> 1) - (w >> 1) + rec.dst.left;
+        d.top = (RectHeight(rec.dst) >> 1) - (h >> 1) + rec.dst.top;
+    }
+    d.right = ClampCoord(double(d.left) + w);
+    d.bottom = ClampCoord(double(d.top) + h);
+    rec.zoomDst = d;
+    SlotRect in;
+    if (!IntersectRects(d, kScreenRect, &in)) {
+        rec.zoomable = 0;
+        return;
+    }
+    double dw = double(d.right) - d.left;
+    double dh = double(d.bottom) - d.top;
+    if (dw <= 0 || dh <= 0) {
+        return;
+    }
+    double sw = RectWidth(rec.src);
+    double sh = RectHeight(rec.src);
+    if (in.left != d.left) {
+        rec.zoomSrc.left += ClampCoord((in.left - d.left) / dw * sw);
+    }
+    if (in.top != d.top) {
+        rec.zoomSrc.top += ClampCoord((in.top - d.top) / dh * sh);
+    }
+    if (in.right != d.right) {
+        rec.zoomSrc.right -= ClampCoord((d.right - in.right) / dw * sw);
+    }
+    if (in.bottom != d.bottom) {
+        rec.zoomSrc.bottom -= ClampCoord((d.bottom - in.bottom) / dh * sh);
+    }
+    rec.zoomDst = in;
+    rec.zoomable = 1;
+}
+
+void UpdateLayerMoves() {
+    uint32_t t = PlatGetTime() - gScene.moveStart;
+    int anyMoving = 0;
+    for (int32_t l = 0; l < LAYER_COUNT; l++) {
+        LayerRecord& rec = gLayers[l];
+        if (rec.moving) {
+            SlotRect& r = l == 0 ? rec.src : rec.dst;
+            int32_t ox = rec.dx;
+            int32_t oy = rec.dy;
+            if (t < rec.moveMs) {
+                double f = static_cast<double>(t) / rec.moveMs;
+                ox = static_cast<int32_t>(rec.dx * f);
+                oy = static_cast<int32_t>(rec.dy * f);
+            } else {
+                rec.moving = 0;
+            }
+            r = {rec.from.left + ox, rec.from.top + oy, rec.from.right + ox, rec.from.bottom + oy};
+        }
+        if (rec.zoomOn) {
+            SlotRect before = rec.zoomSrc;
+            if (l == 0) {
+                CalcBgZoom(rec.zoom, gScene.bgZoomCentre.x, gScene.bgZoomCentre.y);
+            } else {
+                CalcSpriteZoom(l - 1, rec.zoom);
+            }
+            if (rec.zoomable && RectsDiffer(rec.zoomSrc, before)) {
+                rec.zoomDirty = 1;
+            }
+        }
+        anyMoving |= rec.moving != 0;
+    }
+    if (!anyMoving) {
+        gScene.movesRunning = 0;
+    }
+}
+
+void UpdateLayerZoom() {
+    uint32_t t = PlatGetTime() - gScene.zoomStart;
+    int anyAnim = 0;
+    for (int32_t l = 0; l < LAYER_COUNT; l++) {
+        LayerRecord& rec = gLayers[l];
+        if (rec.shown && rec.zoomAnim) {
+            double z = rec.zoomTo;
+            if (t < rec.zoomMs) {
+                z = rec.zoomFrom +
+                    (rec.zoomTo - rec.zoomFrom) * (static_cast<double>(t) / rec.zoomMs);
+            } else {
+                rec.zoomAnim = 0;
+            }
+            rec.zoom = z;
+            if (z == 1.0) {
+                rec.zoomOn = 0;
+                if (l == 0) {
+                    gScene.bgZoomCentre = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
+                } else {
+                    FreeLayerZoomMask(l);
+                    FreeSlot(SLOT_LAYER_ZOOM + l);
+                }
+            } else {
+                rec.zoomOn = 1;
+                if (l == 0) {
+                    double m = rec.zoomFrom > rec.zoomTo ? rec.zoomFrom : rec.zoomTo;
+                    double k = m - 1.0;
+                    double ox = 0.0;
+                    double oy = 0.0;
+                    if (k != 0.0) {
+                        ox = std::trunc((gScene.bgZoomTarget.x - SCENE_CENTRE_X) * (1.0 / k));
+                        oy = std::trunc((gScene.bgZoomTarget.y - SCENE_CENTRE_Y) * (1.0 / k));
+                    }
+                    gScene.bgZoomCentre = {SCENE_CENTRE_X + ClampCoord((z - 1.0) * ox),
+                                           SCENE_CENTRE_Y + ClampCoord((z - 1.0) * oy)};
+                    CalcBgZoom(z, gScene.bgZoomCentre.x, gScene.bgZoomCentre.y);
+                } else {
+                    CalcSpriteZoom(l - 1, z);
+                }
+                if (rec.zoomable) {
+                    rec.zoomDirty = 1;
+                }
+            }
+        }
+        anyAnim |= rec.zoomAnim != 0;
+    }
+    if (!anyAnim) {
+        gScene.zoomAnimsRunning = 0;
+    }
+}
+
+void RedrawAfterRestore() {
+    gFace.composed = 0;
+    gTrans.active = 0;
+    for (int32_t l = 0; l < LAYER_COUNT; l++) {
+        if (gLayers[l].zoomOn) {
+            gLayers[l].zoomDirty = 1;
+        }
+    }
+    // The screens are not built yet: with one open only its dimmed background
+    // is asked for again.
+    if (AnyScreenOpen()) {
+        gScene.menuBgBuilt = 0;
+    } else {
+        ComposeScene(0);
+    }
+    SwapScenes();
+}
+
+MaskFade::MaskFade(uint32_t alpha, uint8_t* maskBytes, int32_t rowLen, int32_t rows,
+                   const SlotRect& r)
+    : rect(r), rowLength(rowLen), saved(nullptr), mask(nullptr) {
+    if (maskBytes == nullptr || r.left < 0 || r.top < 0 || r.right > rowLen || r.bottom > rows ||
+        r.left >= r.right || r.top >= r.bottom) {
+        return;
+    }
+    int32_t w = r.right - r.left;
+    int32_t h = r.bottom - r.top;
+    saved = static_cast<uint8_t*>(malloc(static_cast<size_t>(w) * h));
+    if (saved == nullptr) {
+        return;
+    }
+    mask = maskBytes;
+    for (int32_t y = 0; y < h; y++) {
+        uint8_t* row = mask + static_cast<size_t>(r.top + y) * rowLength + r.left;
+        memcpy(saved + static_cast<size_t>(y) * w, row, w);
+        for (int32_t x = 0; x < w; x++) {
+            row[x] = static_cast<uint8_t>((row[x] * alpha) >> 8);
+        }
+    }
+}
+
+MaskFade::~MaskFade() {
+    if (mask == nullptr) {
+        return;
+    }
+    int32_t w = rect.right - rect.left;
+    int32_t h = rect.bottom - rect.top;
+    for (int32_t y = 0; y < h; y++) {
+        memcpy(mask + static_cast<size_t>(rect.top + y) * rowLength + rect.left,
+               saved + static_cast<size_t>(y) * w, w);
+    }
+    free(saved);
+}
+
+int CreateSceneSlots() {
+    const int32_t slots[] = {SLOT_FRAME, SLOT_SCENE_A, SLOT_SCENE_B, SLOT_LAYER_COMPOSE,
+                             SLOT_LAYER_ZOOM};
+    for (int32_t slot : slots) {
+        if (!CreateSlot(slot, SCENE_WIDTH, SCENE_HEIGHT)) {
+            return 0;
+        }
+    }
+    return AllocRuleAlpha();
+}
+
+void ReleaseSceneState() {
+    for (int32_t l = 0; l < LAYER_COUNT; l++) {
+        FreeLayerMask(l);
+        FreeLayerZoomMask(l);
+    }
+    FreeRuleMask();
+    FreeRuleAlpha();
+}

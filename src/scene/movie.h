@@ -1,15 +1,20 @@
 // Movie playback.
 //
-// Not built yet: only the mode and wait flag that the script's wait gate reads
-// exist; CloseMovie is a placeholder.
+// Not built yet: only the mode and wait flag that the script's wait gate and
+// the frame update read exist; the calls are placeholders.
 #pragma once
 
 #include <cstdint>
 
+#include "gfx/surface.h"
+
 struct MovieState {
-    int32_t mode; // 0 no movie
+    int32_t mode; // 0 no movie, 1 and 2 full screen, 3 blended over the scene
     int32_t wait; // nonzero: the script waits for the movie
 };
 extern MovieState gMovie;
 
+// Draws the movie's current frame into rect of the surface: 1 when the movie
+// ended or failed. Placeholder: there is no movie, so it has ended.
+int UpdateMovie(Surface* surface, const SlotRect& rect);
 void CloseMovie();

@@ -1,8 +1,12 @@
-// Redrawing the game screen outside the frame loop.
+// Redrawing the game screen outside the frame loop, and the dimmed menu
+// background.
 //
-// Not built yet: RedrawGameScreen is a placeholder that draws nothing.
+// Not built yet: both are placeholders that draw nothing.
 #pragma once
 
 #include <cstdint>
 
 void RedrawGameScreen(int32_t forThumbnail, int32_t withText);
+// Draws the dimmed game picture behind the popup menu and the yes/no dialog
+// into the shown scene.
+void DrawMenuBg();

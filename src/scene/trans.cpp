@@ -1,8 +1,293 @@
 #include "scene/trans.h"
 
-TransState gTrans;
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-// Placeholder until transitions are built: a transition ends at once.
-void UpdateTrans(uint32_t /*now*/) {
+#include "gfx/blend.h"
+#include "gfx/loaders.h"
+#include "gfx/slots.h"
+#include "platform/plat_clock.h"
+#include "scene/anm.h"
+#include "scene/layers.h"
+#include "script/vars.h"
+#include "shell/cfg.h"
+#include "shell/errtext.h"
+#include "text/msg.h"
+
+TransState gTrans;
+RuleMask gRuleMask;
+uint8_t* gRuleAlpha;
+
+namespace {
+
+constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
+constexpr size_t RULE_BYTES = size_t(RULE_WIDTH) * RULE_HEIGHT;
+constexpr uint32_t TRAIL_ALPHA = 176; // weight of the previous push picture
+constexpr int32_t RULE_STEPS = 511;
+
+// Steps of each kind.
+constexpr int32_t kTransSteps[TRANS_KIND_COUNT] = {
+    0,   16,  16,  16,  16,  32,  40,  300, 16,  16,  128, 52,  52,  64,  64,  120,
+    400, 600, 600, 800, 800, 18,  32,  255, 255, 255, 255, 511, 600, 600, 800, 800,
+    90,  90,  32,  32,  600, 800, 360, 360, 360, 360, 511, 255, 511, 511};
+
+// Kinds whose last step is S - 1 (the end test is p >= S).
+int EndsBeforeLastStep(int32_t kind) {
+    return (kind >= 1 && kind <= 20) || (kind >= 28 && kind <= 31);
+}
+
+void CopySlot(int32_t dst, int32_t src) {
+    BltEntry list[2] = {{dst, src, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+                        {BLT_LIST_END, 0, {}, {}, 0}};
+    BltList(list);
+}
+
+// A cross-fade of the whole screen: B over A with a constant alpha.
+void CrossFade(int32_t dst, int32_t a, int32_t b, uint32_t alpha, uint32_t flags) {
+    BlendSurface({800, 600}, {0, 0}, {0, 0}, dst, a, b, {0, 0}, alpha, nullptr, flags);
+}
+
+void BlendRuleAlpha(int32_t oldScene, int32_t newScene, uint32_t flags) {
+    if (gRuleAlpha == nullptr) {
+        return;
+    }
+    MaskPlane plane = {gRuleAlpha, RULE_WIDTH, RULE_HEIGHT};
+    BlendSurface({800, 600}, {0, 0}, {0, 0}, SLOT_FRAME, oldScene, newScene, {0, 0}, 0, &plane,
+                 flags);
+}
+
+// The kinds whose drawing kernels come later show the old scene until their
+// end time, so they end as a cut.
+void DrawKernelPending(int32_t oldScene) {
+    CopySlot(SLOT_FRAME, oldScene);
+}
+
+// Kinds 28..31: the push picture leaves a fading trail of the previous
+// picture, and the old scene fades out over everything.
+void DrawPushTrail(int32_t oldScene, int progressWasZero) {
+    if (!progressWasZero) {
+        CrossFade(SLOT_FRAME, SLOT_FRAME, SLOT_TEMP, TRAIL_ALPHA, 0);
+    }
+    int32_t a = GetTransitionStep(255);
+    if (a > 255) {
+        a = 255;
+    }
+    CrossFade(SLOT_FRAME, SLOT_FRAME, oldScene, static_cast<uint32_t>(255 - a), 0);
+    CopySlot(SLOT_TEMP, SLOT_FRAME);
+}
+
+// Frees the work slots a kind made.
+void FreeTransSlots(int32_t kind) {
+    if (kind >= 28 && kind <= 31) {
+        FreeSlot(SLOT_TEMP);
+    }
+}
+
+void DrawTransStep(int32_t kind, int32_t p, int progressWasZero) {
+    int32_t oldScene = gScene.shownScene;
+    int32_t newScene = gScene.backScene;
+    switch (kind) {
+    case 25:
+        CrossFade(SLOT_FRAME, oldScene, newScene, static_cast<uint32_t>(p), 0);
+        break;
+    case 26:
+        CrossFade(SLOT_FRAME, oldScene, newScene, static_cast<uint32_t>(p), BLEND_ADD);
+        break;
+    case 27:
+        MakeRuleAlpha(p, 0);
+        BlendRuleAlpha(oldScene, newScene, BLEND_MASK | BLEND_ADD);
+        break;
+    case 42:
+        MakeRuleAlpha(p, 0);
+        BlendRuleAlpha(oldScene, newScene, BLEND_MASK);
+        break;
+    case 44:
+        MakeRuleAlpha(p, 1);
+        BlendRuleAlpha(oldScene, newScene, BLEND_MASK);
+        break;
+    case 45:
+        MakeRuleAlpha(p, 1);
+        BlendRuleAlpha(oldScene, newScene, BLEND_MASK | BLEND_ADD);
+        break;
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+        CreateSlot(SLOT_TEMP, 800, 600);
+        DrawKernelPending(oldScene);
+        DrawPushTrail(oldScene, progressWasZero);
+        break;
+    default:
+        DrawKernelPending(oldScene);
+        break;
+    }
+}
+
+// Draws the sprite layers that kept a running animation over the picture,
+// so they stay unaffected by the transition.
+void DrawKeptSpriteAnms() {
+    int32_t target = gTrans.active ? SLOT_FRAME : gScene.shownScene;
+    for (int32_t l = 1; l < LAYER_COUNT; l++) {
+        const LayerRecord& rec = gLayers[l];
+        if (!rec.shown || !gScene.transAnmPending[l]) {
+            continue;
+        }
+        int32_t w = rec.src.right - rec.src.left;
+        int32_t h = rec.src.bottom - rec.src.top;
+        MaskPlane plane = {rec.mask, w, h};
+        BlendSurface({w, h}, {rec.dst.left, rec.dst.top}, {rec.src.left, rec.src.top}, target,
+                     target, LayerBaseSlot(l), {rec.dst.left, rec.dst.top}, 0, &plane, BLEND_MASK);
+        BltEntry list[ANM_TRACK_COUNT + 1];
+        int32_t n = 0;
+        for (int32_t k = 0; k < ANM_TRACK_COUNT; k++) {
+            int32_t v = GetAnmTrackPart(l, k);
+            if (v <= 0) {
+                continue;
+            }
+            const QipEntry& part = gAnms[l].parts[v];
+            int32_t pw = static_cast<int32_t>(part.width);
+            int32_t ph = static_cast<int32_t>(part.height);
+            int32_t x = rec.dst.left + static_cast<int32_t>(part.x);
+            int32_t y = rec.dst.top + static_cast<int32_t>(part.y);
+            list[n++] = {target,
+                         LayerBaseSlot(l) + v,
+                         {0, 0, pw, ph},
+                         {x, y, x + pw, y + ph},
+                         part.keyed ? BLTFAST_SRCCOLORKEY : 0u};
+        }
+        if (n > 0) {
+            list[n] = {BLT_LIST_END, 0, {}, {}, 0};
+            BltList(list);
+        }
+    }
+    if (!gTrans.active) {
+        for (int32_t l = 1; l < LAYER_COUNT; l++) {
+            gScene.transAnmPending[l] = gLayers[l].anmInUse;
+        }
+        gScene.transAnmPending[0] = 0;
+    }
+}
+
+void EndTrans(int32_t kind) {
+    FreeTransSlots(kind);
+    SwapScenes();
     gTrans.active = 0;
+}
+
+} // namespace
+
+int AllocRuleAlpha() {
+    if (gRuleAlpha != nullptr) {
+        return 1;
+    }
+    gRuleAlpha = static_cast<uint8_t*>(calloc(RULE_BYTES, 1));
+    return gRuleAlpha != nullptr;
+}
+
+void FreeRuleAlpha() {
+    free(gRuleAlpha);
+    gRuleAlpha = nullptr;
+}
+
+void FreeRuleMask() {
+    free(gRuleMask.raw);
+    gRuleMask = {};
+}
+
+int LoadRuleMask(const char* name) {
+    FreeRuleMask();
+    char file[RULE_NAME_SIZE + 8];
+    snprintf(file, sizeof file, "%.*s.msk", RULE_NAME_SIZE - 1, name);
+    QipEntry entry = {};
+    if (!LoadQipMask(1, file, CHIP_ARCHIVE, &gRuleMask.raw, &gRuleMask.bytes, &entry)) {
+        gRuleMask = {};
+        return 0;
+    }
+    // Every rule transition reads the image as an 800 x 600 plane.
+    if (entry.width != RULE_WIDTH || entry.height != RULE_HEIGHT) {
+        FreeRuleMask();
+        return 0;
+    }
+    gRuleMask.loaded = 1;
+    snprintf(gRuleMask.name, sizeof gRuleMask.name, "%s", name);
+    return 1;
+}
+
+int32_t GetTransStepCount(int32_t kind) {
+    if (kind < 0 || kind >= TRANS_KIND_COUNT) {
+        return 0;
+    }
+    return kTransSteps[kind];
+}
+
+int IsTransEnd(int32_t kind, int32_t p) {
+    if (kind <= 0 || kind >= TRANS_KIND_COUNT) {
+        return 1;
+    }
+    int32_t s = kTransSteps[kind];
+    return EndsBeforeLastStep(kind) ? p >= s : p > s;
+}
+
+int32_t GetTransitionStep(int32_t steps) {
+    uint32_t elapsed = PlatGetTime() - gTrans.start;
+    if (steps == 0 || elapsed == 0 || gTrans.duration == 0) {
+        return 0;
+    }
+    double p = static_cast<double>(elapsed) / static_cast<double>(gTrans.duration) * steps;
+    if (p >= 2147483647.0) {
+        return 2147483647;
+    }
+    return static_cast<int32_t>(p);
+}
+
+void StartTrans(int32_t kind, uint32_t durationMs) {
+    gTrans.active = 1;
+    gTrans.progress = 0;
+    gTrans.kind = kind;
+    gTrans.duration = durationMs;
+    gTrans.start = PlatGetTime();
+}
+
+int MakeRuleAlpha(int32_t t, int32_t inverted) {
+    if (!gRuleMask.loaded || gRuleMask.bytes == nullptr || gRuleAlpha == nullptr) {
+        return 0;
+    }
+    const uint8_t* rule = gRuleMask.bytes;
+    for (size_t i = 0; i < RULE_BYTES; i++) {
+        int32_t m = inverted ? 255 - rule[i] : rule[i];
+        int32_t a = t - m;
+        gRuleAlpha[i] = static_cast<uint8_t>(a < 0 ? 0 : (a > 255 ? 255 : a));
+    }
+    return 1;
+}
+
+void UpdateTrans() {
+    if (gTrans.active) {
+        if (gTrans.progress == 0 &&
+            ((GetEffectSkip() && gTrans.kind != 0) || gMsg.skip || gMsg.readSkip)) {
+            if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
+                gTrans.kind = TRANS_CUT;
+                gTrans.duration = 0;
+            } else {
+                gTrans.kind = TRANS_CROSS_FADE;
+                gTrans.duration = TRANS_SKIP_MS;
+            }
+        }
+        int32_t kind = gTrans.kind;
+        // A kind outside the table cannot be drawn: it ends as a cut instead
+        // of holding the script for ever.
+        int progressWasZero = gTrans.progress == 0;
+        int32_t p = GetTransitionStep(GetTransStepCount(kind));
+        gTrans.progress = p;
+        if (IsTransEnd(kind, p)) {
+            EndTrans(kind);
+        } else {
+            DrawTransStep(kind, p, progressWasZero);
+        }
+    }
+    UpdateLayerAnms(1);
+    if (gScene.transAnmPending[0]) {
+        DrawKeptSpriteAnms();
+    }
 }

@@ -1,15 +1,69 @@
-// Screen transitions.
+// Screen transitions: the driver that replaces the shown scene by the back
+// scene over a given time, in one of 46 kinds.
 //
-// Not built yet: only the active flag that the script's wait gate reads
-// exists; UpdateTrans is a placeholder.
+// Progress is measured in steps: each kind has a fixed number of steps and
+// the step of a frame is the elapsed part of the duration scaled to it, so a
+// slow frame skips steps instead of slowing the transition. The driver draws
+// cuts, cross-fades, the additive fade and the rule-mask blends itself; the
+// kinds whose drawing kernels are not built yet show the old scene and end
+// as a cut at their end time.
 #pragma once
 
 #include <cstdint>
 
+constexpr int32_t TRANS_KIND_COUNT = 46; // kinds 0..45
+constexpr int32_t TRANS_CUT = 0;
+constexpr int32_t TRANS_CROSS_FADE = 25;
+constexpr uint32_t TRANS_SKIP_MS = 100;
+constexpr int32_t RULE_WIDTH = 800;
+constexpr int32_t RULE_HEIGHT = 600;
+constexpr int32_t RULE_NAME_SIZE = 12;
+
 struct TransState {
-    int32_t active; // 1 while a transition runs
+    int32_t active;    // 1 while a transition runs
+    int32_t progress;  // the step computed in the last call
+    int32_t kind;      // 0..45
+    uint32_t start;    // clock when it started (moved on by paused time)
+    uint32_t duration; // ms
 };
 extern TransState gTrans;
 
-// Draws the transition step of this moment; ends it when its time is up.
-void UpdateTrans(uint32_t now);
+// The rule image of the rule transitions: an 800 x 600 byte plane.
+struct RuleMask {
+    uint32_t loaded;
+    uint8_t* raw;
+    uint8_t* bytes;
+    char name[RULE_NAME_SIZE];
+};
+extern RuleMask gRuleMask;
+
+// The rule alpha map, rebuilt by MakeRuleAlpha for each step of kinds 27,
+// 42, 44 and 45; allocated by game set-up (zeroed: it shows the old scene
+// until a rule image was loaded).
+extern uint8_t* gRuleAlpha;
+int AllocRuleAlpha();
+void FreeRuleAlpha();
+// Loads image 1 of name + ".msk" from CHIP.ARC as the rule image (800 x 600,
+// 8 bits); the previous one is freed first. 0 when it cannot be loaded or has
+// another size (the rule mask is then empty).
+int LoadRuleMask(const char* name);
+void FreeRuleMask();
+
+// The number of steps of a kind (0 for a cut and for kinds outside 0..45).
+int32_t GetTransStepCount(int32_t kind);
+// 1 when the kind's end test holds at step p: p >= S for kinds 1..20 and
+// 28..31, p > S for the others; kind 0 ends at once.
+int IsTransEnd(int32_t kind, int32_t p);
+// trunc(elapsed / duration x steps), 0 when steps, the elapsed time or the
+// duration is 0.
+int32_t GetTransitionStep(int32_t steps);
+
+void StartTrans(int32_t kind, uint32_t durationMs);
+// Draws the step of this moment into SLOT_FRAME, or ends the transition
+// (swapping the scenes); then animates the sprite layers and draws the kept
+// sprite animations over the picture.
+void UpdateTrans();
+// Rebuilds the rule alpha map for t in 0..511: clamp(t - m, 0, 255) from
+// each rule byte m, or clamp(t - (255 - m), 0, 255) inverted. 0 when no rule
+// image is loaded (the map is left as it was).
+int MakeRuleAlpha(int32_t t, int32_t inverted);

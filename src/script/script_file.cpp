@@ -127,12 +127,12 @@ int ReturnScript() {
     return 1;
 }
 
-void AbortCalledScript(uint32_t now) {
+void AbortCalledScript(uint32_t /*now*/) {
     if (gTrans.active) {
         // Draw one more step and keep its picture as the shown scene.
-        UpdateTrans(now);
+        UpdateTrans();
         BltEntry list[2] = {
-            {gScene.shownSlot, SLOT_FRAME, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+            {gScene.shownScene, SLOT_FRAME, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
             {BLT_LIST_END, 0, {}, {}, 0},
         };
         BltList(list);
