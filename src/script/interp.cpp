@@ -60,6 +60,8 @@ OpHandlerTable MakeOpHandlerTable() {
     OpHandlerTable table = {};
     InstallFlowOps(table.handlers);
     InstallSystemOps(table.handlers);
+    InstallTextOps(table.handlers);
+    InstallSoundOps(table.handlers);
     return table;
 }
 

@@ -39,11 +39,20 @@ constexpr uint8_t OP_QUICK_SAVE = 0xe3;
 constexpr uint8_t OP_FULL_TEXT = 0xe4;
 constexpr uint8_t OP_FULL_TEXT_CLEAR = 0xe5;
 
-// Instructions of other groups that these handlers look at.
+// Text, choices and sound.
+constexpr uint8_t OP_BGM = 0x21;
+constexpr uint8_t OP_BGM_STOP = 0x22;
 constexpr uint8_t OP_VOICE = 0x23;
+constexpr uint8_t OP_VOICE_STOP = 0x24;
+constexpr uint8_t OP_SE = 0x25;
+constexpr uint8_t OP_SE_STOP = 0x26;
 constexpr uint8_t OP_VOICE2 = 0x27;
+constexpr uint8_t OP_SE_VOLUME = 0x28;
 constexpr uint8_t OP_TEXT = 0x41;
 constexpr uint8_t OP_NAMED_TEXT = 0x42;
+constexpr uint8_t OP_APPEND_TEXT = 0xb6;
+
+// Instructions of other groups that these handlers look at.
 constexpr uint8_t OP_TRANS = 0x4a;
 
 // A script name operand is copied into a buffer of this size before the
@@ -52,3 +61,5 @@ constexpr int SCRIPT_NAME_OPERAND_SIZE = 260;
 
 void InstallFlowOps(OpHandler* table);
 void InstallSystemOps(OpHandler* table);
+void InstallTextOps(OpHandler* table);
+void InstallSoundOps(OpHandler* table);

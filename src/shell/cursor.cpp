@@ -6,3 +6,5 @@ GameCursor gCursor;
 void ShowSysCursor(int32_t /*show*/) {}
 
 void DrawGameCursor(WndHandle /*window*/) {}
+
+void StartCursorMove(int32_t /*x*/, int32_t /*y*/, uint32_t /*durationMs*/) {}

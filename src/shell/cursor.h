@@ -17,3 +17,6 @@ extern GameCursor gCursor;
 
 void ShowSysCursor(int32_t show);
 void DrawGameCursor(WndHandle window);
+// Glides the cursor from where it is to (x, y) over durationMs.
+// Placeholder until the game cursor is built: nothing moves.
+void StartCursorMove(int32_t x, int32_t y, uint32_t durationMs);

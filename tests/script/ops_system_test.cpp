@@ -151,6 +151,21 @@ TEST_F(SystemTest, ReadFlagsAreAddressedByScriptNumberAndId) {
     EXPECT_EQ(gReadFlags.bits[READ_FLAG_SIZE - 1], 0x80);
 }
 
+// A choice item with the fields the choice actions read.
+SelItem MakeSelItem(uint8_t action, uint8_t subOp, int32_t var, int16_t value, uint32_t jumpOffset,
+                    uint16_t msgId, const char* scriptName) {
+    SelItem item = {};
+    item.enabled = 1;
+    item.action = action;
+    item.subOp = subOp;
+    item.var = var;
+    item.value = value;
+    item.jumpOffset = jumpOffset;
+    item.msgId = msgId;
+    snprintf(item.scriptName, sizeof item.scriptName, "%s", scriptName);
+    return item;
+}
+
 TEST_F(SystemTest, ChoiceActions) {
     Load("OP_NEXT_FRAME\nOP_NEXT_FRAME\nOP_NEXT_FRAME\n");
     gMsg.scriptNo = 3;
@@ -162,15 +177,15 @@ TEST_F(SystemTest, ChoiceActions) {
         SelItem item;
         int16_t var5;
     } cases[] = {
-        {{SEL_ACTION_VAR, 1, 5, -4, 0, 1, ""}, -4},
-        {{SEL_ACTION_VAR, 2, 5, 32767, 0, 2, ""}, -32759},
-        {{SEL_ACTION_VAR, 3, 5, 1, 0, 3, ""}, 9},
-        {{SEL_ACTION_VAR, 4, 5, 6, 0, 4, ""}, 77}, // the variable indexed by the value
-        {{SEL_ACTION_VAR, 5, 5, -3, 0, 5, ""}, 1},
-        {{SEL_ACTION_VAR, 5, 5, 0, 0, 6, ""}, 10},
-        {{SEL_ACTION_VAR, 9, 5, 3, 0, 7, ""}, 10},
-        {{SEL_ACTION_JUMP, 0, 0, 0, 2, 8, ""}, 10},
-        {{0, 0, 0, 0, 0, 11, ""}, 10}, // no action: only marked read
+        {MakeSelItem(SEL_ACTION_VAR, 1, 5, -4, 0, 1, ""), -4},
+        {MakeSelItem(SEL_ACTION_VAR, 2, 5, 32767, 0, 2, ""), -32759},
+        {MakeSelItem(SEL_ACTION_VAR, 3, 5, 1, 0, 3, ""), 9},
+        {MakeSelItem(SEL_ACTION_VAR, 4, 5, 6, 0, 4, ""), 77}, // the variable indexed by the value
+        {MakeSelItem(SEL_ACTION_VAR, 5, 5, -3, 0, 5, ""), 1},
+        {MakeSelItem(SEL_ACTION_VAR, 5, 5, 0, 0, 6, ""), 10},
+        {MakeSelItem(SEL_ACTION_VAR, 9, 5, 3, 0, 7, ""), 10},
+        {MakeSelItem(SEL_ACTION_JUMP, 0, 0, 0, 2, 8, ""), 10},
+        {MakeSelItem(0, 0, 0, 0, 0, 11, ""), 10}, // no action: only marked read
     };
     for (const Case& c : cases) {
         gScriptVars.v[5] = 10;
@@ -182,14 +197,14 @@ TEST_F(SystemTest, ChoiceActions) {
     EXPECT_EQ(gScript.pc, 2u);
 
     // Clearing leaves the globals and skip mode alone.
-    gSel.items[0] = {SEL_ACTION_VAR, 0, 5, 0, 0, 12, ""};
+    gSel.items[0] = MakeSelItem(SEL_ACTION_VAR, 0, 5, 0, 0, 12, "");
     EXPECT_EQ(ExecSelAction(0, WND_MAIN), 1);
     EXPECT_EQ(gScriptVars.v[6], 0);
     EXPECT_EQ(gScriptVars.v[1500], 1);
     EXPECT_EQ(gMsg.skip, 1);
 
     // A jump outside the script is refused.
-    gSel.items[0] = {SEL_ACTION_JUMP, 0, 0, 0, 1000, 13, ""};
+    gSel.items[0] = MakeSelItem(SEL_ACTION_JUMP, 0, 0, 0, 1000, 13, "");
     EXPECT_EQ(ExecSelAction(0, WND_MAIN), 1);
     EXPECT_EQ(gScript.pc, 2u);
 }
@@ -197,12 +212,12 @@ TEST_F(SystemTest, ChoiceActions) {
 TEST_F(SystemTest, ChoiceActionThatChangesScript) {
     WriteArchive({{"START", Asm("OP_NEXT_FRAME\n")}, {"NEXT", Asm("OP_NEXT_FRAME\n")}});
     ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
-    gSel.items[2] = {SEL_ACTION_SCRIPT, 0, 0, 0, 0, 20, "NEXT"};
+    gSel.items[2] = MakeSelItem(SEL_ACTION_SCRIPT, 0, 0, 0, 0, 20, "NEXT");
     EXPECT_EQ(ExecSelAction(2, WND_MAIN), 1);
     EXPECT_STREQ(gScript.name, "NEXT");
 
     // A missing script is fatal: the box, the quit, and the choice stays unread.
-    gSel.items[2] = {SEL_ACTION_SCRIPT, 0, 0, 0, 0, 21, "NOPE"};
+    gSel.items[2] = MakeSelItem(SEL_ACTION_SCRIPT, 0, 0, 0, 0, 21, "NOPE");
     testing::internal::CaptureStderr();
     EXPECT_EQ(ExecSelAction(2, WND_MAIN), 0);
     std::string err = testing::internal::GetCapturedStderr();

@@ -1,0 +1,19 @@
+// The script's music record: the music it wants played. Written whole into
+// game saves; a loaded game and the settings screen (when music is unmuted)
+// start the recorded music again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int32_t BGM_NAME_SIZE = 260;
+
+struct BgmState {
+    int32_t playing; // music is wanted (started, or asked for while music was muted)
+    char name[BGM_NAME_SIZE];
+};
+extern BgmState gBgm;
+
+// The entry name of a sound operand: name + ".ogg" when it holds no ".".
+// 0 when the result does not fit size bytes with its NUL.
+int FormSndName(const char* name, char* out, size_t size);

@@ -1,0 +1,300 @@
+// Instructions of story text and choices: a message fills the message state,
+// commits its backlog record, decides read-skip and marks itself read; a
+// choice list fills the choice state. Both end the frame, and the wait gate
+// holds the script until the player (or skip, auto mode, timed text)
+// dismisses the message or picks a choice.
+#include <cstring>
+
+#include "game/timers.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_cp932.h"
+#include "script/opcodes.h"
+#include "script/ops.h"
+#include "script/script.h"
+#include "script/vars.h"
+#include "shell/cfg.h"
+#include "shell/cursor.h"
+#include "shell/errtext.h"
+#include "sound/sndmgr.h"
+#include "text/blog.h"
+#include "text/fulltext.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
+#include "text/txtcolor.h"
+
+namespace {
+
+// テキストを追加できません: no shown message to append to, or no room for the text.
+const char kCannotAppendText[] =
+    "\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xf0\x92\xc7\x89\xc1\x82\xc5\x82\xab\x82\xdc\x82\xb9"
+    "\x82\xf1";
+// 全画面テキストモードでは選択肢を使用しないでください。暫定的に処理を続けます
+const char kChoiceInFullText[] =
+    "\x91\x53\x89\xe6\x96\xca\x83\x65\x83\x4c\x83\x58\x83\x67\x83\x82\x81\x5b\x83\x68\x82\xc5"
+    "\x82\xcd\x91\x49\x91\xf0\x8e\x88\x82\xf0\x8e\x67\x97\x70\x82\xb5\x82\xc8\x82\xa2\x82\xc5"
+    "\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x8e\x62\x92\xe8\x93\x49\x82\xc9\x8f\x88\x97\x9d"
+    "\x82\xf0\x91\xb1\x82\xaf\x82\xdc\x82\xb7";
+
+// The appended text shown in the notice is cut to this many bytes, so the
+// notice and its closing bracket fit the message box.
+constexpr size_t APPEND_NOTICE_TEXT_MAX = 200;
+
+constexpr int32_t CHOICE_CURSOR_X = 388;
+constexpr int32_t CHOICE_CURSOR_Y = 180;
+constexpr uint32_t CHOICE_CURSOR_MS = 350;
+
+// Bytes of text (len bytes) to show in a notice: at most
+// APPEND_NOTICE_TEXT_MAX, without splitting a double-byte character.
+size_t CutAtCharacter(const char* text, size_t len) {
+    size_t kept = 0;
+    while (kept < len) {
+        size_t n = kept + 1 < len && PlatIsLeadByte(static_cast<unsigned char>(text[kept])) &&
+                           PlatIsTrailByte(static_cast<unsigned char>(text[kept + 1]))
+                       ? 2
+                       : 1;
+        if (kept + n > APPEND_NOTICE_TEXT_MAX) {
+            break;
+        }
+        kept += n;
+    }
+    return kept;
+}
+
+// Reads a text operand that must fit a field of size bytes with its NUL; a
+// longer one marks the script damaged.
+const char* ReadFieldStr(OperandReader& r, size_t size) {
+    const char* s = ReadStr(r);
+    if (strlen(s) > size - 1) {
+        r.damaged = 1;
+        return "";
+    }
+    return s;
+}
+
+// Copies s into a field, clearing the whole field first.
+template <size_t N> void StoreField(char (&field)[N], const char* s) {
+    memset(field, 0, N);
+    memcpy(field, s, strnlen(s, N - 1));
+}
+
+// isRead, read-skip and the skip stop at unread text for message id. Returns
+// the read-skip flag before the decision.
+int32_t DecideReadSkip(uint16_t id) {
+    int32_t oldReadSkip = gMsg.readSkip;
+    gMsg.isRead = IsMsgRead(1, id);
+    gMsg.readSkip = GetAutoSkip() && IsMsgRead(0, id) == 1 && gMsg.skipStopped == 0 ? 1 : 0;
+    if (GetSkipType() && gMsg.skip && IsMsgRead(1, id) == 0) {
+        gMsg.skip = 0; // skipping stops at unread text
+    }
+    return oldReadSkip;
+}
+
+// Both text instructions once their operands are read: name is NULL for the
+// unnamed one.
+OpResult ShowText(const OperandReader& r, uint16_t id, int32_t nameColour, int32_t textColour,
+                  const char* name, const char* text) {
+    gMsg.shownBytes = 0;
+    gMsg.textColour = textColour;
+    if (name == nullptr) {
+        gMsg.hasName = 0;
+    } else {
+        gMsg.hasName = 1;
+        gMsg.nameColour = nameColour;
+        StoreField(gMsg.name, name);
+    }
+    StoreField(gMsg.text, text);
+    gMsg.complete = 0;
+    gAuto.armed = 0;
+    gAuto.lengthUnits = static_cast<int32_t>(strlen(gMsg.text));
+    gMsg.waiting = 1;
+    gMsg.active = 1;
+    gScript.pc = r.pos;
+
+    // A voice belongs to the message only when the voice instruction came
+    // directly before it (the second voice does not count as an instruction).
+    bool afterVoice = gScript.lastOpcode == OP_VOICE;
+    if (!afterVoice) {
+        DropBlogVoice();
+    }
+    ColorizeMsgText(gMsg.textColour);
+    AddBlog(BLOG_MESSAGE, 0, nullptr);
+
+    int32_t oldReadSkip = DecideReadSkip(id);
+    if (oldReadSkip && !gMsg.readSkip && afterVoice && CanReplayVoice()) {
+        ReplayVoice(); // the voice skipped over is played now that the text stops
+    } else if (!oldReadSkip && gMsg.readSkip) {
+        StopAllVoices();
+    }
+    gMsg.skipStopped = 0;
+    MarkMsgRead(id);
+    ShowMsgWnd();
+
+    int16_t timedMs = gScriptVars.v[VAR_TIMED_TEXT];
+    if (timedMs > 0) {
+        gMsg.timed = 1;
+        gMsg.timedStart = PlatGetTime();
+        gMsg.timedDur = timedMs;
+    } else {
+        // A message that was dismissed by skipping keeps no stale timing.
+        gMsg.timed = 0;
+    }
+    return OP_END_FRAME;
+}
+
+OpResult RunText(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    uint16_t id = ReadU16(r);
+    int8_t colour = ReadS8(r);
+    const char* text = ReadFieldStr(r, sizeof gMsg.text);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    return ShowText(r, id, 0, colour, nullptr, text);
+}
+
+OpResult RunNamedText(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    uint16_t id = ReadU16(r);
+    int8_t nameColour = ReadS8(r);
+    int8_t textColour = ReadS8(r);
+    const char* name = ReadFieldStr(r, sizeof gMsg.name);
+    const char* text = ReadFieldStr(r, sizeof gMsg.text);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    return ShowText(r, id, nameColour, textColour, name, text);
+}
+
+OpResult RunAppendText(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    uint16_t id = ReadU16(r);
+    const char* text = ReadStr(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    gScript.pc = r.pos;
+    size_t have = strnlen(gMsg.text, sizeof gMsg.text - 1);
+    size_t add = strlen(text);
+    // Nothing shown, full-text mode, or no room left in the message: the
+    // notice, and nothing is appended.
+    if (gMsg.shownBytes == 0 || gFullText.on || add > sizeof gMsg.text - 1 - have) {
+        ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "%s[%.*s]",
+                       kCannotAppendText, static_cast<int>(CutAtCharacter(text, add)), text);
+        return OP_END_FRAME;
+    }
+    memcpy(gMsg.text + have, text, add);
+    gMsg.text[have + add] = '\0';
+    gMsg.complete = 0;
+    gAuto.armed = 0;
+    gAuto.lengthUnits = static_cast<int32_t>(add);
+    gMsg.waiting = 1;
+    gMsg.active = 1;
+
+    ColorizeMsgText(gMsg.textColour);
+    AddBlog(BLOG_REWRITE, 0, nullptr);
+    DecideReadSkip(id);
+    gMsg.skipStopped = 0;
+    MarkMsgRead(id);
+    RedrawMsgText(0);
+    gMsg.redraw = 1;
+    if (!gMsgWnd.visible) {
+        ShowMsgWnd();
+    }
+    return OP_END_FRAME;
+}
+
+// A value operand of a choice item: a constant, or with isVar the value of
+// the variable it indexes.
+int16_t ReadChoiceValue(OperandReader& r, bool isVar) {
+    if (!isVar) {
+        return ReadS16(r);
+    }
+    return gScriptVars.v[ReadVarIndex(r)];
+}
+
+// Reads one choice item into item. An action other than 3, 6 and 7 has no
+// operands.
+void ReadChoiceItem(OperandReader& r, SelItem* item) {
+    item->msgId = ReadU16(r);
+    item->hovered = 0;
+    StoreField(item->text, ReadFieldStr(r, sizeof item->text));
+    bool enabledIsVar = ReadU8(r) != 0;
+    item->enabled = ReadChoiceValue(r, enabledIsVar) != 0 ? 1 : 0;
+    item->action = ReadU8(r);
+    switch (item->action) {
+    case SEL_ACTION_VAR: {
+        item->subOp = ReadU8(r);
+        int16_t var = ReadS16(r);
+        bool valueIsVar = ReadU8(r) != 0;
+        item->value = ReadChoiceValue(r, valueIsVar);
+        SkipTrailingByte(r);
+        // Clearing needs no variable; the other operations need a real one.
+        int8_t op = static_cast<int8_t>(item->subOp);
+        if (op >= 1 && op <= 6 && (var < 0 || var >= SCRIPT_VAR_COUNT)) {
+            r.damaged = 1;
+        }
+        item->var = var;
+        break;
+    }
+    case SEL_ACTION_JUMP:
+        item->jumpOffset = ReadU32(r);
+        CheckTarget(r, item->jumpOffset);
+        SkipTrailingByte(r);
+        break;
+    case SEL_ACTION_SCRIPT:
+        StoreField(item->scriptName, ReadFieldStr(r, sizeof item->scriptName));
+        break;
+    default:
+        break; // no operands
+    }
+}
+
+OpResult RunChoice(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int8_t count = ReadS8(r);
+    SkipTrailingByte(r);
+    if (count < 0 || count > SEL_ITEM_COUNT) {
+        r.damaged = 1; // a list holds at most four items
+    }
+    static SelState list; // 5 KiB: kept off the stack
+    list = {};
+    for (int32_t i = 0; i < count && !r.damaged; i++) {
+        ReadChoiceItem(r, &list.items[i]);
+    }
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    list.active = 1;
+    list.count = count;
+    for (int32_t i = 0; i < count; i++) {
+        list.enabledCount += list.items[i].enabled;
+    }
+    list.panelRedraw = 1;
+    list.msgRedraw = 1;
+    gSel = list;
+    gScript.pc = r.pos;
+
+    if (gFullText.on) {
+        ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "%s", kChoiceInFullText);
+    }
+    if (gSel.enabledCount == 0) {
+        gSel.active = 0; // nothing to offer: the list is dropped
+        return OP_CONTINUE;
+    }
+    gMsg.readSkip = 0;
+    gMsg.skip = 0;
+    gMsgWnd.fading = 0;
+    StartCursorMove(CHOICE_CURSOR_X, CHOICE_CURSOR_Y, CHOICE_CURSOR_MS);
+    StartSelFadeIn();
+    return OP_END_FRAME;
+}
+
+} // namespace
+
+void InstallTextOps(OpHandler* table) {
+    table[OP_CHOICE] = RunChoice;
+    table[OP_TEXT] = RunText;
+    table[OP_NAMED_TEXT] = RunNamedText;
+    table[OP_APPEND_TEXT] = RunAppendText;
+}
