@@ -1,12 +1,14 @@
 #include "game/timers.h"
 
 #include "game/yesno.h"
+#include "scene/anm.h"
+#include "scene/layers.h"
+#include "scene/trans.h"
 #include "script/script_timer.h"
 #include "text/msg.h"
 
 AutoMode gAuto;
 CursorAnim gCursorAnim = {6, 0, 0, 0};
-int32_t gClkWaitFrame;
 
 void UpdateTimers(WndHandle window, uint32_t now) {
     HandleYesnoResult(window);
@@ -40,5 +42,23 @@ void ShiftTimers(uint32_t elapsed, uint32_t extra) {
     uint32_t d = elapsed + extra;
     if (gScriptTimer.armed && !gScriptTimer.expired) {
         gScriptTimer.deadline += d;
+    }
+    // The scene's clocks: layer moves, zoom animations, animation tracks and
+    // the transition resume where they stood.
+    if (gScene.movesRunning) {
+        gScene.moveStart += d;
+    }
+    if (gScene.zoomAnimsRunning) {
+        gScene.zoomStart += d;
+    }
+    for (int32_t l = 0; l < ANM_LAYER_COUNT; l++) {
+        for (int32_t k = 0; k < ANM_TRACK_COUNT; k++) {
+            if (gAnms[l].state[k].running) {
+                gAnms[l].state[k].startMs += d;
+            }
+        }
+    }
+    if (gTrans.active) {
+        gTrans.start += d;
     }
 }
