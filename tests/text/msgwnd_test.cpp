@@ -1,0 +1,166 @@
+// The message window with the kit's style sheet: loading, the hit test, the
+// buttons' states, showing and fading, the click-wait icon and the face.
+#include "gfx/display_fixture.h"
+#include "test_util.h"
+
+#include <cstring>
+
+#include "game/timers.h"
+#include "gfx/loaders.h"
+#include "kit/ui_images.h"
+#include "shell/cfg.h"
+#include "text/face.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
+
+namespace {
+
+struct MsgWndTest : ::testing::Test {
+    testutil::TempDir tmp;
+    void SetUp() override {
+        gfxtest::OpenDisplay(32);
+        gSettings = {};
+        gSettings.InstallType = 2;
+        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC"), 1);
+        ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
+        ASSERT_EQ(CreateSlot(SLOT_FACE_WND, FACE_SIZE, FACE_SIZE), 1);
+        gMsg = {};
+        gMsgWnd = {};
+        gSel = {};
+        ASSERT_EQ(LoadMsgWnd(0), 1);
+    }
+    void TearDown() override {
+        FreeMsgWnd();
+        FreeClkWaitMask();
+        FreeFace();
+        gSettings = {};
+        gMsg = {};
+        gSel = {};
+        gfxtest::CloseDisplay();
+    }
+    // The fill colour of button b as drawn on the frame (window at 0, 0).
+    static uint32_t ButtonFill(int b) {
+        return gfxtest::PixelRgb(SLOT_FRAME, int(kit::kMsgBtnX0 + (b - 1) * kit::kMsgBtnStep) + 2,
+                                 int(kit::kMsgBtnY) + 2);
+    }
+};
+
+constexpr uint32_t kNormal = 0x20406A, kHover = 0x3A70B0, kDisabled = 0x303038, kLit = 0xB07020;
+
+TEST_F(MsgWndTest, LoadsTheStyleSheetOnce) {
+    EXPECT_EQ(gMsgWnd.parts[MSGWND_PART_BASE].width, uint32_t(MSG_WND_W));
+    EXPECT_EQ(gMsgWnd.parts[MSGWND_PART_NAMEPLATE].width, kit::kNamePlateW);
+    EXPECT_NE(gMsgWnd.hitMask, nullptr);
+    EXPECT_EQ(gMsg.redraw, 1);
+    gMsg.redraw = 0;
+    EXPECT_EQ(LoadMsgWnd(0), 1); // already loaded: nothing happens
+    EXPECT_EQ(gMsg.redraw, 0);
+    // A style the archive lacks fails, with the old one freed.
+    EXPECT_EQ(LoadMsgWnd(1), 0);
+    EXPECT_EQ(gMsgWnd.hitMask, nullptr);
+}
+
+TEST_F(MsgWndTest, HitTestAtTwoWindowPositions) {
+    for (CfgPoint pos : {CfgPoint{0, 0}, CfgPoint{184, 418}}) {
+        gSettings.MsgPos = pos;
+        int bx = pos.x + int(kit::kMsgBtnX0), by = pos.y + int(kit::kMsgBtnY);
+        EXPECT_EQ(HitTestMsgWndBtn(bx + 1, by + 1), 1);
+        EXPECT_EQ(HitTestMsgWndBtn(bx + 6 * int(kit::kMsgBtnStep) + 1, by + 1), 7);
+        EXPECT_EQ(HitTestMsgWndBtn(pos.x + 5, pos.y + 5), 0); // inside, on no button
+        EXPECT_EQ(HitTestMsgWndBtn(pos.x - 1, pos.y + 5), -1);
+        EXPECT_EQ(HitTestMsgWndBtn(pos.x + MSG_WND_W, pos.y + 5), -1);
+        EXPECT_EQ(HitTestMsgWndBtn(pos.x + 5, pos.y + MSG_WND_H), -1);
+    }
+}
+
+TEST_F(MsgWndTest, ButtonStates) {
+    struct Case {
+        const char* what;
+        void (*set)();
+        int button;
+        uint32_t fill;
+    } cases[] = {
+        {"normal", [] {}, 3, kNormal},
+        {"hovered", [] { gMsgWnd.hoveredBtn = 7; }, 7, kHover},
+        {"skip lit during read-skip", [] { gMsg.readSkip = 1; }, 3, kLit},
+        {"skip disabled under a choice list, even skipping",
+         [] {
+             gMsg.skip = 1;
+             gSel.active = 1;
+         },
+         3, kDisabled},
+        {"skip disabled for an unread message with SkipType", [] { gSettings.SkipType = 1; }, 3,
+         kDisabled},
+        {"auto lit", [] { gAuto.on = 1; }, 4, kLit},
+        {"quick save disabled in timed text", [] { gMsg.timed = 1; }, 1, kDisabled},
+        {"hide disabled while skipping", [] { gMsg.skip = 1; }, 7, kDisabled},
+    };
+    for (const Case& c : cases) {
+        gMsg = {};
+        gSel = {};
+        gAuto = {};
+        gMsgWnd.hoveredBtn = 0;
+        gSettings.SkipType = 0;
+        c.set();
+        FillSlot(SLOT_FRAME, 0);
+        DrawMsgWndBtns();
+        EXPECT_EQ(ButtonFill(c.button), c.fill) << c.what;
+    }
+    gMsg = {};
+    gSel = {};
+    gAuto = {};
+}
+
+TEST_F(MsgWndTest, ShowAndHideFadeUnlessEffectSkip) {
+    gSettings.EffectSkip = 1;
+    ShowMsgWnd();
+    EXPECT_EQ(gMsgWnd.visible, 1);
+    EXPECT_EQ(gMsgWnd.fading, 0);
+    HideMsgWnd();
+    EXPECT_EQ(gMsgWnd.visible, 0);
+    EXPECT_EQ(gMsgWnd.fading, 0);
+
+    gSettings.EffectSkip = 0;
+    ShowMsgWnd();
+    EXPECT_EQ(gMsgWnd.fading, 1);
+    EXPECT_EQ(gMsgWnd.fadeDir, 1);
+    FillSlot(SLOT_FRAME, 0);
+    int steps = 0;
+    while (gMsgWnd.fading && steps < 20) {
+        EXPECT_EQ(FadeMsgWnd(1), 1);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 10);
+    // Faded in whole: the base shows through its mask over black, the frame
+    // line fully.
+    EXPECT_EQ(gfxtest::PixelRgb(SLOT_FRAME, 0, 50), 0xA0B8E0u);
+}
+
+TEST_F(MsgWndTest, ClickWaitIconAfterACompleteMessage) {
+    ASSERT_EQ(LoadQipToSurface(SLOT_CLKWAIT, 1, "CHIP.ARC", "clkwait.qip"), 1);
+    ASSERT_EQ(LoadClkWaitMask(), 1);
+    FillSlot(SLOT_FRAME, 0);
+    gMsg.active = 1;
+    DrawClkWait();
+    EXPECT_EQ(gfxtest::PixelRgb(SLOT_FRAME, CLKWAIT_X + 10, CLKWAIT_Y + 8), 0u); // not complete
+    gMsg.complete = 1;
+    gClkWaitFrame = 0;
+    DrawClkWait();
+    EXPECT_EQ(gfxtest::PixelRgb(SLOT_FRAME, CLKWAIT_X + 10, CLKWAIT_Y + 8), 0xFFE040u);
+    EXPECT_EQ(gfxtest::PixelRgb(SLOT_FRAME, CLKWAIT_X + 1, CLKWAIT_Y + 1), 0u);
+}
+
+TEST_F(MsgWndTest, FaceNames) {
+    EXPECT_EQ(LoadFace("face01"), 1);
+    EXPECT_EQ(gFace.loaded, 1);
+    EXPECT_STREQ(gFace.name, "face01");
+    EXPECT_EQ(LoadFace("face01"), 1); // the same face: nothing to do
+    EXPECT_EQ(LoadFace("nosuchface"), 0);
+    EXPECT_EQ(gFace.loaded, 0);
+    EXPECT_EQ(LoadFace("abcdefghijkl"), 0); // 12 bytes: longer than a face name
+    EXPECT_EQ(gFace.loaded, 0);
+}
+
+} // namespace
