@@ -167,9 +167,14 @@ TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
     std::string built = std::string(TESSIVON_BUILD_DIR) + "/demo/game/RIO.ARC";
     ASSERT_TRUE(std::filesystem::exists(built));
     std::filesystem::create_directories(tmp / "game");
-    std::filesystem::copy_file(built, tmp / "game/RIO.ARC");
-    std::filesystem::copy_file(std::string(TESSIVON_BUILD_DIR) + "/demo/game/CHIP.ARC",
-                               tmp / "game/CHIP.ARC");
+    // Every file of the game: scripts, interface pictures, sounds.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TESSIVON_BUILD_DIR) + "/demo/game")) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(),
+                                       tmp / ("game/" + entry.path().filename().string()));
+        }
+    }
     kit::RegSection section;
     kit::SetInstallValues(section, 2, tmp / "game", tmp / "game");
     ASSERT_EQ(kit::WriteRegFile(tmp / "store.reg", section), 1);
