@@ -58,6 +58,7 @@ struct OpHandlerTable {
 
 OpHandlerTable MakeOpHandlerTable() {
     OpHandlerTable table = {};
+    InstallSceneOps(table.handlers);
     InstallFlowOps(table.handlers);
     InstallSystemOps(table.handlers);
     InstallTextOps(table.handlers);

@@ -52,6 +52,29 @@ constexpr uint8_t OP_TEXT = 0x41;
 constexpr uint8_t OP_NAMED_TEXT = 0x42;
 constexpr uint8_t OP_APPEND_TEXT = 0xb6;
 
+// Layers, animation, zoom and transitions (OP_TRANS below).
+constexpr uint8_t OP_LOAD_ANM = 0x43;
+constexpr uint8_t OP_TRACK_END = 0x44;
+constexpr uint8_t OP_TRACK_START = 0x45;
+constexpr uint8_t OP_BG = 0x46;
+constexpr uint8_t OP_BG_SHOW = 0x47;
+constexpr uint8_t OP_SPRITE = 0x48;
+constexpr uint8_t OP_SPRITE_SHOW = 0x49;
+constexpr uint8_t OP_MOVE = 0x4b;
+constexpr uint8_t OP_START_MOVES = 0x4c;
+constexpr uint8_t OP_TRACK_STOP = 0x4f;
+constexpr uint8_t OP_PART_POS = 0x58;
+constexpr uint8_t OP_SPRITE_ADD = 0x63;
+constexpr uint8_t OP_SPRITE_ZOOM = 0x64;
+constexpr uint8_t OP_SPRITE_ZOOM_CENTRE = 0x65;
+constexpr uint8_t OP_ZOOM_ANIM = 0x66;
+constexpr uint8_t OP_START_ZOOMS = 0x67;
+constexpr uint8_t OP_BG_ZOOM = 0x68;
+constexpr uint8_t OP_ZOOM_ANCHOR = 0x69;
+constexpr uint8_t OP_START_MOVES_ZOOMS = 0x70;
+constexpr uint8_t OP_BG_ZOOM_TARGET = 0xb1;
+void InstallSceneOps(OpHandler* table);
+
 // Instructions of other groups that these handlers look at.
 constexpr uint8_t OP_TRANS = 0x4a;
 
