@@ -10,6 +10,7 @@
 #include "scene/trans.h"
 #include "script/vars.h"
 #include "shell/cfg.h"
+#include "text/blog.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
@@ -26,10 +27,10 @@ constexpr int32_t kFaceTop = 8;
 QipEntry gFaceEntry;
 QipEntry gFaceMaskEntry;
 
-// BLOG-PENDING: backlog recording lands with the text instructions; until
-// then there is no record, and no face under a choice list.
+// 1 when the backlog's newest record is a message (not a choice list).
 int32_t IsNewestBlogMessage() {
-    return 0;
+    int32_t newest = GetNewestBlog();
+    return newest >= 0 && newest < BLOG_RECORD_COUNT && !gBlog.records[newest].isChoice;
 }
 
 int32_t IsFaceShown() {

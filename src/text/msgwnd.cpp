@@ -14,6 +14,7 @@
 #include "scene/trans.h"
 #include "shell/cfg.h"
 #include "sound/sndmgr.h"
+#include "text/blog.h"
 #include "text/fulltext.h"
 #include "text/msg.h"
 #include "text/sel.h"
@@ -96,14 +97,6 @@ int32_t gQuickSaveLit;
 int32_t QuickSaveExists() {
     return 1;
 }
-// BLOG-PENDING: backlog recording lands with the text instructions; until
-// then the backlog is empty and no voice can be replayed.
-int32_t IsBlogEmpty() {
-    return 1;
-}
-int32_t CanReplayBlogVoice() {
-    return 0;
-}
 
 int32_t PickButtonImage(int32_t b) {
     int32_t skipping = gMsg.skip || gMsg.readSkip;
@@ -151,13 +144,13 @@ int32_t PickButtonImage(int32_t b) {
             img = disabled;
         break;
     case MSGWND_BTN_BLOG:
-        if (IsBlogEmpty() || skipping)
+        if (gBlog.count == 0 || skipping)
             img = disabled;
         if (busy || gMsg.timed)
             img = disabled;
         break;
     case MSGWND_BTN_VOICE:
-        if (!CanReplayBlogVoice() || skipping)
+        if (!CanReplayVoice() || skipping)
             img = disabled;
         if (busy)
             img = disabled;
