@@ -194,7 +194,8 @@ OpResult RunSe(ScriptCtx& ctx) {
     e.loop = e.wait = e.inUse = 0;
     StopSnd(gSndMgr, channel, SND_SE);
     e.inUse = 1;
-    snprintf(e.name, sizeof e.name, "%s", name);
+    memset(e.name, 0, sizeof e.name);
+    memcpy(e.name, name, strnlen(name, sizeof e.name - 1)); // it fits: checked when read
     e.loop = loop ? 1 : 0;
     e.volume = volume;
     e.laughter = laughter ? 1 : 0;

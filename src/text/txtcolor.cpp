@@ -71,6 +71,9 @@ size_t ReadPair(const char* data, size_t end, size_t pos, int32_t* colour, const
 
 void ParseTxtColorDef(const char* data, size_t size) {
     gTxtColor = {};
+    if (data == nullptr || size == 0) {
+        return;
+    }
     // The text ends at its first NUL byte, as a C string would.
     const void* nul = memchr(data, 0, size);
     size_t end = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - data) : size;

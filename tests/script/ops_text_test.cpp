@@ -319,6 +319,7 @@ TEST_F(TextOpsTest, MalformedInstructionsAreDamagedScripts) {
         "OP_APPEND_TEXT 1, \"abc\"\n.cut 4\n",
     };
     for (const std::string& source : cases) {
+        FreeScript();
         SetUp();
         ResetShellState();
         Load(source);
@@ -332,6 +333,7 @@ TEST_F(TextOpsTest, MalformedInstructionsAreDamagedScripts) {
         EXPECT_EQ(gBlog.count, 0);
     }
     // The longest fields fit.
+    FreeScript();
     SetUp();
     ResetShellState();
     Load("OP_NAMED_TEXT 1, 0, 0, \"" + fits + "\", \"" + fits + "\"\n");

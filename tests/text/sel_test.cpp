@@ -1,0 +1,221 @@
+// The choice panel on the headless display with the kit's row pictures and
+// a fake glyph source: rows of enabled items, the highlighted row, read
+// choices in colour 10, hover, the fades, and the message under the panel.
+#include "gfx/display_fixture.h"
+#include "test_util.h"
+#include "text/text_fixture.h"
+
+#include <cstring>
+
+#include "gfx/loaders.h"
+#include "kit/sel_images.h"
+#include "kit/ui_images.h"
+#include "script/vars.h"
+#include "shell/cfg.h"
+#include "text/blog.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
+
+namespace {
+
+constexpr uint32_t kColour10 = 0xD7EEFF; // gradient top and bottom of code 10
+constexpr uint32_t kColour0 = 0xFFFFFF;
+
+struct SelTest : ::testing::Test {
+    testutil::TempDir tmp;
+    void SetUp() override {
+        gfxtest::OpenDisplay(32);
+        gSettings = {};
+        gSettings.InstallType = 2;
+        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", kit::SelWndChipEntries()), 1);
+        for (int32_t slot : {SLOT_FRAME}) {
+            ASSERT_EQ(CreateSlot(slot, 800, 600), 1);
+        }
+        for (int32_t slot : {SLOT_MSGWND, SLOT_MSGTEXT, SLOT_MSGWND_BG}) {
+            ASSERT_EQ(CreateSlot(slot, MSG_WND_W, MSG_WND_H), 1);
+        }
+        for (int32_t slot : {SLOT_SEL_COMPOSE, SLOT_SEL_TEXT}) {
+            ASSERT_EQ(CreateSlot(slot, SEL_PANEL_W, SEL_PANEL_H), 1);
+        }
+        gMsg = {};
+        gMsgWnd = {};
+        gSel = {};
+        ClearBlog();
+        gScriptVars = {};
+        memset(gReadFlags.bits, 0, sizeof gReadFlags.bits);
+        ASSERT_EQ(LoadMsgWnd(0), 1);
+        ASSERT_EQ(AllocMsgTextAlpha(), 1);
+        ASSERT_EQ(LoadSelWnd(), 1);
+        SetTextGlyphSource(&texttest::kFakeSource);
+        gAntialiasText = 1;
+    }
+    void TearDown() override {
+        SetTextGlyphSource(nullptr);
+        FreeSelWnd();
+        FreeMsgWnd();
+        FreeMsgTextAlpha();
+        gSettings = {};
+        gMsg = {};
+        gSel = {};
+        ClearBlog();
+        gfxtest::CloseDisplay();
+    }
+    // Three items: 0 enabled and read, 1 disabled, 2 enabled and unread.
+    static void ShowList() {
+        gMsg.scriptNo = 1;
+        MarkMsgRead(5);
+        gSel.active = 1;
+        gSel.count = 3;
+        gSel.enabledCount = 2;
+        gSel.panelRedraw = 1;
+        gSel.msgRedraw = 1;
+        const char* texts[] = {"AB", "XYZ", "CD"};
+        for (int i = 0; i < 3; i++) {
+            SelItem& item = gSel.items[i];
+            item.enabled = i != 1;
+            item.msgId = uint16_t(5 + i);
+            snprintf(item.text, sizeof item.text, "%s", texts[i]);
+        }
+    }
+    static uint32_t Frame(int x, int y) { return gfxtest::PixelRgb(SLOT_FRAME, x, y); }
+    // A pixel inside the glyph box of the first character of row k's text.
+    static uint32_t RowText(int k) {
+        return gfxtest::PixelRgb(SLOT_SEL_TEXT, GetSelTextX(2) + 3,
+                                 SEL_ROW_PITCH * k + SEL_TEXT_DY + 3);
+    }
+};
+
+TEST_F(SelTest, PanelShowsEnabledRowsWithReadChoicesInColour10) {
+    ShowList();
+    gSel.items[2].hovered = 1;
+    DrawSelWnd(1, 1, 1);
+    EXPECT_EQ(gSel.panelRedraw, 0);
+    // Row 0: item 0 in the normal picture; row 1: item 2, highlighted.
+    EXPECT_EQ(Frame(SEL_PANEL_X + 5, SEL_PANEL_Y + 3), kit::kSelNormalFill);
+    EXPECT_EQ(Frame(SEL_PANEL_X, SEL_PANEL_Y + 20), kit::kSelEdge);
+    EXPECT_EQ(Frame(SEL_PANEL_X + 5, SEL_PANEL_Y + SEL_ROW_PITCH + 3), kit::kSelHighFill);
+    // The gap between the rows and the space below them keep the scene.
+    EXPECT_EQ(Frame(SEL_PANEL_X + 5, SEL_PANEL_Y + 45), 0u);
+    EXPECT_EQ(Frame(SEL_PANEL_X + 5, SEL_PANEL_Y + 2 * SEL_ROW_PITCH + 3), 0u);
+    // The mask's corner pixels leave the scene too.
+    EXPECT_EQ(Frame(SEL_PANEL_X, SEL_PANEL_Y), 0u);
+    // Texts centred on x 176 of the panel: read in colour 10, unread in colour 0.
+    EXPECT_EQ(GetSelTextX(2), 165);
+    EXPECT_EQ(RowText(0), kColour10);
+    EXPECT_EQ(RowText(1), kColour0);
+    // The text shows on the row over its fill, and nothing of the disabled item is drawn.
+    EXPECT_NE(Frame(SEL_PANEL_X + 165 + 3, SEL_PANEL_Y + 13), kit::kSelNormalFill);
+    EXPECT_EQ(GetSelPanelHeight(), 94);
+
+    // Variable 995: every choice counts as unread.
+    gScriptVars.v[VAR_NO_READ_SKIP] = 1;
+    gSel.panelRedraw = 1;
+    DrawSelWnd(1, 1, 1);
+    EXPECT_EQ(RowText(0), kColour0);
+}
+
+TEST_F(SelTest, HoverHighlightsAfterTheNextRebuild) {
+    ShowList();
+    DrawSelWnd(1, 1, 1);
+    EXPECT_EQ(HoverSelRow(SEL_PANEL_X + 10, SEL_PANEL_Y + 10), 1);
+    EXPECT_EQ(gSel.items[0].hovered, 1);
+    EXPECT_EQ(gSel.panelRedraw, 1);
+    EXPECT_EQ(HoverSelRow(SEL_PANEL_X + 20, SEL_PANEL_Y + 12), 0); // same row: no change
+    DrawSelWnd(1, 0, 0);
+    EXPECT_EQ(Frame(SEL_PANEL_X + 5, SEL_PANEL_Y + 3), kit::kSelHighFill);
+    // The texts were not drawn again, and are still there.
+    EXPECT_EQ(RowText(0), kColour10);
+    // Off every row: no item hovered.
+    EXPECT_EQ(HoverSelRow(SEL_PANEL_X + 10, SEL_PANEL_Y + 45), 1);
+    EXPECT_EQ(gSel.items[0].hovered, 0);
+    EXPECT_EQ(gSel.items[2].hovered, 0);
+}
+
+TEST_F(SelTest, FadesRunUnlessSkippedAndHideThePanel) {
+    ShowList();
+    gMsg.skip = 1;
+    StartSelFadeIn();
+    EXPECT_EQ(gSelWnd.fading, 0); // skipping: no fade-in
+    gMsg.skip = 0;
+    gSettings.EffectSkip = 1;
+    StartSelFadeIn();
+    StartSelFadeOut();
+    EXPECT_EQ(gSelWnd.fading, 0);
+    gSettings.EffectSkip = 0;
+    gMsg.skip = 1;
+    StartSelFadeOut(); // skipping does not stop the fade-out
+    EXPECT_EQ(gSelWnd.fading, 1);
+    EXPECT_EQ(gSelWnd.fadeDir, 0);
+    gMsg.skip = 0;
+
+    StartSelFadeIn();
+    DrawSelWnd(5, 1, 1); // step 1: rows at a tenth, no panel, no text
+    EXPECT_EQ(gSelWnd.fadeStep, 6);
+    EXPECT_EQ(gSel.panelRedraw, 1);
+    uint32_t faint = Frame(SEL_PANEL_X + 5, SEL_PANEL_Y + 3);
+    EXPECT_NE(faint, 0u);
+    EXPECT_NE(faint, kit::kSelNormalFill);
+    DrawSelWnd(5, 1, 1);
+    EXPECT_EQ(gSelWnd.fading, 0);
+    DrawSelWnd(1, 1, 1); // the panel itself
+    EXPECT_EQ(gSel.panelRedraw, 0);
+    EXPECT_EQ(RowText(0), kColour10);
+}
+
+TEST_F(SelTest, MessageUnderThePanelOnlyForAMessageRecord) {
+    ShowList();
+    snprintf(gMsg.text, sizeof gMsg.text, "hello");
+    AddBlog(BLOG_MESSAGE, 0, nullptr);
+    FillSlot(SLOT_FRAME, 0);
+    DrawSelWnd(1, 1, 1);
+    EXPECT_EQ(gSel.msgRedraw, 0);
+    // The window is drawn at its position (0, 0) with the record's text.
+    EXPECT_NE(Frame(20, 100), 0u);
+    bool ink = false;
+    for (int x = 12; x < 12 + 5 * 11 && !ink; ++x) {
+        ink = gfxtest::PixelRgb(SLOT_MSGTEXT, x, 64) != 0;
+    }
+    EXPECT_TRUE(ink);
+
+    // The newest record is a choice list: nothing of the window.
+    AddBlog(BLOG_CHOICES, 0, nullptr);
+    FillSlot(SLOT_FRAME, 0);
+    gSel.msgRedraw = 1;
+    gSel.panelRedraw = 1;
+    DrawSelWnd(1, 1, 1);
+    EXPECT_EQ(Frame(20, 100), 0u);
+    EXPECT_EQ(gSel.msgRedraw, 1);
+}
+
+TEST_F(SelTest, NothingWithoutAListOrWithTheWindowHidden) {
+    ShowList();
+    gSel.active = 0;
+    DrawSelWnd(1, 1, 1);
+    EXPECT_EQ(Frame(SEL_PANEL_X + 5, SEL_PANEL_Y + 3), 0u);
+    gSel.active = 1;
+    gMsg.hidden = 1;
+    DrawSelWnd(1, 1, 1);
+    EXPECT_EQ(Frame(SEL_PANEL_X + 5, SEL_PANEL_Y + 3), 0u);
+    EXPECT_EQ(gSel.panelRedraw, 1);
+}
+
+TEST_F(SelTest, RowMasksSmallerThanARowAreRefused) {
+    kit::QipImageSource small = kit::SelWndMask();
+    small.width = 40;
+    small.pixels.resize(40 * kit::kSelRowH);
+    std::vector<kit::ChipEntry> entries = kit::SelWndChipEntries();
+    entries[1].data = kit::BuildMsk({small});
+    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", entries), 1);
+    EXPECT_EQ(LoadSelWnd(), 0);
+    EXPECT_EQ(gSelWnd.mask0, nullptr);
+    EXPECT_EQ(gSelWnd.alpha, nullptr);
+    // Drawing without the masks draws no rows and does not fault.
+    ShowList();
+    DrawSelWnd(1, 1, 1);
+    StartSelFadeIn();
+    EXPECT_EQ(StepSelFade(1), 0);
+}
+
+} // namespace
