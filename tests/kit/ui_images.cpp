@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/sel_images.h"
+
 namespace kit {
 
 namespace {
@@ -152,7 +154,7 @@ QipImageSource FaceMask() {
 }
 
 std::vector<ChipEntry> ResidentChipEntries() {
-    return {
+    std::vector<ChipEntry> all = {
         {"WinBase0.qip", BuildQip(MsgWndStyleImages(), 24)},
         {"WinBase0.msk", BuildMsk(MsgWndStyleMasks())},
         {"Winip0.msk", BuildMsk({MsgWndHitMask()})},
@@ -161,11 +163,22 @@ std::vector<ChipEntry> ResidentChipEntries() {
         {"face01.qip", BuildQip({FaceImage()}, 24)},
         {"face01.msk", BuildMsk({FaceMask()})},
     };
+    std::vector<ChipEntry> sel = SelWndChipEntries();
+    all.insert(all.end(), sel.begin(), sel.end());
+    return all;
 }
 
 Bytes BuildResidentChipArc(const std::vector<ChipEntry>& extra) {
     std::vector<ChipEntry> all = ResidentChipEntries();
-    all.insert(all.end(), extra.begin(), extra.end());
+    for (const ChipEntry& e : extra) {
+        // An extra entry of a resident name replaces it (damaged variants in tests).
+        auto same = std::find_if(all.begin(), all.end(),
+                                 [&](const ChipEntry& r) { return r.file == e.file; });
+        if (same != all.end())
+            same->data = e.data;
+        else
+            all.push_back(e);
+    }
     std::vector<ArcTypeSource> types;
     for (const ChipEntry& e : all) {
         size_t dot = e.file.rfind('.');

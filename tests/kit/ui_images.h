@@ -1,7 +1,8 @@
 // Interface pictures of the message window, drawn by the kit: the window's
 // style sheet (base, seven buttons in their states, the name plate) with its
 // masks and hit mask, the click-wait icon with its mask, and a face picture;
-// and the resident CHIP.ARC that game set-up needs.
+// and the resident CHIP.ARC that game set-up needs (with the choice rows of
+// kit/sel_images.h).
 #pragma once
 #include "kit/arc.h"
 #include "kit/kit.h"
@@ -43,8 +44,10 @@ QipImageSource FaceMask();
 
 // The entries of a CHIP.ARC that holds the message window's style 0
 // ("WinBase0.qip", "WinBase0.msk", "Winip0.msk"), "clkwait.qip",
-// "clkwait.msk" and the face "face01" (.qip, .msk). extra entries (name with
-// extension) are added to their types.
+// "clkwait.msk", the face "face01" (.qip, .msk) and the choice rows
+// ("SelWnd0.qip", "SelWnd0.msk", "SelWnd1.qip", "SelWnd1.msk"). extra entries
+// (name with extension) are added to their types; one with the name of a
+// resident entry replaces it.
 struct ChipEntry {
     std::string file; // NAME.ext
     Bytes data;

@@ -29,7 +29,7 @@ struct SelTest : ::testing::Test {
         gSettings = {};
         gSettings.InstallType = 2;
         snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", kit::SelWndChipEntries()), 1);
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC"), 1);
         for (int32_t slot : {SLOT_FRAME}) {
             ASSERT_EQ(CreateSlot(slot, 800, 600), 1);
         }
@@ -205,9 +205,9 @@ TEST_F(SelTest, RowMasksSmallerThanARowAreRefused) {
     kit::QipImageSource small = kit::SelWndMask();
     small.width = 40;
     small.pixels.resize(40 * kit::kSelRowH);
-    std::vector<kit::ChipEntry> entries = kit::SelWndChipEntries();
-    entries[1].data = kit::BuildMsk({small});
-    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", entries), 1);
+    // The damaged mask replaces the resident one of the same name.
+    ASSERT_EQ(
+        kit::WriteResidentChipArc(tmp / "CHIP.ARC", {{"SelWnd0.msk", kit::BuildMsk({small})}}), 1);
     EXPECT_EQ(LoadSelWnd(), 0);
     EXPECT_EQ(gSelWnd.mask0, nullptr);
     EXPECT_EQ(gSelWnd.alpha, nullptr);
