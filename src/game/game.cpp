@@ -15,9 +15,12 @@
 #include "scene/effects.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
+#include "script/ops_sound.h"
 #include "script/script.h"
 #include "script/script_timer.h"
+#include "script/se_entries.h"
 #include "script/vars.h"
+#include "text/blog.h"
 #include "text/face.h"
 #include "text/fonts.h"
 #include "text/fulltext.h"
@@ -52,9 +55,11 @@ constexpr FixedSlot kFixedSlots[] = {
     {SLOT_MENU_BG, 800, 600},
 };
 
-// Frees what the message window's set-up allocated.
-void FreeMsgWndResources() {
+// Frees the resident masks and buffers of the message window and the choice
+// panel (each only when present; the slots are left to the display release).
+void FreeTextResources() {
     FreeClkWaitMask();
+    FreeSelWnd();
     FreeMsgWnd();
     FreeMsgTextAlpha();
 }
@@ -67,12 +72,14 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
 
     for (const FixedSlot& s : kFixedSlots)
         CreateSlot(s.slot, s.width, s.height);
-    // The message window: the click-wait icon, style sheet 0, the text's
-    // alpha buffer and the icon's mask. A missing image fails the set-up.
+    // The message window: the click-wait icon, style sheet 0 and the text's
+    // alpha buffer; the choice panel's rows, their masks and its alpha buffer
+    // (LoadSelWnd starts from an empty gSelWnd); the icon's mask. A missing
+    // image fails the set-up.
     gMsgWnd = {};
     if (!LoadQipToSurface(SLOT_CLKWAIT, 1, kChipArc, "clkwait.qip") || !LoadMsgWnd(0) ||
-        !AllocMsgTextAlpha() || !LoadClkWaitMask()) {
-        FreeMsgWndResources();
+        !AllocMsgTextAlpha() || !LoadSelWnd() || !LoadClkWaitMask()) {
+        FreeTextResources();
         return 0;
     }
 
@@ -85,6 +92,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
 
     gMsg = {};
     gSel = {};
+    gBgm = {};
     gTrans = {};
     gShake = {};
     gScriptTimer = {};
@@ -96,13 +104,17 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     // The scene: layers, animations, the scene pair and its fixed surfaces.
     ResetLayers();
     if (!CreateSceneSlots()) {
+        ReleaseSceneState();
+        FreeTextResources();
         return 0;
     }
 
     SeedRandom(static_cast<uint32_t>(PlatGetCalendarTime()));
 
+    ClearBlog();
     gYesno = {};
     gCfg = {};
+    memset(gSeEntries, 0, sizeof gSeEntries);
     gFace = {};
     gFullText = {};
     gAuto = {};
@@ -113,7 +125,8 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     gScript.pc = 0;
     memset(gScript.name, 0, sizeof gScript.name);
     if (!LoadScript(SCRIPT_ARCHIVE, startScript)) {
-        FreeMsgWndResources();
+        ReleaseSceneState();
+        FreeTextResources();
         return 0;
     }
     gMsg.redraw = 1;
@@ -129,6 +142,6 @@ void ReleaseGame() {
     SaveSysData();
     FreeFontList();
     FreeFace();
-    FreeMsgWndResources();
+    FreeTextResources();
     FreeScript();
 }

@@ -15,6 +15,7 @@
 #include "script/se_entries.h"
 #include "script/vars.h"
 #include "shell/cfg.h"
+#include "text/blog.h"
 #include "text/face.h"
 #include "text/fulltext.h"
 #include "text/msg.h"
@@ -25,7 +26,8 @@ namespace {
 
 constexpr int32_t MSG_RECT_W = 616;
 constexpr int32_t MSG_RECT_H = 182;
-constexpr SlotRect kSelRect = {212, 160, 656, 364};
+constexpr SlotRect kSelRect = {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W,
+                               SEL_PANEL_Y + SEL_PANEL_H};
 constexpr uint32_t MOVIE_ALPHA = 128;
 
 // Calls into areas that are not built yet. Each stands in for its owner's
@@ -34,7 +36,8 @@ constexpr uint32_t MOVIE_ALPHA = 128;
 namespace pending {
 // The full-text page (full-text mode).
 void DrawFullText(int32_t /*frames*/) {}
-// The screens and their redraw requests.
+// The screens and their redraw requests (the backlog screen's open flag is
+// gBlog's; only its drawing is missing).
 int32_t screenRedraw = 0;
 int32_t fullRedraw = 0;
 int32_t sysmenuOpen = 0;
@@ -46,14 +49,6 @@ void DrawSaveLoad() {}
 void DrawBlog() {}
 void DrawSysmenu(int32_t /*frames*/) {}
 void DrawYesno(int32_t /*frames*/) {}
-// The backlog screen and the number of backlog records.
-int32_t blogScreenOpen = 0;
-int32_t blogCount = 0;
-// The choice panel: its redraw requests, its fade and its draw.
-int32_t selPanelRedraw = 0;
-int32_t selMsgRedraw = 0;
-int32_t selFading = 0;
-void DrawSelWnd(int32_t /*frames*/, int32_t /*rerenderChoiceText*/, int32_t /*rerenderMessage*/) {}
 } // namespace pending
 
 void CopyShownScene() {
@@ -63,7 +58,7 @@ void CopyShownScene() {
 }
 
 int AnyMenuScreenOpen() {
-    return gScreens.saveOpen || gScreens.loadOpen || gCfg.open || pending::blogScreenOpen ||
+    return gScreens.saveOpen || gScreens.loadOpen || gCfg.open || gBlog.screenOpen ||
            pending::sysmenuOpen || gYesno.open;
 }
 
@@ -88,12 +83,12 @@ void DrawMenuScreens() {
         if (gCfg.open && cfgDrew) {
             SwapScenes();
         }
-        if (pending::blogScreenOpen && pending::screenRedraw) {
+        if (gBlog.screenOpen && pending::screenRedraw) {
             pending::DrawBlog();
             SwapScenes();
             pending::screenRedraw = 0;
         }
-        if ((pending::sysmenuOpen || (gYesno.open && !gCfg.open && !pending::blogScreenOpen)) &&
+        if ((pending::sysmenuOpen || (gYesno.open && !gCfg.open && !gBlog.screenOpen)) &&
             pending::screenRedraw) {
             DrawMenuBg();
             pending::screenRedraw = 0;
@@ -216,13 +211,13 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
                         gMsg.redraw = 1;
                     }
                     if (gSel.active) {
-                        rerenderMessage = pending::selMsgRedraw;
-                        pending::selMsgRedraw = 1;
+                        rerenderMessage = gSel.msgRedraw;
+                        gSel.msgRedraw = 1;
                     }
                 }
                 if ((hit & 2) && gSel.active) {
-                    rerenderChoiceText = pending::selPanelRedraw;
-                    pending::selPanelRedraw = 1;
+                    rerenderChoiceText = gSel.panelRedraw;
+                    gSel.panelRedraw = 1;
                 }
                 if (hit & 4) {
                     gFace.composed = 0;
@@ -230,8 +225,8 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
             }
         }
         if (sceneChanged) {
-            rerenderChoiceText = pending::selPanelRedraw;
-            rerenderMessage = pending::selMsgRedraw;
+            rerenderChoiceText = gSel.panelRedraw;
+            rerenderMessage = gSel.msgRedraw;
             RedrawMsgText(1);
             gMsg.redraw = 1;
             gFace.composed = 0;
@@ -245,7 +240,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         int busy = transAtStart || movesAtStart || shakeHeld || zoomAtStart || gScriptWait.active ||
                    AnySeWaited();
         if (!busy) {
-            pending::DrawSelWnd(n, rerenderChoiceText, rerenderMessage);
+            DrawSelWnd(n, rerenderChoiceText, rerenderMessage);
             if (gFullText.on) {
                 pending::DrawFullText(n);
             } else {
@@ -261,14 +256,14 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
                     DrawMsgText(counts.raw, 0);
                 }
             }
-            if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible &&
-                pending::blogCount >= 1 && !gFullText.on) {
+            if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible && gBlog.count >= 1 &&
+                !gFullText.on) {
                 gMsgReblend = 1;
                 DrawMsgText(n, 1);
                 DrawFaceWnd();
             }
-            if (pending::selFading) {
-                pending::DrawSelWnd(counts.raw, 1, 1);
+            if (gSelWnd.fading) {
+                DrawSelWnd(counts.raw, 1, 1);
             }
             if (shakeHeld && gShake.type == 0) {
                 gMsg.redraw = 1;
