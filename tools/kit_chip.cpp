@@ -1,13 +1,16 @@
 // tessivon-kit chip: the resident interface archive (CHIP.ARC) with the
 // pictures the kit draws, and any files given added as entries.
 #include "kit/kit.h"
+#include "kit/scene_images.h"
 #include "kit/ui_images.h"
 #include "kit_tool.h"
 
 int RunChip(const std::vector<std::string>& args) {
     if (args.empty())
         return Usage("chip needs an output archive");
-    std::vector<kit::ChipEntry> extra;
+    // The scene pictures of the demo: backgrounds, sprites, an animation and
+    // the rule image.
+    std::vector<kit::ChipEntry> extra = kit::SceneChipEntries();
     for (size_t i = 1; i < args.size(); ++i) {
         kit::ChipEntry e;
         size_t slash = args[i].find_last_of('/');

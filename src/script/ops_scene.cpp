@@ -1,6 +1,6 @@
 // Instructions that build the scene: the background and sprite layers, their
-// part animations, timed moves and zooms, and the transition that shows the
-// composed scene. Every layer, sprite, track and part number and every
+// part animations, timed moves and zooms, the rule image, and the transition
+// that shows the composed scene. Every layer, sprite, track and part number and every
 // transition kind is checked: one outside its range is a damaged script.
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,9 @@
 namespace {
 
 constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
+// The rule image instructions feed the rule transitions, so they live here.
+constexpr uint8_t OP_RULE_MASK = 0x54;
+constexpr uint8_t OP_RULE_MASK_FREE = 0x55;
 constexpr int32_t PART_LAST = ANM_PART_COUNT - 2; // part p names picture p + 1
 // 背景は縮小できません。等倍で表示します: the background cannot be shrunk.
 const char kBgShrinkText[] = "\x94\x77\x8C\x69\x82\xCD\x8F\x6B\x8F\xAC\x82\xC5\x82\xAB\x82\xDC"
@@ -550,6 +553,34 @@ OpResult RunBgZoom(ScriptCtx& ctx) {
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
+// OP_RULE_MASK: the rule image of the rule transitions, image 1 of
+// name + ".msk" (800 x 600) from CHIP.ARC; the previous one is freed first.
+OpResult RunRuleMask(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    const char* name = ReadStr(r);
+    CheckName(r, name);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    if (!LoadRuleMask(name)) {
+        char file[LAYER_NAME_SIZE + 8];
+        snprintf(file, sizeof file, "%s.msk", name);
+        return Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
+    }
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+// OP_RULE_MASK_FREE: frees the rule image.
+OpResult RunRuleMaskFree(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    FreeRuleMask();
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
 } // namespace
 
 void InstallSceneOps(OpHandler* table) {
@@ -574,4 +605,6 @@ void InstallSceneOps(OpHandler* table) {
     table[OP_ZOOM_ANCHOR] = RunZoomAnchor;
     table[OP_START_MOVES_ZOOMS] = RunStartMovesZooms;
     table[OP_BG_ZOOM_TARGET] = RunBgZoomTarget;
+    table[OP_RULE_MASK] = RunRuleMask;
+    table[OP_RULE_MASK_FREE] = RunRuleMaskFree;
 }

@@ -3,6 +3,9 @@
 // operands (indexes outside their tables) as damaged scripts.
 #include "script_fixture.h"
 
+#include "kit/arc.h"
+#include "kit/scene_images.h"
+
 #include "scene/anm.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
@@ -205,6 +208,50 @@ TEST_F(SceneOpsTest, MissingPicturesAreFatalLoadErrors) {
         std::string boxes = RunFrame(&result);
         EXPECT_EQ(result, 0);
         EXPECT_NE(boxes.find("messagebox:"), std::string::npos);
+        EXPECT_EQ(DrainMessages(), 1);
+    }
+}
+
+TEST_F(SceneOpsTest, RuleMaskLoadsFreesAndRefusesOtherSizes) {
+    kit::QipImageSource small;
+    small.width = 16;
+    small.height = 16;
+    small.pixels.assign(256, 7);
+    kit::QipImageSource rule = kit::SceneRuleImage();
+    kit::ArcTypeSource msk{"msk",
+                           {{"RULE01", kit::BuildMsk({rule})}, {"SMALL", kit::BuildMsk({small})}}};
+    ASSERT_EQ(kit::WriteFileBytes(tmp_ / "CHIP.ARC", kit::BuildArc({msk})), 1);
+    snprintf(gSettings.InstallSrc, sizeof gSettings.InstallSrc, "%s", tmp_.path().c_str());
+
+    Load("OP_RULE_MASK \"RULE01\"\nOP_NEXT_FRAME\nOP_RULE_MASK_FREE\nOP_NEXT_FRAME\n"
+         "OP_END_OF_FILE\n");
+    RunFrame();
+    ASSERT_EQ(gRuleMask.loaded, 1u);
+    EXPECT_STREQ(gRuleMask.name, "RULE01");
+    ASSERT_NE(gRuleMask.bytes, nullptr);
+    EXPECT_EQ(std::memcmp(gRuleMask.bytes, rule.pixels.data(), rule.pixels.size()), 0);
+    // The alpha map follows the loaded image at any step.
+    ASSERT_EQ(AllocRuleAlpha(), 1);
+    ASSERT_EQ(MakeRuleAlpha(300, 0), 1);
+    EXPECT_EQ(gRuleAlpha[0], 255); // rule value 0
+    EXPECT_EQ(gRuleAlpha[kit::kRuleW * kit::kRuleH - 1], 300 - rule.pixels.back());
+    FreeRuleAlpha();
+    RunFrame();
+    EXPECT_EQ(gRuleMask.loaded, 0u);
+    EXPECT_EQ(gRuleMask.bytes, nullptr);
+    EXPECT_EQ(DrainMessages(), 0);
+
+    // An image of another size than the screen, or none: a fatal load error
+    // that leaves no rule image.
+    for (const char* name : {"SMALL", "NONE"}) {
+        SCOPED_TRACE(name);
+        ResetShellState();
+        Load(std::string("OP_RULE_MASK \"") + name + "\"\nOP_END_OF_FILE\n");
+        int result = 1;
+        std::string boxes = RunFrame(&result);
+        EXPECT_EQ(result, 0);
+        EXPECT_NE(boxes.find(std::string(name) + ".msk"), std::string::npos) << boxes;
+        EXPECT_EQ(gRuleMask.loaded, 0u);
         EXPECT_EQ(DrainMessages(), 1);
     }
 }
