@@ -1,7 +1,55 @@
 #include "scene/effects.h"
 
+#include <cstdio>
+#include <cstring>
+
 ShakeState gShake;
+FlashState gFlash;
 EffectSet* gEffectSet;
+
+void SaveEffectSet(const EffectSet* set, EffectSaveRecord* rec) {
+    *rec = {};
+    for (int32_t s = 0; s < EFFECT_ANIM_COUNT; ++s) {
+        const EffectAnim* anim = set->anim[s];
+        if (anim == nullptr) {
+            continue;
+        }
+        rec->present[s] = 1;
+        rec->mode[s] = anim->mode;
+        size_t len = strnlen(anim->name, sizeof rec->name[s] - 1);
+        memcpy(rec->name[s], anim->name, len);
+    }
+    for (int32_t i = 0; i < EFFECT_INST_COUNT; ++i) {
+        rec->inst[i] = set->inst[i];
+        rec->inst[i].frame = 0;
+        rec->inst[i].startMs = 0;
+    }
+}
+
+int LoadEffectSet(EffectSet* set, const EffectSaveRecord* rec, uint32_t now) {
+    for (int32_t s = 0; s < EFFECT_ANIM_COUNT; ++s) {
+        EffectAnim* anim = set->anim[s];
+        if (anim == nullptr) {
+            continue;
+        }
+        anim->count = 0;
+        anim->mode = rec->present[s] ? rec->mode[s] : 0;
+        memset(anim->name, 0, sizeof anim->name);
+        if (rec->present[s]) {
+            snprintf(anim->name, sizeof anim->name, "%s", rec->name[s]);
+        }
+    }
+    for (int32_t i = 0; i < EFFECT_INST_COUNT; ++i) {
+        EffectInstance& inst = set->inst[i];
+        inst = rec->inst[i];
+        inst.frame = -1;
+        inst.startMs = now;
+        if (!inst.loop) {
+            inst.active = 0;
+        }
+    }
+    return 1;
+}
 
 int UpdateWeather(int32_t /*frames*/) {
     return 0;

@@ -7,17 +7,87 @@
 
 #include <cstdint>
 
+#include "gfx/qip.h"
 #include "gfx/surface.h"
 
+// Saved in game saves as 20 bytes.
 struct ShakeState {
     int32_t type;  // 0 off, 1 shake, 2 and 3 waves, 4 negative flash
     int32_t count; // repetitions left
+    int32_t phase; // position in the effect's cycle
+    int32_t param; // shake: strength; waves: target amplitude in pixels
+    int32_t amp;   // waves: current amplitude
 };
 extern ShakeState gShake;
 
-// The effect animations; NULL until they are built.
-struct EffectSet;
+// A coloured flash over the screen. Saved as 28 bytes (peak followed by 3
+// zero bytes).
+struct FlashState {
+    uint32_t on;
+    uint32_t additive; // blend the colour additively
+    uint8_t peak;      // highest alpha
+    uint32_t rising;   // the alpha is increasing
+    int32_t alpha;     // 0..peak
+    int32_t step;      // alpha change per frame
+    uint32_t colour;   // COLORREF
+};
+extern FlashState gFlash;
+
+// The effect animations: 3 animation slots of up to 30 frames in effect.arc
+// and 16 running instances.
+constexpr int32_t EFFECT_ANIM_COUNT = 3;
+constexpr int32_t EFFECT_INST_COUNT = 16;
+constexpr int32_t EFFECT_FRAME_COUNT = 30;
+constexpr int32_t EFFECT_NAME_SIZE = 12;
+constexpr int32_t EFFECT_SAVE_NAME_SIZE = 9; // 8 bytes and a NUL in the save record
+constexpr uint32_t EFFECT_SAVE_SIZE = 435;
+
+struct EffectInstance {
+    int32_t slot;  // animation slot 0..2
+    int32_t frame; // frame shown last, -1 when none
+    uint32_t loop;
+    uint32_t active;
+    int32_t x; // screen position of the animation's origin
+    int32_t y;
+    uint32_t durationMs; // one pass through all frames
+    uint32_t startMs;    // clock at the start of the current pass
+};
+
+struct EffectAnim {
+    uint32_t base;  // surface slot of frame 0
+    int32_t error;  // 0 loaded, -1 the load failed
+    uint32_t count; // frames, 1..30; 0 until loaded
+    uint32_t mode;  // blend flags of the frames
+    uint8_t* maskRaw[EFFECT_FRAME_COUNT];
+    uint8_t* mask[EFFECT_FRAME_COUNT];
+    QipEntry frame[EFFECT_FRAME_COUNT];
+    char name[EFFECT_NAME_SIZE];
+};
+
+struct EffectSet {
+    uint32_t frozen; // a menu pauses the game
+    EffectAnim* anim[EFFECT_ANIM_COUNT];
+    EffectInstance inst[EFFECT_INST_COUNT];
+};
+// NULL until the effect set is built; game saves hold its record only while
+// it exists.
 extern EffectSet* gEffectSet;
+
+// The effect save record as read from or written to a game save: the
+// animation of each slot (present, blend mode, name) and every instance.
+struct EffectSaveRecord {
+    uint32_t present[EFFECT_ANIM_COUNT];
+    uint32_t mode[EFFECT_ANIM_COUNT];
+    char name[EFFECT_ANIM_COUNT][EFFECT_SAVE_NAME_SIZE];
+    EffectInstance inst[EFFECT_INST_COUNT]; // frame and startMs are not saved
+};
+// Fills rec from the set.
+void SaveEffectSet(const EffectSet* set, EffectSaveRecord* rec);
+// Replaces the set's animations and instances by rec's: reloads the frames,
+// restarts looping instances now and ends the others. Placeholder until the
+// effect animations are built: it keeps the names, modes and instances
+// without loading frames. 1 or 0.
+int LoadEffectSet(EffectSet* set, const EffectSaveRecord* rec, uint32_t now);
 
 // Moves and draws the weather particles: 1 when it drew any. Placeholder: 0.
 int UpdateWeather(int32_t frames);

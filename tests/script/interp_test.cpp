@@ -102,7 +102,7 @@ TEST_F(ScriptTest, WaitGateHoldsTheScriptForEachCondition) {
     std::vector<std::pair<const char*, std::function<void(int)>>> conditions = {
         {"shake",
          [](int on) {
-             gShake = {on, on};
+             gShake = {on, on, 0, 0, 0};
          }},
         {"movie",
          [](int on) {
@@ -136,7 +136,7 @@ TEST_F(ScriptTest, WaitGateHoldsTheScriptForEachCondition) {
     }
     // Half of a condition holds nothing.
     ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
-    gShake = {1, 0};
+    gShake = {1, 0, 0, 0, 0};
     gMovie = {1, 0};
     gFullText.switchFade = 1;
     EXPECT_NE(RunFrame().find(kUndefined), std::string::npos);
