@@ -1,25 +1,38 @@
 #include "game/game.h"
 
+#include <cstdlib>
 #include <cstring>
 
-#include "game/demo_sound.h"
+#include "game/autosave.h"
 #include "game/random.h"
+#include "game/region.h"
+#include "game/resident.h"
+#include "game/savegame.h"
+#include "game/saveload.h"
 #include "game/screens.h"
 #include "game/sysfile.h"
 #include "game/timers.h"
 #include "game/yesno.h"
 #include "gfx/loaders.h"
+#include "gfx/qip.h"
 #include "gfx/slots.h"
+#include "gfx/thumb.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_file.h"
+#include "scene/anm.h"
 #include "scene/effects.h"
 #include "scene/layers.h"
+#include "scene/movie.h"
+#include "scene/overlay.h"
+#include "scene/redraw.h"
 #include "scene/trans.h"
+#include "scene/weather.h"
 #include "script/ops_sound.h"
 #include "script/script.h"
 #include "script/script_timer.h"
 #include "script/se_entries.h"
 #include "script/vars.h"
+#include "sound/sndmgr.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/fonts.h"
@@ -32,6 +45,11 @@
 namespace {
 
 constexpr const char* kChipArc = "CHIP.ARC";
+constexpr const char* kTitleScript = "title";
+constexpr int32_t kResetTransKind = 25; // cross-fade from the last picture
+constexpr uint32_t kResetTransMs = 500;
+constexpr uint32_t kResetBgmFadeMs = 1000;
+constexpr int32_t kNewestPageAuto = 10; // the page of slots 41..44
 
 struct FixedSlot {
     int32_t slot, width, height;
@@ -55,13 +73,98 @@ constexpr FixedSlot kFixedSlots[] = {
     {SLOT_MENU_BG, 800, 600},
 };
 
-// Frees the resident masks and buffers of the message window and the choice
-// panel (each only when present; the slots are left to the display release).
-void FreeTextResources() {
+struct ResidentImage {
+    int32_t slot;
+    const char* file;
+};
+// Loaded after the popup menu's sheet: the dimming picture and the screens'
+// marks, each with its mask.
+constexpr ResidentImage kLateImages[] = {
+    {SLOT_NEW_MARK, "new.qip"},
+    {SLOT_TVFRAME, "tvfrm0.qip"},
+    {SLOT_HUD, "score.qip"},
+};
+
+// Frees every resident mask and work buffer made so far (each only when
+// present). Surfaces stay: releasing the display frees them.
+void FreeResidentResources() {
+    FreeResidentMasks();
+    FreeMenuBgMask();
     FreeClkWaitMask();
     FreeSelWnd();
+    FreeRuleAlpha();
     FreeMsgWnd();
     FreeMsgTextAlpha();
+}
+
+// Images 1..n of the popup menu's sheet with their directory entries, the
+// mask of each and the hit mask. 0 on an empty sheet or any failure.
+int LoadSysmenu() {
+    gSysmenu = {};
+    int32_t n = GetQipImageCount(kChipArc, "sysmenu.qip");
+    if (n <= 0 || n > SYSMENU_PART_COUNT) {
+        return 0;
+    }
+    gSysmenu.partCount = n;
+    for (int32_t i = 1; i <= n; i++) {
+        uint32_t bpp = 0;
+        if (!LoadQipToSurfaceEx(SLOT_SYSMENU - 1 + i, static_cast<uint32_t>(i),
+                                &gSysmenu.part[i - 1], &bpp, kChipArc, "sysmenu.qip")) {
+            return 0;
+        }
+    }
+    for (int32_t i = 1; i <= n; i++) {
+        if (!LoadResidentMask(&gSysmenu.partMask[i - 1], "sysmenu.msk", static_cast<uint32_t>(i))) {
+            return 0;
+        }
+    }
+    return LoadResidentMask(&gSysmenu.hitMask, "sysmnip.msk");
+}
+
+// Steps 5 to 13 of the set-up: the work buffers and the resident images and
+// masks after the message window. 0 at the first failure.
+int LoadResidentResources() {
+    if (!AllocMsgTextAlpha() || !AllocRuleAlpha()) {
+        return 0;
+    }
+    // LoadSelWnd starts from an empty gSelWnd.
+    if (!LoadSelWnd()) {
+        return 0;
+    }
+    gResident = {};
+    if (!LoadResidentMask(&gResident.snow, "snow.msk") ||
+        !LoadResidentMask(&gResident.rain, "rain.msk") ||
+        !AllocResidentBuf(&gResident.weatherA, WEATHER_BUF_A_SIZE) ||
+        !AllocResidentBuf(&gResident.weatherB, WEATHER_BUF_B_SIZE) ||
+        !AllocResidentBuf(&gResident.fullTextAlpha, FULLTEXT_ALPHA_SIZE)) {
+        return 0;
+    }
+    if (!LoadClkWaitMask() || !LoadSysmenu() ||
+        !LoadResidentMask(&gResident.cursor, "cursor.msk")) {
+        return 0;
+    }
+    gScene.menuBgBuilt = 0;
+    if (!LoadQipToSurface(SLOT_DIM_FILTER, 1, kChipArc, "tdfilt.qip") || !LoadMenuBgMask()) {
+        return 0;
+    }
+    ResidentBuf* lateMasks[] = {&gResident.newMark, &gResident.tvFrame, &gResident.hud};
+    const char* lateMaskFiles[] = {"new.msk", "tvfrm0.msk", "score.msk"};
+    for (size_t i = 0; i < sizeof kLateImages / sizeof kLateImages[0]; i++) {
+        if (!LoadQipToSurface(kLateImages[i].slot, 1, kChipArc, kLateImages[i].file) ||
+            !LoadResidentMask(lateMasks[i], lateMaskFiles[i])) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// The scene and message fields that both set-up and the return to the title
+// start from zero.
+void ClearLipSync() {
+    gScript.voiceStarted = 0;
+    gScript.lipSyncOn = 0;
+    gScript.lipSyncLayer = 0;
+    gScript.lipSyncTrack = 0;
 }
 
 } // namespace
@@ -70,16 +173,26 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     // The save directory may exist already.
     PlatMakeDir(GetSaveDir().c_str());
 
-    for (const FixedSlot& s : kFixedSlots)
-        CreateSlot(s.slot, s.width, s.height);
-    // The message window: the click-wait icon, style sheet 0 and the text's
-    // alpha buffer; the choice panel's rows, their masks and its alpha buffer
-    // (LoadSelWnd starts from an empty gSelWnd); the icon's mask. A missing
-    // image fails the set-up.
+    for (const FixedSlot& s : kFixedSlots) {
+        if (!CreateSlot(s.slot, s.width, s.height)) {
+            return 0;
+        }
+    }
+    // The first images fail the set-up at once; the slots stay for the
+    // display release.
+    if (!LoadQipToSurface(SLOT_CURSOR, 1, kChipArc, "cursor.qip") ||
+        !LoadQipToSurface(SLOT_CLKWAIT, 1, kChipArc, "clkwait.qip") ||
+        !LoadQipToSurfaceEx(SLOT_SNOW, 1, nullptr, nullptr, kChipArc, "snow.qip") ||
+        !LoadQipToSurfaceEx(SLOT_RAIN, 1, nullptr, nullptr, kChipArc, "rain.qip")) {
+        return 0;
+    }
     gMsgWnd = {};
-    if (!LoadQipToSurface(SLOT_CLKWAIT, 1, kChipArc, "clkwait.qip") || !LoadMsgWnd(0) ||
-        !AllocMsgTextAlpha() || !LoadSelWnd() || !LoadClkWaitMask()) {
-        FreeTextResources();
+    if (!LoadMsgWnd(0)) {
+        FreeMsgWnd(); // whatever part of the style sheet was read
+        return 0;
+    }
+    if (!LoadResidentResources()) {
+        FreeResidentResources();
         return 0;
     }
 
@@ -96,28 +209,39 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     gTrans = {};
     gShake = {};
     gScriptTimer = {};
-    gScript.voiceStarted = 0;
-    gScript.lipSyncOn = 0;
-    gScript.lipSyncLayer = 0;
-    gScript.lipSyncTrack = 0;
+    ClearLipSync();
     gCallStack = {};
-    // The scene: layers, animations, the scene pair and its fixed surfaces.
+    // Layers (zoom 1.0), their animations, the move and zoom flags and the
+    // scene pair at 7 / 8.
     ResetLayers();
-    if (!CreateSceneSlots()) {
-        ReleaseSceneState();
-        FreeTextResources();
-        return 0;
-    }
+    gWeather = {};
 
     SeedRandom(static_cast<uint32_t>(PlatGetCalendarTime()));
 
     ClearBlog();
+    gRegion = {};
     gYesno = {};
+    gSaveLoad = {};
+    int32_t newest = FindNewestSave(0);
+    if (newest == QUICK_SAVE_SLOT) {
+        newest = QUICK_SAVE_AS_SLOT;
+    }
+    if (newest > 0) {
+        gSaveLoad.page = (newest - 1) / SAVELOAD_ROWS;
+    }
+    gSaveLoad.quickSaveExists = IsSaveExist(QUICK_SAVE_SLOT, 0);
+
+    gOverlayPic = {};
     gCfg = {};
     memset(gSeEntries, 0, sizeof gSeEntries);
     gFace = {};
+    gRuleMask = {};
+    gSmallScreen = {};
+    gFlash = {};
     gFullText = {};
+    memset(gScene.transAnmPending, 0, sizeof gScene.transAnmPending);
     gAuto = {};
+    memset(gSpriteOverlays, 0, sizeof gSpriteOverlays);
 
     LoadTxtColorDef(SCRIPT_ARCHIVE); // no keywords without the file
     FreeScript();
@@ -125,23 +249,144 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     gScript.pc = 0;
     memset(gScript.name, 0, sizeof gScript.name);
     if (!LoadScript(SCRIPT_ARCHIVE, startScript)) {
-        ReleaseSceneState();
-        FreeTextResources();
+        FreeResidentResources();
         return 0;
     }
-    gMsg.redraw = 1;
+    // The effect set; without memory the game goes on without effects.
+    gEffectSet = static_cast<EffectSet*>(calloc(1, sizeof(EffectSet)));
     // The faces the settings screen offers.
     EnumTextFonts();
-    // The bundled demo's music and effect (only where its list exists).
-    StartDemoSound();
+    gMsg.redraw = 1;
     return 1;
 }
 
 void ReleaseGame() {
-    ReleaseSceneState();
     SaveSysData();
     FreeFontList();
+    gScreens.thumbValid = 0;
+    FreeThumbnail(&gScreens.thumb);
     FreeFace();
-    FreeTextResources();
+    free(gEffectSet);
+    gEffectSet = nullptr;
+    for (SpriteOverlay& o : gSpriteOverlays) {
+        free(o.maskRaw);
+        o.maskRaw = nullptr;
+        o.mask = nullptr;
+    }
+    FreeFil();
+    FreeRegionTbl();
+    FreeResidentResources();
+    FreeOverlayPicMask();
+    FreeRuleMask();
+    free(gSmallScreen.maskRaw);
+    gSmallScreen.maskRaw = nullptr;
+    gSmallScreen.mask = nullptr;
+    for (int32_t l = 0; l < LAYER_COUNT; l++) {
+        FreeLayerMask(l);
+        FreeLayerZoomMask(l);
+    }
     FreeScript();
+}
+
+int ResetGame() {
+    if (gMovie.mode != 0) {
+        FreeSlot(SLOT_MOVIE);
+        CloseMovie();
+        gMovie.mode = 0;
+    }
+    StopAllVoices();
+    StopAllSe();
+    if (gSndMgr != nullptr) {
+        FadeOutBgm(gSndMgr, kResetBgmFadeMs);
+    }
+    gBgm.playing = 0;
+
+    free(gSmallScreen.maskRaw);
+    gSmallScreen.maskRaw = nullptr;
+    gSmallScreen.mask = nullptr;
+    for (SpriteOverlay& o : gSpriteOverlays) {
+        free(o.maskRaw);
+        o.maskRaw = nullptr;
+        o.mask = nullptr;
+    }
+    for (int32_t l = 0; l < LAYER_COUNT; l++) {
+        FreeLayerMask(l);
+        if (gLayers[l].anmInUse) {
+            FreeAnm(l);
+            gLayers[l].anmInUse = 0;
+        }
+    }
+    FreeSlot(SLOT_CUTIN);
+    FreeOverlayPicMask();
+    FreeFil();
+
+    gCallStack = {};
+    gShake.type = 0;
+    gScene.movesRunning = 0;
+    memset(gSmallScreen.name, 0, sizeof gSmallScreen.name);
+    for (SpriteOverlay& o : gSpriteOverlays) {
+        o.shown = 0;
+        memset(o.name, 0, sizeof o.name);
+    }
+    memset(gAnms, 0, sizeof gAnms);
+    for (LayerRecord& layer : gLayers) {
+        memset(layer.name, 0, sizeof layer.name);
+        layer.fade = 0;
+        layer.moving = 0;
+        layer.dx = 0;
+        layer.dy = 0;
+        layer.from = {};
+        layer.moveMs = 0;
+    }
+
+    gScriptTimer = {};
+    gSel = {};
+    gWeather = {};
+    ClearBlog();
+    gAuto = {};
+    gFlash = {};
+    ClearLipSync();
+    gOverlayPic = {};
+    memset(gSeEntries, 0, sizeof gSeEntries);
+    gMsg.sizeMode = 0;
+    gMsg.timed = 0;
+    gMsg.skipStopped = 0;
+    gMsg.hidden = 0;
+    gMsg.active = 0;
+    gMsg.readSkip = 0;
+    gMsg.skip = 0;
+    gMsg.waiting = 0;
+
+    FreeRegionTbl();
+    FreeFace();
+    gAutoSaveRequest = 0;
+
+    if (!gFullText.on) {
+        HideMsgWnd();
+    } else {
+        gMsgWnd.visible = 0;
+    }
+    gFullText.on = 0;
+    gFullText.switchFade = 0;
+    gSaveLoad.quickSaveLit = 0;
+
+    if (!LoadScript(SCRIPT_ARCHIVE, kTitleScript)) {
+        return 0;
+    }
+    gScene.spriteZoomCentre = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
+    gScene.bgZoomTarget = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
+    for (int32_t l = 0; l < LAYER_COUNT; l++) {
+        gLayers[l].shown = 0;
+        if (l >= 1) {
+            gLayers[l].additive = 0;
+        }
+    }
+    gSmallScreen.shown = 0;
+    gSmallScreen.moving = 0;
+    gSmallScreen.scrolling = 0;
+    gScene.zoomAnchor = 0;
+
+    ComposeScene(0);
+    StartTrans(kResetTransKind, kResetTransMs);
+    return 1;
 }

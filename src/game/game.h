@@ -1,15 +1,25 @@
-// Game set-up and teardown.
+// Game set-up, teardown and the return to the title.
 //
-// Built so far: the save directory, the fixed surface slots, the message
-// window (click-wait icon and mask, style sheet 0, the text alpha buffer),
-// the script variables, read flags and system file, the random seed, the
-// state blocks that exist, the first script and the font list. Not built yet:
-// the other resident images and work buffers and the effect set.
+// InitGame makes the fixed slots, loads every resident interface image and
+// mask, allocates the work buffers, puts every state block into its start
+// state, reads the system file and the keyword colours, loads the first
+// script, creates the effect set and builds the font list.
 #pragma once
 
+#include <cstdint>
+
+#include "game/screens.h"
 #include "shell/wnd_handle.h"
 
-// Sets the game up and loads the first script. 1 on success.
+// Sets the game up and loads the first script. 1 on success; 0 when a slot,
+// a resident image or mask, a work buffer or the first script fails. A
+// failure after the message window's style sheet frees every mask and
+// buffer made so far; the slots are left to the display release.
 int InitGame(WndHandle window, const char* startScript);
-// Writes the system file and frees what the game set up.
+// Writes the system file first, then frees what the game set up.
 void ReleaseGame();
+// Stops the sound, drops the scene's resources, clears the game state (the
+// variables and the chapter title stay) and starts the "title" script under
+// a 500 ms cross-fade. 1, or 0 when the script could not be loaded (the state
+// is cleared already).
+int ResetGame();

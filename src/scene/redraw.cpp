@@ -1,5 +1,102 @@
 #include "scene/redraw.h"
 
-void RedrawGameScreen(int32_t /*forThumbnail*/, int32_t /*withText*/) {}
+#include <cstdlib>
 
-void DrawMenuBg() {}
+#include "game/screens.h"
+#include "gfx/blend.h"
+#include "gfx/loaders.h"
+#include "gfx/slots.h"
+#include "gfx/thumb.h"
+#include "scene/effects.h"
+#include "scene/layers.h"
+#include "scene/trans.h"
+#include "script/vars.h"
+#include "shell/cfg.h"
+#include "text/face.h"
+#include "text/fulltext.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
+
+MenuBgMask gMenuBgMask;
+
+namespace {
+
+constexpr const char* kChipArc = "CHIP.ARC";
+constexpr int32_t MSG_RECT_W = 616;
+constexpr int32_t MSG_RECT_H = 182;
+constexpr SlotRect kScreenRect = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
+constexpr SlotRect kSelRect = {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W,
+                               SEL_PANEL_Y + SEL_PANEL_H};
+
+void CopySlot(int32_t dst, int32_t src) {
+    BltEntry list[2] = {{dst, src, kScreenRect, kScreenRect, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
+    BltList(list);
+}
+
+} // namespace
+
+int LoadMenuBgMask() {
+    FreeMenuBgMask();
+    gScene.menuBgBuilt = 0;
+    return LoadQipMask(1, "tdfilt.msk", kChipArc, &gMenuBgMask.raw, &gMenuBgMask.bytes);
+}
+
+void FreeMenuBgMask() {
+    free(gMenuBgMask.raw);
+    gMenuBgMask = {};
+}
+
+void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
+    ComposeScene(forThumbnail);
+    SwapScenes();
+    CopySlot(SLOT_FRAME, gScene.shownScene);
+    UpdateWeather(0); // draws the particles where they are
+    if (gEffectSet != nullptr) {
+        CfgPoint pos;
+        GetMsgPos(&pos);
+        SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_RECT_W, pos.y + MSG_RECT_H};
+        SlotRect faceRect = {pos.x - 176, pos.y + 8, pos.x - 4, pos.y + 180};
+        DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
+    }
+    ApplyScreenEffect(0);
+    DrawHudAndTvFrame();
+    if (!withText || gTrans.active) {
+        return;
+    }
+    DrawSelWnd(0, 1, 1);
+    if (gMsg.active || (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible)) {
+        // Full-text mode has no page to draw yet; the window's text is drawn
+        // whole.
+        if (!gFullText.on) {
+            DrawMsgText(0, 1);
+        }
+    }
+    DrawFaceWnd();
+    DrawClkWait();
+}
+
+int DrawMenuBg() {
+    if (!gScene.menuBgBuilt) {
+        if (gMenuBgMask.bytes == nullptr) {
+            return 0;
+        }
+        RedrawGameScreen(0, 1);
+        MaskPlane mask = {gMenuBgMask.bytes, SCENE_WIDTH, SCENE_HEIGHT};
+        BlendSurface({SCENE_WIDTH, SCENE_HEIGHT}, {0, 0}, {0, 0}, SLOT_MENU_BG, SLOT_FRAME,
+                     SLOT_DIM_FILTER, {0, 0}, 0, &mask, BLEND_MASK);
+        gScene.menuBgBuilt = 1;
+    }
+    CopySlot(gScene.shownScene, SLOT_MENU_BG);
+    return 1;
+}
+
+void CaptureSceneThumbnail() {
+    RedrawMsgText(1);
+    RedrawGameScreen(1, 1);
+    if (CaptureThumbnail(SLOT_FRAME, &gScreens.thumb)) {
+        gScreens.thumbValid = 1;
+    }
+    RedrawGameScreen(0, 1);
+    RedrawMsgText(1);
+}

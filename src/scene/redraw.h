@@ -1,12 +1,32 @@
-// Redrawing the game screen outside the frame loop, and the dimmed menu
-// background.
-//
-// Not built yet: both are placeholders that draw nothing.
+// Redrawing the whole game screen outside the frame loop (for save
+// thumbnails and screens that close), the dimmed menu background, and the
+// scene thumbnail taken before a save.
 #pragma once
 
 #include <cstdint>
 
+// The dimming picture's mask ("tdfilt.msk"), loaded at game set-up.
+struct MenuBgMask {
+    uint8_t* raw;   // the allocation
+    uint8_t* bytes; // its 8-byte-aligned view, 800 x 600
+};
+extern MenuBgMask gMenuBgMask;
+
+// Loads "tdfilt.msk" from CHIP.ARC (clearing the built flag first). 1 or 0.
+int LoadMenuBgMask();
+void FreeMenuBgMask();
+
+// Draws the complete game screen into SLOT_FRAME in the frame update's
+// order, advancing nothing: the scene (composed again and swapped), the
+// weather, the effect animations, the screen effect, the HUD and TV frame,
+// and with withText (when no transition runs) the choices, the message, the
+// face window and the click-wait icon. forThumbnail composes the background
+// as a save thumbnail shows it.
 void RedrawGameScreen(int32_t forThumbnail, int32_t withText);
-// Draws the dimmed game picture behind the popup menu and the yes/no dialog
-// into the shown scene.
-void DrawMenuBg();
+// Builds the dimmed game screen into SLOT_MENU_BG once (until
+// gScene.menuBgBuilt is cleared) and copies it into the shown scene. 0 when
+// the dimming mask is missing and nothing was built yet, else 1.
+int DrawMenuBg();
+// Captures the scene thumbnail for the next save into gScreens.thumb
+// (thumbValid 1 on success), leaving the screen as it was drawn.
+void CaptureSceneThumbnail();

@@ -271,13 +271,7 @@ OpResult RunQuickSave(ScriptCtx& ctx) {
     gScript.pc = r.pos; // the save records the instruction after this one
     if (gScreens.saveLock == 0) {
         // The thumbnail shows the game screen as the player sees it.
-        RedrawMsgText(1);
-        RedrawGameScreen(1, 1);
-        if (CaptureThumbnail(SLOT_FRAME, &gScreens.thumb)) {
-            gScreens.thumbValid = 1;
-        }
-        RedrawGameScreen(0, 1);
-        RedrawMsgText(1);
+        CaptureSceneThumbnail();
         SaveGame(QUICK_SAVE_SLOT, 0);
         gScreens.thumbValid = 0;
         FreeThumbnail(&gScreens.thumb);

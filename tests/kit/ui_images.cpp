@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/resident_images.h"
 #include "kit/sel_images.h"
 
 namespace kit {
@@ -165,6 +166,8 @@ std::vector<ChipEntry> ResidentChipEntries() {
     };
     std::vector<ChipEntry> sel = SelWndChipEntries();
     all.insert(all.end(), sel.begin(), sel.end());
+    std::vector<ChipEntry> menu = ResidentMenuChipEntries();
+    all.insert(all.end(), menu.begin(), menu.end());
     return all;
 }
 

@@ -2,7 +2,7 @@
 // style sheet (base, seven buttons in their states, the name plate) with its
 // masks and hit mask, the click-wait icon with its mask, and a face picture;
 // and the resident CHIP.ARC that game set-up needs (with the choice rows of
-// kit/sel_images.h).
+// kit/sel_images.h and the pictures of kit/resident_images.h).
 #pragma once
 #include "kit/arc.h"
 #include "kit/kit.h"
@@ -45,7 +45,9 @@ QipImageSource FaceMask();
 // The entries of a CHIP.ARC that holds the message window's style 0
 // ("WinBase0.qip", "WinBase0.msk", "Winip0.msk"), "clkwait.qip",
 // "clkwait.msk", the face "face01" (.qip, .msk) and the choice rows
-// ("SelWnd0.qip", "SelWnd0.msk", "SelWnd1.qip", "SelWnd1.msk"). extra entries
+// ("SelWnd0.qip", "SelWnd0.msk", "SelWnd1.qip", "SelWnd1.msk") and the other
+// resident pictures of kit/resident_images.h, so that game set-up finds every
+// image and mask it loads. extra entries
 // (name with extension) are added to their types; one with the name of a
 // resident entry replaces it.
 struct ChipEntry {

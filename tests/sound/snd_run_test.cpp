@@ -17,7 +17,7 @@ TEST(SndDemoRun, TheDemoPlaysItsMusicAndChime) {
     testutil::TempDir tmp;
     std::string built = std::string(TESSIVON_BUILD_DIR) + "/demo/game";
     std::filesystem::create_directories(tmp / "game");
-    for (const char* f : {"RIO.ARC", "CHIP.ARC", "bgm.arc", "se.arc", "demosnd.txt"}) {
+    for (const char* f : {"RIO.ARC", "CHIP.ARC", "bgm.arc", "se.arc"}) {
         ASSERT_TRUE(std::filesystem::exists(built + "/" + f)) << f;
         std::filesystem::copy_file(built + "/" + f, tmp / (std::string("game/") + f));
     }

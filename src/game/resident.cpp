@@ -1,0 +1,49 @@
+#include "game/resident.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "gfx/loaders.h"
+#include "shell/errtext.h"
+
+Sysmenu gSysmenu;
+ResidentMasks gResident;
+
+namespace {
+constexpr const char* kChipArc = "CHIP.ARC";
+}
+
+int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image) {
+    *buf = {};
+    return LoadQipMask(image, file, kChipArc, &buf->raw, &buf->bytes);
+}
+
+int AllocResidentBuf(ResidentBuf* buf, uint32_t size) {
+    *buf = {};
+    if (!AllocAligned8(size, &buf->bytes, &buf->raw)) {
+        *buf = {};
+        return 0;
+    }
+    memset(buf->bytes, 0, size);
+    return 1;
+}
+
+void FreeResidentBuf(ResidentBuf* buf) {
+    free(buf->raw);
+    *buf = {};
+}
+
+void FreeResidentMasks() {
+    FreeResidentBuf(&gResident.hud);
+    FreeResidentBuf(&gResident.tvFrame);
+    FreeResidentBuf(&gResident.cursor);
+    FreeResidentBuf(&gResident.newMark);
+    FreeResidentBuf(&gSysmenu.hitMask);
+    for (ResidentBuf& m : gSysmenu.partMask)
+        FreeResidentBuf(&m);
+    FreeResidentBuf(&gResident.fullTextAlpha);
+    FreeResidentBuf(&gResident.snow);
+    FreeResidentBuf(&gResident.rain);
+    FreeResidentBuf(&gResident.weatherA);
+    FreeResidentBuf(&gResident.weatherB);
+}

@@ -1,0 +1,53 @@
+// The resident masks and work buffers of the areas that game set-up loads
+// for but that are not built yet: the game cursor, the weather sprites and
+// work buffers, the popup menu's sheet, the NEW mark, the TV frame, the HUD
+// and the full-text alpha. Each lives from game set-up to teardown; when its
+// area is built, the field moves to that area's own record.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/qip.h"
+
+constexpr int32_t SYSMENU_PART_COUNT = 101; // images of the popup menu's sheet, at most
+constexpr uint32_t WEATHER_BUF_A_SIZE = 4704;
+constexpr uint32_t WEATHER_BUF_B_SIZE = 512;
+constexpr uint32_t FULLTEXT_ALPHA_SIZE = 800 * 600;
+
+// An allocation and its 8-byte-aligned view; freed through raw.
+struct ResidentBuf {
+    uint8_t* raw;
+    uint8_t* bytes;
+};
+
+// The popup menu's part table: the directory entry of each sheet image and
+// its mask. Placeholder record until the popup menu is built.
+struct Sysmenu {
+    int32_t partCount; // images in "sysmenu.qip"
+    QipEntry part[SYSMENU_PART_COUNT];
+    ResidentBuf partMask[SYSMENU_PART_COUNT];
+    ResidentBuf hitMask; // "sysmnip.msk"
+};
+extern Sysmenu gSysmenu;
+
+struct ResidentMasks {
+    ResidentBuf cursor;   // "cursor.msk"
+    ResidentBuf snow;     // "snow.msk"
+    ResidentBuf rain;     // "rain.msk"
+    ResidentBuf weatherA; // weather work buffers
+    ResidentBuf weatherB;
+    ResidentBuf newMark; // "new.msk"
+    ResidentBuf tvFrame; // "tvfrm0.msk"
+    ResidentBuf hud;     // "score.msk"
+    ResidentBuf fullTextAlpha;
+};
+extern ResidentMasks gResident;
+
+// Loads image 1 of an 8-bit mask of CHIP.ARC into buf (empty first). 1 or 0.
+int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image = 1);
+// A new zero-filled aligned buffer of size bytes. 1 or 0.
+int AllocResidentBuf(ResidentBuf* buf, uint32_t size);
+// Frees the buffer when present and clears both pointers.
+void FreeResidentBuf(ResidentBuf* buf);
+// Frees every buffer of gResident and gSysmenu (each only when present).
+void FreeResidentMasks();

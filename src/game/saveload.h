@@ -1,0 +1,28 @@
+// The save and load screen's record and the save files' existence.
+//
+// Not built yet: the screen. The record holds what game set-up and the
+// return to the title set; FindNewestSave is a placeholder (see below).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int32_t SAVELOAD_ROWS = 4;       // saves on a page
+constexpr int32_t QUICK_SAVE_AS_SLOT = 44; // the quick save counts as slot 44 for the page
+
+struct SaveLoadScreen {
+    int32_t page;            // the page the screen opens on
+    int32_t quickSaveExists; // the quick save file exists
+    int32_t quickSaveLit;    // the quick-save notice is shown
+};
+extern SaveLoadScreen gSaveLoad;
+
+// The path of a save file: "save%02d" (manual and quick) or "asave%1d" (auto)
+// in the save directory.
+std::string GetSaveFilePath(int32_t slot, int32_t isAuto);
+// 1 when the save file exists.
+int IsSaveExist(int32_t slot, int32_t isAuto);
+// The newest existing save: 1..3 for auto saves, 1..43 or 99 for manual and
+// quick saves, -1 when none. Placeholder until the files' write times can be
+// read: it reports none.
+int32_t FindNewestSave(int32_t isAuto);
