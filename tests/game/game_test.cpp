@@ -1,0 +1,209 @@
+// Game set-up, teardown and the return to the title on the headless display
+// with the kit's resident CHIP.ARC; the off-loop redraw, the menu background
+// and the scene thumbnail capture.
+#include "gfx/display_fixture.h"
+#include "test_util.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "game/autosave.h"
+#include "game/game.h"
+#include "game/resident.h"
+#include "game/screens.h"
+#include "game/sysfile.h"
+#include "gfx/thumb.h"
+#include "kit/arc.h"
+#include "kit/blend_ref.h"
+#include "kit/resident_images.h"
+#include "kit/script_asm.h"
+#include "kit/ui_images.h"
+#include "scene/effects.h"
+#include "scene/layers.h"
+#include "scene/redraw.h"
+#include "scene/trans.h"
+#include "script/script.h"
+#include "script/vars.h"
+#include "shell/cfg.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
+
+namespace {
+
+struct GameTest : ::testing::Test {
+    testutil::TempDir tmp;
+    void SetUp() override {
+        gfxtest::OpenDisplay(32);
+        gSettings = {};
+        gSettings.InstallType = 2;
+        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
+        WriteScripts(true);
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC"), 1);
+    }
+    void TearDown() override {
+        gSettings = {};
+        gfxtest::CloseDisplay();
+    }
+    void WriteScripts(bool withTitle) {
+        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript({0xFF})}}};
+        if (withTitle) {
+            type.entries.push_back({"title", kit::RotateScript({0xFF})});
+        }
+        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
+    }
+};
+
+TEST_F(GameTest, SetUpLoadsTheResidentSetAndTeardownFreesIt) {
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    for (int32_t slot : {SLOT_CURSOR, SLOT_CLKWAIT, SLOT_SNOW, SLOT_RAIN, SLOT_SELWND0,
+                         SLOT_DIM_FILTER, SLOT_NEW_MARK, SLOT_TVFRAME, SLOT_HUD, SLOT_MENU_BG}) {
+        EXPECT_NE(GetSlotSurface(slot), nullptr) << slot;
+    }
+    EXPECT_EQ(gSysmenu.partCount, int32_t(kit::kSysmenuImages));
+    for (uint32_t i = 0; i < kit::kSysmenuImages; i++) {
+        EXPECT_NE(GetSlotSurface(SLOT_SYSMENU + int32_t(i)), nullptr) << i;
+        EXPECT_NE(gSysmenu.partMask[i].bytes, nullptr) << i;
+    }
+    EXPECT_NE(gSysmenu.hitMask.bytes, nullptr);
+    EXPECT_NE(gResident.cursor.bytes, nullptr);
+    EXPECT_NE(gResident.weatherA.bytes, nullptr);
+    EXPECT_NE(gMenuBgMask.bytes, nullptr);
+    EXPECT_NE(gEffectSet, nullptr);
+    EXPECT_EQ(gMsg.redraw, 1);
+    ReleaseGame();
+    EXPECT_EQ(gResident.hud.raw, nullptr);
+    EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
+    EXPECT_EQ(gMenuBgMask.raw, nullptr);
+    EXPECT_EQ(gEffectSet, nullptr);
+    EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
+}
+
+// Each damaged entry fails the set-up; the slots stay and every mask and
+// buffer made so far is freed (the sanitizer build checks for leaks).
+TEST_F(GameTest, AMissingResidentPictureFailsTheSetUp) {
+    const char* cases[] = {"cursor.qip",  "rain.qip",    "SelWnd1.msk", "snow.msk",
+                           "clkwait.msk", "sysmenu.msk", "sysmnip.msk", "cursor.msk",
+                           "tdfilt.msk",  "score.qip",   "tvfrm0.msk"};
+    for (const char* file : cases) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", {{file, kit::Bytes{'x', 'y'}}}), 1);
+        EXPECT_EQ(InitGame({}, "START"), 0);
+        EXPECT_NE(GetSlotSurface(SLOT_FRAME), nullptr);
+        EXPECT_NE(GetSlotSurface(SLOT_MENU_BG), nullptr);
+        EXPECT_EQ(gResident.snow.raw, nullptr);
+        EXPECT_EQ(gResident.fullTextAlpha.raw, nullptr);
+        EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
+        EXPECT_EQ(gMenuBgMask.raw, nullptr);
+        EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
+    }
+}
+
+TEST_F(GameTest, AMissingFirstScriptFreesWhatWasMade) {
+    EXPECT_EQ(InitGame({}, "NOSUCH"), 0);
+    EXPECT_EQ(gResident.hud.raw, nullptr);
+    EXPECT_EQ(gMenuBgMask.raw, nullptr);
+    EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
+}
+
+TEST_F(GameTest, TeardownWritesTheSystemFile) {
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    gScriptVars.v[GLOBAL_VAR_FIRST] = 0x1234;
+    ReleaseGame();
+    std::ifstream in(tmp / "savedata/save00", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), size_t(SYS_FILE_SIZE));
+    EXPECT_EQ(uint8_t(bytes[0]), 0x34);
+    EXPECT_EQ(uint8_t(bytes[1]), 0x12);
+    // The next set-up reads it back.
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    EXPECT_EQ(gScriptVars.v[GLOBAL_VAR_FIRST], 0x1234);
+    ReleaseGame();
+}
+
+TEST_F(GameTest, ResetGoesBackToTheTitleKeepingVariablesAndChapter) {
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    gScriptVars.v[5] = 7;
+    snprintf(gChapterTitle, sizeof gChapterTitle, "Chapter 2");
+    gMsg.active = 1;
+    gMsg.skip = 1;
+    gMsg.sizeMode = 2;
+    gSel.active = 1;
+    gLayers[1].shown = 1;
+    gLayers[2].additive = 1;
+    gAutoSaveRequest = 1;
+    ASSERT_EQ(ResetGame(), 1);
+    EXPECT_STREQ(gScript.name, "title");
+    EXPECT_EQ(gScriptVars.v[5], 7);
+    EXPECT_STREQ(gChapterTitle, "Chapter 2");
+    EXPECT_EQ(gMsg.active, 0);
+    EXPECT_EQ(gMsg.skip, 0);
+    EXPECT_EQ(gMsg.sizeMode, 0);
+    EXPECT_EQ(gSel.active, 0);
+    EXPECT_EQ(gLayers[1].shown, 0u);
+    EXPECT_EQ(gLayers[2].additive, 0u);
+    EXPECT_EQ(gAutoSaveRequest, 0);
+    EXPECT_EQ(gTrans.active, 1);
+    EXPECT_EQ(gTrans.kind, 25);
+    EXPECT_EQ(gTrans.duration, 500u);
+    ReleaseGame();
+}
+
+TEST_F(GameTest, ResetWithoutATitleScriptFailsAfterClearing) {
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    WriteScripts(false);
+    gMsg.active = 1;
+    EXPECT_EQ(ResetGame(), 0);
+    EXPECT_EQ(gMsg.active, 0);
+    ReleaseGame();
+}
+
+TEST_F(GameTest, MenuBackgroundIsTheDimmedScreenBuiltOnce) {
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    // No layer is shown: the screen is black, dimmed by the filter colour
+    // through the filter mask.
+    uint32_t alpha = kit::MaskAlphaRef(kit::kDimFilterMask);
+    uint32_t want = 0;
+    for (int shift : {16, 8, 0}) {
+        want |= uint32_t(kit::BlendChannelRef(0, (kit::kDimFilterRgb >> shift) & 0xFF, alpha))
+                << shift;
+    }
+    ASSERT_EQ(DrawMenuBg(), 1);
+    EXPECT_EQ(gScene.menuBgBuilt, 1);
+    for (auto [x, y] : {std::pair{0, 0}, {400, 300}, {799, 599}}) {
+        EXPECT_EQ(gfxtest::PixelRgb(SLOT_MENU_BG, x, y), want) << x << "," << y;
+        EXPECT_EQ(gfxtest::PixelRgb(gScene.shownScene, x, y), want) << x << "," << y;
+    }
+    // Built once: the second call copies what is there without recomposing.
+    FillSlot(SLOT_MENU_BG, 0x00FF00); // COLORREF green
+    ASSERT_EQ(DrawMenuBg(), 1);
+    EXPECT_EQ(gfxtest::PixelRgb(gScene.shownScene, 10, 10), 0x00FF00u);
+    // Without the dimming mask nothing is built and the scene stays.
+    gScene.menuBgBuilt = 0;
+    FreeMenuBgMask();
+    FillSlot(gScene.shownScene, 0x0000FF); // red
+    EXPECT_EQ(DrawMenuBg(), 0);
+    EXPECT_EQ(gfxtest::PixelRgb(gScene.shownScene, 10, 10), 0xFF0000u);
+    ReleaseGame();
+}
+
+TEST_F(GameTest, RedrawCopiesTheSceneAndThumbnailLeavesTheFrame) {
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    FillSlot(SLOT_FRAME, 0x00FFFF); // yellow: the redraw replaces it
+    RedrawGameScreen(0, 0);
+    EXPECT_EQ(gfxtest::SlotPixels(SLOT_FRAME), gfxtest::SlotPixels(gScene.shownScene));
+    EXPECT_EQ(gfxtest::PixelRgb(SLOT_FRAME, 5, 5), 0u);
+
+    RedrawGameScreen(0, 1);
+    std::vector<uint32_t> before = gfxtest::SlotPixels(SLOT_FRAME);
+    CaptureSceneThumbnail();
+    EXPECT_EQ(gScreens.thumbValid, 1);
+    EXPECT_NE(gScreens.thumb, nullptr);
+    EXPECT_EQ(gfxtest::SlotPixels(SLOT_FRAME), before);
+    ReleaseGame();
+    EXPECT_EQ(gScreens.thumbValid, 0);
+    EXPECT_EQ(gScreens.thumb, nullptr);
+}
+
+} // namespace
