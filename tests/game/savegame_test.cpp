@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "../script/script_fixture.h"
+#include "game/region.h"
+#include "game/savegame.h"
+#include "game/screens.h"
+#include "gfx/lzss.h"
+#include "kit/kit.h"
+#include "scene/anm.h"
+#include "scene/effects.h"
+#include "scene/layers.h"
+#include "scene/overlay.h"
+#include "scene/trans.h"
+#include "scene/weather.h"
+#include "script/ops_sound.h"
+#include "script/se_entries.h"
+#include "script/vars.h"
+#include "text/blog.h"
+#include "text/face.h"
+#include "text/fulltext.h"
+#include "text/sel.h"
+
+namespace {
+
+constexpr uint32_t kNoEffect = SAVE_EFFECT_SIZE; // blocks after the effect record move up
+
+class SaveGameTest : public ScriptTest {
+  protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        std::filesystem::create_directories(tmp_ / "savedata");
+        WriteLoose("SAVETEST", kit::Bytes(64, 0));
+        ASSERT_EQ(LoadScript(SCRIPT_ARCHIVE, "SAVETEST"), 1);
+        ClearState();
+    }
+    static void ClearState() {
+        gMsg = {};
+        gSel = {};
+        gBgm = {};
+        for (int32_t L = 0; L < LAYER_COUNT; ++L) {
+            gLayers[L] = {};
+            gAnms[L] = {};
+        }
+        gSmallScreen = {};
+        memset(gSeEntries, 0, sizeof gSeEntries);
+        gRuleMask = {};
+        gWeather = {};
+        gBlog = {};
+        gRegion = {};
+        gOverlayPic = {};
+        gFace = {};
+        gShake = {};
+        gFlash = {};
+        gFullText = {};
+        memset(gSpriteOverlays, 0, sizeof gSpriteOverlays);
+        gScreens = {};
+        memset(&gScriptVars, 0, sizeof gScriptVars);
+        memset(gChapterTitle, 0, sizeof gChapterTitle);
+    }
+    // Puts a recognisable value into every block.
+    static void FillState() {
+        gScript.pc = 17;
+        gCallStack.depth = 2;
+        gMsg.scriptNo = 0x01020304;
+        gSel.active = 1;
+        gSel.items[1].value = -3;
+        gBgm.playing = 0; // no music restarts in the round trip
+        snprintf(gBgm.name, sizeof gBgm.name, "M01.ogg");
+        for (int32_t L = 0; L < LAYER_COUNT; ++L) {
+            gLayers[L].partMask = 0x100u + static_cast<uint32_t>(L);
+            gLayers[L].dy = static_cast<int16_t>(-L - 1);
+            gLayers[L].zoom = 1.5 + L;
+            gLayers[L].zoomMs = 900u + static_cast<uint32_t>(L);
+            gAnms[L].originY = 40 + L;
+            gAnms[L].state[ANM_TRACK_COUNT - 1].startMs = 0xABCD0000u + static_cast<uint32_t>(L);
+        }
+        gSmallScreen.moveStart = 0x55;
+        gSeEntries[4].volume = 7;
+        snprintf(gSeEntries[4].name, sizeof gSeEntries[4].name, "se4");
+        gWeather.kind = 2;
+        gWeather.particles[2][99].y = -77;
+        gScene.transAnmPending[3] = 1;
+        gBlog.count = 3;
+        gBlog.head = 3;
+        gBlog.records[255].textColour = 9;
+        gRegion.hover = 12;
+        gRegion.grid[17][15] = 200;
+        gOverlayPic.start = 0x66;
+        gFace.composed = 1;
+        gShake.amp = 5;
+        gScene.zoomAnchor = 1;
+        gFlash.peak = 200;
+        gFlash.colour = 0x00FF8040;
+        gScene.spriteZoomCentre = {11, 12};
+        gScene.bgZoomCentre = {13, 14};
+        gScene.bgZoomTarget = {15, 16};
+        gFullText.pageMsgs = 4;
+        snprintf(gSpriteOverlays[2].name, sizeof gSpriteOverlays[2].name, "%s", "");
+        gSpriteOverlays[2].dy = -9;
+        gScreens.saveLock = 1;
+        gScriptVars.v[999] = -2;
+        gScriptVars.v[1000] = 99; // a global: not in the game save
+        memcpy(gChapterTitle, "Chapter one: the long title", CHAPTER_TITLE_SIZE - 1);
+    }
+    std::string QuickPath() { return tmp_ / "savedata/save99"; }
+};
+
+// Each block's first or a telling field, read back from the bytes at the
+// block's offset in a save written without a thumbnail and without the
+// effect record (blocks after it move up by its size).
+TEST_F(SaveGameTest, BlocksLieAtTheirOffsets) {
+    FillState();
+    ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+    kit::Bytes f;
+    ASSERT_EQ(kit::ReadFileBytes(QuickPath(), &f), 1);
+    ASSERT_EQ(f.size(), size_t{SAVE_STATE_SIZE - kNoEffect});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[4])), "SAVETEST");
+    struct Case {
+        const char* block;
+        size_t offset;
+        uint32_t value;
+        int width;
+    };
+    const Case cases[] = {
+        {"program counter", 17, 17, 4},
+        {"call stack depth", 21, 2, 4},
+        {"message scriptNo", 217, 0x01020304, 4},
+        {"choice active", 3377, 1, 4},
+        {"choice item 1 value", 3377 + 20 + 1312 + 24, 0xFFFD, 2},
+        {"layer 0 partMask", 8909 + 12, 0x100, 4},
+        {"layer 3 partMask", 8909 + 3 * 85816 + 12, 0x103, 4},
+        {"layer 2 dy", 8909 + 2 * 85816 + 78, 0xFFFD, 2},
+        {"layer 1 zoomMs", 8909 + 85816 + 184, 901, 4},
+        {"anm 1 originY", 8909 + 85816 + 192 + 80420, 41, 4},
+        {"anm 3 last track start", 8909 + 3 * 85816 + 192 + 85620, 0xABCD0003, 4},
+        {"small screen moveStart", 352173 + 152, 0x55, 4},
+        {"se 4 volume", 352329 + 4 * 36 + 16, 7, 4},
+        {"weather kind", 352533 + 4, 2, 4},
+        {"weather last particle y", 352533 + 7256 - 8, static_cast<uint32_t>(-77), 4},
+        {"trans part flag 3", 359789 + 12, 1, 4},
+        {"blog count", 359805 + 4, 3, 4},
+        {"blog last textColour", 359805 + 12 + 255 * 476 + 52, 9, 4},
+        {"region hover", 481673 + 20, 12, 2},
+        {"region last grid cell", 481673 + 1359, 200, 1},
+        {"overlay start", 483033 + 64, 0x66, 4},
+        {"face composed", 483101 + 4, 1, 4},
+        {"shake amp", 483129 + 16, 5, 4},
+        {"zoom anchor", 483149, 1, 4},
+        {"flash peak", 483153 + 8, 200, 1},
+        {"flash colour", 483153 + 24, 0x00FF8040, 4},
+        {"sprite zoom centre y", 483181 + 4, 12, 4},
+        {"bg zoom centre x", 483189, 13, 4},
+        {"bg zoom target y", 483197 + 4, 16, 4},
+        {"full text pageMsgs", 483205 + 12, 4, 4},
+        {"sprite overlay 2 dy", 483221 + 80 + 16, static_cast<uint32_t>(-9), 4},
+        {"save lock", 483776 - kNoEffect, 1, 4},
+        {"variable 999", 483780 - kNoEffect + 1998, 0xFFFE, 2},
+    };
+    for (const Case& c : cases) {
+        uint32_t got = c.width == 4   ? kit::GetU32(f, c.offset)
+                       : c.width == 2 ? kit::GetU16(f, c.offset)
+                                      : f[c.offset];
+        EXPECT_EQ(got, c.value) << c.block << " at " << c.offset;
+    }
+    double zoom;
+    memcpy(&zoom, &f[8909 + 2 * 85816 + 104], sizeof zoom);
+    EXPECT_EQ(zoom, 3.5);
+    EXPECT_EQ(memcmp(&f[f.size() - 26], "Chapter one: the long titl", 26), 0);
+}
+
+TEST_F(SaveGameTest, ThumbnailSectionHoldsThePackedPlanes) {
+    std::vector<uint8_t> planes(3 * SAVE_THUMB_W * SAVE_THUMB_H);
+    for (size_t i = 0; i < planes.size(); ++i) {
+        planes[i] = static_cast<uint8_t>(i * 7 / 5);
+    }
+    gScreens.thumb = planes.data();
+    gScreens.thumbValid = 1;
+    ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+    gScreens.thumb = nullptr;
+    gScreens.thumbValid = 0;
+    kit::Bytes f;
+    ASSERT_EQ(kit::ReadFileBytes(QuickPath(), &f), 1);
+    ASSERT_GT(f.size(), 32u);
+    EXPECT_EQ(memcmp(f.data(), "QIPF", 4), 0);
+    EXPECT_EQ(kit::GetU16(f, 4), 1);
+    EXPECT_EQ(kit::GetU16(f, 6), 24);
+    EXPECT_EQ(kit::GetU32(f, 8), 128u);
+    EXPECT_EQ(kit::GetU32(f, 12), 96u);
+    uint32_t packed = kit::GetU32(f, 28);
+    ASSERT_EQ(f.size(), 32 + packed + SAVE_STATE_SIZE - kNoEffect);
+    std::vector<uint8_t> out(planes.size());
+    size_t written = 0;
+    ASSERT_EQ(DecodeLzss(&f[32], packed, out.data(), out.size(), &written), 1);
+    EXPECT_EQ(written, planes.size());
+    EXPECT_EQ(out, planes);
+    // The state section follows: the script name after the tick.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[32 + packed + 4])), "SAVETEST");
+    EXPECT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);
+}
+
+TEST_F(SaveGameTest, RoundTripRestoresTheBlocks) {
+    FillState();
+    ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+    ClearState();
+    gScript.pc = 0;
+    ASSERT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);
+    EXPECT_EQ(gScript.pc, 17u);
+    EXPECT_STREQ(gScript.name, "SAVETEST");
+    EXPECT_EQ(gCallStack.depth, 2u);
+    EXPECT_EQ(gMsg.scriptNo, 0x01020304);
+    EXPECT_EQ(gSel.items[1].value, -3);
+    EXPECT_STREQ(gBgm.name, "M01.ogg");
+    for (int32_t L = 0; L < LAYER_COUNT; ++L) {
+        EXPECT_EQ(gLayers[L].partMask, 0x100u + static_cast<uint32_t>(L));
+        EXPECT_EQ(gLayers[L].zoom, 1.5 + L);
+        EXPECT_EQ(gAnms[L].originY, 40 + L);
+        EXPECT_EQ(gLayers[L].dy, 0); // move fields do not survive a load
+    }
+    EXPECT_EQ(gSmallScreen.moveStart, 0x55u);
+    EXPECT_STREQ(gSeEntries[4].name, "se4");
+    EXPECT_EQ(gWeather.particles[2][99].y, -77);
+    EXPECT_EQ(gScene.transAnmPending[3], 1u);
+    EXPECT_EQ(gBlog.records[255].textColour, 9);
+    EXPECT_EQ(gRegion.grid[17][15], 200);
+    EXPECT_EQ(gOverlayPic.start, 0x66u);
+    EXPECT_EQ(gShake.amp, 5);
+    EXPECT_EQ(gFlash.peak, 200);
+    EXPECT_EQ(gScene.bgZoomTarget.y, 16);
+    EXPECT_EQ(gFullText.pageMsgs, 4);
+    EXPECT_EQ(gSpriteOverlays[2].dy, -9);
+    EXPECT_EQ(gScreens.saveLock, 1);
+    EXPECT_EQ(gScriptVars.v[999], -2);
+    EXPECT_EQ(gScriptVars.v[1000], 0);
+    EXPECT_STREQ(gChapterTitle, "Chapter one: the long titl");
+}
+
+// A damaged file is refused before anything changes.
+TEST_F(SaveGameTest, DamagedFilesChangeNothing) {
+    FillState();
+    ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+    kit::Bytes good;
+    ASSERT_EQ(kit::ReadFileBytes(QuickPath(), &good), 1);
+    struct Damage {
+        const char* what;
+        size_t offset; // byte to overwrite, or SIZE_MAX
+        uint8_t value;
+        long resize; // bytes added (or removed)
+    };
+    const Damage cases[] = {
+        {"truncated", SIZE_MAX, 0, -1},
+        {"one byte too long", SIZE_MAX, 0, 1},
+        {"empty", SIZE_MAX, 0, -static_cast<long>(good.size())},
+        {"script name without NUL", 16, 'X', 0},
+        {"empty script name", 4, 0, 0},
+        {"call stack too deep", 21, 9, 0},
+        {"choice count", 3377 + 12, 5, 0},
+        {"blog head", 359805 + 8, 0, 0}, // set below to 256
+        {"region row", 481673 + 40, 18, 0},
+        {"weather kind", 352533 + 4, 6, 0},
+        {"layer name without NUL", 8909 + 56 + 11, 'A', 0},
+        {"thumbnail magic with a wrong size", 0, 'Q', 0},
+    };
+    for (const Damage& d : cases) {
+        kit::Bytes bad = good;
+        if (d.offset != SIZE_MAX) {
+            if (std::string(d.what) == "blog head") {
+                bad[d.offset + 1] = 1; // 256
+            } else if (d.offset == 0) {
+                memcpy(bad.data(), "QIPF", 4);
+            } else if (std::string(d.what) == "script name without NUL") {
+                memset(&bad[4], 'X', 13);
+            } else if (std::string(d.what) == "layer name without NUL") {
+                memset(&bad[8909 + 56], 'A', 12);
+            } else {
+                bad[d.offset] = d.value;
+            }
+        }
+        bad.resize(static_cast<size_t>(static_cast<long>(bad.size()) + d.resize));
+        ASSERT_EQ(kit::WriteFileBytes(QuickPath(), bad), 1);
+        ClearState();
+        gMsg.scriptNo = 5;
+        gScript.pc = 3;
+        EXPECT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 0) << d.what;
+        EXPECT_EQ(gMsg.scriptNo, 5) << d.what;
+        EXPECT_EQ(gScript.pc, 3u) << d.what;
+        EXPECT_EQ(gScreens.saveLock, 0) << d.what;
+    }
+    EXPECT_EQ(LoadGame(42, 0), 0); // missing
+}
+
+} // namespace
