@@ -8,6 +8,7 @@
 
 #include "game/autosave.h"
 #include "game/region.h"
+#include "game/saveload.h"
 #include "game/screens.h"
 #include "game/sysfile.h"
 #include "game/timers.h"
@@ -1000,16 +1001,6 @@ void RestartSound() {
     }
 }
 
-std::string MakeSavePath(int32_t slot, int32_t isAuto) {
-    char name[16];
-    if (isAuto) {
-        snprintf(name, sizeof name, "asave%1d", slot);
-    } else {
-        snprintf(name, sizeof name, "save%02d", slot);
-    }
-    return GetSaveDir() + '\\' + name;
-}
-
 } // namespace
 
 int SaveGame(int32_t slot, int32_t isAuto) {
@@ -1033,8 +1024,14 @@ int SaveGame(int32_t slot, int32_t isAuto) {
     SaveWriter w{out};
     VisitImage(w, *image, gEffectSet != nullptr);
     PlatMakeDir(GetSaveDir().c_str());
-    if (!PlatWriteFileAtomic(MakeSavePath(slot, isAuto).c_str(), out.data(), out.size())) {
+    if (!PlatWriteFileAtomic(GetSaveFilePath(slot, isAuto).c_str(), out.data(), out.size())) {
         return 0;
+    }
+    if (slot == QUICK_SAVE_SLOT && !isAuto) {
+        gSaveLoad.quickSaveExists = 1;
+        if (gSel.active || gMsg.active) {
+            gSaveLoad.quickSaveLit = 1;
+        }
     }
     if (!GetMute(1) && !isAuto) {
         PlaySnd(gSndMgr, SND_SCRIPT_SE_CHANNELS, "qsave.ogg", SND_SE, GetVolume(1), 0, 0, 0);
@@ -1043,7 +1040,7 @@ int SaveGame(int32_t slot, int32_t isAuto) {
 }
 
 int LoadGame(int32_t slot, int32_t isAuto) {
-    FILE* fp = PlatOpenFile(MakeSavePath(slot, isAuto).c_str(), "rb");
+    FILE* fp = PlatOpenFile(GetSaveFilePath(slot, isAuto).c_str(), "rb");
     if (fp == nullptr) {
         return 0;
     }
@@ -1125,6 +1122,7 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     } else if (gSel.active && gBlog.count > 0) {
         gMsgWnd.visible = 1;
     }
+    gSaveLoad.quickSaveLit = 0;
     ComposeScene(0);
     StartTrans(LOAD_TRANS_KIND, LOAD_TRANS_MS);
     if (gMsg.active) {
