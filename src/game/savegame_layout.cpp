@@ -438,14 +438,18 @@ template <class V> void VisitSpriteOverlay(V& v, SpriteOverlay& o) {
     v.End(40);
 }
 
+// The effect record is packed: each animation slot (17 bytes) and each
+// instance (24 bytes) follows the one before with no padding, so each starts
+// a block of its own for the alignment.
 template <class V> void VisitEffect(V& v, EffectSaveRecord& e) {
-    v.Begin();
     for (int32_t s = 0; s < EFFECT_ANIM_COUNT; ++s) {
+        v.Begin();
         v.U32(e.present[s]);
         v.U32(e.mode[s]);
         v.Bytes(e.name[s], sizeof e.name[s]);
     }
     for (EffectInstance& i : e.inst) {
+        v.Begin();
         v.I32(i.slot);
         v.U32(i.loop);
         v.U32(i.active);
@@ -453,7 +457,6 @@ template <class V> void VisitEffect(V& v, EffectSaveRecord& e) {
         v.I32(i.y);
         v.U32(i.durationMs);
     }
-    v.End(SAVE_EFFECT_SIZE);
 }
 
 template <class V> void VisitU32Block(V& v, uint32_t& x) {

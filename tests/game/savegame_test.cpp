@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "../script/script_fixture.h"
 #include "game/region.h"
@@ -290,6 +296,68 @@ TEST_F(SaveGameTest, DamagedFilesChangeNothing) {
         EXPECT_EQ(gScreens.saveLock, 0) << d.what;
     }
     EXPECT_EQ(LoadGame(42, 0), 0); // missing
+}
+
+// The state section is as long with and without the effect record as the
+// load expects, and the chapter title closes it either way.
+TEST_F(SaveGameTest, StateSectionSizeFollowsTheEffectSet) {
+    FillState();
+    auto effects = std::make_unique<EffectSet>();
+    effects->inst[15].x = 321;
+    effects->inst[15].durationMs = 0xBEEF;
+    struct Case {
+        EffectSet* set;
+        size_t size;
+    };
+    const Case cases[] = {{nullptr, 485806 - 435}, {effects.get(), 485806}};
+    for (const Case& c : cases) {
+        gEffectSet = c.set;
+        ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+        gEffectSet = nullptr;
+        kit::Bytes f;
+        ASSERT_EQ(kit::ReadFileBytes(QuickPath(), &f), 1);
+        ASSERT_EQ(f.size(), c.size);
+        EXPECT_EQ(memcmp(&f[f.size() - 26], "Chapter one: the long titl", 26), 0) << c.size;
+        EXPECT_EQ(kit::GetU16(f, f.size() - 26 - 2000 + 1998), 0xFFFEu) << c.size; // variable 999
+        if (c.set != nullptr) { // the packed record: the last instance at 51 + 24 * 15
+            EXPECT_EQ(kit::GetU32(f, 483341 + 411 + 12), 321u);
+            EXPECT_EQ(kit::GetU32(f, 483341 + 411 + 20), 0xBEEFu);
+        }
+    }
+}
+
+TEST_F(SaveGameTest, AFailedWriteLeavesTheOldSaveWhole) {
+    FillState();
+    ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+    kit::Bytes before;
+    ASSERT_EQ(kit::ReadFileBytes(QuickPath(), &before), 1);
+
+    // The disk fills midway: a child that may write only 300 000 bytes of a
+    // save that needs more.
+    gScript.pc = 40;
+    gScriptVars.v[999] = 5;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{300000, 300000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(SaveGame(QUICK_SAVE_SLOT, 0) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
+
+    kit::Bytes after;
+    ASSERT_EQ(kit::ReadFileBytes(QuickPath(), &after), 1);
+    EXPECT_EQ(after, before);
+    for (const auto& entry : std::filesystem::directory_iterator(tmp_ / "savedata")) {
+        EXPECT_EQ(entry.path().filename().string().rfind("save", 0), 0u) << entry.path();
+    }
+    ASSERT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);
+    EXPECT_EQ(gScript.pc, 17u);
+    EXPECT_EQ(gScriptVars.v[999], -2);
 }
 
 } // namespace
