@@ -1,46 +1,11 @@
 #include "kit/scene_images.h"
 
 #include "kit/anm.h"
+#include "kit/draw.h"
 
 namespace kit {
 
 namespace {
-
-// A 24-bit image from a colour function returning 0xRRGGBB.
-template <typename Fn>
-QipImageSource Picture(uint32_t w, uint32_t h, uint32_t x, uint32_t y, uint32_t keyed, Fn fn) {
-    QipImageSource img;
-    img.width = w;
-    img.height = h;
-    img.x = x;
-    img.y = y;
-    img.keyed = keyed;
-    size_t n = size_t(w) * h;
-    img.pixels.resize(3 * n);
-    for (uint32_t j = 0; j < h; ++j) {
-        for (uint32_t i = 0; i < w; ++i) {
-            uint32_t rgb = fn(int32_t(i), int32_t(j));
-            size_t k = size_t(j) * w + i;
-            img.pixels[k] = uint8_t(rgb);
-            img.pixels[n + k] = uint8_t(rgb >> 8);
-            img.pixels[2 * n + k] = uint8_t(rgb >> 16);
-        }
-    }
-    return img;
-}
-
-template <typename Fn> QipImageSource Mask(uint32_t w, uint32_t h, Fn fn) {
-    QipImageSource m;
-    m.width = w;
-    m.height = h;
-    m.pixels.resize(size_t(w) * h);
-    for (uint32_t j = 0; j < h; ++j) {
-        for (uint32_t i = 0; i < w; ++i) {
-            m.pixels[size_t(j) * w + i] = uint8_t(fn(int32_t(i), int32_t(j)));
-        }
-    }
-    return m;
-}
 
 uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
     auto c = [](int32_t v) { return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
@@ -126,7 +91,7 @@ uint32_t CharaColour(const CharaLook& c, int32_t i, int32_t j) {
 }
 
 QipImageSource NekoBase() {
-    return Picture(kNekoSize, kNekoSize, 0, 0, 0, [](int32_t i, int32_t j) {
+    return DrawPicture(kNekoSize, kNekoSize, 0, 0, 0, [](int32_t i, int32_t j) {
         // Ears: two triangles above a round face, striped fur.
         int32_t stripe = (j / 6) % 3 == 0 ? 24 : 0;
         return Rgb(232 - stripe, 160 - stripe, 80 - stripe / 2) + uint32_t(i % 2);
@@ -139,7 +104,7 @@ QipImageSource SceneBgImage(int which) {
     if (which == 1) {
         // Day: a sky getting lighter towards the horizon, a sun, hills in two
         // shades and a river with ripples.
-        return Picture(kBg1W, kBgH, 0, 0, 0, [](int32_t i, int32_t j) {
+        return DrawPicture(kBg1W, kBgH, 0, 0, 0, [](int32_t i, int32_t j) {
             int32_t hill1 = 330 - Triangle(i, 320, 90);
             int32_t hill2 = 380 - Triangle(i + 100, 220, 60);
             if (j >= 470 && j < 540) {
@@ -161,7 +126,7 @@ QipImageSource SceneBgImage(int which) {
     }
     // Night: a dark sky with stars and a moon, a dark town line, a river
     // holding the moon's reflection.
-    return Picture(kBg2W, kBgH, 0, 0, 0, [](int32_t i, int32_t j) {
+    return DrawPicture(kBg2W, kBgH, 0, 0, 0, [](int32_t i, int32_t j) {
         int32_t roof = 400 - ((i / 40) % 4) * 30 - ((i / 40) % 3) * 15;
         if (j >= 480) {
             int32_t glow = (i > 180 && i < 260) ? Triangle(j * 5 + i, 18, 90) : 0;
@@ -185,16 +150,16 @@ QipImageSource SceneBgImage(int which) {
 
 std::vector<QipImageSource> SceneSpriteImages(int which) {
     if (which == 1) {
-        QipImageSource base = Picture(kChara1W, kChara1H, 0, 0, 0, [](int32_t i, int32_t j) {
+        QipImageSource base = DrawPicture(kChara1W, kChara1H, 0, 0, 0, [](int32_t i, int32_t j) {
             return CharaColour(kLook1, i, j);
         });
         // Part 1: a smile (keyed off: drawn whole).
-        QipImageSource smile = Picture(60, 16, 70, 112, 0, [](int32_t i, int32_t j) {
+        QipImageSource smile = DrawPicture(60, 16, 70, 112, 0, [](int32_t i, int32_t j) {
             int32_t curve = (i - 30) * (i - 30) / 60;
             return j >= 10 - curve / 2 && j <= 13 - curve / 2 ? 0xA03030u : 0xF2CFB0u;
         });
         // Part 2: a hat whose pure green pixels let the base show through.
-        QipImageSource hat = Picture(120, 56, 40, 0, 1, [](int32_t i, int32_t j) {
+        QipImageSource hat = DrawPicture(120, 56, 40, 0, 1, [](int32_t i, int32_t j) {
             bool brim = j >= 44 && j < 56;
             bool crown = j >= 8 && j < 44 && i >= 24 && i < 96;
             if (brim) {
@@ -208,18 +173,18 @@ std::vector<QipImageSource> SceneSpriteImages(int which) {
         return {base, smile, hat};
     }
     if (which == 2) {
-        return {Picture(kChara2W, kChara2H, 0, 0, 0,
-                        [](int32_t i, int32_t j) { return CharaColour(kLook2, i, j); })};
+        return {DrawPicture(kChara2W, kChara2H, 0, 0, 0,
+                            [](int32_t i, int32_t j) { return CharaColour(kLook2, i, j); })};
     }
-    QipImageSource eyesOpen = Picture(60, 16, 50, 62, 0, [](int32_t i, int32_t j) {
+    QipImageSource eyesOpen = DrawPicture(60, 16, 50, 62, 0, [](int32_t i, int32_t j) {
         bool eye = (i < 16 || i >= 44) && j >= 2 && j < 14;
         return eye ? ((j >= 5 && j < 11) ? 0x102010u : 0x60E060u) : 0xE8A050u;
     });
-    QipImageSource eyesShut = Picture(60, 16, 50, 62, 0, [](int32_t i, int32_t j) {
+    QipImageSource eyesShut = DrawPicture(60, 16, 50, 62, 0, [](int32_t i, int32_t j) {
         bool lid = (i < 16 || i >= 44) && j >= 7 && j < 9;
         return lid ? 0x201008u : 0xE8A050u;
     });
-    QipImageSource mouth = Picture(30, 12, 65, 108, 1, [](int32_t i, int32_t j) {
+    QipImageSource mouth = DrawPicture(30, 12, 65, 108, 1, [](int32_t i, int32_t j) {
         int32_t dx = i - 15, dy = j - 6;
         return dx * dx * 4 + dy * dy * 25 < 900 ? 0x801818u : kKeyGreen;
     });
@@ -228,7 +193,7 @@ std::vector<QipImageSource> SceneSpriteImages(int which) {
 
 QipImageSource SceneSpriteMask(int which) {
     if (which == 1) {
-        return Mask(kChara1W, kChara1H, [](int32_t i, int32_t j) {
+        return DrawMask(kChara1W, kChara1H, [](int32_t i, int32_t j) {
             // The hat widens the outline at the top.
             int32_t hat = (j >= 44 && j < 56 && i >= 40 && i < 160) ||
                                   (j >= 8 && j < 44 && i >= 64 && i < 136)
@@ -238,10 +203,10 @@ QipImageSource SceneSpriteMask(int which) {
         });
     }
     if (which == 2) {
-        return Mask(kChara2W, kChara2H,
-                    [](int32_t i, int32_t j) { return CharaCover(kLook2, i, j); });
+        return DrawMask(kChara2W, kChara2H,
+                        [](int32_t i, int32_t j) { return CharaCover(kLook2, i, j); });
     }
-    return Mask(kNekoSize, kNekoSize, [](int32_t i, int32_t j) {
+    return DrawMask(kNekoSize, kNekoSize, [](int32_t i, int32_t j) {
         int32_t face = DiscCover(i - 80, j - 88, 66);
         // Two ears.
         int32_t earL = j >= 10 && j < 50 && i >= 22 + (50 - j) / 2 && i < 60 - (50 - j) / 2;
@@ -262,7 +227,7 @@ Bytes SceneNekoAnm() {
 
 QipImageSource SceneBg1Mos() {
     // White-out strongest at the edges of the picture, none in the middle.
-    return Mask(kBg1W, kBgH, [](int32_t i, int32_t j) {
+    return DrawMask(kBg1W, kBgH, [](int32_t i, int32_t j) {
         int32_t dx = i < 480 ? 480 - i : i - 479;
         int32_t dy = j < 300 ? 300 - j : j - 299;
         int32_t d = Max(dx * 300 / 480, dy);
@@ -273,7 +238,7 @@ QipImageSource SceneBg1Mos() {
 QipImageSource SceneRuleImage() {
     // A diagonal sweep in 16-pixel bands with a fine ramp inside each band,
     // so a rule transition opens from the top-left corner.
-    return Mask(kRuleW, kRuleH, [](int32_t i, int32_t j) {
+    return DrawMask(kRuleW, kRuleH, [](int32_t i, int32_t j) {
         int32_t d = i + j; // 0..1398
         return (d * 239) / 1398 + (Triangle(i, 32, 16));
     });

@@ -3,44 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/draw.h"
 #include "kit/resident_images.h"
 #include "kit/sel_images.h"
 
 namespace kit {
 
 namespace {
-
-// A 24-bit image from a colour function returning 0xRRGGBB.
-template <typename Fn>
-QipImageSource Picture(uint32_t w, uint32_t h, uint32_t x, uint32_t y, Fn fn) {
-    QipImageSource img;
-    img.width = w;
-    img.height = h;
-    img.x = x;
-    img.y = y;
-    size_t n = size_t(w) * h;
-    img.pixels.resize(3 * n);
-    for (uint32_t j = 0; j < h; ++j)
-        for (uint32_t i = 0; i < w; ++i) {
-            uint32_t rgb = fn(i, j);
-            size_t k = size_t(j) * w + i;
-            img.pixels[k] = uint8_t(rgb);
-            img.pixels[n + k] = uint8_t(rgb >> 8);
-            img.pixels[2 * n + k] = uint8_t(rgb >> 16);
-        }
-    return img;
-}
-
-template <typename Fn> QipImageSource MaskOf(uint32_t w, uint32_t h, Fn fn) {
-    QipImageSource m;
-    m.width = w;
-    m.height = h;
-    m.pixels.resize(size_t(w) * h);
-    for (uint32_t j = 0; j < h; ++j)
-        for (uint32_t i = 0; i < w; ++i)
-            m.pixels[size_t(j) * w + i] = uint8_t(fn(i, j));
-    return m;
-}
 
 uint32_t ButtonX(uint32_t b) {
     return kMsgBtnX0 + (b - 1) * kMsgBtnStep;
@@ -49,7 +18,7 @@ uint32_t ButtonX(uint32_t b) {
 // A button face: a frame and a bar whose length is the button number, in the
 // state's colour.
 QipImageSource Button(uint32_t b, uint32_t fill, uint32_t ink) {
-    return Picture(kMsgBtnW, kMsgBtnH, ButtonX(b), kMsgBtnY, [=](uint32_t i, uint32_t j) {
+    return DrawPicture(kMsgBtnW, kMsgBtnH, ButtonX(b), kMsgBtnY, 0, [=](uint32_t i, uint32_t j) {
         bool edge = i == 0 || j == 0 || i == kMsgBtnW - 1 || j == kMsgBtnH - 1;
         bool bar = j >= 5 && j < 9 && i >= 4 && i < 4 + 4 * b;
         return edge || bar ? ink : fill;
@@ -66,7 +35,7 @@ constexpr uint32_t kLitFill = 0xB07020, kLitInk = 0xFFF0C0;
 std::vector<QipImageSource> MsgWndStyleImages() {
     std::vector<QipImageSource> images;
     // The base: a dark blue panel, lighter towards the bottom, with a frame.
-    images.push_back(Picture(kMsgWndW, kMsgWndH, 0, 0, [](uint32_t i, uint32_t j) {
+    images.push_back(DrawPicture(kMsgWndW, kMsgWndH, 0, 0, 0, [](uint32_t i, uint32_t j) {
         bool edge = i < 2 || j < 2 || i >= kMsgWndW - 2 || j >= kMsgWndH - 2;
         if (edge)
             return 0xA0B8E0u;
@@ -83,7 +52,7 @@ std::vector<QipImageSource> MsgWndStyleImages() {
     images.push_back(Button(3, kLitFill, kLitInk));
     images.push_back(Button(4, kLitFill, kLitInk));
     // The name plate over the window's top-left corner.
-    images.push_back(Picture(kNamePlateW, kNamePlateH, 0, 0, [](uint32_t i, uint32_t j) {
+    images.push_back(DrawPicture(kNamePlateW, kNamePlateH, 0, 0, 0, [](uint32_t i, uint32_t j) {
         bool edge = i < 2 || j < 2 || i >= kNamePlateW - 2 || j >= kNamePlateH - 2;
         return edge ? 0xE0C080u : 0x583818u;
     }));
@@ -97,18 +66,18 @@ std::vector<QipImageSource> MsgWndStyleMasks() {
     for (const QipImageSource& img : MsgWndStyleImages()) {
         uint32_t w = img.width, h = img.height;
         if (masks.empty())
-            masks.push_back(MaskOf(w, h, [=](uint32_t i, uint32_t j) {
+            masks.push_back(DrawMask(w, h, [=](uint32_t i, uint32_t j) {
                 bool edge = i < 2 || j < 2 || i >= w - 2 || j >= h - 2;
                 return edge ? 255u : kMsgBaseMask;
             }));
         else
-            masks.push_back(MaskOf(w, h, [](uint32_t, uint32_t) { return 255u; }));
+            masks.push_back(DrawMask(w, h, [](uint32_t, uint32_t) { return 255u; }));
     }
     return masks;
 }
 
 QipImageSource MsgWndHitMask() {
-    return MaskOf(kMsgWndW, kMsgWndH, [](uint32_t i, uint32_t j) {
+    return DrawMask(kMsgWndW, kMsgWndH, [](uint32_t i, uint32_t j) {
         if (j < kMsgBtnY || j >= kMsgBtnY + kMsgBtnH)
             return 0u;
         for (uint32_t b = 1; b <= 7; ++b)
@@ -120,7 +89,7 @@ QipImageSource MsgWndHitMask() {
 
 QipImageSource ClkWaitImage() {
     // Frame f: a yellow triangle pointing down, moved f / 2 pixels down.
-    return Picture(20 * kClkWaitFrames, 20, 0, 0, [](uint32_t i, uint32_t j) {
+    return DrawPicture(20 * kClkWaitFrames, 20, 0, 0, 0, [](uint32_t i, uint32_t j) {
         uint32_t f = i / 20, x = i % 20;
         int32_t top = 4 + int32_t(f / 2);
         int32_t row = int32_t(j) - top;
@@ -132,14 +101,14 @@ QipImageSource ClkWaitImage() {
 QipImageSource ClkWaitMask() {
     QipImageSource img = ClkWaitImage();
     size_t n = size_t(img.width) * img.height;
-    return MaskOf(img.width, img.height, [&](uint32_t i, uint32_t j) {
+    return DrawMask(img.width, img.height, [&](uint32_t i, uint32_t j) {
         size_t k = size_t(j) * img.width + i;
         return img.pixels[2 * n + k] ? 255u : 0u; // red channel marks the icon
     });
 }
 
 QipImageSource FaceImage() {
-    return Picture(kFaceSize, kFaceSize, 0, 0, [](uint32_t i, uint32_t j) {
+    return DrawPicture(kFaceSize, kFaceSize, 0, 0, 0, [](uint32_t i, uint32_t j) {
         int32_t dx = int32_t(i) - 86, dy = int32_t(j) - 86;
         bool eye = (std::abs(dx + 28) < 8 || std::abs(dx - 28) < 8) && std::abs(dy + 20) < 8;
         bool mouth = std::abs(dx) < 30 && dy > 30 && dy < 38;
@@ -148,7 +117,7 @@ QipImageSource FaceImage() {
 }
 
 QipImageSource FaceMask() {
-    return MaskOf(kFaceSize, kFaceSize, [](uint32_t i, uint32_t j) {
+    return DrawMask(kFaceSize, kFaceSize, [](uint32_t i, uint32_t j) {
         int32_t dx = int32_t(i) - 86, dy = int32_t(j) - 86;
         return dx * dx + dy * dy <= 80 * 80 ? 255u : 0u;
     });
