@@ -50,6 +50,16 @@ constexpr uint32_t ANM_RESTART_DELAY_MS = 500;
 constexpr int32_t LOAD_TRANS_KIND = 43;
 constexpr uint32_t LOAD_TRANS_MS = 500;
 constexpr int32_t SPRITE_MASK_SLOT = SLOT_LAYER_COMPOSE;
+// "The save data is damaged." in code page 932.
+const char kSaveDamaged[] = "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xAA\x89\xF3"
+                            "\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+
+// Tells the player that a save was refused; returns 0 for the caller.
+int RefuseDamagedSave() {
+    ShowMessageBox(WND_MAIN, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "%s",
+                   kSaveDamaged);
+    return 0;
+}
 
 void CaptureImage(SaveImage& s) {
     s.tick = PlatGetTime();
@@ -371,6 +381,10 @@ int SaveGame(int32_t slot, int32_t isAuto) {
     if (lipSync) {
         gAnms[gScript.lipSyncLayer].state[gScript.lipSyncTrack].running = 1;
     }
+    // Without a thumbnail the tick opens the file: it must not read as one.
+    if (out.empty() && image->tick == kQipMagic) {
+        image->tick += 1;
+    }
     WriteSaveImage(out, *image, gEffectSet != nullptr);
     PlatMakeDir(GetSaveDir().c_str());
     if (!PlatWriteFileAtomic(GetSaveFilePath(slot, isAuto).c_str(), out.data(), out.size())) {
@@ -401,7 +415,7 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     size_t got = fread(data.data(), 1, data.size(), fp);
     fclose(fp);
     if (got > maxSize) {
-        return 0;
+        return RefuseDamagedSave();
     }
     size_t start = 0;
     if (got >= SAVE_THUMB_HEADER_SIZE && GetU32(data.data()) == kQipMagic) {
@@ -409,7 +423,7 @@ int LoadGame(int32_t slot, int32_t isAuto) {
         uint32_t packed = GetU32(h + 28);
         if (h[4] != 1 || h[5] != 0 || h[6] != 24 || h[7] != 0 || GetU32(h + 8) != SAVE_THUMB_W ||
             GetU32(h + 12) != SAVE_THUMB_H || packed > got - SAVE_THUMB_HEADER_SIZE) {
-            return 0;
+            return RefuseDamagedSave();
         }
         start = SAVE_THUMB_HEADER_SIZE + packed;
     }
@@ -420,11 +434,18 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     } else if (stateSize == SAVE_STATE_SIZE - SAVE_EFFECT_SIZE) {
         withEffect = 0;
     } else {
-        return 0;
+        return RefuseDamagedSave();
     }
     auto image = std::make_unique<SaveImage>();
     if (!ReadSaveImage(data.data() + start, stateSize, *image, withEffect)) {
-        return 0;
+        return RefuseDamagedSave();
+    }
+    // The program counter must lie inside the script it names, checked
+    // before the running script is replaced.
+    uint32_t scriptSize = 0;
+    if (!FindScriptSize(SCRIPT_ARCHIVE, image->scriptName, &scriptSize) ||
+        image->pc >= scriptSize) {
+        return RefuseDamagedSave();
     }
 
     ReleaseScene();

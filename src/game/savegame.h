@@ -17,6 +17,7 @@ constexpr int32_t SAVE_THUMB_H = 96;
 // older file of the slot is then left whole).
 int SaveGame(int32_t slot, int32_t isAuto);
 // Reads and checks the whole file, then restores the game. 0 when the file is
-// missing or damaged (nothing changed), or when a resource it names cannot be
-// loaded (the state is then partly replaced).
+// missing or damaged (nothing changed; a damaged one is refused with a notice
+// box), or when a resource it names cannot be loaded (the state is then
+// partly replaced).
 int LoadGame(int32_t slot, int32_t isAuto);

@@ -617,7 +617,7 @@ int CheckImage(const SaveImage& s, int withEffect) {
             }
         }
         for (const EffectInstance& i : s.effect.inst) {
-            if (!InRange(i.slot, 0, EFFECT_ANIM_COUNT - 1)) {
+            if (!InRange(i.slot, 0, EFFECT_ANIM_COUNT - 1) || (i.active && i.durationMs == 0)) {
                 return 0;
             }
         }

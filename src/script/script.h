@@ -50,6 +50,9 @@ enum RotateDirection {
 // current directory wins over the archive's entry. 1 loaded, 0 failed (and
 // then no script is loaded).
 int LoadScript(const char* archive, const char* name);
+// Finds the named script the way LoadScript does, without loading it: its
+// size in bytes. 1 found, 0 not (nothing of the running script changes).
+int FindScriptSize(const char* archive, const char* name, uint32_t* size);
 // Frees the running script's buffer.
 void FreeScript();
 // Rotates an 8-bit value left (direction 0) or right by count bits.

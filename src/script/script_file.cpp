@@ -51,21 +51,41 @@ void FreeScript() {
     gScript.buffer = nullptr;
 }
 
-int LoadScript(const char* archive, const char* name) {
-    FreeScript();
+namespace {
+
+// Opens the named script: the loose file in the current directory wins over
+// the archive's entry. NULL when there is none or the name does not fit.
+FILE* OpenScriptFile(const char* archive, const char* name, uint32_t* size) {
     // A name must fit its record, or a return could never find the script again.
     if (name == nullptr || strlen(name) >= SCRIPT_NAME_SIZE) {
-        return 0;
+        return nullptr;
     }
     std::string fileName = std::string(name) + SCRIPT_EXT;
-
-    FILE* fp = nullptr;
-    uint32_t size = 0;
-    if (PlatFindFile(fileName.c_str(), &size)) {
-        fp = PlatOpenFile(fileName.c_str(), "rb");
-    } else if (archive != nullptr && archive[0] != '\0') {
-        fp = OpenArcEntry(1, fileName.c_str(), archive, &size);
+    *size = 0;
+    if (PlatFindFile(fileName.c_str(), size)) {
+        return PlatOpenFile(fileName.c_str(), "rb");
     }
+    if (archive != nullptr && archive[0] != '\0') {
+        return OpenArcEntry(1, fileName.c_str(), archive, size);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int FindScriptSize(const char* archive, const char* name, uint32_t* size) {
+    FILE* fp = OpenScriptFile(archive, name, size);
+    if (fp == nullptr) {
+        return 0;
+    }
+    fclose(fp);
+    return 1;
+}
+
+int LoadScript(const char* archive, const char* name) {
+    FreeScript();
+    uint32_t size = 0;
+    FILE* fp = OpenScriptFile(archive, name, &size);
     if (fp == nullptr) {
         return 0;
     }

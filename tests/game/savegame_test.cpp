@@ -16,6 +16,7 @@
 #include "game/screens.h"
 #include "gfx/lzss.h"
 #include "kit/kit.h"
+#include "platform/plat_clock.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
 #include "scene/layers.h"
@@ -296,6 +297,163 @@ TEST_F(SaveGameTest, DamagedFilesChangeNothing) {
         EXPECT_EQ(gScreens.saveLock, 0) << d.what;
     }
     EXPECT_EQ(LoadGame(42, 0), 0); // missing
+}
+
+// Damaged saves, made from a good one with and without the effect record:
+// each is refused with a notice before anything of the running game changes
+// (the running script stays, even when the save names another one), and the
+// file on disk is left as it was.
+TEST_F(SaveGameTest, DamagedSavesAreRefusedWithANotice) {
+    WriteLoose("OTHER", kit::Bytes(8, 0));
+    FillState();
+    kit::Bytes good[2];
+    auto effects = std::make_unique<EffectSet>();
+    for (int withEffect = 0; withEffect < 2; ++withEffect) {
+        gEffectSet = withEffect ? effects.get() : nullptr;
+        ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+        ASSERT_EQ(kit::ReadFileBytes(QuickPath(), &good[withEffect]), 1);
+    }
+    gEffectSet = nullptr;
+    ASSERT_EQ(good[1].size(), size_t{SAVE_STATE_SIZE});
+    constexpr size_t kKeep = SIZE_MAX;
+    constexpr size_t kInst15 = 483341 + 51 + 15 * 24; // the last effect instance
+    struct Damage {
+        const char* what;
+        int withEffect;
+        size_t size; // the file cut to this length, or kKeep
+        size_t offset;
+        std::vector<uint8_t> bytes; // written at offset
+    };
+    const Damage cases[] = {
+        {"truncated at 0", 1, 0, 0, {}},
+        {"truncated at 31", 1, 31, 0, {}},
+        {"truncated at 1000", 1, 1000, 0, {}},
+        {"truncated at 485805", 1, SAVE_STATE_SIZE - 1, 0, {}},
+        {"truncated at 485370", 0, SAVE_STATE_SIZE - kNoEffect - 1, 0, {}},
+        {"program counter at the script's end", 0, kKeep, 17, {64, 0, 0, 0}},
+        {"program counter far past the script", 1, kKeep, 17, {0, 0, 1, 0}},
+        {"program counter past another script", 0, kKeep, 4, {'O', 'T', 'H', 'E', 'R', 0}},
+        {"script that does not exist", 0, kKeep, 4, {'N', 'O', 'N', 'E', 0}},
+        {"call stack depth 9", 0, kKeep, 21, {9, 0, 0, 0}},
+        {"choice count 200", 0, kKeep, 3377 + 12, {200, 0, 0, 0}},
+        {"backlog head 300", 0, kKeep, 359805 + 8, {0x2C, 0x01, 0, 0}},
+        {"backlog count 257", 0, kKeep, 359805 + 4, {0x01, 0x01, 0, 0}},
+        {"region column 16", 0, kKeep, 481673 + 36, {16, 0, 0, 0}},
+        {"script name without NUL", 0, kKeep, 4, std::vector<uint8_t>(13, 'X')},
+        {"layer 1 name without NUL", 1, kKeep, 8909 + 85816 + 56, std::vector<uint8_t>(12, 'A')},
+        {"effect slot 3", 1, kKeep, kInst15, {3, 0, 0, 0}},
+        {"running effect of no duration",
+         1,
+         kKeep,
+         kInst15 + 8,
+         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        kit::Bytes bad = good[d.withEffect];
+        const std::vector<uint8_t>& bytes = d.bytes;
+        if (d.size != kKeep) {
+            bad.resize(d.size);
+        } else {
+            ASSERT_LE(d.offset + bytes.size(), bad.size());
+            memcpy(&bad[d.offset], bytes.data(), bytes.size());
+        }
+        ASSERT_EQ(kit::WriteFileBytes(QuickPath(), bad), 1);
+        ClearState();
+        ASSERT_EQ(LoadScript(SCRIPT_ARCHIVE, "SAVETEST"), 1);
+        const uint8_t* buffer = gScript.buffer;
+        gMsg.scriptNo = 5;
+        gScript.pc = 3;
+        gScriptVars.v[999] = 11;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 0);
+        std::string notice = testing::internal::GetCapturedStderr();
+        EXPECT_NE(notice.find("messagebox: "), std::string::npos);
+        EXPECT_NE(notice.find("\u30BB\u30FC\u30D6\u30C7\u30FC\u30BF\u304C\u58CA\u308C"),
+                  std::string::npos)
+            << notice;
+        EXPECT_EQ(gMsg.scriptNo, 5);
+        EXPECT_EQ(gScript.pc, 3u);
+        EXPECT_STREQ(gScript.name, "SAVETEST");
+        EXPECT_EQ(gScript.buffer, buffer);
+        EXPECT_EQ(gScript.size, 64u);
+        EXPECT_EQ(gScriptVars.v[999], 11);
+        EXPECT_EQ(gScreens.saveLock, 0);
+        EXPECT_STREQ(gBgm.name, "");
+        kit::Bytes after;
+        ASSERT_EQ(kit::ReadFileBytes(QuickPath(), &after), 1);
+        EXPECT_EQ(after, bad);
+    }
+    // The undamaged saves still load, and a missing file has no notice.
+    for (const kit::Bytes& g : good) {
+        ASSERT_EQ(kit::WriteFileBytes(QuickPath(), g), 1);
+        EXPECT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);
+        EXPECT_EQ(gScript.pc, 17u);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGame(41, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Without a thumbnail the file opens with the tick: a tick that reads as the
+// thumbnail's magic is nudged by one, so the save still loads.
+TEST_F(SaveGameTest, ATickReadingAsTheThumbnailMagicIsNudged) {
+    FillState();
+    struct Case {
+        uint32_t tick;
+        uint32_t stored;
+    };
+    const Case cases[] = {{0x46504950u, 0x46504950u}, {0x46504951u, 0x46504952u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        PlatSleep(c.tick - PlatGetTime());
+        ASSERT_EQ(PlatGetTime(), c.tick);
+        ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+        kit::Bytes f;
+        ASSERT_EQ(kit::ReadFileBytes(QuickPath(), &f), 1);
+        ASSERT_EQ(f.size(), size_t{SAVE_STATE_SIZE - kNoEffect});
+        EXPECT_EQ(kit::GetU32(f, 0), c.stored);
+        gScript.pc = 0;
+        EXPECT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);
+        EXPECT_EQ(gScript.pc, 17u);
+    }
+}
+
+// A save made while a lip-synced voice plays stores the lip-sync track
+// stopped, and the track runs again after the save whether or not the file
+// could be written.
+TEST_F(SaveGameTest, LipSyncTrackIsStoppedInTheSaveAndRunsAfterIt) {
+    FillState();
+    struct Case {
+        const char* what;
+        int writable;
+    };
+    const Case cases[] = {{"written", 1}, {"write fails", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tmp_ / "savedata");
+        if (c.writable) {
+            std::filesystem::create_directories(tmp_ / "savedata");
+        } else { // a plain file where the save directory belongs
+            ASSERT_EQ(kit::WriteFileBytes(tmp_ / "savedata", kit::Bytes(1, 0)), 1);
+        }
+        gScript.lipSyncOn = 1;
+        gScript.voiceStarted = 1;
+        gScript.lipSyncLayer = 2;
+        gScript.lipSyncTrack = 3;
+        gAnms[2].state[3].running = 1;
+        gAnms[2].state[4].running = 1;
+        EXPECT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), c.writable);
+        EXPECT_EQ(gAnms[2].state[3].running, 1u);
+        EXPECT_EQ(gAnms[2].state[4].running, 1u);
+        if (c.writable) {
+            ASSERT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);
+            EXPECT_EQ(gAnms[2].state[3].running, 0u);
+            EXPECT_EQ(gAnms[2].state[4].running, 1u);
+        }
+    }
+    std::filesystem::remove_all(tmp_ / "savedata");
+    std::filesystem::create_directories(tmp_ / "savedata");
 }
 
 // The state section is as long with and without the effect record as the
