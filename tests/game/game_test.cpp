@@ -16,6 +16,7 @@
 #include "gfx/thumb.h"
 #include "kit/arc.h"
 #include "kit/blend_ref.h"
+#include "kit/draw.h"
 #include "kit/resident_images.h"
 #include "kit/script_asm.h"
 #include "kit/ui_images.h"
@@ -97,6 +98,40 @@ TEST_F(GameTest, AMissingResidentPictureFailsTheSetUp) {
         EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
         EXPECT_EQ(gMenuBgMask.raw, nullptr);
         EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
+    }
+}
+
+// The popup menu's tables hold 101 images: a sheet of 102 fails the set-up
+// cleanly (nothing is drawn into the slots after the sheet's, nothing
+// leaks), one of 101 fills them all.
+TEST_F(GameTest, ThePopupMenuSheetIsBoundedByItsTables) {
+    struct Case {
+        uint32_t images;
+        int ok;
+    };
+    const Case cases[] = {{101, 1}, {102, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.images);
+        std::vector<kit::QipImageSource> sheet, masks;
+        for (uint32_t i = 0; i < c.images; i++) {
+            sheet.push_back(kit::DrawSolid(2, 2, i, 0, 0x101010u * (i % 16)));
+            masks.push_back(kit::DrawMask(2, 2, [](uint32_t, uint32_t) { return 255u; }));
+        }
+        ASSERT_EQ(
+            kit::WriteResidentChipArc(tmp / "CHIP.ARC", {{"sysmenu.qip", kit::BuildQip(sheet, 24)},
+                                                         {"sysmenu.msk", kit::BuildMsk(masks)}}),
+            1);
+        EXPECT_EQ(InitGame({}, "START"), c.ok);
+        EXPECT_EQ(GetSlotSurface(SLOT_SCREEN), nullptr);
+        if (c.ok) {
+            EXPECT_EQ(gSysmenu.partCount, 101);
+            EXPECT_NE(GetSlotSurface(SLOT_SYSMENU + 100), nullptr);
+            EXPECT_NE(gSysmenu.partMask[100].bytes, nullptr);
+            ReleaseGame();
+        } else {
+            EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
+            EXPECT_EQ(gResident.snow.raw, nullptr);
+        }
     }
 }
 
