@@ -1,0 +1,212 @@
+// Game saves in a running game on the headless display: a save and load
+// that reloads the layers' pictures from the kit's CHIP.ARC, and the script's
+// quick save and quick load.
+#include "gfx/display_fixture.h"
+#include "test_util.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/savegame.h"
+#include "kit/arc.h"
+#include "kit/resident_images.h"
+#include "kit/scene_images.h"
+#include "kit/script_asm.h"
+#include "scene/layers.h"
+#include "scene/trans.h"
+#include "script/script.h"
+#include "script/vars.h"
+#include "shell/cfg.h"
+
+namespace {
+
+constexpr uint8_t kOpQuickSave = 0xE3;
+constexpr uint8_t kOpNextFrame = 0x8D;
+
+struct SaveGameGameTest : ::testing::Test {
+    testutil::TempDir tmp;
+    void SetUp() override {
+        gfxtest::OpenDisplay(32);
+        gSettings = {};
+        gSettings.InstallType = 2;
+        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", kit::SceneChipEntries()), 1);
+    }
+    void TearDown() override {
+        gSettings = {};
+        gfxtest::CloseDisplay();
+    }
+    // Assembles the source into START of RIO.ARC; the decoded bytes in *plain.
+    void WriteStart(const std::string& source, kit::Bytes* plain) {
+        std::string error;
+        ASSERT_EQ(kit::AssembleScriptText(source, plain, &error), 1) << error;
+        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(*plain)}}};
+        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
+    }
+    static int RunFrame(uint32_t now) { return RunScript({}, INPUT_MODE_MOUSE, now); }
+};
+
+bool SameRect(const SlotRect& a, const SlotRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// What a load must give back of a layer: its record without the pointers and
+// the move fields, and its mask bytes.
+struct LayerSnapshot {
+    LayerRecord rec;
+    std::vector<uint8_t> mask;
+};
+
+LayerSnapshot TakeLayer(int32_t L) {
+    LayerSnapshot s{gLayers[L], {}};
+    const LayerRecord& r = gLayers[L];
+    if (r.mask != nullptr) {
+        size_t n = size_t(r.src.right - r.src.left) * size_t(r.src.bottom - r.src.top);
+        s.mask.assign(r.mask, r.mask + n);
+    }
+    return s;
+}
+
+void ExpectSameLayer(const LayerSnapshot& want, int32_t L) {
+    SCOPED_TRACE(L);
+    const LayerRecord& got = gLayers[L];
+    EXPECT_EQ(got.shown, want.rec.shown);
+    EXPECT_EQ(got.anmInUse, want.rec.anmInUse);
+    EXPECT_EQ(got.additive, want.rec.additive);
+    EXPECT_EQ(got.partMask, want.rec.partMask);
+    EXPECT_TRUE(SameRect(got.src, want.rec.src));
+    EXPECT_TRUE(SameRect(got.dst, want.rec.dst));
+    EXPECT_STREQ(got.name, want.rec.name);
+    EXPECT_EQ(got.zoom, want.rec.zoom);
+    EXPECT_EQ(got.zoomOn, want.rec.zoomOn);
+    EXPECT_EQ(got.moving, 0u);
+    EXPECT_EQ(TakeLayer(L).mask, want.mask);
+}
+
+// The background and a sprite with its smile and hat parts, loaded by the
+// scene instructions, come back with the same pictures, masks and records
+// after they were replaced by others and the save was loaded.
+TEST_F(SaveGameGameTest, LoadReloadsTheLayerPicturesFromTheArchive) {
+    kit::Bytes plain;
+    WriteStart(R"(
+        OP_BG 40, 0, 0, 0, "BG01"
+        OP_SPRITE 0, 60, 200, 3, 0, "CHARA1"
+        OP_NEXT_FRAME
+        OP_BG 0, 0, 0, 0, "BG02"
+        OP_SPRITE 0, 300, 100, 0, 0, "CHARA2"
+        OP_NEXT_FRAME
+    idle:
+        OP_NEXT_FRAME
+        OP_JUMP idle
+    )",
+               &plain);
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    ASSERT_EQ(RunFrame(1000), 1);
+    ASSERT_STREQ(gLayers[0].name, "BG01");
+    ASSERT_STREQ(gLayers[1].name, "CHARA1");
+    ASSERT_NE(gLayers[1].mask, nullptr);
+
+    const int32_t bgSlot = LayerBaseSlot(0);
+    const int32_t spriteSlot = LayerBaseSlot(1);
+    std::vector<uint32_t> bgPixels = gfxtest::SlotPixels(bgSlot);
+    std::vector<uint32_t> spritePixels = gfxtest::SlotPixels(spriteSlot);
+    ASSERT_EQ(bgPixels.size(), size_t(kit::kBg1W) * kit::kBgH);
+    ASSERT_EQ(spritePixels.size(), size_t(kit::kChara1W) * kit::kChara1H);
+    LayerSnapshot layers[LAYER_COUNT] = {TakeLayer(0), TakeLayer(1), TakeLayer(2), TakeLayer(3)};
+    ASSERT_EQ(layers[1].mask.size(), size_t(kit::kChara1W) * kit::kChara1H);
+    ComposeScene(0);
+    std::vector<uint32_t> scene = gfxtest::SlotPixels(gScene.backScene);
+
+    ASSERT_EQ(SaveGame(3, 0), 1);
+
+    // Other pictures in both layers, and the slots painted over.
+    ASSERT_EQ(RunFrame(1100), 1);
+    ASSERT_STREQ(gLayers[0].name, "BG02");
+    ASSERT_STREQ(gLayers[1].name, "CHARA2");
+    ASSERT_NE(gfxtest::SlotPixels(bgSlot), bgPixels);
+    FillSlot(bgSlot, 0x00FF00);
+    FillSlot(spriteSlot, 0xFF00FF);
+    FillSlot(gScene.backScene, 0x0000FF);
+
+    ASSERT_EQ(LoadGame(3, 0), 1);
+    EXPECT_EQ(gfxtest::SlotPixels(bgSlot), bgPixels);
+    EXPECT_EQ(gfxtest::SlotPixels(spriteSlot), spritePixels);
+    for (int32_t L = 0; L < LAYER_COUNT; ++L) {
+        ExpectSameLayer(layers[L], L);
+    }
+    // The load composes the same scene again.
+    EXPECT_EQ(gfxtest::SlotPixels(gScene.backScene), scene);
+    EXPECT_EQ(gTrans.active, 1);
+    ReleaseGame();
+}
+
+// The quick save records the instruction after it; the quick load later
+// resumes there with the game variables of the save and the globals as they
+// are now.
+TEST_F(SaveGameGameTest, QuickLoadResumesAfterTheQuickSave) {
+    kit::Bytes plain;
+    WriteStart(R"(
+        OP_VAR 2, 1005, 0, 1        ; global: passes over the start
+        OP_VAR 1, 10, 0, 1          ; v10 = 1
+        OP_QUICK_SAVE
+    after:
+        OP_VAR 2, 11, 0, 1          ; v11 += 1
+        OP_VAR 1, 10, 0, 2          ; v10 = 2
+        OP_VAR 2, 1004, 0, 1        ; global: passes after the save
+        OP_IF 3, 1003, 0, loaded    ; on while no load was made
+        OP_VAR 1, 1003, 0, 1
+        OP_VAR 1, 12, 0, 7          ; set after the save: the load clears it
+        OP_QUICK_LOAD
+    loaded:
+        OP_VAR 1, 13, 0, 1
+    idle:
+        OP_NEXT_FRAME
+        OP_JUMP idle
+    )",
+               &plain);
+    // Two instructions of eight bytes, then the quick save of two.
+    ASSERT_GT(plain.size(), 18u);
+    ASSERT_EQ(plain[16], kOpQuickSave);
+    constexpr uint32_t kAfterSave = 18;
+
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    ASSERT_EQ(RunFrame(1000), 1);
+    // The frame ended on the quick load: the script stands after the save
+    // again, with the game variables of the save.
+    EXPECT_EQ(gScript.pc, kAfterSave);
+    EXPECT_STREQ(gScript.name, "START");
+    EXPECT_EQ(gScriptVars.v[10], 1);
+    EXPECT_EQ(gScriptVars.v[11], 0);
+    EXPECT_EQ(gScriptVars.v[12], 0);
+    EXPECT_EQ(gScriptVars.v[1003], 1);
+    EXPECT_EQ(gScriptVars.v[1004], 1);
+    EXPECT_EQ(gScriptVars.v[1005], 1);
+    ASSERT_EQ(gTrans.active, 1); // the load's transition holds the script
+    ASSERT_EQ(RunFrame(1016), 1);
+    EXPECT_EQ(gScript.pc, kAfterSave);
+    gTrans.active = 0;
+
+    for (uint32_t frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(RunFrame(2000 + 16 * frame), 1);
+    }
+    EXPECT_EQ(gScriptVars.v[10], 2);
+    EXPECT_EQ(gScriptVars.v[11], 1); // counted once after the load, not twice
+    EXPECT_EQ(gScriptVars.v[12], 0);
+    EXPECT_EQ(gScriptVars.v[13], 1);
+    EXPECT_EQ(gScriptVars.v[1003], 1);
+    EXPECT_EQ(gScriptVars.v[1004], 2); // the part after the save ran twice
+    EXPECT_EQ(gScriptVars.v[1005], 1); // the part before it once
+    // In the idle loop at the end: on its frame end or on the jump after it.
+    size_t idle = plain.size();
+    while (idle > kAfterSave && plain[idle - 1] != kOpNextFrame) {
+        --idle;
+    }
+    ASSERT_GT(idle, kAfterSave);
+    --idle;
+    EXPECT_TRUE(gScript.pc == idle || gScript.pc == idle + 2) << gScript.pc << " " << idle;
+    ReleaseGame();
+}
+
+} // namespace
