@@ -113,3 +113,76 @@ TEST_F(FlowRunTest, CallingAMissingScriptEndsTheProgramInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// The state section of a save file: behind the thumbnail when there is one.
+kit::Bytes StateSection(const kit::Bytes& file, uint32_t* packedSize) {
+    *packedSize = 0;
+    if (file.size() >= 32 && std::string(file.begin(), file.begin() + 4) == "QIPF") {
+        *packedSize = kit::GetU32(file, 28);
+        size_t start = 32 + static_cast<size_t>(*packedSize);
+        return start <= file.size()
+                   ? kit::Bytes(file.begin() + static_cast<long>(start), file.end())
+                   : kit::Bytes();
+    }
+    return file;
+}
+
+TEST_F(FlowRunTest, QuickSaveLoadAndSaveAgainGiveTheSameState) {
+    // First run: a message, the quick save, then the end. Second run: the quick
+    // load resumes after that save, which jumps back to the same save once more.
+    WriteGame({{"START",
+                "OP_IF 3, 1003, 0, second\n" // v1003 == 0: the first run
+                "OP_CHAPTER_TITLE \"round trip\"\n"
+                "OP_VAR 1, 7, 0, 77\n"
+                "OP_VAR 1, 993, 0, 300\n"
+                "OP_NAMED_TEXT 1, 0, 0, \"ミナ\", \"セーブします。\"\n"
+                "save: OP_QUICK_SAVE\n"
+                "OP_IF 4, 1003, 0, firstrun\n" // after the load (second run) only
+                "OP_IF 3, 1005, 0, done\n"     // once: back to the same save
+                "OP_VAR 1, 1005, 0, 1\n"
+                "OP_JUMP save\n"
+                "firstrun: OP_VAR 1, 1003, 0, 1\n"
+                "done: OP_END_GAME\n"
+                "second: OP_QUICK_LOAD\n"
+                "OP_END_GAME\n"}});
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
+    kit::Bytes first;
+    ASSERT_EQ(kit::ReadFileBytes(tmp_ / "game/savedata/save99", &first), 1);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
+    kit::Bytes second;
+    ASSERT_EQ(kit::ReadFileBytes(tmp_ / "game/savedata/save99", &second), 1);
+
+    uint32_t n = 0;
+    kit::Bytes a = StateSection(first, &n);
+    ASSERT_GT(n, 0u) << "the quick save carries a thumbnail";
+    EXPECT_EQ(first.size(), 32 + n + 485806u);
+    kit::Bytes planes;
+    ASSERT_EQ(kit::UnpackLzss(kit::Bytes(first.begin() + 32, first.begin() + 32 + n), &planes), 1);
+    EXPECT_EQ(planes.size(), 36864u);
+    ASSERT_EQ(a.size(), 485806u);
+    EXPECT_EQ(kit::GetU16(a, 483780 + 2 * 7), 77); // local variable 7
+    EXPECT_EQ(std::string(a.end() - 26, a.end()).substr(0, 10), "round trip");
+
+    uint32_t m = 0;
+    kit::Bytes b = StateSection(second, &m);
+    ASSERT_EQ(b.size(), a.size());
+    // Everything but the tick is the same, and the message's read flag, which a
+    // load sets (the message on screen counts as read after it).
+    constexpr size_t kMsgIsRead = 217 + 32;
+    EXPECT_NE(kit::GetU32(a, 0), kit::GetU32(b, 0));
+    EXPECT_EQ(kit::GetU32(a, kMsgIsRead), 0u);
+    EXPECT_EQ(kit::GetU32(b, kMsgIsRead), 1u);
+    size_t differ = 0, firstDiff = 0;
+    for (size_t i = 4; i < a.size(); i++) {
+        if (a[i] != b[i] && (i < kMsgIsRead || i >= kMsgIsRead + 4)) {
+            firstDiff = differ++ == 0 ? i : firstDiff;
+        }
+    }
+    EXPECT_EQ(differ, 0u) << "first difference at offset " << firstDiff;
+}
+
+} // namespace
