@@ -210,7 +210,9 @@ class TextDumpTest : public testing::Test {
         // The demo game as built, every file of it.
         for (const auto& e :
              std::filesystem::directory_iterator(std::string(TESSIVON_BUILD_DIR) + "/demo/game"))
-            std::filesystem::copy_file(e.path(), tmp_ / ("game/" + e.path().filename().string()));
+            if (e.is_regular_file()) // not a save folder left by a run of the demo in place
+                std::filesystem::copy_file(e.path(),
+                                           tmp_ / ("game/" + e.path().filename().string()));
         kit::RegSection section;
         kit::SetInstallValues(section, 2, tmp_ / "game", tmp_ / "game");
         ASSERT_EQ(kit::SetSettingNumbers(section, "MsgPos", {kWndX, kWndY}), 1);
