@@ -450,8 +450,16 @@ int LoadGame(int32_t slot, int32_t isAuto) {
 
     ReleaseScene();
     ApplyImage(*image, withEffect);
-    if (!LoadScript(SCRIPT_ARCHIVE, image->scriptName) || image->pc >= gScript.size) {
+    // From here on the running game is gone: a resource that fails to reload
+    // still leaves a composed scene of what did load, never the stale picture
+    // of the game that was running before.
+    auto failComposed = [] {
+        ComposeScene(0);
+        StartTrans(LOAD_TRANS_KIND, LOAD_TRANS_MS);
         return 0;
+    };
+    if (!LoadScript(SCRIPT_ARCHIVE, image->scriptName) || image->pc >= gScript.size) {
+        return failComposed();
     }
     gScript.pc = image->pc;
     gBlog.screenOpen = 0;
@@ -461,11 +469,11 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     }
     RedrawMsgText(0);
     if (!ReloadLayers() || !ReloadPictures()) {
-        return 0;
+        return failComposed();
     }
     RestartSound();
     if (!ReloadSpriteOverlays()) {
-        return 0;
+        return failComposed();
     }
     gScene.movesRunning = 0;
     gMsg.skipStopped = 0;

@@ -210,3 +210,48 @@ TEST_F(SaveGameGameTest, QuickLoadResumesAfterTheQuickSave) {
 }
 
 } // namespace
+
+namespace {
+
+// A save whose sprite picture has gone from the archive: the load fails, yet
+// the new picture is a scene composed of what did load (the background), on
+// its way to the screen, not the picture of the game that was running before.
+TEST_F(SaveGameGameTest, AFailedReloadStillLeavesAComposedScene) {
+    kit::Bytes plain;
+    WriteStart(R"(
+        OP_BG 40, 0, 0, 0, "BG01"
+        OP_SPRITE 0, 60, 200, 3, 0, "CHARA1"
+        OP_NEXT_FRAME
+    idle:
+        OP_NEXT_FRAME
+        OP_JUMP idle
+    )",
+               &plain);
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    ASSERT_EQ(RunFrame(1000), 1);
+    ASSERT_EQ(SaveGame(4, 0), 1);
+
+    std::vector<kit::ChipEntry> scene;
+    for (kit::ChipEntry& e : kit::SceneChipEntries()) {
+        if (e.file.rfind("CHARA1", 0) != 0) {
+            scene.push_back(std::move(e));
+        }
+    }
+    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", scene), 1);
+    FillSlot(gScene.shownScene, 0x0000FF);
+    FillSlot(gScene.backScene, 0x0000FF);
+    std::vector<uint32_t> stale = gfxtest::SlotPixels(gScene.backScene);
+
+    EXPECT_EQ(LoadGame(4, 0), 0);
+    std::vector<uint32_t> composed = gfxtest::SlotPixels(gScene.backScene);
+    ASSERT_EQ(composed.size(), stale.size());
+    EXPECT_NE(composed, stale);
+    EXPECT_EQ(gTrans.active, 1);
+    // It shows the background's window from x 40.
+    EXPECT_STREQ(gLayers[0].name, "BG01");
+    std::vector<uint32_t> bg = gfxtest::SlotPixels(LayerBaseSlot(0));
+    EXPECT_EQ(composed[0], bg[40]);
+    ReleaseGame();
+}
+
+} // namespace
