@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "gfx/slots.h"
 
@@ -11,39 +12,57 @@ namespace {
 // keeps the plane buffer's size far from overflowing.
 constexpr uint32_t kMaxImageSide = SURFACE_MAX_SIDE;
 
+bool IsLoadableSize(const QipEntry& entry) {
+    return entry.width != 0 && entry.height != 0 && entry.width <= kMaxImageSide &&
+           entry.height <= kMaxImageSide;
+}
+
+// The archive and file names copied out of the caller's strings, which may be
+// the slot's own source record that an upload rewrites. 0 when a name does not
+// fit: such a load fails.
+struct SourceNames {
+    char arcName[SLOT_NAME_SIZE];
+    char fileName[SLOT_NAME_SIZE];
+    const char* arc() const { return arcName[0] ? arcName : nullptr; }
+};
+
+int CopySourceNames(const char* archive, const char* file, SourceNames* names) {
+    if (!file || strlen(file) >= sizeof names->fileName ||
+        (archive && strlen(archive) >= sizeof names->arcName))
+        return 0;
+    strcpy(names->fileName, file);
+    strcpy(names->arcName, archive ? archive : "");
+    return 1;
+}
+
+// Reads image's directory entry and unpacks it into planes, sized for it.
+// The reader fills in the entry again, which must be the one the planes were
+// sized for.
+int ReadImagePlanes(const SourceNames& names, uint32_t image, QipEntry* entry, uint32_t* bpp,
+                    std::vector<uint8_t>* planes) {
+    if (!ReadQipEntry(names.arc(), names.fileName, image, entry, bpp) || !IsLoadableSize(*entry))
+        return 0;
+    planes->resize(size_t(3) * entry->width * entry->height);
+    QipEntry again{};
+    return LoadQipImage(names.fileName, names.arc(), &again, planes->data(), planes->size(),
+                        image) &&
+           again.width == entry->width && again.height == entry->height;
+}
+
 } // namespace
 
 int LoadQipToSurfaceEx(int32_t slot, uint32_t image, QipEntry* entryOut, uint32_t* bppOut,
                        const char* archive, const char* file) {
-    // The names may be the slot's own source record, which the upload
-    // rewrites: work on copies. A name that does not fit fails the load.
-    char arcName[SLOT_NAME_SIZE], fileName[SLOT_NAME_SIZE];
-    if (!file || strlen(file) >= sizeof fileName || (archive && strlen(archive) >= sizeof arcName))
+    SourceNames names;
+    if (!CopySourceNames(archive, file, &names))
         return 0;
-    strcpy(fileName, file);
-    strcpy(arcName, archive ? archive : "");
-    const char* arc = arcName[0] ? arcName : nullptr;
-
     QipEntry entry{};
     uint32_t bpp = 0;
-    if (!ReadQipEntry(arc, fileName, image, &entry, &bpp))
-        return 0;
-    if (entry.width == 0 || entry.height == 0 || entry.width > kMaxImageSide ||
-        entry.height > kMaxImageSide)
-        return 0;
-    size_t planesSize = size_t(3) * entry.width * entry.height;
-    uint8_t* planes = static_cast<uint8_t*>(malloc(planesSize));
-    if (!planes)
-        return 0;
-    // The reader fills in the entry again; it must be the one the planes were sized for.
-    QipEntry again{};
-    int ok = LoadQipImage(fileName, arc, &again, planes, planesSize, image) &&
-             again.width == entry.width && again.height == entry.height &&
-             CreateSlot(slot, int32_t(entry.width), int32_t(entry.height)) &&
-             UploadPlanarImage(slot, int32_t(entry.width), int32_t(entry.height), planes, image,
-                               arcName, fileName);
-    free(planes);
-    if (!ok)
+    std::vector<uint8_t> planes;
+    if (!ReadImagePlanes(names, image, &entry, &bpp, &planes) ||
+        !CreateSlot(slot, int32_t(entry.width), int32_t(entry.height)) ||
+        !UploadPlanarImage(slot, int32_t(entry.width), int32_t(entry.height), planes.data(), image,
+                           names.arcName, names.fileName))
         return 0;
     if (entryOut)
         *entryOut = entry;
@@ -57,46 +76,28 @@ int LoadQipToSurface(int32_t slot, uint32_t image, const char* archive, const ch
 }
 
 int LoadQipComposite(int32_t slot, uint32_t partMask, const char* archive, const char* file) {
-    // The names may be the slot's own source record: work on copies.
-    char arcName[SLOT_NAME_SIZE], fileName[SLOT_NAME_SIZE];
-    if (!file || strlen(file) >= sizeof fileName || (archive && strlen(archive) >= sizeof arcName))
+    SourceNames names;
+    if (!CopySourceNames(archive, file, &names))
         return 0;
-    strcpy(fileName, file);
-    strcpy(arcName, archive ? archive : "");
-    const char* arc = arcName[0] ? arcName : nullptr;
-    if (!LoadQipToSurface(slot, 1, arcName, fileName))
+    if (!LoadQipToSurface(slot, 1, names.arcName, names.fileName))
         return 0;
     int32_t baseWidth = 0, baseHeight = 0;
     if (!GetSurfaceSize(slot, &baseWidth, &baseHeight))
         return 0;
+    std::vector<uint8_t> planes;
     for (uint32_t k = 0; k < 32 && (partMask >> k) != 0; ++k) {
         if (!(partMask & (1u << k)))
             continue;
-        uint32_t image = k + 2;
         QipEntry entry{};
         uint32_t bpp = 0;
-        if (!ReadQipEntry(arc, fileName, image, &entry, &bpp))
+        if (!ReadImagePlanes(names, k + 2, &entry, &bpp, &planes))
             return 0;
-        if (entry.width == 0 || entry.height == 0 || entry.width > kMaxImageSide ||
-            entry.height > kMaxImageSide)
-            return 0;
-        size_t planesSize = size_t(3) * entry.width * entry.height;
-        uint8_t* planes = static_cast<uint8_t*>(malloc(planesSize));
-        if (!planes)
-            return 0;
-        QipEntry again{};
-        int ok = LoadQipImage(fileName, arc, &again, planes, planesSize, image) &&
-                 again.width == entry.width && again.height == entry.height;
-        if (ok) {
-            // A position past the base draws nothing; the part is clipped to
-            // the base by the put.
-            int32_t x = entry.x > uint32_t(baseWidth) ? baseWidth : int32_t(entry.x);
-            int32_t y = entry.y > uint32_t(baseHeight) ? baseHeight : int32_t(entry.y);
-            ok = PutPlanarImage(planes, slot, int32_t(entry.width), int32_t(entry.height), x, y,
-                                partMask, int32_t(entry.keyed != 0));
-        }
-        free(planes);
-        if (!ok)
+        // A position past the base draws nothing; the part is clipped to the
+        // base by the put.
+        int32_t x = entry.x > uint32_t(baseWidth) ? baseWidth : int32_t(entry.x);
+        int32_t y = entry.y > uint32_t(baseHeight) ? baseHeight : int32_t(entry.y);
+        if (!PutPlanarImage(planes.data(), slot, int32_t(entry.width), int32_t(entry.height), x, y,
+                            partMask, int32_t(entry.keyed != 0)))
             return 0;
     }
     return 1;
@@ -110,8 +111,7 @@ int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t**
     uint32_t bpp = 0;
     if (!ReadQipEntry(archive, file, image, &entry, &bpp) || bpp != 8)
         return 0;
-    if (entry.width == 0 || entry.height == 0 || entry.width > kMaxImageSide ||
-        entry.height > kMaxImageSide)
+    if (!IsLoadableSize(entry))
         return 0;
     size_t size = size_t(entry.width) * entry.height;
     // malloc's blocks start on a 16-byte boundary, so raw and aligned agree.
