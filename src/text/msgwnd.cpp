@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/saveload.h"
 #include "game/screens.h"
 #include "game/timers.h"
 #include "game/yesno.h"
@@ -88,14 +89,9 @@ void BlendPartOnFrame(int32_t k, const uint8_t* mask, const CfgPoint& pos) {
                  SLOT_MSGWND_PARTS + k, at, 0, &plane, BLEND_MASK);
 }
 
-// The popup menu and the quick-save flags belong to screens not built yet:
-// until then the menu is never open, no quick save is lit and one may exist.
+// The popup menu is not built yet: until then it is never open.
 int32_t IsSysmenuOpen() {
     return 0;
-}
-int32_t gQuickSaveLit;
-int32_t QuickSaveExists() {
-    return 1;
 }
 
 int32_t PickButtonImage(int32_t b) {
@@ -110,17 +106,19 @@ int32_t PickButtonImage(int32_t b) {
             img = disabled;
         if (gScreens.saveLock)
             img = disabled;
-        if (gQuickSaveLit) {
-            if (gSndMgr && IsSndPlaying(gSndMgr, kQuickSaveSeChannel, 0))
+        // Lit while the quick save's confirmation sound plays; the flag
+        // goes when the sound has ended.
+        if (gSaveLoad.quickSaveLit) {
+            if (IsSndPlaying(gSndMgr, kQuickSaveSeChannel, SND_SE))
                 img = MSGWND_PART_LIT_QSAVE;
             else
-                gQuickSaveLit = 0;
+                gSaveLoad.quickSaveLit = 0;
         }
         break;
     case MSGWND_BTN_QLOAD:
         if (busy || gMsg.timed || skipping)
             img = disabled;
-        if (gScreens.saveLock || !QuickSaveExists())
+        if (gScreens.saveLock || !gSaveLoad.quickSaveExists)
             img = disabled;
         break;
     case MSGWND_BTN_SKIP:

@@ -5,10 +5,15 @@
 
 #include <cstring>
 
+#include "game/saveload.h"
+#include "game/screens.h"
 #include "game/timers.h"
 #include "gfx/loaders.h"
 #include "kit/ui_images.h"
+#include "platform/plat_clock.h"
 #include "shell/cfg.h"
+#include "sound/snd_fixture.h"
+#include "sound/sndmgr.h"
 #include "text/face.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
@@ -111,6 +116,65 @@ TEST_F(MsgWndTest, ButtonStates) {
     gMsg = {};
     gSel = {};
     gAuto = {};
+}
+
+// The quick-save and quick-load buttons against the save screen's quick-save
+// flags, the save lock and the quick save's confirmation sound on channel 5.
+TEST_F(MsgWndTest, QuickSaveButtonsFollowTheQuickSaveFlags) {
+    sndtest::WriteOggArc(tmp / "se.arc", {{"qsave", sndtest::Ogg({"tone:440:300"})}});
+    SndMgr mgr{};
+    CreateSndMgr(&mgr, WND_MAIN, 1);
+    ASSERT_EQ(mgr.status, 0);
+    gSndMgr = &mgr;
+    struct Case {
+        const char* what;
+        int exists, lit, playing, saveLock;
+        uint32_t save, load;
+        int litAfter;
+    } cases[] = {
+        {"no quick save", 0, 0, 0, 0, kNormal, kDisabled, 0},
+        {"a quick save", 1, 0, 0, 0, kNormal, kNormal, 0},
+        {"a quick save under the save lock", 1, 0, 0, 1, kDisabled, kDisabled, 0},
+        {"lit while its sound plays", 1, 1, 1, 0, kLit, kNormal, 1},
+        {"lit even under the save lock", 1, 1, 1, 1, kLit, kDisabled, 1},
+        {"the sound has ended: normal again", 1, 1, 0, 0, kNormal, kNormal, 0},
+        {"a sound on channel 5 lights nothing by itself", 1, 0, 1, 0, kNormal, kNormal, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StopSnd(&mgr, 5, SND_SE);
+        if (c.playing) {
+            ASSERT_EQ(PlaySnd(&mgr, 5, "qsave.ogg", SND_SE, 1000, 0, 0, 0), 1);
+        }
+        gSaveLoad = {};
+        gSaveLoad.quickSaveExists = c.exists;
+        gSaveLoad.quickSaveLit = c.lit;
+        gScreens.saveLock = c.saveLock;
+        FillSlot(SLOT_FRAME, 0);
+        DrawMsgWndBtns();
+        EXPECT_EQ(ButtonFill(MSGWND_BTN_QSAVE), c.save);
+        EXPECT_EQ(ButtonFill(MSGWND_BTN_QLOAD), c.load);
+        EXPECT_EQ(gSaveLoad.quickSaveLit, c.litAfter);
+    }
+    // A lit button goes back to normal when the sound ends by itself.
+    gScreens.saveLock = 0;
+    gSaveLoad.quickSaveLit = 1;
+    StopSnd(&mgr, 5, SND_SE);
+    ASSERT_EQ(PlaySnd(&mgr, 5, "qsave.ogg", SND_SE, 1000, 0, 0, 0), 1);
+    DrawMsgWndBtns();
+    EXPECT_EQ(ButtonFill(MSGWND_BTN_QSAVE), kLit);
+    for (int i = 0; i < 100 && IsSndPlaying(&mgr, 5, SND_SE); ++i) {
+        PlatSleep(15);
+    }
+    ASSERT_EQ(IsSndPlaying(&mgr, 5, SND_SE), 0);
+    DrawMsgWndBtns();
+    EXPECT_EQ(ButtonFill(MSGWND_BTN_QSAVE), kNormal);
+    EXPECT_EQ(gSaveLoad.quickSaveLit, 0);
+
+    gSndMgr = nullptr;
+    DestroySndMgr(&mgr);
+    gSaveLoad = {};
+    gScreens.saveLock = 0;
 }
 
 TEST_F(MsgWndTest, ShowAndHideFadeUnlessEffectSkip) {
