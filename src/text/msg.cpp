@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/timers.h"
+#include "game/yesno.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/slots.h"
@@ -13,6 +14,7 @@
 #include "text/face.h"
 #include "text/fulltext.h"
 #include "text/msgwnd.h"
+#include "text/sel.h"
 #include "text/textdraw.h"
 
 MsgState gMsg;
@@ -308,6 +310,8 @@ void DrawMsgText(int32_t frames, int32_t force) {
 }
 
 void RedrawMsgText(int32_t mode) {
+    if (gYesno.open)
+        gYesno.redraw = 1;
     if (gMsg.active) {
         gMsgReblend = 1;
         if (gFullText.on) {
@@ -324,5 +328,11 @@ void RedrawMsgText(int32_t mode) {
             LayOutChunk(gMsg.text, shown, 0, m, &line, &col, 1);
         }
     }
+    // The face window and the choice panel with the message under it are
+    // built from the picture behind them: rebuild them too.
     gFace.composed = 0;
+    if (gSel.active) {
+        gSel.panelRedraw = 1;
+        gSel.msgRedraw = 1;
+    }
 }

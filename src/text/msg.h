@@ -96,6 +96,9 @@ MsgSegment NextMsgSegment(const char* chunk, int32_t len, int32_t col, int32_t l
 // Once per frame in window mode: frames is the number of 15 ms periods this
 // pass covers (1..8); force draws the window even when no message is active.
 void DrawMsgText(int32_t frames, int32_t force);
-// Mode 0 re-renders the name and the revealed text into the text layer; any
-// other mode only asks for a re-blend on the next draw.
+// After the picture behind the text changed: mode 0 re-renders the name and
+// the revealed text into the text layer; any other mode only asks for a
+// re-blend on the next draw. Either way the face window is recomposed, and
+// the yes/no dialog (when open) and the choice panel with the message under
+// it (while a choice list is shown) are asked to redraw.
 void RedrawMsgText(int32_t mode);

@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "game/timers.h"
+#include "game/yesno.h"
 #include "gfx/glyph.h"
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
 #include "shell/cfg.h"
 #include "shell/wnd_handle.h"
 #include "text/msg.h"
+#include "text/face.h"
 #include "text/msgwnd.h"
+#include "text/sel.h"
 
 namespace {
 
@@ -227,6 +230,29 @@ TEST_F(MsgText, AntialiasOffCopiesTheTextLayerOverTheWindowWithBlackTransparent)
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_MSGWND, 13, 61), 0xFFFFFFu);
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_MSGWND, 12, 61), 0x604020u);
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_FRAME, 13, 61), 0xFFFFFFu); // copied at MsgPos (0, 0)
+}
+
+// The redraw of the message window asks the choice panel, the message under
+// it, the face window and an open yes/no dialog to redraw.
+TEST_F(MsgText, RedrawRaisesTheRedrawRequestsOfWhatLiesOverTheScene) {
+    struct Case {
+        int selActive, yesnoOpen, mode;
+    } cases[] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 0}, {1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selActive << c.yesnoOpen << c.mode);
+        gSel = {};
+        gYesno = {};
+        gSel.active = c.selActive;
+        gYesno.open = c.yesnoOpen;
+        gFace.composed = 1;
+        RedrawMsgText(c.mode);
+        EXPECT_EQ(gSel.panelRedraw, c.selActive);
+        EXPECT_EQ(gSel.msgRedraw, c.selActive);
+        EXPECT_EQ(gYesno.redraw, c.yesnoOpen);
+        EXPECT_EQ(gFace.composed, 0);
+    }
+    gSel = {};
+    gYesno = {};
 }
 
 } // namespace
