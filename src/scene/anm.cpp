@@ -200,7 +200,14 @@ uint32_t UpdateLayerAnms(int32_t first) {
     }
     for (int32_t l = first; l < ANM_LAYER_COUNT; l++) {
         AnmRecord& anm = gAnms[l];
-        if (gLayers[l].shown) {
+        if (!gLayers[l].shown) {
+            // A hidden layer's tracks do not advance, so a track end the
+            // script waits for would never come: the wait is over. The
+            // track keeps its end request and ends once the layer is shown.
+            for (AnmTrackState& st : anm.state) {
+                st.wait = 0;
+            }
+        } else {
             for (int32_t k = 0; k < ANM_TRACK_COUNT; k++) {
                 AnmTrackState& st = anm.state[k];
                 if (!st.running) {

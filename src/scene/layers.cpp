@@ -587,6 +587,11 @@ void UpdateLayerZoom() {
                 }
             }
         }
+        if (!rec.shown) {
+            // A hidden layer's zoom does not advance and would hold the
+            // script for ever: it ends where it stands.
+            rec.zoomAnim = 0;
+        }
         anyAnim |= rec.zoomAnim != 0;
     }
     if (!anyAnim) {

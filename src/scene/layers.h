@@ -93,7 +93,8 @@ void ComposeScene(int32_t forThumbnail);
 // Shown scene becomes the back scene; the back scene the other of 7 and 8.
 void SwapScenes();
 // Advances the timed moves (while movesRunning) and the zoom animations
-// (while zoomAnimsRunning) to the clock.
+// (while zoomAnimsRunning) to the clock. A hidden layer's zoom animation does
+// not advance: it ends where it stands.
 void UpdateLayerMoves();
 void UpdateLayerZoom();
 // Recompute a layer's zoomSrc, zoomDst and zoomable.

@@ -20,13 +20,16 @@
 #include "kit/resident_images.h"
 #include "kit/script_asm.h"
 #include "kit/ui_images.h"
+#include "platform/plat_clock.h"
 #include "scene/effects.h"
+#include "scene/frame.h"
 #include "scene/layers.h"
 #include "scene/redraw.h"
 #include "scene/trans.h"
 #include "script/script.h"
 #include "script/vars.h"
 #include "shell/cfg.h"
+#include "shell/dispatch.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
@@ -182,6 +185,39 @@ TEST_F(GameTest, ResetGoesBackToTheTitleKeepingVariablesAndChapter) {
     EXPECT_EQ(gTrans.active, 1);
     EXPECT_EQ(gTrans.kind, 25);
     EXPECT_EQ(gTrans.duration, 500u);
+    ReleaseGame();
+}
+
+// The return to the title hides every layer. A zoom animation that was
+// running then can no longer advance; it must not hold the title script.
+TEST_F(GameTest, ResetDuringAZoomAnimationLetsTheTitleScriptRun) {
+    kit::Bytes title;
+    std::string error;
+    ASSERT_EQ(kit::AssembleScriptText("OP_VAR 1, 10, 0, 1\nOP_NEXT_FRAME\nOP_NEXT_FRAME\n", &title,
+                                      &error),
+              1)
+        << error;
+    kit::ArcTypeSource type{
+        "qsc", {{"START", kit::RotateScript({0xFF})}, {"title", kit::RotateScript(title)}}};
+    ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    gLayers[0].shown = 1;
+    gLayers[0].zoomAnim = 1;
+    gLayers[0].zoomFrom = 1.0;
+    gLayers[0].zoomTo = 2.0;
+    gLayers[0].zoomMs = 1000;
+    gScene.zoomAnimsRunning = 1;
+    gScene.zoomStart = PlatGetTime();
+    ASSERT_EQ(ResetGame(), 1);
+    gScriptVars.v[10] = 0;
+    // The title waits for the reset's 500 ms cross-fade, then runs.
+    for (int i = 0; i < 100 && gScriptVars.v[10] == 0; i++) {
+        RunScript(WND_MAIN, INPUT_MODE_MOUSE, PlatGetTime());
+        UpdateFrame(FRAME_STEP_MS, INPUT_MODE_MOUSE, PlatGetTime());
+        PlatSleep(FRAME_STEP_MS);
+    }
+    EXPECT_EQ(gScriptVars.v[10], 1);
+    EXPECT_EQ(gScene.zoomAnimsRunning, 0);
     ReleaseGame();
 }
 
