@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "gfx/arc.h"
+#include "base/arc.h"
 #include "kit/arc.h"
 #include "kit/script_asm.h"
 #include "platform/plat.h"
 #include "script/script.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

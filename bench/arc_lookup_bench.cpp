@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "gfx/arc.h"
+#include "base/arc.h"
 #include "kit/arc.h"
 #include "platform/plat.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "platform/plat.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "gfx/lzss.h"
+#include "base/lzss.h"
 #include "kit/qip.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "gfx/display.h"
 #include "platform/plat.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 namespace {
 

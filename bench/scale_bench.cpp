@@ -14,7 +14,7 @@
 #include "gfx/display.h"
 #include "gfx/scale.h"
 #include "platform/plat.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kit/kit.h"
 #include "kit/png.h"
 #include "kit_tool.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

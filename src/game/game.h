@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "game/screens.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 // Sets the game up and loads the first script. 1 on success; 0 when a slot,
 // a resident image or mask, a work buffer or the first script fails. A

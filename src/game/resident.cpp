@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "gfx/loaders.h"
-#include "shell/errtext.h"
+#include "base/alloc.h"
+#include "base/errtext.h"
 
 Sysmenu gSysmenu;
 ResidentMasks gResident;

@@ -6,7 +6,7 @@
 
 #include "platform/plat_file.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

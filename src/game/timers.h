@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 struct AutoMode {
     int32_t on;          // auto mode is on

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 struct YesnoDlg {
     int32_t open;   // the dialog accepts input

@@ -12,7 +12,7 @@
 #include "gfx/pixfmt.h"
 #include "gfx/slots.h"
 #include "gfx/surface.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 struct DisplayState {
     uint32_t mmx;        // the packed (SSE2) conversion and blend kernels are used

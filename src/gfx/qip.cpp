@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "gfx/arc.h"
-#include "gfx/lzss.h"
+#include "base/arc.h"
+#include "base/lzss.h"
 #include "platform/plat_file.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

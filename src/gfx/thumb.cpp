@@ -4,7 +4,7 @@
 
 #include "gfx/display.h"
 #include "gfx/scale.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 void GetThumbnailSize(uint32_t width, uint32_t height, int32_t* w, int32_t* h) {
     *w = int32_t(double(width) * THUMB_SCALE);

@@ -8,8 +8,8 @@
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
 #include "scene/layers.h"
-#include "shell/cfg.h"
-#include "gfx/arc.h"
+#include "base/cfg.h"
+#include "base/arc.h"
 
 AnmRecord gAnms[ANM_LAYER_COUNT];
 

@@ -14,7 +14,7 @@
 #include "script/script_timer.h"
 #include "script/se_entries.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/fulltext.h"

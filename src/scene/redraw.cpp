@@ -11,7 +11,7 @@
 #include "scene/layers.h"
 #include "scene/trans.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "text/face.h"
 #include "text/fulltext.h"
 #include "text/msg.h"

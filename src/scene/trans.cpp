@@ -11,8 +11,8 @@
 #include "scene/anm.h"
 #include "scene/layers.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
-#include "shell/errtext.h"
+#include "base/cfg.h"
+#include "base/errtext.h"
 #include "text/msg.h"
 
 TransState gTrans;

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "gfx/qip.h"
-#include "shell/errtext.h"
+#include "base/alloc.h"
+#include "base/errtext.h"
 
 WeatherState gWeather;
 

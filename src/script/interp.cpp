@@ -12,8 +12,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_timer.h"
-#include "shell/errtext.h"
-#include "shell/shell.h"
+#include "base/errtext.h"
 #include "sound/sndmgr.h"
 #include "text/fulltext.h"
 #include "text/msg.h"
@@ -78,7 +77,7 @@ static const bool gOpHandlersInstalled = [] {
 }();
 
 void ReportDamagedScript(WndHandle window) {
-    if (!gShell.quitConfirmed) {
+    if (!IsQuitConfirmed()) {
         ShowMessageBox(window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
                        kDamagedScriptText);
     }

@@ -11,7 +11,7 @@
 
 #include "script/vars.h"
 #include "shell/dispatch.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 constexpr uint8_t OP_IF = 0x01;
 constexpr uint8_t OP_END_OF_FILE = 0xff;

@@ -10,7 +10,7 @@
 #include "script/script_error.h"
 #include "script/var_ops.h"
 #include "script/vars.h"
-#include "shell/errtext.h"
+#include "base/errtext.h"
 #include "text/face.h"
 #include "text/msg.h"
 

@@ -17,7 +17,8 @@
 #include "script/script.h"
 #include "script/script_error.h"
 #include "script/vars.h"
-#include "shell/errtext.h"
+#include "base/alloc.h"
+#include "base/errtext.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
 

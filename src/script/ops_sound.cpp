@@ -16,7 +16,7 @@
 #include "script/script_error.h"
 #include "script/se_entries.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "sound/sndmgr.h"
 #include "text/blog.h"
 #include "text/msg.h"

@@ -16,7 +16,7 @@
 #include "script/script.h"
 #include "script/script_timer.h"
 #include "script/vars.h"
-#include "shell/errtext.h"
+#include "base/errtext.h"
 #include "text/blog.h"
 #include "text/fulltext.h"
 #include "text/msg.h"

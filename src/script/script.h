@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "shell/dispatch.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 constexpr const char* SCRIPT_ARCHIVE = "RIO.ARC";
 constexpr const char* SCRIPT_EXT = ".qsc";

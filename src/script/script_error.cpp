@@ -6,8 +6,7 @@
 #include "script/script.h"
 #include "script/vars.h"
 #include "script/var_ops.h"
-#include "shell/errtext.h"
-#include "shell/shell.h"
+#include "base/errtext.h"
 #include "text/sel.h"
 
 namespace {
@@ -15,7 +14,7 @@ constexpr int ERROR_TEXT_BUFFER = 1024;
 }
 
 void ReportScriptError(WndHandle window, int32_t kind, const char* name) {
-    if (gShell.quitConfirmed) {
+    if (IsQuitConfirmed()) {
         return;
     }
     char text[ERROR_TEXT_BUFFER];

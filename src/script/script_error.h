@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 enum ScriptErrorKind : int32_t {
     SCRIPT_ERROR_ALLOC = 1,     // memory could not be allocated

@@ -3,7 +3,7 @@
 #include <string>
 #include <strings.h>
 
-#include "gfx/arc.h"
+#include "base/arc.h"
 #include "gfx/slots.h"
 #include "platform/plat_file.h"
 #include "scene/anm.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 struct GameCursor {
     int32_t owned; // 1 while the game draws the cursor inside its screen

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "shell/input.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 enum InputMode : int32_t {
     INPUT_MODE_KEYS = 0,

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 struct InputSnapshot {
     uint32_t cur;      // bits down in this frame

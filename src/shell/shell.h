@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
 #include "platform/plat_window.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 // The window and activation flags of the shell.
 struct ShellState {
@@ -16,8 +17,6 @@ struct ShellState {
     int32_t canSwitchMode;
     int32_t modeSwitching;
     int32_t windowClosed;
-    int32_t quitConfirmed;
-    int32_t closeRequested;
     int32_t redrawRequest;
     int32_t imeState; // 0 never set, 1 input method on, 2 off
 };
@@ -29,10 +28,6 @@ struct CmdLineOptions {
 };
 extern CmdLineOptions gOptions;
 
-// The game's title: the caption of the window and of every message box.
-extern const char* const GAME_TITLE;
-// The window class name, also the name of the single-instance lock.
-extern const char* const WND_CLASS_NAME;
 
 constexpr int START_SCRIPT_SIZE = 260;
 // A frame starts at most every FRAME_MS milliseconds.
@@ -56,6 +51,14 @@ void ReleaseDirectX();
 // Drains the message queue; 0 when the quit message was taken (its exit code
 // in *quitCode), else 1.
 int PumpMessages(WndHandle window, PlatMsg* msg);
+
+// Switch the input method editor on (when the game ends) or off (while it
+// runs); each is done once until the other is asked for.
+void EnableIme(WndHandle window);
+void DisableIme(WndHandle window);
+// Version of a system library as (major << 16) | minor. No library of that
+// kind exists here, so the answer is always 0.
+uint32_t GetDllVersion(const char* library);
 
 // Resets the shell's state blocks to their start values (for tests).
 void ResetShellState();

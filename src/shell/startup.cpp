@@ -4,10 +4,11 @@
 
 #include "gfx/display.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_window.h"
 #include "scene/movie.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/cursor.h"
-#include "shell/errtext.h"
+#include "base/errtext.h"
 #include "shell/input.h"
 #include "shell/shell.h"
 #include "sound/sndmgr.h"
@@ -90,4 +91,22 @@ void ReleaseDirectX() {
         delete gSndMgr;
         gSndMgr = nullptr;
     }
+}
+
+void EnableIme(WndHandle /*window*/) {
+    if (gShell.imeState != 1) {
+        gShell.imeState = 1;
+        PlatEnableTextInput(1);
+    }
+}
+
+void DisableIme(WndHandle /*window*/) {
+    if (gShell.imeState != 2) {
+        gShell.imeState = 2;
+        PlatEnableTextInput(0);
+    }
+}
+
+uint32_t GetDllVersion(const char* /*library*/) {
+    return 0;
 }

@@ -9,18 +9,16 @@
 #include "platform/plat_window.h"
 #include "scene/frame.h"
 #include "script/script.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/cursor.h"
 #include "shell/dispatch.h"
-#include "shell/errtext.h"
+#include "base/errtext.h"
 #include "shell/input.h"
 #include "shell/shell.h"
 #include "shell/wnd.h"
 
 ShellState gShell = {};
 CmdLineOptions gOptions = {};
-const char* const GAME_TITLE = "tessivon";
-const char* const WND_CLASS_NAME = "tessivon";
 
 namespace {
 
@@ -74,6 +72,7 @@ void FailAfterWindow(WndHandle window, int textId) {
 
 void ResetShellState() {
     gShell = {};
+    ResetQuitState();
     gShell.active = 1;
     gOptions = {};
 }
@@ -106,7 +105,7 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
     if (!CheckEnvironment()) {
         return 0;
     }
-    if (!LoadCfg("Vorn", "tessivon")) {
+    if (!LoadCfg(CFG_MAKER, CFG_PRODUCT)) {
         ShowMessageBox(WND_NONE, MB_ICONHAND, GAME_TITLE, "%s", GetErrorText(IDS_REGISTRY_ERROR));
         return 0;
     }

@@ -4,9 +4,9 @@
 #include "gfx/display.h"
 #include "platform/plat_clock.h"
 #include "game/timers.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/cursor.h"
-#include "shell/errtext.h"
+#include "base/errtext.h"
 #include "shell/shell.h"
 #include "text/msgwnd.h"
 
@@ -60,16 +60,16 @@ void OnClose(WndHandle window) {
     if (gShell.windowClosed) {
         return;
     }
-    if (!gShell.quitConfirmed) {
+    if (!IsQuitConfirmed()) {
         if (!PlatIsMinimised()) {
             // The game asks the player first and closes again through QuitGame.
-            gShell.closeRequested = 1;
+            RequestClose();
             return;
         }
-        gShell.quitConfirmed = 1;
+        ConfirmQuit();
     }
     ReleaseGame();
-    SaveCfg("Vorn", "tessivon");
+    SaveCfg(CFG_MAKER, CFG_PRODUCT);
     EnableIme(window);
     PlatDestroyWindow();
     gShell.windowClosed = 1;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/plat_window.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 int RegisterWndClass();
 // Decides windowed or full screen and creates the window. 1 when it exists.

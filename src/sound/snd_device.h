@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/plat_sound.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 struct SndStream;
 

@@ -17,7 +17,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
-#include "gfx/arc.h"
+#include "base/arc.h"
 #include "platform/plat_sound.h"
 
 enum SndStreamState : int32_t {

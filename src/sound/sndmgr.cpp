@@ -3,7 +3,7 @@
 #include <new>
 
 #include "script/se_entries.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "sound/snd_device.h"
 
 SndMgr* gSndMgr = nullptr;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 struct SndDevice;
 

@@ -6,7 +6,7 @@
 #include "platform/plat_cp932.h"
 #include "scene/anm.h"
 #include "script/script.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "sound/sndmgr.h"
 #include "text/msg.h"
 #include "text/sel.h"

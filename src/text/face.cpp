@@ -9,7 +9,7 @@
 #include "gfx/slots.h"
 #include "scene/trans.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "text/blog.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/plat_glyph.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 FontList gFontList;
 

@@ -10,7 +10,7 @@
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_cp932.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "text/face.h"
 #include "text/fulltext.h"
 #include "text/msgwnd.h"

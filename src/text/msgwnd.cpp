@@ -13,7 +13,7 @@
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
 #include "scene/trans.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "sound/sndmgr.h"
 #include "text/blog.h"
 #include "text/fulltext.h"

@@ -7,7 +7,7 @@
 #include "gfx/glyph.h"
 #include "gfx/gradient.h"
 #include "platform/plat_cp932.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 int32_t gAntialiasText = 1;
 

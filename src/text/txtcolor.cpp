@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gfx/arc.h"
+#include "base/arc.h"
 #include "platform/plat_file.h"
 #include "text/msg.h"
 

@@ -28,7 +28,7 @@
 #include "scene/trans.h"
 #include "script/script.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/dispatch.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"

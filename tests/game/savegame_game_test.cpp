@@ -18,7 +18,7 @@
 #include "scene/trans.h"
 #include "script/script.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

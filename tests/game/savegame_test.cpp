@@ -14,7 +14,7 @@
 #include "game/region.h"
 #include "game/savegame.h"
 #include "game/screens.h"
-#include "gfx/lzss.h"
+#include "base/lzss.h"
 #include "kit/kit.h"
 #include "platform/plat_clock.h"
 #include "scene/anm.h"

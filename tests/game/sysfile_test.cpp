@@ -8,7 +8,7 @@
 #include "game/sysfile.h"
 #include "kit/kit.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "test_util.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "kit/arc.h"
 #include "kit/qip.h"
 #include "platform/plat_window.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 #include <cstdio>
 #include <filesystem>

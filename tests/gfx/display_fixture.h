@@ -11,7 +11,7 @@
 #include "gfx/display.h"
 #include "gfx/slots.h"
 #include "platform/plat.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 namespace gfxtest {
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <random>
 
-#include "gfx/lzss.h"
+#include "base/lzss.h"
 #include "gfx/qip.h"
 #include "kit/arc.h"
 #include "kit/qip.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "test_util.h"
 
 namespace {

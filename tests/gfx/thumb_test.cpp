@@ -5,7 +5,7 @@
 
 #include "gfx/gradient.h"
 #include "gfx/thumb.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

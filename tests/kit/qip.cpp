@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "gfx/lzss.h" // the engine's encoder, one of the two ways to pack
+#include "base/lzss.h" // the engine's encoder, one of the two ways to pack
 
 namespace kit {
 

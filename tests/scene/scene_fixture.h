@@ -16,8 +16,9 @@
 #include "scene/layers.h"
 #include "scene/trans.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
-#include "shell/errtext.h"
+#include "base/cfg.h"
+#include "base/alloc.h"
+#include "base/errtext.h"
 #include "text/msg.h"
 #include "test_util.h"
 

@@ -2,6 +2,7 @@
 // without reading outside the script, and reports damage as a fatal error.
 #include <random>
 
+#include "base/errtext.h"
 #include "scene/trans.h"
 #include "script/script_fixture.h"
 
@@ -106,7 +107,7 @@ TEST_F(FuzzTest, EveryCutOfAScriptIsHandled) {
 
 TEST_F(FuzzTest, ALoopWithoutAFrameEndStillEndsTheFrame) {
     RunBytes({0x06, 0, 0, 0, 0}); // jumps to itself
-    EXPECT_EQ(gShell.quitConfirmed, 0);
+    EXPECT_EQ(gQuit.quitConfirmed, 0);
     EXPECT_EQ(gScript.pc, 0u);
 }
 

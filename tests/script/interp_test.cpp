@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "base/errtext.h"
 #include "game/screens.h"
 #include "game/yesno.h"
 #include "scene/effects.h"
@@ -55,7 +56,7 @@ TEST_F(ScriptTest, UndefinedInstructionShowsItsBoxAndQuits) {
     EXPECT_NE(err.find(kScriptErrorCaption + std::string("[START]") + kUndefined),
               std::string::npos)
         << err;
-    EXPECT_EQ(gShell.quitConfirmed, 1);
+    EXPECT_EQ(gQuit.quitConfirmed, 1);
     EXPECT_EQ(DrainMessages(), 1);
     EXPECT_EQ(gScript.pc, 0u);
     EXPECT_EQ(gScript.lastOpcode, 0x00);
@@ -86,14 +87,14 @@ TEST_F(ScriptTest, EndOfScriptDuringATransitionWaitsForItsEnd) {
     ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
     std::string err = RunFrame();
     EXPECT_NE(err.find("[START]" + kEndOfScript), std::string::npos) << err;
-    EXPECT_EQ(gShell.quitConfirmed, 0);
+    EXPECT_EQ(gQuit.quitConfirmed, 0);
     EXPECT_EQ(DrainMessages(), 0);
     // The gate holds the script while the transition runs.
     EXPECT_EQ(RunFrame(), "");
     gTrans.active = 0;
     err = RunFrame();
     EXPECT_NE(err.find("[START]" + kEndOfScript), std::string::npos) << err;
-    EXPECT_EQ(gShell.quitConfirmed, 1);
+    EXPECT_EQ(gQuit.quitConfirmed, 1);
     EXPECT_EQ(DrainMessages(), 1);
 }
 
@@ -225,7 +226,7 @@ TEST_F(ScriptTest, DamagedScriptsAreFatalErrors) {
         EXPECT_NE(err.find(kScriptErrorCaption + std::string("[START]") + kDamaged),
                   std::string::npos)
             << c.what << ": " << err;
-        EXPECT_EQ(gShell.quitConfirmed, 1) << c.what;
+        EXPECT_EQ(gQuit.quitConfirmed, 1) << c.what;
         EXPECT_EQ(gScript.lastOpcode, c.lastOpcode) << c.what;
         EXPECT_EQ(DrainMessages(), 1) << c.what;
     }

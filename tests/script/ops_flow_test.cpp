@@ -1,4 +1,5 @@
 // The conditional, the variable instruction, jumps and moves between scripts.
+#include "base/errtext.h"
 #include "game/random.h"
 #include "scene/trans.h"
 #include "script/ops.h"
@@ -196,7 +197,7 @@ TEST_F(FlowTest, FailedScriptChangesAreFatal) {
         EXPECT_EQ(result, 0) << c.source;
         EXPECT_NE(err.find(kFileOpen + c.shown + "]がオープンできません"), std::string::npos)
             << c.source << err;
-        EXPECT_EQ(gShell.quitConfirmed, 1);
+        EXPECT_EQ(gQuit.quitConfirmed, 1);
         EXPECT_EQ(DrainMessages(), 1);
     }
     // A ninth nested call fails like a missing script.
@@ -221,11 +222,11 @@ TEST_F(FlowTest, EndGameWaitsForATransition) {
     WriteArchive({{"START", {OP_TRANS, OP_END_GAME}}});
     ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
     EXPECT_EQ(RunFrame(), "");
-    EXPECT_EQ(gShell.quitConfirmed, 0);
+    EXPECT_EQ(gQuit.quitConfirmed, 0);
     EXPECT_EQ(gScript.pc, 1u);
     gTrans.active = 0;
     EXPECT_EQ(RunFrame(), "");
-    EXPECT_EQ(gShell.quitConfirmed, 1);
+    EXPECT_EQ(gQuit.quitConfirmed, 1);
     EXPECT_EQ(gScript.pc, 1u); // never moves past it
     EXPECT_EQ(DrainMessages(), 1);
 }

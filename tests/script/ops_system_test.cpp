@@ -8,7 +8,7 @@
 #include "script/script_error.h"
 #include "script/script_fixture.h"
 #include "script/script_timer.h"
-#include "shell/errtext.h"
+#include "base/errtext.h"
 #include "script/vars.h"
 #include "text/fulltext.h"
 #include "text/msgwnd.h"
@@ -223,7 +223,7 @@ TEST_F(SystemTest, ChoiceActionThatChangesScript) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("ファイル[NOPE]がオープンできません"), std::string::npos) << err;
     EXPECT_EQ(IsMsgRead(1, 21), 0);
-    EXPECT_EQ(gShell.quitConfirmed, 1);
+    EXPECT_EQ(gQuit.quitConfirmed, 1);
 }
 
 TEST_F(SystemTest, ScriptErrorBoxes) {

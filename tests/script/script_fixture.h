@@ -14,7 +14,7 @@
 #include "platform/plat_window.h"
 #include "script/opcodes.h"
 #include "script/script.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/shell.h"
 #include "test_util.h"
 #include "text/msg.h"

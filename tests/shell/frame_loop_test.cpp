@@ -12,7 +12,7 @@
 #include "platform/plat_clock.h"
 #include "script/opcodes.h"
 #include "script/script.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "shell/input.h"
 #include "shell/shell.h"
 #include "test_util.h"

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "platform/plat_window.h"
 #include "shell/shell.h"
+#include "test_util.h"
 
 namespace {
 
@@ -36,6 +38,19 @@ TEST(CheckEnvironment, ThisPlatformIsAlwaysNewEnough) {
     GetDXVersion(&platform, &version, &major, &minor);
     EXPECT_GE(version, 0x800u);
     EXPECT_EQ(CheckEnvironment(), 1);
+}
+
+TEST(Ime, SwitchesThePlatformOnlyOnAChange) {
+    testutil::UseHeadlessPlatform();
+    ResetShellState();
+    EnableIme(WND_MAIN);
+    EXPECT_EQ(gShell.imeState, 1);
+    EXPECT_EQ(PlatIsTextInputOn(), 1);
+    EnableIme(WND_MAIN);
+    EXPECT_EQ(gShell.imeState, 1);
+    DisableIme(WND_MAIN);
+    EXPECT_EQ(gShell.imeState, 2);
+    EXPECT_EQ(PlatIsTextInputOn(), 0);
 }
 
 } // namespace

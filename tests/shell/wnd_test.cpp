@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/errtext.h"
 #include "platform/plat_clock.h"
 #include "shell/cursor.h"
 #include "shell/shell.h"
@@ -42,7 +43,7 @@ TEST(MainWndProc, CloseAsksFirstUnlessConfirmed) {
     testutil::UseHeadlessPlatform();
     ResetShellState();
     MainWndProc(PlatMsg{PMSG_CLOSE, 0, 0});
-    EXPECT_EQ(gShell.closeRequested, 1);
+    EXPECT_EQ(gQuit.closeRequested, 1);
     EXPECT_EQ(gShell.windowClosed, 0);
 }
 

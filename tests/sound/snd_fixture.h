@@ -12,7 +12,7 @@
 
 #include "kit/arc.h"
 #include "kit/ogg.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "test_util.h"
 
 namespace sndtest {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "text/blog.h"
 #include "text/msg.h"
 #include "text/sel.h"

@@ -11,7 +11,7 @@
 #include "gfx/loaders.h"
 #include "kit/ui_images.h"
 #include "platform/plat_clock.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "sound/snd_fixture.h"
 #include "sound/sndmgr.h"
 #include "text/face.h"

@@ -11,7 +11,7 @@
 #include "kit/sel_images.h"
 #include "kit/ui_images.h"
 #include "script/vars.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "text/blog.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/arc.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "test_util.h"
 #include "text/msg.h"
 #include "text/txtcolor.h"

@@ -1,12 +1,12 @@
-// Error texts, message boxes, the input method switch, the orderly quit and
-// the aligned allocation of drawing buffers.
+// Error texts, message boxes and the orderly quit: services every subsystem
+// shares.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 // Text ids of the string table (1..17).
 enum ErrorTextId {
@@ -53,19 +53,27 @@ int ShowMessageBox(WndHandle owner, uint32_t type, const char* caption, const ch
 // with CR LF, always NUL-terminated inside MSGBOX_TEXT_SIZE bytes.
 void FormatMsgBoxText(char* out, const char* format, va_list args);
 
+// The orderly quit. The window's close request and the decision to quit are
+// kept here, below every subsystem, because the script, its error boxes and the
+// game's quit question read them while the window procedure above sets them.
+struct QuitState {
+    int32_t quitConfirmed;  // the quit is decided: the window closes without asking
+    int32_t closeRequested; // a close waits for the game to ask the quit question
+};
+extern QuitState gQuit;
+
 // Marks the quit as decided and posts the close request; the window then closes
 // without asking.
 void QuitGame(WndHandle window);
+// Marks the quit as decided without posting anything (a close that arrives
+// while the window is minimised is not asked about).
+void ConfirmQuit();
+// 1 once the quit is decided.
+int IsQuitConfirmed();
+// Records a close request for the game to turn into its quit question.
+void RequestClose();
+// 1 when a close request was waiting; the request is taken (cleared).
+int TakeCloseRequest();
+// Clears the quit record (start of a run, tests).
+void ResetQuitState();
 
-void EnableIme(WndHandle window);
-void DisableIme(WndHandle window);
-
-// Allocates size + 7 bytes; *aligned is the block rounded up to a multiple of 8
-// and *raw what must be freed. 0 (raw = NULL, aligned untouched) when it fails.
-int AllocAligned8(size_t size, uint8_t** aligned, uint8_t** raw);
-// Rounds a raw block address up to the next multiple of 8.
-uint8_t* AlignPtr8(uint8_t* raw);
-
-// Version of a system library as (major << 16) | minor. No library of that
-// kind exists here, so the answer is always 0.
-uint32_t GetDllVersion(const char* library);

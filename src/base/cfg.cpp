@@ -1,4 +1,4 @@
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <random>
 
-#include "gfx/arc.h"
+#include "base/arc.h"
 #include "kit/arc.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "test_util.h"
 
 namespace {

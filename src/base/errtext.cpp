@@ -1,4 +1,4 @@
-#include "shell/errtext.h"
+#include "base/errtext.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include "platform/plat_dialog.h"
 #include "platform/plat_text.h"
 #include "platform/plat_window.h"
-#include "shell/shell.h"
 
 ErrorTexts gErrorTexts;
+QuitState gQuit;
 
 namespace {
 
@@ -125,39 +125,28 @@ int ShowMessageBox(WndHandle owner, uint32_t type, const char* caption, const ch
 }
 
 void QuitGame(WndHandle /*window*/) {
-    gShell.quitConfirmed = 1;
+    gQuit.quitConfirmed = 1;
     PlatPostMessage(PMSG_CLOSE);
 }
 
-void EnableIme(WndHandle /*window*/) {
-    if (gShell.imeState != 1) {
-        gShell.imeState = 1;
-        PlatEnableTextInput(1);
-    }
+void ConfirmQuit() {
+    gQuit.quitConfirmed = 1;
 }
 
-void DisableIme(WndHandle /*window*/) {
-    if (gShell.imeState != 2) {
-        gShell.imeState = 2;
-        PlatEnableTextInput(0);
-    }
+int IsQuitConfirmed() {
+    return gQuit.quitConfirmed;
 }
 
-uint8_t* AlignPtr8(uint8_t* raw) {
-    uintptr_t p = reinterpret_cast<uintptr_t>(raw);
-    return reinterpret_cast<uint8_t*>((p + 7) & ~static_cast<uintptr_t>(7));
+void RequestClose() {
+    gQuit.closeRequested = 1;
 }
 
-int AllocAligned8(size_t size, uint8_t** aligned, uint8_t** raw) {
-    uint8_t* block = size <= SIZE_MAX - 7 ? static_cast<uint8_t*>(malloc(size + 7)) : nullptr;
-    *raw = block;
-    if (block == nullptr) {
-        return 0;
-    }
-    *aligned = AlignPtr8(block);
-    return 1;
+int TakeCloseRequest() {
+    int32_t requested = gQuit.closeRequested;
+    gQuit.closeRequested = 0;
+    return requested;
 }
 
-uint32_t GetDllVersion(const char* /*library*/) {
-    return 0;
+void ResetQuitState() {
+    gQuit = {};
 }

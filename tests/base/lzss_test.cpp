@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <random>
 
-#include "gfx/lzss.h"
+#include "base/lzss.h"
 #include "kit/qip.h"
 
 namespace {

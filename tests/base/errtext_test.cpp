@@ -4,8 +4,9 @@
 #include <string>
 
 #include "kit/cp932.h"
-#include "shell/errtext.h"
-#include "shell/shell.h"
+#include "base/alloc.h"
+#include "base/consts.h"
+#include "base/errtext.h"
 #include "test_util.h"
 
 namespace {
@@ -75,19 +76,6 @@ TEST(MessageBox, IsCopiedToStandardErrorInUtf8) {
     ShowMessageBox(WND_NONE, MB_ICONHAND, GAME_TITLE, "%s", GetErrorText(IDS_REGISTRY_ERROR));
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("messagebox: tessivon: レジストリエラーです"), std::string::npos) << err;
-}
-
-TEST(Ime, SwitchesThePlatformOnlyOnAChange) {
-    testutil::UseHeadlessPlatform();
-    ResetShellState();
-    EnableIme(WND_MAIN);
-    EXPECT_EQ(gShell.imeState, 1);
-    EXPECT_EQ(PlatIsTextInputOn(), 1);
-    EnableIme(WND_MAIN);
-    EXPECT_EQ(gShell.imeState, 1);
-    DisableIme(WND_MAIN);
-    EXPECT_EQ(gShell.imeState, 2);
-    EXPECT_EQ(PlatIsTextInputOn(), 0);
 }
 
 TEST(AllocAligned8, RoundsTheRawBlockUpToEightBytes) {

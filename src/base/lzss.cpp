@@ -1,4 +1,4 @@
-#include "gfx/lzss.h"
+#include "base/lzss.h"
 
 #include <cstring>
 

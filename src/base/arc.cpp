@@ -1,10 +1,10 @@
-#include "gfx/arc.h"
+#include "base/arc.h"
 
 #include <cstring>
 #include <string>
 
 #include "platform/plat_file.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 
 namespace {
 

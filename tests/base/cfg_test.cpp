@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "kit/reg.h"
-#include "shell/cfg.h"
+#include "base/cfg.h"
 #include "test_util.h"
 
 namespace {
