@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/autosave.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "game/region.h"
 #include "game/resident.h"
 #include "game/savegame.h"
@@ -31,7 +31,7 @@
 #include "script/script.h"
 #include "script/script_timer.h"
 #include "script/se_entries.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "sound/sndmgr.h"
 #include "text/blog.h"
 #include "text/face.h"

@@ -30,7 +30,7 @@
 #include "script/ops_sound.h"
 #include "script/script.h"
 #include "script/se_entries.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "base/errtext.h"
 #include "sound/sndmgr.h"

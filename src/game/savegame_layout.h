@@ -22,7 +22,7 @@
 #include "script/ops_sound.h"
 #include "script/script.h"
 #include "script/se_entries.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/fulltext.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/plat_file.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "scene/trans.h"
 #include "script/script_timer.h"
 #include "script/se_entries.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "text/blog.h"
 #include "text/face.h"

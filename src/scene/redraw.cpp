@@ -10,7 +10,7 @@
 #include "scene/effects.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "text/face.h"
 #include "text/fulltext.h"

@@ -10,7 +10,7 @@
 #include "platform/plat_clock.h"
 #include "scene/anm.h"
 #include "scene/layers.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "base/errtext.h"
 #include "text/msg.h"

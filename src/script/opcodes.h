@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "script/vars.h"
+#include "base/vars.h"
 #include "shell/dispatch.h"
 #include "base/wnd_handle.h"
 

@@ -9,7 +9,7 @@
 #include "script/script.h"
 #include "script/script_error.h"
 #include "script/var_ops.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/errtext.h"
 #include "text/face.h"
 #include "text/msg.h"

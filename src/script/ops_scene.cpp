@@ -16,7 +16,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_error.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/alloc.h"
 #include "base/errtext.h"
 #include "text/msg.h"

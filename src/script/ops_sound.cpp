@@ -15,7 +15,7 @@
 #include "script/script.h"
 #include "script/script_error.h"
 #include "script/se_entries.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "sound/sndmgr.h"
 #include "text/blog.h"

@@ -15,7 +15,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_timer.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/errtext.h"
 #include "text/blog.h"
 #include "text/fulltext.h"

@@ -11,7 +11,7 @@
 #include "script/opcodes.h"
 #include "script/ops.h"
 #include "script/script.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "shell/cursor.h"
 #include "base/errtext.h"

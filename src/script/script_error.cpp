@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
-#include "game/random.h"
+#include "base/random.h"
 #include "script/script.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "script/var_ops.h"
 #include "base/errtext.h"
+#include "text/msg.h"
 #include "text/sel.h"
 
 namespace {

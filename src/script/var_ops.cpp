@@ -1,7 +1,7 @@
 #include "script/var_ops.h"
 
-#include "game/random.h"
-#include "script/vars.h"
+#include "base/random.h"
+#include "base/vars.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
 #include "scene/trans.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "text/blog.h"
 #include "text/msg.h"

@@ -11,6 +11,7 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_cp932.h"
 #include "base/cfg.h"
+#include "base/vars.h"
 #include "text/face.h"
 #include "text/fulltext.h"
 #include "text/msgwnd.h"
@@ -335,4 +336,12 @@ void RedrawMsgText(int32_t mode) {
         gSel.panelRedraw = 1;
         gSel.msgRedraw = 1;
     }
+}
+
+void MarkMsgRead(uint16_t id) {
+    MarkReadFlag(gMsg.scriptNo, id);
+}
+
+int32_t IsMsgRead(int32_t force, uint16_t id) {
+    return IsReadFlagSet(gMsg.scriptNo, force, id);
 }

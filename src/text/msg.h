@@ -102,3 +102,11 @@ void DrawMsgText(int32_t frames, int32_t force);
 // the yes/no dialog (when open) and the choice panel with the message under
 // it (while a choice list is shown) are asked to redraw.
 void RedrawMsgText(int32_t mode);
+
+// Marks message id of the running script (gMsg.scriptNo) as read. Script
+// numbers of 1000 and more, and ids past a page (4096 and more), are not
+// recorded.
+void MarkMsgRead(uint16_t id);
+// 1 when message id of the running script (gMsg.scriptNo) was read. Without
+// force, variable 995 makes every message count as unread.
+int32_t IsMsgRead(int32_t force, uint16_t id);

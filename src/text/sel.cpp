@@ -7,7 +7,7 @@
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "base/alloc.h"
 #include "base/errtext.h"

@@ -27,7 +27,7 @@
 #include "scene/redraw.h"
 #include "scene/trans.h"
 #include "script/script.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "shell/dispatch.h"
 #include "text/msg.h"

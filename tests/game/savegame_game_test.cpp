@@ -17,7 +17,7 @@
 #include "scene/layers.h"
 #include "scene/trans.h"
 #include "script/script.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 
 namespace {

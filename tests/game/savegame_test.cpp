@@ -25,7 +25,7 @@
 #include "scene/weather.h"
 #include "script/ops_sound.h"
 #include "script/se_entries.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/fulltext.h"

@@ -7,7 +7,7 @@
 
 #include "game/sysfile.h"
 #include "kit/kit.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "test_util.h"
 

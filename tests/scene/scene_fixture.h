@@ -15,7 +15,7 @@
 #include "scene/anm.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "base/alloc.h"
 #include "base/errtext.h"

@@ -1,10 +1,10 @@
 // The conditional, the variable instruction, jumps and moves between scripts.
 #include "base/errtext.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "scene/trans.h"
 #include "script/ops.h"
 #include "script/script_fixture.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "text/face.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "scene/anm.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
-#include "script/vars.h"
+#include "base/vars.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "script/ops_sound.h"
 #include "script/script_fixture.h"
 #include "script/se_entries.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "sound/snd_fixture.h"
 #include "sound/sndmgr.h"
 #include "text/blog.h"

@@ -9,7 +9,7 @@
 #include "script/script_fixture.h"
 #include "script/script_timer.h"
 #include "base/errtext.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "text/fulltext.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"

@@ -7,7 +7,7 @@
 #include "script/ops.h"
 #include "script/script_error.h"
 #include "script/script_fixture.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "sound/sndmgr.h"
 #include "text/blog.h"
 #include "text/fulltext.h"

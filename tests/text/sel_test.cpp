@@ -10,7 +10,7 @@
 #include "gfx/loaders.h"
 #include "kit/sel_images.h"
 #include "kit/ui_images.h"
-#include "script/vars.h"
+#include "base/vars.h"
 #include "base/cfg.h"
 #include "text/blog.h"
 #include "text/msg.h"

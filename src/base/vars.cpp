@@ -1,8 +1,6 @@
-#include "script/vars.h"
+#include "base/vars.h"
 
 #include <cstring>
-
-#include "text/msg.h"
 
 ScriptVars gScriptVars;
 ReadFlags gReadFlags;
@@ -11,10 +9,9 @@ namespace {
 
 constexpr uint32_t READ_IDS_PER_PAGE = READ_FLAG_PAGE_SIZE * 8;
 
-// The byte of the read flags that holds id of the running script, or -1 when
+// The byte of the read flags that holds id of script number page, or -1 when
 // the script number or the id has no place in the bitmap.
-int32_t GetReadFlagByte(uint16_t id) {
-    int32_t page = gMsg.scriptNo;
+int32_t GetReadFlagByte(int32_t page, uint16_t id) {
     if (page < 0 || page >= READ_FLAG_PAGES || id >= READ_IDS_PER_PAGE) {
         return -1;
     }
@@ -40,18 +37,18 @@ void ClearGameVars() {
     memset(gScriptVars.v, 0, GAME_VAR_COUNT * sizeof gScriptVars.v[0]);
 }
 
-void MarkMsgRead(uint16_t id) {
-    int32_t byte = GetReadFlagByte(id);
+void MarkReadFlag(int32_t page, uint16_t id) {
+    int32_t byte = GetReadFlagByte(page, id);
     if (byte >= 0) {
         gReadFlags.bits[byte] |= static_cast<uint8_t>(1u << (id % 8));
     }
 }
 
-int32_t IsMsgRead(int32_t force, uint16_t id) {
+int32_t IsReadFlagSet(int32_t page, int32_t force, uint16_t id) {
     if (!force && gScriptVars.v[VAR_NO_READ_SKIP] != 0) {
         return 0;
     }
-    int32_t byte = GetReadFlagByte(id);
+    int32_t byte = GetReadFlagByte(page, id);
     if (byte < 0) {
         return 0;
     }

@@ -43,9 +43,13 @@ void SetScriptVar(int32_t index, int16_t value);
 // Clears the game's variables 0..999.
 void ClearGameVars();
 
-// Marks message id of the running script number as read. Script numbers of
-// 1000 and more, and ids past a page (4096 and more), are not recorded.
-void MarkMsgRead(uint16_t id);
-// 1 when message id of the running script number was read. Without force,
-// variable 995 makes every message count as unread.
-int32_t IsMsgRead(int32_t force, uint16_t id);
+// The read flags keep one page of bits per script number. The running
+// script's number belongs to the message state, so callers go through
+// MarkMsgRead and IsMsgRead of the text (text/msg.h), which pass it here.
+
+// Marks message id of script number page as read. Script numbers of 1000 and
+// more, and ids past a page (4096 and more), are not recorded.
+void MarkReadFlag(int32_t page, uint16_t id);
+// 1 when message id of script number page was read. Without force, variable
+// 995 makes every message count as unread.
+int32_t IsReadFlagSet(int32_t page, int32_t force, uint16_t id);
