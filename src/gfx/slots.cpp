@@ -7,8 +7,6 @@
 #include "gfx/loaders.h"
 #include "gfx/scale.h"
 #include "gfx/upload.h"
-#include "scene/layers.h"
-#include "text/msg.h"
 
 SlotInfo gSlotInfo[SLOT_COUNT];
 SlotSource gSlotSource[SLOT_COUNT];
@@ -262,7 +260,5 @@ int RecreateSlots() {
         if (!ok)
             return 0;
     }
-    RedrawAfterRestore();
-    RedrawMsgText(0);
     return 1;
 }

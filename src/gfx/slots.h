@@ -146,6 +146,7 @@ int BltList(const BltEntry* list);
 // rectangle. 1.
 int StretchBltList(const BltEntry* list);
 // Re-creates every used slot at its recorded size, in ascending order, and
-// reloads those with a source file; then the scene and the message text are
-// redrawn. 0 at the first slot that cannot be made or reloaded.
+// reloads those with a source file. Work surfaces come back black: the caller
+// (the display-mode switch) then has the scene and the message text redrawn.
+// 0 at the first slot that cannot be made or reloaded.
 int RecreateSlots();

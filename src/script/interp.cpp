@@ -12,6 +12,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_timer.h"
+#include "script/se_entries.h"
 #include "base/errtext.h"
 #include "sound/sndmgr.h"
 #include "text/fulltext.h"

@@ -1,3 +1,23 @@
 #include "script/se_entries.h"
 
+#include "sound/sndmgr.h"
+
 SeEntry gSeEntries[SE_ENTRY_COUNT];
+
+int PollSeWaits() {
+    if (!HasSndDevice(gSndMgr))
+        return 0;
+    int waiting = 0;
+    for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
+        SeEntry& e = gSeEntries[i];
+        if (!e.wait)
+            continue;
+        if (IsSndPlaying(gSndMgr, i, SND_SE)) {
+            waiting = 1;
+        } else {
+            e.loop = 0;
+            e.wait = 0;
+        }
+    }
+    return waiting;
+}

@@ -17,3 +17,8 @@ struct SeEntry {
     char name[SE_NAME_SIZE];
 };
 extern SeEntry gSeEntries[SE_ENTRY_COUNT];
+
+// 1 while an entry marked wait-for-end still has its effect playing; the
+// entries whose effect ended lose their loop and wait flags. Without a sound
+// device nothing waits and the entries stay as they are.
+int PollSeWaits();

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "script/se_entries.h"
 #include "base/cfg.h"
 #include "sound/snd_device.h"
 
@@ -114,28 +113,14 @@ void SetSndVolume(SndMgr* mgr, int32_t channel, int32_t isVoice, int32_t volume)
         SetSndSlotVolume(mgr->device, ChannelSlot(channel, isVoice), volume);
 }
 
+int HasSndDevice(SndMgr* mgr) {
+    return HasDevice(mgr) ? 1 : 0;
+}
+
 int IsSndPlaying(SndMgr* mgr, int32_t channel, int32_t isVoice) {
     if (!HasDevice(mgr) || !IsChannel(channel))
         return 0;
     return IsSndSlotPlaying(mgr->device, ChannelSlot(channel, isVoice));
-}
-
-int PollSeWaits() {
-    if (!HasDevice(gSndMgr))
-        return 0;
-    int waiting = 0;
-    for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
-        SeEntry& e = gSeEntries[i];
-        if (!e.wait)
-            continue;
-        if (IsSndPlaying(gSndMgr, i, SND_SE)) {
-            waiting = 1;
-        } else {
-            e.loop = 0;
-            e.wait = 0;
-        }
-    }
-    return waiting;
 }
 
 void StopAllSe() {

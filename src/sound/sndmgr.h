@@ -47,11 +47,10 @@ int PlaySnd(SndMgr* mgr, int32_t channel, const char* name, int32_t isVoice, int
 void StopSnd(SndMgr* mgr, int32_t channel, int32_t isVoice);
 void SetSndVolume(SndMgr* mgr, int32_t channel, int32_t isVoice, int32_t volume);
 int IsSndPlaying(SndMgr* mgr, int32_t channel, int32_t isVoice);
+// 1 when the manager exists and has its sound device.
+int HasSndDevice(SndMgr* mgr);
 
 // Over gSndMgr:
-// 1 while a script sound effect marked wait-for-end still plays; the entries
-// whose effect ended lose their loop and wait flags.
-int PollSeWaits();
 void StopAllSe();
 void StopAllVoices();
 int IsAnyVoicePlaying();
