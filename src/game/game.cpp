@@ -24,7 +24,7 @@
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
-#include "scene/redraw.h"
+#include "game/redraw.h"
 #include "scene/trans.h"
 #include "scene/weather.h"
 #include "script/ops_sound.h"

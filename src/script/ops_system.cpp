@@ -10,7 +10,7 @@
 #include "gfx/slots.h"
 #include "gfx/thumb.h"
 #include "platform/plat_clock.h"
-#include "scene/redraw.h"
+#include "game/redraw.h"
 #include "script/opcodes.h"
 #include "script/ops.h"
 #include "script/script.h"

@@ -7,7 +7,7 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_instance.h"
 #include "platform/plat_window.h"
-#include "scene/frame.h"
+#include "game/frame.h"
 #include "script/script.h"
 #include "base/cfg.h"
 #include "shell/cursor.h"

@@ -24,7 +24,7 @@
 #include "scene/effects.h"
 #include "scene/frame.h"
 #include "scene/layers.h"
-#include "scene/redraw.h"
+#include "game/redraw.h"
 #include "scene/trans.h"
 #include "script/script.h"
 #include "base/vars.h"

@@ -3,7 +3,7 @@
 // the rule alpha map and the kept sprite animations.
 #include "scene_fixture.h"
 
-#include "scene/frame.h"
+#include "game/frame.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene/redraw.h"
+#include "game/redraw.h"
 
 #include <cstdlib>
 

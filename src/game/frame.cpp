@@ -1,4 +1,4 @@
-#include "scene/frame.h"
+#include "game/frame.h"
 
 #include "game/screens.h"
 #include "game/yesno.h"
@@ -9,7 +9,7 @@
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
-#include "scene/redraw.h"
+#include "game/redraw.h"
 #include "scene/trans.h"
 #include "script/script_timer.h"
 #include "script/se_entries.h"
