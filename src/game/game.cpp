@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/autosave.h"
+#include "game/hooks.h"
 #include "base/random.h"
 #include "game/region.h"
 #include "game/resident.h"
@@ -170,6 +171,7 @@ void ClearLipSync() {
 } // namespace
 
 int InitGame(WndHandle /*window*/, const char* startScript) {
+    ConnectGameHooks();
     // The save directory may exist already.
     PlatMakeDir(GetSaveDir().c_str());
 

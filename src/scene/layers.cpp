@@ -5,25 +5,28 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/screens.h"
-#include "game/yesno.h"
 #include "gfx/blend.h"
 #include "gfx/gradient.h"
 #include "gfx/loaders.h"
 #include "gfx/scale.h"
 #include "platform/plat_clock.h"
 #include "scene/anm.h"
+#include "scene/hooks.h"
 #include "scene/overlay.h"
 #include "scene/trans.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/alloc.h"
 #include "base/errtext.h"
-#include "text/face.h"
-#include "text/msg.h"
 
 LayerRecord gLayers[LAYER_COUNT];
 SceneState gScene;
+
+SceneHooks gSceneHooks;
+
+void SetSceneHooks(const SceneHooks& hooks) {
+    gSceneHooks = hooks;
+}
 
 namespace {
 
@@ -296,7 +299,7 @@ void DrawSmallScreen() {
 }
 
 int AnyScreenOpen() {
-    return gScreens.saveOpen || gScreens.loadOpen || gCfg.open || gYesno.open;
+    return gSceneHooks.isScreenOpen ? gSceneHooks.isScreenOpen() : 0;
 }
 
 } // namespace
@@ -395,8 +398,9 @@ void ComposeScene(int32_t forThumbnail) {
     DrawSpriteOverlays();
     DrawSmallScreen();
 
-    gFace.composed = 0;
-    gMsg.redraw = 1;
+    if (gSceneHooks.sceneComposed) {
+        gSceneHooks.sceneComposed();
+    }
     if (gScriptVars.v[VAR_NEGATIVE] != 0) {
         SlotRect all = kScreenRect;
         InvertSlotRect(gScene.backScene, &all);
@@ -601,15 +605,16 @@ void UpdateLayerZoom() {
 }
 
 void RedrawAfterRestore() {
-    gFace.composed = 0;
+    if (gSceneHooks.surfacesRestored) {
+        gSceneHooks.surfacesRestored();
+    }
     gTrans.active = 0;
     for (int32_t l = 0; l < LAYER_COUNT; l++) {
         if (gLayers[l].zoomOn) {
             gLayers[l].zoomDirty = 1;
         }
     }
-    // The screens are not built yet: with one open only its dimmed background
-    // is asked for again.
+    // With a screen open only its dimmed background is asked for again.
     if (AnyScreenOpen()) {
         gScene.menuBgBuilt = 0;
     } else {

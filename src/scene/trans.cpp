@@ -9,17 +9,22 @@
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
 #include "scene/anm.h"
+#include "scene/hooks.h"
 #include "scene/layers.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/errtext.h"
-#include "text/msg.h"
 
 TransState gTrans;
 RuleMask gRuleMask;
 uint8_t* gRuleAlpha;
 
 namespace {
+
+int32_t IsMsgSkipping() {
+    return gSceneHooks.isMsgSkipping ? gSceneHooks.isMsgSkipping() : 0;
+}
+
 
 constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 constexpr size_t RULE_BYTES = size_t(RULE_WIDTH) * RULE_HEIGHT;
@@ -265,7 +270,7 @@ int MakeRuleAlpha(int32_t t, int32_t inverted) {
 void UpdateTrans() {
     if (gTrans.active) {
         if (gTrans.progress == 0 &&
-            ((GetEffectSkip() && gTrans.kind != 0) || gMsg.skip || gMsg.readSkip)) {
+            ((GetEffectSkip() && gTrans.kind != 0) || IsMsgSkipping())) {
             if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
                 gTrans.kind = TRANS_CUT;
                 gTrans.duration = 0;

@@ -345,3 +345,16 @@ void MarkMsgRead(uint16_t id) {
 int32_t IsMsgRead(int32_t force, uint16_t id) {
     return IsReadFlagSet(gMsg.scriptNo, force, id);
 }
+
+void InvalidateMsgBackground() {
+    gFace.composed = 0;
+    gMsg.redraw = 1;
+}
+
+void InvalidateFace() {
+    gFace.composed = 0;
+}
+
+int32_t IsMsgSkipping() {
+    return gMsg.skip || gMsg.readSkip ? 1 : 0;
+}

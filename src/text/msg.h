@@ -110,3 +110,11 @@ void MarkMsgRead(uint16_t id);
 // 1 when message id of the running script (gMsg.scriptNo) was read. Without
 // force, variable 995 makes every message count as unread.
 int32_t IsMsgRead(int32_t force, uint16_t id);
+
+// The scene under the message window was drawn again: the window and the face
+// are blended again at the next draw.
+void InvalidateMsgBackground();
+// The face window is composed again at the next draw (after a restore).
+void InvalidateFace();
+// 1 while messages are skipped, by the skip mode or as already read.
+int32_t IsMsgSkipping();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/hooks.h"
 #include "gfx/display_fixture.h"
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
@@ -99,6 +100,7 @@ class SceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
         gfxtest::OpenDisplay(32);
+        ConnectGameHooks();
         gSettings = {};
         gSettings.InstallType = 1;
         snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", dir_.path().c_str());

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "game/hooks.h"
 #include "kit/arc.h"
 #include "kit/script_asm.h"
 #include "platform/plat_window.h"
@@ -23,6 +24,7 @@ class ScriptTest : public testing::Test {
   protected:
     void SetUp() override {
         testutil::UseHeadlessPlatform();
+        ConnectGameHooks();
         DrainMessages();
         ResetShellState();
         gSettings = {};

@@ -1,0 +1,24 @@
+// What the scene tells, or asks of, the layers above it. The scene sits below
+// the text drawn over it and the game that opens screens over it, so it never
+// calls them: the game connects these at set-up (SetSceneHooks), and a hook
+// left empty does nothing (or answers 0).
+#pragma once
+
+#include <cstdint>
+
+struct SceneHooks {
+    // The shown scene was drawn again: whatever is blended over it (the
+    // message window and the face) must be blended again too.
+    void (*sceneComposed)();
+    // The surfaces came back after a restore: the face must be composed again.
+    void (*surfacesRestored)();
+    // 1 while a menu screen or dialog covers the scene, so a restore only asks
+    // for the dimmed background again.
+    int32_t (*isScreenOpen)();
+    // 1 while messages are skipped (a transition then ends at once).
+    int32_t (*isMsgSkipping)();
+};
+extern SceneHooks gSceneHooks;
+
+// Replaces the hooks (all of them; pass {} to disconnect).
+void SetSceneHooks(const SceneHooks& hooks);
