@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/dispatch.h"
+#include "input/input.h"
 
 constexpr uint32_t FRAME_STEP_MS = 15; // one frame step of the per-frame counts
 constexpr int32_t FRAME_STEPS_MAX = 8;

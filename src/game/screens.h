@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "gfx/thumb.h"
-#include "shell/dispatch.h"
+#include "input/input.h"
 
 constexpr int CHAPTER_TITLE_SIZE = 27;
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "base/vars.h"
-#include "shell/dispatch.h"
+#include "input/input.h"
 #include "base/wnd_handle.h"
 
 constexpr uint8_t OP_IF = 0x01;

@@ -13,7 +13,7 @@
 #include "script/script.h"
 #include "base/vars.h"
 #include "base/cfg.h"
-#include "shell/cursor.h"
+#include "input/cursor.h"
 #include "base/errtext.h"
 #include "sound/sndmgr.h"
 #include "text/blog.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/dispatch.h"
+#include "input/input.h"
 #include "base/wnd_handle.h"
 
 constexpr const char* SCRIPT_ARCHIVE = "RIO.ARC";

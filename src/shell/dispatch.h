@@ -5,14 +5,8 @@
 
 #include <cstdint>
 
-#include "shell/input.h"
+#include "input/input.h"
 #include "base/wnd_handle.h"
-
-enum InputMode : int32_t {
-    INPUT_MODE_KEYS = 0,
-    INPUT_MODE_MOUSE = 1,
-};
-extern InputMode gInputMode;
 
 void DispatchInput(const InputSnapshot* keys, const MouseSnapshot* mouse, const InputSnapshot* pad,
                    uint32_t now, WndHandle window);

@@ -7,9 +7,9 @@
 #include "platform/plat_window.h"
 #include "scene/movie.h"
 #include "base/cfg.h"
-#include "shell/cursor.h"
+#include "input/cursor.h"
 #include "base/errtext.h"
-#include "shell/input.h"
+#include "input/input.h"
 #include "shell/shell.h"
 #include "sound/sndmgr.h"
 

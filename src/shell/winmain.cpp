@@ -10,10 +10,10 @@
 #include "game/frame.h"
 #include "script/script.h"
 #include "base/cfg.h"
-#include "shell/cursor.h"
+#include "input/cursor.h"
 #include "shell/dispatch.h"
 #include "base/errtext.h"
-#include "shell/input.h"
+#include "input/input.h"
 #include "shell/shell.h"
 #include "shell/wnd.h"
 

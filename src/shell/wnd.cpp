@@ -5,7 +5,7 @@
 #include "platform/plat_clock.h"
 #include "game/timers.h"
 #include "base/cfg.h"
-#include "shell/cursor.h"
+#include "input/cursor.h"
 #include "base/errtext.h"
 #include "shell/shell.h"
 #include "text/msgwnd.h"

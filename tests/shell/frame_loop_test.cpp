@@ -13,7 +13,7 @@
 #include "script/opcodes.h"
 #include "script/script.h"
 #include "base/cfg.h"
-#include "shell/input.h"
+#include "input/input.h"
 #include "shell/shell.h"
 #include "test_util.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/errtext.h"
 #include "platform/plat_clock.h"
-#include "shell/cursor.h"
+#include "input/cursor.h"
 #include "shell/shell.h"
 #include "shell/wnd.h"
 #include "test_util.h"

@@ -41,3 +41,11 @@ int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mou
                    InputSnapshot* pad, int32_t cursorOwned);
 void ClearInputState();
 void ReleaseInput();
+
+// Whether the keys and pad or the mouse drive the interface; the input
+// dispatch switches it.
+enum InputMode : int32_t {
+    INPUT_MODE_KEYS = 0,
+    INPUT_MODE_MOUSE = 1,
+};
+extern InputMode gInputMode;

@@ -1,7 +1,8 @@
-#include "shell/input.h"
+#include "input/input.h"
 
 #include <initializer_list>
 
+InputMode gInputMode = INPUT_MODE_MOUSE;
 InputSnapshot gKeyInput;
 InputSnapshot gPadInput;
 MouseSnapshot gMouseInput;

@@ -1,4 +1,4 @@
-#include "shell/cursor.h"
+#include "input/cursor.h"
 
 GameCursor gCursor;
 
