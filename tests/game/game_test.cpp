@@ -22,7 +22,7 @@
 #include "kit/ui_images.h"
 #include "platform/plat_clock.h"
 #include "scene/effects.h"
-#include "scene/frame.h"
+#include "game/frame.h"
 #include "scene/layers.h"
 #include "game/redraw.h"
 #include "scene/trans.h"

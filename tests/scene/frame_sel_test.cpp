@@ -8,7 +8,7 @@
 #include "kit/draw.h"
 #include "kit/sel_images.h"
 #include "kit/ui_images.h"
-#include "scene/frame.h"
+#include "game/frame.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/msgwnd.h"

@@ -12,10 +12,10 @@
 #include "kit/draw.h"
 #include "kit/script_asm.h"
 #include "kit/ui_images.h"
-#include "scene/frame.h"
+#include "game/frame.h"
 #include "script/script.h"
 #include "shell/dispatch.h"
-#include "shell/wnd_handle.h"
+#include "base/wnd_handle.h"
 
 namespace {
 
