@@ -9,7 +9,6 @@
 
 AutoMode gAuto;
 CursorAnim gCursorAnim = {6, 0, 0, 0};
-int32_t gClkWaitFrame;
 
 void UpdateTimers(WndHandle window, uint32_t now) {
     HandleYesnoResult(window);

@@ -25,9 +25,6 @@ struct CursorAnim {
     uint32_t lastStep;
 };
 extern CursorAnim gCursorAnim;
-// The frame of the click-wait icon (0..5). Placeholder until the animation
-// frames are built: nothing advances it yet; a completed message resets it.
-extern int32_t gClkWaitFrame;
 
 void UpdateTimers(WndHandle window, uint32_t now);
 // Adds elapsed + extra ms to every running start time (menu pauses, inactive

@@ -67,3 +67,7 @@ void AbortCalledScript(uint32_t now);
 int RunScript(WndHandle window, InputMode mode, uint32_t now);
 // 1 while something the script waits for still runs.
 int ScriptBusy();
+
+// Ends the lip sync of the voice the script started (its mouth track is asked
+// to stop), when one runs: a replayed voice takes its place.
+void StopLipSync();

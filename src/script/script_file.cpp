@@ -167,3 +167,11 @@ void AbortCalledScript(uint32_t /*now*/) {
     StopAllVoices();
     ReturnScript();
 }
+
+void StopLipSync() {
+    if (gScript.lipSyncOn) {
+        gScript.lipSyncOn = 0;
+        gScript.voiceStarted = 0;
+        RequestTrackStop(gScript.lipSyncLayer, gScript.lipSyncTrack);
+    }
+}

@@ -2,12 +2,10 @@
 
 #include <cstring>
 
-#include "game/blogview.h"
 #include "platform/plat_cp932.h"
-#include "scene/anm.h"
-#include "script/script.h"
 #include "base/cfg.h"
 #include "sound/sndmgr.h"
+#include "text/hooks.h"
 #include "text/msg.h"
 #include "text/sel.h"
 
@@ -222,13 +220,12 @@ int32_t PlayBlogVoice(int32_t index) {
 }
 
 int32_t ReplayVoice() {
-    if (gScript.lipSyncOn) {
-        gScript.lipSyncOn = 0;
-        gScript.voiceStarted = 0;
-        RequestTrackStop(gScript.lipSyncLayer, gScript.lipSyncTrack);
-    }
+    if (gTextHooks.voiceReplayed)
+        gTextHooks.voiceReplayed();
     StopAllVoices();
-    int32_t index = gBlog.screenOpen ? GetHoveredBlogRecord() : GetNewestBlog();
+    int32_t index = !gBlog.screenOpen                ? GetNewestBlog()
+                    : gTextHooks.hoveredBlogRecord ? gTextHooks.hoveredBlogRecord()
+                                                   : -1;
     if (index < 0 || index >= BLOG_RECORD_COUNT) {
         return 1;
     }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/timers.h"
-#include "game/yesno.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/slots.h"
@@ -14,11 +12,17 @@
 #include "base/vars.h"
 #include "text/face.h"
 #include "text/fulltext.h"
+#include "text/hooks.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
 #include "text/textdraw.h"
 
 MsgState gMsg;
+TextHooks gTextHooks;
+
+void SetTextHooks(const TextHooks& hooks) {
+    gTextHooks = hooks;
+}
 int32_t gMsgStepFrames;
 int32_t gMsgReblend;
 
@@ -282,8 +286,8 @@ void DrawMsgText(int32_t frames, int32_t force) {
         if (gMsg.shownBytes == len) {
             gMsg.complete = 1;
             gClkWaitFrame = 0; // the click-wait icon starts from its first frame
-            gAuto.armed = 1;
-            gAuto.armedSince = PlatGetTime();
+            if (gTextHooks.msgCompleted)
+                gTextHooks.msgCompleted();
         }
         MsgMetrics m = GetMsgMetrics(gMsg.sizeMode);
         LayOutChunk(gMsg.text + prev, gMsg.shownBytes - prev, prev, m, &gMsg.line, &gMsg.col, 0);
@@ -311,8 +315,8 @@ void DrawMsgText(int32_t frames, int32_t force) {
 }
 
 void RedrawMsgText(int32_t mode) {
-    if (gYesno.open)
-        gYesno.redraw = 1;
+    if (gTextHooks.msgRedrawn)
+        gTextHooks.msgRedrawn();
     if (gMsg.active) {
         gMsgReblend = 1;
         if (gFullText.on) {

@@ -5,10 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "game/saveload.h"
-#include "game/screens.h"
-#include "game/timers.h"
-#include "game/yesno.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -17,10 +13,12 @@
 #include "sound/sndmgr.h"
 #include "text/blog.h"
 #include "text/fulltext.h"
+#include "text/hooks.h"
 #include "text/msg.h"
 #include "text/sel.h"
 
 MsgWnd gMsgWnd;
+int32_t gClkWaitFrame;
 
 namespace {
 
@@ -89,14 +87,22 @@ void BlendPartOnFrame(int32_t k, const uint8_t* mask, const CfgPoint& pos) {
                  SLOT_MSGWND_PARTS + k, at, 0, &plane, BLEND_MASK);
 }
 
-// The popup menu is not built yet: until then it is never open.
+// The answer of a game hook; 0 when the game has not connected it.
+int32_t Ask(int32_t (*hook)()) {
+    return hook ? hook() : 0;
+}
+
+int32_t IsYesnoOpen() {
+    return Ask(gTextHooks.isYesnoOpen);
+}
+
 int32_t IsSysmenuOpen() {
-    return 0;
+    return Ask(gTextHooks.isSysmenuOpen);
 }
 
 int32_t PickButtonImage(int32_t b) {
     int32_t skipping = gMsg.skip || gMsg.readSkip;
-    int32_t busy = gYesno.open || gTrans.active || IsSysmenuOpen();
+    int32_t busy = IsYesnoOpen() || gTrans.active || IsSysmenuOpen();
     int32_t img =
         gMsgWnd.hoveredBtn == b ? MSGWND_PART_HOVERED + b - 1 : MSGWND_PART_NORMAL + b - 1;
     int32_t disabled = MSGWND_PART_DISABLED + b - 1;
@@ -104,21 +110,22 @@ int32_t PickButtonImage(int32_t b) {
     case MSGWND_BTN_QSAVE:
         if (busy || gMsg.timed || skipping)
             img = disabled;
-        if (gScreens.saveLock)
+        if (Ask(gTextHooks.isSaveLocked))
             img = disabled;
         // Lit while the quick save's confirmation sound plays; the flag
         // goes when the sound has ended.
-        if (gSaveLoad.quickSaveLit) {
+        if (Ask(gTextHooks.isQuickSaveLit)) {
             if (IsSndPlaying(gSndMgr, kQuickSaveSeChannel, SND_SE))
                 img = MSGWND_PART_LIT_QSAVE;
             else
-                gSaveLoad.quickSaveLit = 0;
+                if (gTextHooks.putOutQuickSave)
+                    gTextHooks.putOutQuickSave();
         }
         break;
     case MSGWND_BTN_QLOAD:
         if (busy || gMsg.timed || skipping)
             img = disabled;
-        if (gScreens.saveLock || !gSaveLoad.quickSaveExists)
+        if (Ask(gTextHooks.isSaveLocked) || !Ask(gTextHooks.hasQuickSave))
             img = disabled;
         break;
     case MSGWND_BTN_SKIP:
@@ -136,9 +143,9 @@ int32_t PickButtonImage(int32_t b) {
             img = disabled;
         if (gTrans.active)
             img = disabled;
-        if (gAuto.on)
+        if (Ask(gTextHooks.isAutoOn))
             img = MSGWND_PART_LIT_AUTO;
-        if (gYesno.open || IsSysmenuOpen())
+        if (IsYesnoOpen() || IsSysmenuOpen())
             img = disabled;
         break;
     case MSGWND_BTN_BLOG:

@@ -53,6 +53,9 @@ struct MsgWnd {
     int32_t fading;
 };
 extern MsgWnd gMsgWnd;
+// The frame of the click-wait icon (0..5): a completed message starts it from
+// 0, the game's per-frame timers advance it. Nothing advances it yet.
+extern int32_t gClkWaitFrame;
 
 // Loads style sheet n. 1 or 0.
 int LoadMsgWnd(int32_t n);

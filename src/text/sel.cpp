@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/yesno.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -12,6 +11,7 @@
 #include "base/alloc.h"
 #include "base/errtext.h"
 #include "text/blog.h"
+#include "text/hooks.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/textdraw.h"
@@ -370,7 +370,7 @@ void DrawSelWnd(int32_t frames, int32_t rerenderChoiceText, int32_t rerenderMess
         RebuildSelPanel(rerenderChoiceText);
     }
     // The popup menu does not exist yet; the yes/no dialog covers the panel.
-    if (!gYesno.open && !faded) {
+    if (!(gTextHooks.isYesnoOpen && gTextHooks.isYesnoOpen()) && !faded) {
         CopyRect(SLOT_FRAME, SLOT_SEL_COMPOSE, {0, 0, SEL_PANEL_W, SEL_PANEL_H},
                  {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W, SEL_PANEL_Y + SEL_PANEL_H},
                  0);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/hooks.h"
 #include "base/cfg.h"
 #include "text/blog.h"
 #include "text/msg.h"
@@ -15,6 +16,7 @@ namespace {
 class BlogTest : public testing::Test {
   protected:
     void SetUp() override {
+        ConnectGameHooks();
         ClearBlog();
         gMsg = {};
         gSel = {};

@@ -2,6 +2,7 @@
 // glyphs land and in which colours, the reveal at any frame counts against a
 // one-shot redraw, the lines each size mode shows, the speed at one frame a
 // pass, and timed text ending on time.
+#include "game/hooks.h"
 #include "text_fixture.h"
 
 #include <cstring>
@@ -25,6 +26,7 @@ namespace {
 
 struct MsgText : ::testing::Test {
     void SetUp() override {
+        ConnectGameHooks();
         gfxtest::OpenDisplay(32);
         ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
         for (int32_t s : {SLOT_MSGWND, SLOT_MSGTEXT, SLOT_MSGWND_BG})

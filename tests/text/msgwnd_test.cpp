@@ -1,5 +1,6 @@
 // The message window with the kit's style sheet: loading, the hit test, the
 // buttons' states, showing and fading, the click-wait icon and the face.
+#include "game/hooks.h"
 #include "gfx/display_fixture.h"
 #include "test_util.h"
 
@@ -24,6 +25,7 @@ namespace {
 struct MsgWndTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
+        ConnectGameHooks();
         gfxtest::OpenDisplay(32);
         gSettings = {};
         gSettings.InstallType = 2;

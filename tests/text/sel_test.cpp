@@ -1,6 +1,7 @@
 // The choice panel on the headless display with the kit's row pictures and
 // a fake glyph source: rows of enabled items, the highlighted row, read
 // choices in colour 10, hover, the fades, and the message under the panel.
+#include "game/hooks.h"
 #include "gfx/display_fixture.h"
 #include "test_util.h"
 #include "text/text_fixture.h"
@@ -25,6 +26,7 @@ constexpr uint32_t kColour0 = 0xFFFFFF;
 struct SelTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
+        ConnectGameHooks();
         gfxtest::OpenDisplay(32);
         gSettings = {};
         gSettings.InstallType = 2;
