@@ -9,3 +9,6 @@ constexpr const char* WND_CLASS_NAME = "tessivon";
 // The settings key is software\<CFG_MAKER>\<CFG_PRODUCT>.
 constexpr const char* CFG_MAKER = "Vorn";
 constexpr const char* CFG_PRODUCT = "tessivon";
+
+// The chapter title the script sets: at most 26 bytes and the NUL.
+constexpr int CHAPTER_TITLE_SIZE = 27;

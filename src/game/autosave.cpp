@@ -6,3 +6,7 @@ int32_t gAutoSaveRequest;
 void RunAutoSave() {
     gAutoSaveRequest = 0;
 }
+
+void RequestAutoSave() {
+    gAutoSaveRequest = 1;
+}

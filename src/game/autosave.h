@@ -9,3 +9,5 @@
 extern int32_t gAutoSaveRequest;
 
 void RunAutoSave();
+// Asks for an auto save at the end of the frame.
+void RequestAutoSave();

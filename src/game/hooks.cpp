@@ -1,12 +1,14 @@
 #include "game/hooks.h"
 
+#include "game/autosave.h"
 #include "game/blogview.h"
 #include "game/saveload.h"
+#include "game/savegame.h"
 #include "game/screens.h"
 #include "game/timers.h"
 #include "game/yesno.h"
-#include "platform/plat_clock.h"
 #include "scene/hooks.h"
+#include "script/hooks.h"
 #include "script/script.h"
 #include "text/hooks.h"
 #include "text/msg.h"
@@ -15,12 +17,6 @@ namespace {
 
 int32_t IsAnyScreenOpen() {
     return gScreens.saveOpen || gScreens.loadOpen || gCfg.open || gYesno.open;
-}
-
-// A message revealed to its end starts auto mode's wait for the next one.
-void ArmAutoMode() {
-    gAuto.armed = 1;
-    gAuto.armedSince = PlatGetTime();
 }
 
 void RedrawOpenYesno() {
@@ -41,10 +37,6 @@ int32_t IsAutoOn() {
     return gAuto.on;
 }
 
-int32_t IsSaveLocked() {
-    return gScreens.saveLock;
-}
-
 int32_t HasQuickSave() {
     return gSaveLoad.quickSaveExists;
 }
@@ -57,6 +49,17 @@ void PutOutQuickSave() {
     gSaveLoad.quickSaveLit = 0;
 }
 
+// The save or load screen opened by the script's instruction.
+void OpenSaveLoadForScript(int32_t save, int32_t resetHover, int32_t fromScript) {
+    if (fromScript)
+        gScreens.fromScript = 1;
+    OpenSaveLoad(resetHover, save ? SAVELOAD_SAVE : SAVELOAD_LOAD);
+}
+
+void OpenCfgScreenForScript() {
+    OpenCfgScreen(1);
+}
+
 } // namespace
 
 void ConnectGameHooks() {
@@ -64,4 +67,7 @@ void ConnectGameHooks() {
     SetTextHooks({ArmAutoMode, RedrawOpenYesno, IsYesnoOpen, IsSysmenuOpen, IsAutoOn, IsSaveLocked,
                   HasQuickSave, IsQuickSaveLit, PutOutQuickSave, StopLipSync,
                   GetHoveredBlogRecord});
+    SetScriptHooks({IsAnyScreenOpen, OpenSaveLoadForScript, OpenCfgScreenForScript, QuickSave,
+                    QuickLoad, SetSaveLock, RequestAutoSave, SetChapterTitle, SetCursorKind,
+                    StartAutoMode, StopAutoMode, ArmAutoMode, DisarmAutoMode});
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/autosave.h"
+#include "game/redraw.h"
 #include "game/region.h"
 #include "game/saveload.h"
 #include "game/savegame_layout.h"
@@ -506,4 +507,18 @@ int LoadGame(int32_t slot, int32_t isAuto) {
         gMsgWnd.fading = 0;
     }
     return 1;
+}
+
+void QuickSave() {
+    if (gScreens.saveLock != 0)
+        return;
+    // The thumbnail shows the game screen as the player sees it.
+    CaptureSceneThumbnail();
+    SaveGame(QUICK_SAVE_SLOT, 0);
+    gScreens.thumbValid = 0;
+    FreeThumbnail(&gScreens.thumb);
+}
+
+void QuickLoad() {
+    LoadGame(QUICK_SAVE_SLOT, 0);
 }

@@ -21,3 +21,9 @@ int SaveGame(int32_t slot, int32_t isAuto);
 // box), or when a resource it names cannot be loaded (the state is then
 // partly replaced).
 int LoadGame(int32_t slot, int32_t isAuto);
+
+// Saves into the quick-save slot with a thumbnail of the game screen as the
+// player sees it, unless the script locked saving.
+void QuickSave();
+// Loads the quick save (when there is none, the game goes on as it was).
+void QuickLoad();

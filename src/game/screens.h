@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
 #include "gfx/thumb.h"
 #include "input/input.h"
-
-constexpr int CHAPTER_TITLE_SIZE = 27;
 
 struct ScreenFlags {
     int32_t saveOpen;      // the save screen is up
@@ -38,3 +37,11 @@ enum SaveLoadMode : int32_t {
 
 void OpenSaveLoad(int32_t resetHover, int32_t mode);
 void OpenCfgScreen(int32_t page);
+
+// The script's save lock: quick save, quick load and the menu's save and
+// load are off while it is nonzero.
+void SetSaveLock(int32_t lock);
+int32_t IsSaveLocked();
+// Replaces the chapter title; a longer title than CHAPTER_TITLE_SIZE - 1
+// bytes leaves it empty.
+void SetChapterTitle(const char* title);

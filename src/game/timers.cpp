@@ -1,6 +1,7 @@
 #include "game/timers.h"
 
 #include "game/yesno.h"
+#include "platform/plat_clock.h"
 #include "scene/anm.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
@@ -61,4 +62,26 @@ void ShiftTimers(uint32_t elapsed, uint32_t extra) {
     if (gTrans.active) {
         gTrans.start += d;
     }
+}
+
+void StartAutoMode() {
+    gAuto.on = 1;
+}
+
+void StopAutoMode() {
+    gAuto = {};
+}
+
+void ArmAutoMode() {
+    gAuto.armed = 1;
+    gAuto.armedSince = PlatGetTime();
+}
+
+void DisarmAutoMode(int32_t lengthUnits) {
+    gAuto.armed = 0;
+    gAuto.lengthUnits = lengthUnits;
+}
+
+void SetCursorKind(int32_t kind) {
+    gCursorAnim.kind = kind;
 }

@@ -30,3 +30,13 @@ void UpdateTimers(WndHandle window, uint32_t now);
 // Adds elapsed + extra ms to every running start time (menu pauses, inactive
 // periods).
 void ShiftTimers(uint32_t elapsed, uint32_t extra);
+
+// Auto mode on; off (its record cleared whole).
+void StartAutoMode();
+void StopAutoMode();
+// A wait or a message is complete: auto mode's time runs from now.
+void ArmAutoMode();
+// A new message of lengthUnits bytes: auto mode waits for its end.
+void DisarmAutoMode(int32_t lengthUnits);
+// The kind of the cursor's animation, set by the script.
+void SetCursorKind(int32_t kind);

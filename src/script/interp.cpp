@@ -1,13 +1,12 @@
 #include <cstring>
 
-#include "game/screens.h"
-#include "game/yesno.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
 #include "scene/trans.h"
+#include "script/hooks.h"
 #include "script/opcodes.h"
 #include "script/ops.h"
 #include "script/script.h"
@@ -85,15 +84,28 @@ void ReportDamagedScript(WndHandle window) {
     QuitGame(window);
 }
 
+ScriptHooks gScriptHooks;
+
+void SetScriptHooks(const ScriptHooks& hooks) {
+    gScriptHooks = hooks;
+}
+
+namespace {
+
+int32_t IsGameScreenOpen() {
+    return gScriptHooks.isScreenOpen ? gScriptHooks.isScreenOpen() : 0;
+}
+
+} // namespace
+
 int ScriptBusy() {
     // Both are asked in every frame that reaches the gate, in this order: the
     // first also retires the sound effects that have finished.
     int seWaiting = PollSeWaits();
     int anmWaiting = IsAnmWaiting();
     return seWaiting || anmWaiting || (gShake.type != 0 && gShake.count >= 1) ||
-           (gMovie.mode != 0 && gMovie.wait != 0) || gScene.zoomAnimsRunning || gScreens.saveOpen ||
-           gScreens.loadOpen || gSmallScreen.moving || gCfg.open || gSmallScreen.scrolling ||
-           gYesno.open || gScriptWait.active || gScriptTimer.wait || gSel.active || gTrans.active ||
+           (gMovie.mode != 0 && gMovie.wait != 0) || gScene.zoomAnimsRunning || IsGameScreenOpen() ||
+           gSmallScreen.moving || gSmallScreen.scrolling || gScriptWait.active || gScriptTimer.wait || gSel.active || gTrans.active ||
            gScene.movesRunning || gMsg.waiting || (gFullText.switchFade && gMsgWnd.fading);
 }
 

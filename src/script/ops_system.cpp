@@ -3,18 +3,15 @@
 // the full-text mode switch.
 #include <cstring>
 
-#include "game/autosave.h"
-#include "game/savegame.h"
-#include "game/screens.h"
-#include "game/timers.h"
 #include "gfx/slots.h"
 #include "gfx/thumb.h"
 #include "platform/plat_clock.h"
-#include "game/redraw.h"
+#include "script/hooks.h"
 #include "script/opcodes.h"
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_timer.h"
+#include "base/consts.h"
 #include "base/vars.h"
 #include "base/errtext.h"
 #include "text/blog.h"
@@ -82,7 +79,8 @@ OpResult RunCursorKind(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gCursorAnim.kind = kind;
+    if (gScriptHooks.setCursorKind)
+        gScriptHooks.setCursorKind(kind);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -97,8 +95,8 @@ OpResult RunWait(ScriptCtx& ctx) {
     OpResult result = OP_CONTINUE;
     if (!IsSkipping()) {
         gScriptWait.active = 1;
-        gAuto.armedSince = now;
-        gAuto.armed = 1;
+        if (gScriptHooks.armAutoMode)
+            gScriptHooks.armAutoMode();
         result = OP_END_FRAME;
     }
     gScriptWait.duration = duration;
@@ -108,25 +106,24 @@ OpResult RunWait(ScriptCtx& ctx) {
     return CompleteOp(r, ctx, result);
 }
 
-OpResult OpenSaveLoadFromScript(ScriptCtx& ctx, int32_t mode) {
+OpResult OpenSaveLoadFromScript(ScriptCtx& ctx, int32_t save) {
     OperandReader r = BeginOperands();
     SkipTrailingByte(r);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptVars.v[VAR_SCRIPT_SAVE_SCREEN] == 0) {
-        gScreens.fromScript = 1;
-    }
-    OpenSaveLoad(ctx.mode == INPUT_MODE_MOUSE ? 1 : 0, mode);
+    if (gScriptHooks.openSaveLoad)
+        gScriptHooks.openSaveLoad(save, ctx.mode == INPUT_MODE_MOUSE ? 1 : 0,
+                                  gScriptVars.v[VAR_SCRIPT_SAVE_SCREEN] == 0 ? 1 : 0);
     return CompleteOp(r, ctx, OP_END_FRAME);
 }
 
 OpResult RunLoadScreen(ScriptCtx& ctx) {
-    return OpenSaveLoadFromScript(ctx, SAVELOAD_LOAD);
+    return OpenSaveLoadFromScript(ctx, 0);
 }
 
 OpResult RunSaveScreen(ScriptCtx& ctx) {
-    return OpenSaveLoadFromScript(ctx, SAVELOAD_SAVE);
+    return OpenSaveLoadFromScript(ctx, 1);
 }
 
 OpResult RunSaveLock(ScriptCtx& ctx) {
@@ -136,7 +133,8 @@ OpResult RunSaveLock(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gScreens.saveLock = lock;
+    if (gScriptHooks.setSaveLock)
+        gScriptHooks.setSaveLock(lock);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -180,7 +178,8 @@ OpResult RunClearBlog(ScriptCtx& ctx) {
         return OP_FAIL;
     }
     ClearBlog();
-    gAuto = {};
+    if (gScriptHooks.stopAutoMode)
+        gScriptHooks.stopAutoMode();
     gMsg.readSkip = 0;
     gMsg.skip = 0;
     return CompleteOp(r, ctx, OP_CONTINUE);
@@ -193,7 +192,8 @@ OpResult RunAutoOn(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gAuto.on = 1;
+    if (gScriptHooks.startAutoMode)
+        gScriptHooks.startAutoMode();
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -203,7 +203,8 @@ OpResult RunCfgScreen(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    OpenCfgScreen(1);
+    if (gScriptHooks.openCfgScreen)
+        gScriptHooks.openCfgScreen();
     return CompleteOp(r, ctx, OP_END_FRAME);
 }
 
@@ -228,8 +229,8 @@ OpResult RunAutoSave(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptVars.v[VAR_NO_READ_SKIP] == 0) {
-        gAutoSaveRequest = 1;
+    if (gScriptVars.v[VAR_NO_READ_SKIP] == 0 && gScriptHooks.requestAutoSave) {
+        gScriptHooks.requestAutoSave();
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
@@ -240,12 +241,12 @@ OpResult RunChapterTitle(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    memset(gChapterTitle, 0, sizeof gChapterTitle);
-    if (strlen(title) > CHAPTER_TITLE_SIZE - 1) {
+    int fits = strlen(title) <= CHAPTER_TITLE_SIZE - 1;
+    if (gScriptHooks.setChapterTitle)
+        gScriptHooks.setChapterTitle(fits ? title : "");
+    if (!fits) {
         ShowMessageBox(ctx.window, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s",
                        gScript.name, kChapterTitleTooLong);
-    } else {
-        memcpy(gChapterTitle, title, strlen(title));
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
@@ -258,7 +259,8 @@ OpResult RunQuickLoad(ScriptCtx& ctx) {
     }
     // Past the instruction first: without a quick save the script goes on after it.
     gScript.pc = r.pos;
-    LoadGame(QUICK_SAVE_SLOT, 0);
+    if (gScriptHooks.quickLoad)
+        gScriptHooks.quickLoad();
     return OP_END_FRAME;
 }
 
@@ -269,13 +271,8 @@ OpResult RunQuickSave(ScriptCtx& ctx) {
         return OP_FAIL;
     }
     gScript.pc = r.pos; // the save records the instruction after this one
-    if (gScreens.saveLock == 0) {
-        // The thumbnail shows the game screen as the player sees it.
-        CaptureSceneThumbnail();
-        SaveGame(QUICK_SAVE_SLOT, 0);
-        gScreens.thumbValid = 0;
-        FreeThumbnail(&gScreens.thumb);
-    }
+    if (gScriptHooks.quickSave)
+        gScriptHooks.quickSave();
     return OP_CONTINUE;
 }
 

@@ -5,9 +5,9 @@
 // dismisses the message or picks a choice.
 #include <cstring>
 
-#include "game/timers.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_cp932.h"
+#include "script/hooks.h"
 #include "script/opcodes.h"
 #include "script/ops.h"
 #include "script/script.h"
@@ -105,8 +105,8 @@ OpResult ShowText(const OperandReader& r, uint16_t id, int32_t nameColour, int32
     }
     StoreField(gMsg.text, text);
     gMsg.complete = 0;
-    gAuto.armed = 0;
-    gAuto.lengthUnits = static_cast<int32_t>(strlen(gMsg.text));
+    if (gScriptHooks.disarmAutoMode)
+        gScriptHooks.disarmAutoMode(static_cast<int32_t>(strlen(gMsg.text)));
     gMsg.waiting = 1;
     gMsg.active = 1;
     gScript.pc = r.pos;
@@ -186,8 +186,8 @@ OpResult RunAppendText(ScriptCtx& ctx) {
     memcpy(gMsg.text + have, text, add);
     gMsg.text[have + add] = '\0';
     gMsg.complete = 0;
-    gAuto.armed = 0;
-    gAuto.lengthUnits = static_cast<int32_t>(add);
+    if (gScriptHooks.disarmAutoMode)
+        gScriptHooks.disarmAutoMode(static_cast<int32_t>(add));
     gMsg.waiting = 1;
     gMsg.active = 1;
 

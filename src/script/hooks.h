@@ -1,0 +1,37 @@
+// What the script's instructions ask of the game above it: its screens, its
+// saves, auto mode, the save lock, the chapter title and the cursor kind. The
+// script never calls the game: the game connects these at set-up
+// (SetScriptHooks), and a hook left empty does nothing (or answers 0).
+#pragma once
+
+#include <cstdint>
+
+struct ScriptHooks {
+    // 1 while the save, load or settings screen or the yes/no dialog is open.
+    int32_t (*isScreenOpen)();
+    // Opens the save (save 1) or load screen; resetHover with the mouse
+    // driving; fromScript when the screen returns to the script by itself.
+    void (*openSaveLoad)(int32_t save, int32_t resetHover, int32_t fromScript);
+    void (*openCfgScreen)();
+    // Saves into the quick-save slot with the game screen's thumbnail, unless
+    // saving is locked.
+    void (*quickSave)();
+    // Loads the quick save, when there is one.
+    void (*quickLoad)();
+    void (*setSaveLock)(int32_t lock);
+    // Asks for an auto save at the end of the frame.
+    void (*requestAutoSave)();
+    // Replaces the chapter title (at most CHAPTER_TITLE_SIZE - 1 bytes).
+    void (*setChapterTitle)(const char* title);
+    void (*setCursorKind)(int32_t kind);
+    // Auto mode: on, off (cleared whole), timing a completed wait or message,
+    // and waiting for a new message of lengthUnits bytes.
+    void (*startAutoMode)();
+    void (*stopAutoMode)();
+    void (*armAutoMode)();
+    void (*disarmAutoMode)(int32_t lengthUnits);
+};
+extern ScriptHooks gScriptHooks;
+
+// Replaces the hooks (all of them; pass {} to disconnect).
+void SetScriptHooks(const ScriptHooks& hooks);
