@@ -37,6 +37,15 @@ void ClearGameVars() {
     memset(gScriptVars.v, 0, GAME_VAR_COUNT * sizeof gScriptVars.v[0]);
 }
 
+void ClearAllVars() {
+    memset(&gScriptVars, 0, sizeof gScriptVars);
+    memset(&gReadFlags, 0, sizeof gReadFlags);
+}
+
+void RestoreReadFlags(const uint8_t* bits) {
+    memcpy(gReadFlags.bits, bits, READ_FLAG_SIZE);
+}
+
 void MarkReadFlag(int32_t page, uint16_t id) {
     int32_t byte = GetReadFlagByte(page, id);
     if (byte >= 0) {

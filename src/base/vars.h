@@ -42,6 +42,12 @@ int16_t GetScriptVar(int32_t index);
 void SetScriptVar(int32_t index, int16_t value);
 // Clears the game's variables 0..999.
 void ClearGameVars();
+// Clears all 3000 variables and every read flag (game set-up; the system
+// file then restores the global ones).
+void ClearAllVars();
+// Replaces every read flag with the READ_FLAG_SIZE bytes at bits (the system
+// file's copy).
+void RestoreReadFlags(const uint8_t* bits);
 
 // The read flags keep one page of bits per script number. The running
 // script's number belongs to the message state, so callers go through

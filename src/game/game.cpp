@@ -201,8 +201,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     // Variables and read flags start cleared; the system file then restores
     // the global ones (without it they stay cleared).
     memset(gChapterTitle, 0, sizeof gChapterTitle);
-    memset(&gScriptVars, 0, sizeof gScriptVars);
-    memset(&gReadFlags, 0, sizeof gReadFlags);
+    ClearAllVars();
     LoadSysData();
 
     gMsg = {};
@@ -296,11 +295,7 @@ int ResetGame() {
         CloseMovie();
         gMovie.mode = 0;
     }
-    StopAllVoices();
-    StopAllSe();
-    if (gSndMgr != nullptr) {
-        FadeOutBgm(gSndMgr, kResetBgmFadeMs);
-    }
+    ResetSound(kResetBgmFadeMs);
     gBgm.playing = 0;
 
     free(gSmallScreen.maskRaw);

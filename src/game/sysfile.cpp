@@ -51,9 +51,9 @@ int LoadSysData() {
         return 0;
     }
     for (int i = 0; i < GLOBAL_VAR_COUNT; i++) {
-        gScriptVars.v[GLOBAL_VAR_FIRST + i] =
-            static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+        SetScriptVar(GLOBAL_VAR_FIRST + i,
+                     static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
     }
-    memcpy(gReadFlags.bits, data.data() + 2 * GLOBAL_VAR_COUNT, READ_FLAG_SIZE);
+    RestoreReadFlags(data.data() + 2 * GLOBAL_VAR_COUNT);
     return 1;
 }

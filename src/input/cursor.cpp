@@ -2,6 +2,10 @@
 
 GameCursor gCursor;
 
+void SetCursorOwned(int32_t owned) {
+    gCursor.owned = owned;
+}
+
 // Placeholders until the game cursor is built.
 void ShowSysCursor(int32_t /*show*/) {}
 

@@ -15,6 +15,9 @@ struct GameCursor {
 };
 extern GameCursor gCursor;
 
+// Whether the game draws the cursor inside its screen (1: the mouse is
+// acquired and the window active) or leaves it to the system (0).
+void SetCursorOwned(int32_t owned);
 void ShowSysCursor(int32_t show);
 void DrawGameCursor(WndHandle window);
 // Glides the cursor from where it is to (x, y) over durationMs.

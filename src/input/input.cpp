@@ -36,3 +36,15 @@ int ReadInputState(const KeyMap* /*keyMap*/, InputSnapshot* keys, MouseSnapshot*
 void ClearInputState() {}
 
 void ReleaseInput() {}
+
+void ReleaseHeldInput() {
+    for (InputSnapshot* s : {&gKeyInput, &gPadInput}) {
+        s->released = s->cur;
+        s->pressed = 0;
+        s->cur = 0;
+    }
+}
+
+void ClearMouseInput() {
+    gMouseInput = {};
+}

@@ -41,6 +41,12 @@ int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mou
                    InputSnapshot* pad, int32_t cursorOwned);
 void ClearInputState();
 void ReleaseInput();
+// The window is inactive: the key and pad snapshots hold nothing down, and
+// whatever was down is reported released once.
+void ReleaseHeldInput();
+// Forgets the mouse motion, wheel and buttons: the frame loop starts from a
+// still mouse.
+void ClearMouseInput();
 
 // Whether the keys and pad or the mouse drive the interface; the input
 // dispatch switches it.

@@ -68,7 +68,7 @@ OpResult RunTimerTest(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gScriptVars.v[var] = gScriptTimer.expired ? 1 : 0;
+    SetScriptVar(var, gScriptTimer.expired ? 1 : 0);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -145,7 +145,7 @@ OpResult RunSkipFlag(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gScriptVars.v[VAR_SKIP_FLAG] = IsSkipping() ? 1 : 0;
+    SetScriptVar(VAR_SKIP_FLAG, IsSkipping() ? 1 : 0);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -156,7 +156,7 @@ OpResult RunSkipToVar(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gScriptVars.v[var] = IsSkipping() ? 1 : 0;
+    SetScriptVar(var, IsSkipping() ? 1 : 0);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 

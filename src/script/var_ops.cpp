@@ -15,31 +15,31 @@ void ApplyVarOp(int32_t op, int32_t target, int16_t v) {
     if (target < 0 || target >= SCRIPT_VAR_COUNT) {
         return;
     }
-    int16_t& var = gScriptVars.v[target];
+    int16_t var = GetScriptVar(target);
     switch (op) {
     case VAR_OP_SET:
-        var = v;
+        SetScriptVar(target, v);
         break;
     case VAR_OP_ADD:
-        var = Wrap16(int32_t{var} + v);
+        SetScriptVar(target, Wrap16(int32_t{var} + v));
         break;
     case VAR_OP_SUB:
-        var = Wrap16(int32_t{var} - v);
+        SetScriptVar(target, Wrap16(int32_t{var} - v));
         break;
     case VAR_OP_INDIRECT:
         if (v >= 0 && v < SCRIPT_VAR_COUNT) {
-            var = gScriptVars.v[v];
+            SetScriptVar(target, GetScriptVar(v));
         }
         break;
     case VAR_OP_REM:
         // Computed in 32 bits, so -32768 remainder -1 is 0 rather than a trap.
         if (v != 0) {
-            var = Wrap16(int32_t{var} % v);
+            SetScriptVar(target, Wrap16(int32_t{var} % v));
         }
         break;
     case VAR_OP_RANDOM:
         if (v != 0) {
-            var = Wrap16(NextRandom() % v);
+            SetScriptVar(target, Wrap16(NextRandom() % v));
         }
         break;
     default:

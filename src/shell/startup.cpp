@@ -1,5 +1,4 @@
 #include <cstring>
-#include <new>
 #include <strings.h>
 
 #include "gfx/display.h"
@@ -57,7 +56,7 @@ int InitDirectX(int32_t instance, WndHandle window) {
     if (input == 0) {
         return 3;
     }
-    gCursor.owned = input == 1 ? 1 : 0;
+    SetCursorOwned(input == 1 ? 1 : 0);
     if (gShell.fullScreen) {
         int width = 0, height = 0, depth = 0;
         PlatGetDesktop(&width, &height, &depth);
@@ -71,12 +70,7 @@ int InitDirectX(int32_t instance, WndHandle window) {
     } else if (!InitWindowedDisplay(window, 0)) {
         return 1;
     }
-    gSndMgr = new (std::nothrow) SndMgr();
-    if (gSndMgr == nullptr) {
-        return 2;
-    }
-    CreateSndMgr(gSndMgr, window, GetDeactiveSnd());
-    if (gSndMgr->status != 0) {
+    if (!InitSound(window, GetDeactiveSnd())) {
         return 2;
     }
     return 0;
@@ -86,11 +80,7 @@ void ReleaseDirectX() {
     CloseMovie();
     ReleaseInput();
     ReleaseDisplay();
-    if (gSndMgr != nullptr) {
-        DestroySndMgr(gSndMgr);
-        delete gSndMgr;
-        gSndMgr = nullptr;
-    }
+    ReleaseSound();
 }
 
 void EnableIme(WndHandle /*window*/) {

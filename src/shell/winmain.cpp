@@ -24,21 +24,12 @@ namespace {
 
 constexpr int32_t ACCELERATOR_TABLE = 101;
 
-// The snapshot of a key or pad set while the window is inactive: nothing is
-// down, and whatever was down is reported released once.
-void ReleaseAllInput(InputSnapshot* s) {
-    s->released = s->cur;
-    s->pressed = 0;
-    s->cur = 0;
-}
-
 // One frame of the loop (steps 2 to 5): input, the game, the picture.
 void RunFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
     if (gShell.active) {
         ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, gCursor.owned);
     } else {
-        ReleaseAllInput(&gKeyInput);
-        ReleaseAllInput(&gPadInput);
+        ReleaseHeldInput();
         ClearInputState();
     }
     if (gShell.active || gShell.redrawRequest) {
@@ -131,7 +122,7 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         FailAfterWindow(window, IDS_APP_INIT_ERROR);
         return 0;
     }
-    gMouseInput = {};
+    ClearMouseInput();
     ShowSysCursor(0);
     StartInputTimer();
 

@@ -36,10 +36,10 @@ void OnActivate(int32_t state, int32_t minimised) {
         gShell.deactivatedAt = now;
     }
     if (minimised) {
-        gCursor.owned = 0;
+        SetCursorOwned(0);
         return;
     }
-    gCursor.owned = gShell.active;
+    SetCursorOwned(gShell.active);
     if (gShell.active) {
         ShowSysCursor(0);
         // Only a return from the inactive state moves the running start times;

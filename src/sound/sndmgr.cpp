@@ -123,6 +123,31 @@ int IsSndPlaying(SndMgr* mgr, int32_t channel, int32_t isVoice) {
     return IsSndSlotPlaying(mgr->device, ChannelSlot(channel, isVoice));
 }
 
+int InitSound(WndHandle window, int32_t keepPlayingInactive) {
+    gSndMgr = new (std::nothrow) SndMgr();
+    if (gSndMgr == nullptr) {
+        return 0;
+    }
+    CreateSndMgr(gSndMgr, window, keepPlayingInactive);
+    return gSndMgr->status == 0 ? 1 : 0;
+}
+
+void ResetSound(uint32_t bgmFadeMs) {
+    StopAllVoices();
+    StopAllSe();
+    if (gSndMgr != nullptr) {
+        FadeOutBgm(gSndMgr, bgmFadeMs);
+    }
+}
+
+void ReleaseSound() {
+    if (gSndMgr != nullptr) {
+        DestroySndMgr(gSndMgr);
+        delete gSndMgr;
+        gSndMgr = nullptr;
+    }
+}
+
 void StopAllSe() {
     for (int32_t channel = 0; channel < SND_SCRIPT_SE_CHANNELS; channel++)
         StopSnd(gSndMgr, channel, SND_SE);

@@ -35,6 +35,18 @@ extern SndMgr* gSndMgr;
 
 void CreateSndMgr(SndMgr* mgr, WndHandle window, int32_t keepPlayingInactive);
 void DestroySndMgr(SndMgr* mgr);
+
+// The sound of the game as a whole: set-up, the return to the title and the
+// release.
+// Makes gSndMgr and its sound device (CreateSndMgr). 1 when the device is
+// ready; 0 when the manager cannot be allocated (gSndMgr stays NULL) or its
+// device failed (gSndMgr stays, with its status, for ReleaseSound).
+int InitSound(WndHandle window, int32_t keepPlayingInactive);
+// The return to the title: the voices and sound effects stop and the music
+// fades out over bgmFadeMs.
+void ResetSound(uint32_t bgmFadeMs);
+// Destroys gSndMgr, when it exists, and sets it NULL.
+void ReleaseSound();
 // Plays bgm.arc entry name looping forever in the other music slot, with a
 // cross-fade over fadeMs when crossFade is set and fadeMs > 0. 1 when started.
 int PlayBgm(SndMgr* mgr, const char* name, int32_t volume, int32_t crossFade, uint32_t fadeMs);
