@@ -30,6 +30,7 @@
 #include "scene/weather.h"
 #include "script/ops_sound.h"
 #include "script/script.h"
+#include "script/script_state.h"
 #include "script/script_timer.h"
 #include "script/se_entries.h"
 #include "base/vars.h"
@@ -159,15 +160,6 @@ int LoadResidentResources() {
     return 1;
 }
 
-// The scene and message fields that both set-up and the return to the title
-// start from zero.
-void ClearLipSync() {
-    gScript.voiceStarted = 0;
-    gScript.lipSyncOn = 0;
-    gScript.lipSyncLayer = 0;
-    gScript.lipSyncTrack = 0;
-}
-
 } // namespace
 
 int InitGame(WndHandle /*window*/, const char* startScript) {
@@ -206,12 +198,8 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
 
     gMsg = {};
     gSel = {};
-    gBgm = {};
     gTrans = {};
     gShake = {};
-    gScriptTimer = {};
-    ClearLipSync();
-    gCallStack = {};
     // Layers (zoom 1.0), their animations, the move and zoom flags and the
     // scene pair at 7 / 8.
     ResetLayers();
@@ -234,7 +222,6 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
 
     gOverlayPic = {};
     gCfg = {};
-    memset(gSeEntries, 0, sizeof gSeEntries);
     gFace = {};
     gRuleMask = {};
     gSmallScreen = {};
@@ -245,10 +232,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     memset(gSpriteOverlays, 0, sizeof gSpriteOverlays);
 
     LoadTxtColorDef(SCRIPT_ARCHIVE); // no keywords without the file
-    FreeScript();
-    gScript.size = 0;
-    gScript.pc = 0;
-    memset(gScript.name, 0, sizeof gScript.name);
+    InitScriptState();
     if (!LoadScript(SCRIPT_ARCHIVE, startScript)) {
         FreeResidentResources();
         return 0;
@@ -286,7 +270,7 @@ void ReleaseGame() {
         FreeLayerMask(l);
         FreeLayerZoomMask(l);
     }
-    FreeScript();
+    ReleaseScriptState();
 }
 
 int ResetGame() {
@@ -296,7 +280,7 @@ int ResetGame() {
         gMovie.mode = 0;
     }
     ResetSound(kResetBgmFadeMs);
-    gBgm.playing = 0;
+    ResetScriptState();
 
     free(gSmallScreen.maskRaw);
     gSmallScreen.maskRaw = nullptr;
@@ -317,7 +301,6 @@ int ResetGame() {
     FreeOverlayPicMask();
     FreeFil();
 
-    gCallStack = {};
     gShake.type = 0;
     gScene.movesRunning = 0;
     memset(gSmallScreen.name, 0, sizeof gSmallScreen.name);
@@ -336,15 +319,12 @@ int ResetGame() {
         layer.moveMs = 0;
     }
 
-    gScriptTimer = {};
     gSel = {};
     gWeather = {};
     ClearBlog();
     gAuto = {};
     gFlash = {};
-    ClearLipSync();
     gOverlayPic = {};
-    memset(gSeEntries, 0, sizeof gSeEntries);
     gMsg.sizeMode = 0;
     gMsg.timed = 0;
     gMsg.skipStopped = 0;

@@ -349,8 +349,7 @@ void RestartSound() {
         LoadRegionTbl(file, CHIP_ARCHIVE);
     }
     StopAllSe();
-    gScript.lipSyncOn = 0;
-    gScript.voiceStarted = 0;
+    ClearLipSync();
     StopAllVoices();
     for (int32_t i = 0; i < SE_ENTRY_COUNT; ++i) {
         const SeEntry& e = gSeEntries[i];
@@ -459,10 +458,9 @@ int LoadGame(int32_t slot, int32_t isAuto) {
         StartTrans(LOAD_TRANS_KIND, LOAD_TRANS_MS);
         return 0;
     };
-    if (!LoadScript(SCRIPT_ARCHIVE, image->scriptName) || image->pc >= gScript.size) {
+    if (!ResumeScript(SCRIPT_ARCHIVE, image->scriptName, image->pc)) {
         return failComposed();
     }
-    gScript.pc = image->pc;
     gBlog.screenOpen = 0;
     FillSlot(SLOT_MSGTEXT, 0);
     if (gMsgWnd.textAlpha != nullptr) {
@@ -488,8 +486,6 @@ int LoadGame(int32_t slot, int32_t isAuto) {
         rec.from = {};
         rec.moveMs = 0;
     }
-    gScript.lipSyncLayer = 0;
-    gScript.lipSyncTrack = 0;
     gAuto = {};
     gAutoSaveRequest = isAuto ? 1 : 0;
     gMsg.hidden = 0;

@@ -14,15 +14,7 @@ CursorAnim gCursorAnim = {6, 0, 0, 0};
 void UpdateTimers(WndHandle window, uint32_t now) {
     HandleYesnoResult(window);
 
-    // The script timer expires at its deadline; its expired flag stays set
-    // until the next start, and a wait for it ends.
-    if (gScriptTimer.armed && static_cast<int32_t>(now - gScriptTimer.deadline) >= 0) {
-        gScriptTimer.armed = 0;
-        gScriptTimer.expired = 1;
-    }
-    if (gScriptTimer.wait && gScriptTimer.expired) {
-        gScriptTimer.wait = 0;
-    }
+    UpdateScriptTimers(now);
 
     // Timed text ends by itself once it is fully revealed.
     if (gMsg.timed && gMsg.complete && gMsg.waiting) {
@@ -30,20 +22,11 @@ void UpdateTimers(WndHandle window, uint32_t now) {
         gMsg.waiting = 0;
         gMsg.timed = 0;
     }
-
-    // A timed wait ends when its time has passed. The duration is compared as
-    // an unsigned number, so a negative one never ends by time.
-    if (gScriptWait.active && gScriptWait.duration != 0 &&
-        now - gScriptWait.start >= static_cast<uint32_t>(gScriptWait.duration)) {
-        gScriptWait.active = 0;
-    }
 }
 
 void ShiftTimers(uint32_t elapsed, uint32_t extra) {
     uint32_t d = elapsed + extra;
-    if (gScriptTimer.armed && !gScriptTimer.expired) {
-        gScriptTimer.deadline += d;
-    }
+    ShiftScriptTimer(d);
     // The scene's clocks: layer moves, zoom animations, animation tracks and
     // the transition resume where they stood.
     if (gScene.movesRunning) {

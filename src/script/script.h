@@ -55,6 +55,10 @@ int LoadScript(const char* archive, const char* name);
 int FindScriptSize(const char* archive, const char* name, uint32_t* size);
 // Frees the running script's buffer.
 void FreeScript();
+// Loads the named script as LoadScript does and resumes it at pc (a loaded
+// game). 0 when it cannot be loaded or pc lies outside it; the script is then
+// left as LoadScript left it.
+int ResumeScript(const char* archive, const char* name, uint32_t pc);
 // Rotates an 8-bit value left (direction 0) or right by count bits.
 uint8_t RotateByte(int direction, uint8_t value, int count);
 int CallScript(const char* name);
@@ -71,3 +75,6 @@ int ScriptBusy();
 // Ends the lip sync of the voice the script started (its mouth track is asked
 // to stop), when one runs: a replayed voice takes its place.
 void StopLipSync();
+// Forgets the voice the script started and its lip sync (layer and track 0)
+// without touching the mouth track: the voices were stopped or are gone.
+void ClearLipSync();

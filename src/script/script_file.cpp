@@ -112,6 +112,14 @@ int LoadScript(const char* archive, const char* name) {
     return 1;
 }
 
+int ResumeScript(const char* archive, const char* name, uint32_t pc) {
+    if (!LoadScript(archive, name) || pc >= gScript.size) {
+        return 0;
+    }
+    gScript.pc = pc;
+    return 1;
+}
+
 int CallScript(const char* name) {
     if (gCallStack.depth >= CALL_STACK_DEPTH) {
         return 0;
@@ -174,4 +182,11 @@ void StopLipSync() {
         gScript.voiceStarted = 0;
         RequestTrackStop(gScript.lipSyncLayer, gScript.lipSyncTrack);
     }
+}
+
+void ClearLipSync() {
+    gScript.voiceStarted = 0;
+    gScript.lipSyncOn = 0;
+    gScript.lipSyncLayer = 0;
+    gScript.lipSyncTrack = 0;
 }

@@ -2,3 +2,23 @@
 
 ScriptTimer gScriptTimer;
 ScriptWait gScriptWait;
+
+void UpdateScriptTimers(uint32_t now) {
+    if (gScriptTimer.armed && static_cast<int32_t>(now - gScriptTimer.deadline) >= 0) {
+        gScriptTimer.armed = 0;
+        gScriptTimer.expired = 1;
+    }
+    if (gScriptTimer.wait && gScriptTimer.expired) {
+        gScriptTimer.wait = 0;
+    }
+    if (gScriptWait.active && gScriptWait.duration != 0 &&
+        now - gScriptWait.start >= static_cast<uint32_t>(gScriptWait.duration)) {
+        gScriptWait.active = 0;
+    }
+}
+
+void ShiftScriptTimer(uint32_t ms) {
+    if (gScriptTimer.armed && !gScriptTimer.expired) {
+        gScriptTimer.deadline += ms;
+    }
+}

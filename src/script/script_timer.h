@@ -18,3 +18,11 @@ struct ScriptWait {
     int32_t duration; // ms of a timed wait; 0 waits for a click
 };
 extern ScriptWait gScriptWait;
+
+// Once per frame: the script timer expires at its deadline (its expired flag
+// stays set until the next start) and a wait for it ends; a timed wait ends
+// once its time has passed. The duration is compared as an unsigned number,
+// so a negative one never ends by time.
+void UpdateScriptTimers(uint32_t now);
+// Moves a running script timer's deadline on by ms (the game was paused).
+void ShiftScriptTimer(uint32_t ms);
