@@ -208,19 +208,17 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
                 if (hit & 1) {
                     if (gMsg.active) {
                         RedrawMsgText(1);
-                        gMsg.redraw = 1;
+                        InvalidateMsgWnd();
                     }
                     if (gSel.active) {
-                        rerenderMessage = gSel.msgRedraw;
-                        gSel.msgRedraw = 1;
+                        rerenderMessage = InvalidateSelMsg();
                     }
                 }
                 if ((hit & 2) && gSel.active) {
-                    rerenderChoiceText = gSel.panelRedraw;
-                    gSel.panelRedraw = 1;
+                    rerenderChoiceText = InvalidateSelPanel();
                 }
                 if (hit & 4) {
-                    gFace.composed = 0;
+                    InvalidateFace();
                 }
             }
         }
@@ -228,8 +226,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
             rerenderChoiceText = gSel.panelRedraw;
             rerenderMessage = gSel.msgRedraw;
             RedrawMsgText(1);
-            gMsg.redraw = 1;
-            gFace.composed = 0;
+            InvalidateMsgBackground();
         }
 
         int shakeHeld =
@@ -258,7 +255,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
             }
             if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible && gBlog.count >= 1 &&
                 !gFullText.on) {
-                gMsgReblend = 1;
+                RequestMsgReblend();
                 DrawMsgText(n, 1);
                 DrawFaceWnd();
             }
@@ -266,7 +263,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
                 DrawSelWnd(counts.raw, 1, 1);
             }
             if (shakeHeld && gShake.type == 0) {
-                gMsg.redraw = 1;
+                InvalidateMsgWnd();
             }
         }
     }

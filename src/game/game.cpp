@@ -42,6 +42,7 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
+#include "text/text_state.h"
 #include "text/txtcolor.h"
 
 namespace {
@@ -180,9 +181,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
         !LoadQipToSurfaceEx(SLOT_RAIN, 1, nullptr, nullptr, kChipArc, "rain.qip")) {
         return 0;
     }
-    gMsgWnd = {};
-    if (!LoadMsgWnd(0)) {
-        FreeMsgWnd(); // whatever part of the style sheet was read
+    if (!InitMsgWnd()) {
         return 0;
     }
     if (!LoadResidentResources()) {
@@ -196,8 +195,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     ClearAllVars();
     LoadSysData();
 
-    gMsg = {};
-    gSel = {};
+    InitTextState();
     gTrans = {};
     gShake = {};
     // Layers (zoom 1.0), their animations, the move and zoom flags and the
@@ -207,7 +205,6 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
 
     SeedRandom(static_cast<uint32_t>(PlatGetCalendarTime()));
 
-    ClearBlog();
     gRegion = {};
     gYesno = {};
     gSaveLoad = {};
@@ -222,11 +219,9 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
 
     gOverlayPic = {};
     gCfg = {};
-    gFace = {};
     gRuleMask = {};
     gSmallScreen = {};
     gFlash = {};
-    gFullText = {};
     memset(gScene.transAnmPending, 0, sizeof gScene.transAnmPending);
     gAuto = {};
     memset(gSpriteOverlays, 0, sizeof gSpriteOverlays);
@@ -241,16 +236,15 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     gEffectSet = static_cast<EffectSet*>(calloc(1, sizeof(EffectSet)));
     // The faces the settings screen offers.
     EnumTextFonts();
-    gMsg.redraw = 1;
+    InvalidateMsgWnd();
     return 1;
 }
 
 void ReleaseGame() {
     SaveSysData();
-    FreeFontList();
+    ReleaseTextState();
     gScreens.thumbValid = 0;
     FreeThumbnail(&gScreens.thumb);
-    FreeFace();
     free(gEffectSet);
     gEffectSet = nullptr;
     for (SpriteOverlay& o : gSpriteOverlays) {
@@ -319,32 +313,14 @@ int ResetGame() {
         layer.moveMs = 0;
     }
 
-    gSel = {};
+    ResetTextState();
     gWeather = {};
-    ClearBlog();
     gAuto = {};
     gFlash = {};
     gOverlayPic = {};
-    gMsg.sizeMode = 0;
-    gMsg.timed = 0;
-    gMsg.skipStopped = 0;
-    gMsg.hidden = 0;
-    gMsg.active = 0;
-    gMsg.readSkip = 0;
-    gMsg.skip = 0;
-    gMsg.waiting = 0;
 
     FreeRegionTbl();
-    FreeFace();
     gAutoSaveRequest = 0;
-
-    if (!gFullText.on) {
-        HideMsgWnd();
-    } else {
-        gMsgWnd.visible = 0;
-    }
-    gFullText.on = 0;
-    gFullText.switchFade = 0;
     gSaveLoad.quickSaveLit = 0;
 
     if (!LoadScript(SCRIPT_ARCHIVE, kTitleScript)) {

@@ -302,13 +302,8 @@ int ReloadPictures() {
             return 0;
         }
     }
-    if (gFace.loaded) {
-        char name[FACE_NAME_SIZE];
-        memcpy(name, gFace.name, sizeof name);
-        gFace = {};
-        if (!LoadFace(name)) {
-            return 0;
-        }
+    if (!ReloadFace()) {
+        return 0;
     }
     if (gWeather.filName[0] != '\0') {
         char name[WEATHER_NAME_SIZE];
@@ -461,11 +456,8 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     if (!ResumeScript(SCRIPT_ARCHIVE, image->scriptName, image->pc)) {
         return failComposed();
     }
-    gBlog.screenOpen = 0;
-    FillSlot(SLOT_MSGTEXT, 0);
-    if (gMsgWnd.textAlpha != nullptr) {
-        memset(gMsgWnd.textAlpha, 0, static_cast<size_t>(MSG_WND_W) * MSG_WND_H);
-    }
+    CloseBlogScreen();
+    ClearMsgTextLayer();
     RedrawMsgText(0);
     if (!ReloadLayers() || !ReloadPictures()) {
         return failComposed();
@@ -475,9 +467,6 @@ int LoadGame(int32_t slot, int32_t isAuto) {
         return failComposed();
     }
     gScene.movesRunning = 0;
-    gMsg.skipStopped = 0;
-    gMsg.readSkip = 0;
-    gMsg.skip = 0;
     for (LayerRecord& rec : gLayers) {
         rec.fade = 0;
         rec.moving = 0;
@@ -488,20 +477,10 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     }
     gAuto = {};
     gAutoSaveRequest = isAuto ? 1 : 0;
-    gMsg.hidden = 0;
-    gMsg.isRead = 1;
-    if (!gMsg.active && !gSel.active) {
-        gMsgWnd.visible = 0;
-    } else if (gSel.active && gBlog.count > 0) {
-        gMsgWnd.visible = 1;
-    }
+    ResumeMsgAfterLoad();
     gSaveLoad.quickSaveLit = 0;
     ComposeScene(0);
     StartTrans(LOAD_TRANS_KIND, LOAD_TRANS_MS);
-    if (gMsg.active) {
-        gMsgWnd.visible = 1;
-        gMsgWnd.fading = 0;
-    }
     return 1;
 }
 

@@ -15,13 +15,7 @@ void UpdateTimers(WndHandle window, uint32_t now) {
     HandleYesnoResult(window);
 
     UpdateScriptTimers(now);
-
-    // Timed text ends by itself once it is fully revealed.
-    if (gMsg.timed && gMsg.complete && gMsg.waiting) {
-        gMsg.active = 0;
-        gMsg.waiting = 0;
-        gMsg.timed = 0;
-    }
+    EndTimedMsg();
 }
 
 void ShiftTimers(uint32_t elapsed, uint32_t extra) {

@@ -104,20 +104,17 @@ int ScriptBusy() {
     int seWaiting = PollSeWaits();
     int anmWaiting = IsAnmWaiting();
     return seWaiting || anmWaiting || (gShake.type != 0 && gShake.count >= 1) ||
-           (gMovie.mode != 0 && gMovie.wait != 0) || gScene.zoomAnimsRunning || IsGameScreenOpen() ||
-           gSmallScreen.moving || gSmallScreen.scrolling || gScriptWait.active || gScriptTimer.wait || gSel.active || gTrans.active ||
-           gScene.movesRunning || gMsg.waiting || (gFullText.switchFade && gMsgWnd.fading);
+           (gMovie.mode != 0 && gMovie.wait != 0) || gScene.zoomAnimsRunning ||
+           IsGameScreenOpen() || gSmallScreen.moving || gSmallScreen.scrolling ||
+           gScriptWait.active || gScriptTimer.wait || gTrans.active || gScene.movesRunning ||
+           IsMsgWaiting();
 }
 
 int RunScript(WndHandle window, InputMode mode, uint32_t now) {
     if (gScript.buffer == nullptr) {
         return 0;
     }
-    // While skipping, a fully revealed message is dismissed without a click.
-    if ((gMsg.skip || gMsg.readSkip) && gMsg.waiting && gMsg.complete) {
-        gMsg.active = 0;
-        gMsg.waiting = 0;
-    }
+    DismissSkippedMsg();
     if (gScript.voiceStarted && gScript.lipSyncOn &&
         !IsSndPlaying(gSndMgr, LIP_SYNC_CHANNEL, SND_VOICE)) {
         RequestTrackStop(gScript.lipSyncLayer, gScript.lipSyncTrack);

@@ -108,14 +108,12 @@ OpResult RunVar(ScriptCtx& ctx) {
     int16_t tvFrameBefore = gScriptVars.v[VAR_TV_FRAME];
     if (op == VAR_OP_CLEAR) {
         ClearGameVars();
-        gMsg.skip = 0;
-        gMsg.readSkip = 0;
+        CancelMsgSkip();
     } else {
         ApplyVarOp(op, target, value);
     }
     if (gScriptVars.v[VAR_TV_FRAME] != tvFrameBefore) {
-        gFace.composed = 0;
-        gMsg.redraw = 1;
+        InvalidateMsgBackground();
     }
     gScript.pc = r.pos;
     return OP_CONTINUE;
@@ -203,7 +201,7 @@ OpResult RunTextSize(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gMsg.sizeMode = mode;
+    SetMsgSizeMode(mode);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 

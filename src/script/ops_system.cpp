@@ -180,8 +180,7 @@ OpResult RunClearBlog(ScriptCtx& ctx) {
     ClearBlog();
     if (gScriptHooks.stopAutoMode)
         gScriptHooks.stopAutoMode();
-    gMsg.readSkip = 0;
-    gMsg.skip = 0;
+    CancelMsgSkip();
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -215,7 +214,7 @@ OpResult RunScriptNo(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gMsg.scriptNo = number;
+    SetMsgScriptNo(number);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -283,17 +282,12 @@ OpResult RunFullText(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gFullText.on = mode;
-    gFullText.pageLines = 0;
-    gFullText.pageMsgs = 0;
     gScript.pc = r.pos;
     if (gScript.lastOpcode == OP_TRANS) {
-        gFullText.switchFade = 0; // the transition replaces the window's fade
+        SwitchFullText(mode, 0); // the transition replaces the window's fade
         return OP_CONTINUE;
     }
-    gFullText.switchFade = 1;
-    gMsg.redraw = 1;
-    HideMsgWnd();
+    SwitchFullText(mode, 1);
     uint8_t next = gScript.pc < gScript.size ? gScript.buffer[gScript.pc] : 0;
     bool endsFrame = next == OP_TEXT || next == OP_NAMED_TEXT || next == OP_TRANS;
     return endsFrame ? OP_END_FRAME : OP_CONTINUE;
@@ -305,9 +299,7 @@ OpResult RunFullTextClear(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gMsg.redraw = 1;
-    gFullText.pageLines = 0;
-    gFullText.pageMsgs = 0;
+    ClearFullTextPage();
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 

@@ -78,37 +78,13 @@ template <size_t N> void StoreField(char (&field)[N], const char* s) {
     memcpy(field, s, strnlen(s, N - 1));
 }
 
-// isRead, read-skip and the skip stop at unread text for message id. Returns
-// the read-skip flag before the decision.
-int32_t DecideReadSkip(uint16_t id) {
-    int32_t oldReadSkip = gMsg.readSkip;
-    gMsg.isRead = IsMsgRead(1, id);
-    gMsg.readSkip = GetAutoSkip() && IsMsgRead(0, id) == 1 && gMsg.skipStopped == 0 ? 1 : 0;
-    if (GetSkipType() && gMsg.skip && IsMsgRead(1, id) == 0) {
-        gMsg.skip = 0; // skipping stops at unread text
-    }
-    return oldReadSkip;
-}
-
 // Both text instructions once their operands are read: name is NULL for the
 // unnamed one.
 OpResult ShowText(const OperandReader& r, uint16_t id, int32_t nameColour, int32_t textColour,
                   const char* name, const char* text) {
-    gMsg.shownBytes = 0;
-    gMsg.textColour = textColour;
-    if (name == nullptr) {
-        gMsg.hasName = 0;
-    } else {
-        gMsg.hasName = 1;
-        gMsg.nameColour = nameColour;
-        StoreField(gMsg.name, name);
-    }
-    StoreField(gMsg.text, text);
-    gMsg.complete = 0;
+    StartMsg(name, nameColour, textColour, text);
     if (gScriptHooks.disarmAutoMode)
         gScriptHooks.disarmAutoMode(static_cast<int32_t>(strlen(gMsg.text)));
-    gMsg.waiting = 1;
-    gMsg.active = 1;
     gScript.pc = r.pos;
 
     // A voice belongs to the message only when the voice instruction came
@@ -120,25 +96,15 @@ OpResult ShowText(const OperandReader& r, uint16_t id, int32_t nameColour, int32
     ColorizeMsgText(gMsg.textColour);
     AddBlog(BLOG_MESSAGE, 0, nullptr);
 
-    int32_t oldReadSkip = DecideReadSkip(id);
+    int32_t oldReadSkip = DecideMsgReadSkip(id);
     if (oldReadSkip && !gMsg.readSkip && afterVoice && CanReplayVoice()) {
         ReplayVoice(); // the voice skipped over is played now that the text stops
     } else if (!oldReadSkip && gMsg.readSkip) {
         StopAllVoices();
     }
-    gMsg.skipStopped = 0;
-    MarkMsgRead(id);
+    MarkMsgShown(id);
     ShowMsgWnd();
-
-    int16_t timedMs = gScriptVars.v[VAR_TIMED_TEXT];
-    if (timedMs > 0) {
-        gMsg.timed = 1;
-        gMsg.timedStart = PlatGetTime();
-        gMsg.timedDur = timedMs;
-    } else {
-        // A message that was dismissed by skipping keeps no stale timing.
-        gMsg.timed = 0;
-    }
+    SetMsgTiming(gScriptVars.v[VAR_TIMED_TEXT]);
     return OP_END_FRAME;
 }
 
@@ -183,21 +149,16 @@ OpResult RunAppendText(ScriptCtx& ctx) {
                        kCannotAppendText, static_cast<int>(CutAtCharacter(text, add)), text);
         return OP_END_FRAME;
     }
-    memcpy(gMsg.text + have, text, add);
-    gMsg.text[have + add] = '\0';
-    gMsg.complete = 0;
+    AppendMsgText(text);
     if (gScriptHooks.disarmAutoMode)
         gScriptHooks.disarmAutoMode(static_cast<int32_t>(add));
-    gMsg.waiting = 1;
-    gMsg.active = 1;
 
     ColorizeMsgText(gMsg.textColour);
     AddBlog(BLOG_REWRITE, 0, nullptr);
-    DecideReadSkip(id);
-    gMsg.skipStopped = 0;
-    MarkMsgRead(id);
+    DecideMsgReadSkip(id);
+    MarkMsgShown(id);
     RedrawMsgText(0);
-    gMsg.redraw = 1;
+    InvalidateMsgWnd();
     if (!gMsgWnd.visible) {
         ShowMsgWnd();
     }
@@ -272,19 +233,14 @@ OpResult RunChoice(ScriptCtx& ctx) {
     }
     list.panelRedraw = 1;
     list.msgRedraw = 1;
-    gSel = list;
     gScript.pc = r.pos;
 
     if (gFullText.on) {
         ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "%s", kChoiceInFullText);
     }
-    if (gSel.enabledCount == 0) {
-        gSel.active = 0; // nothing to offer: the list is dropped
-        return OP_CONTINUE;
+    if (!ShowSel(list)) {
+        return OP_CONTINUE; // nothing to offer: the list is dropped
     }
-    gMsg.readSkip = 0;
-    gMsg.skip = 0;
-    gMsgWnd.fading = 0;
     StartCursorMove(CHOICE_CURSOR_X, CHOICE_CURSOR_Y, CHOICE_CURSOR_MS);
     StartSelFadeIn();
     return OP_END_FRAME;

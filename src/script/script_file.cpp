@@ -150,7 +150,7 @@ int ReturnScript() {
     // The caller's file may have changed since the call: an offset that no
     // longer lies inside it is a damaged script, found by the interpreter at
     // its next read.
-    gMsg.scriptNo = static_cast<int32_t>(frame.scriptNo);
+    SetMsgScriptNo(static_cast<int32_t>(frame.scriptNo));
     gScript.pc = frame.returnOffset;
     return 1;
 }

@@ -90,6 +90,10 @@ void ClearBlog() {
     gBlog = {};
 }
 
+void CloseBlogScreen() {
+    gBlog.screenOpen = 0;
+}
+
 void DropBlogVoice() {
     int32_t head = ((gBlog.head % BLOG_RECORD_COUNT) + BLOG_RECORD_COUNT) % BLOG_RECORD_COUNT;
     gBlog.records[head].hasVoice = 0;

@@ -56,6 +56,8 @@ extern BlogRing gBlog;
 
 // Zeroes the whole ring, its count, head and screen flag included.
 void ClearBlog();
+// The backlog screen counts as closed (a loaded game starts without it).
+void CloseBlogScreen();
 // Writes the ring (see BlogKind). value is the voice group (BLOG_VOICE) or the
 // chosen item (BLOG_CHOICES); voiceFile the voice entry name (BLOG_VOICE).
 void AddBlog(int32_t kind, int32_t value, const char* voiceFile);

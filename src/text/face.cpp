@@ -113,3 +113,13 @@ void FreeFace() {
     gFace = {};
     gFaceMaskEntry = {};
 }
+
+int ReloadFace() {
+    if (!gFace.loaded) {
+        return 1;
+    }
+    char name[FACE_NAME_SIZE];
+    memcpy(name, gFace.name, sizeof name);
+    gFace = {};
+    return LoadFace(name);
+}

@@ -21,3 +21,6 @@ void DrawFaceWnd();
 // Loads face name (name + ".qip" and ".msk" in CHIP.ARC). 1 or 0.
 int LoadFace(const char* name);
 void FreeFace();
+// A loaded game's face record names the face to show: it is loaded again
+// (from an empty record). 1, also without a face; 0 when it fails.
+int ReloadFace();

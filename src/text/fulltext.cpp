@@ -1,5 +1,6 @@
 #include "text/fulltext.h"
 
+#include "text/msg.h"
 #include "text/msgwnd.h"
 
 FullTextState gFullText;
@@ -9,3 +10,22 @@ void FadeFullTextBg(int32_t /*frames*/) {
 }
 
 void RedrawFullTextPage() {}
+
+void SwitchFullText(int32_t mode, int32_t fade) {
+    gFullText.on = mode;
+    gFullText.pageLines = 0;
+    gFullText.pageMsgs = 0;
+    if (!fade) {
+        gFullText.switchFade = 0;
+        return;
+    }
+    gFullText.switchFade = 1;
+    InvalidateMsgWnd();
+    HideMsgWnd();
+}
+
+void ClearFullTextPage() {
+    InvalidateMsgWnd();
+    gFullText.pageLines = 0;
+    gFullText.pageMsgs = 0;
+}

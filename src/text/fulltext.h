@@ -19,3 +19,11 @@ extern FullTextState gFullText;
 void FadeFullTextBg(int32_t frames);
 // Renders the current full-text page again. Placeholder: there is no page yet.
 void RedrawFullTextPage();
+
+// The script switches full-text mode on (mode nonzero) or off: the page
+// starts empty. With fade the message window fades out for the switch (the
+// fade belongs to the mode being left) and is rebuilt; without it (a
+// transition follows) nothing fades.
+void SwitchFullText(int32_t mode, int32_t fade);
+// Starts a new, empty full-text page; the window is rebuilt.
+void ClearFullTextPage();

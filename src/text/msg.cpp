@@ -10,6 +10,7 @@
 #include "platform/plat_cp932.h"
 #include "base/cfg.h"
 #include "base/vars.h"
+#include "text/blog.h"
 #include "text/face.h"
 #include "text/fulltext.h"
 #include "text/hooks.h"
@@ -47,6 +48,12 @@ int32_t CharBytes(const char* p, int32_t left) {
     return left > 0
                ? PlatReadCp932Char(reinterpret_cast<const unsigned char*>(p), size_t(left), &code)
                : 0;
+}
+
+// Copies s into a field, clearing the whole field first.
+template <size_t N> void StoreField(char (&field)[N], const char* s) {
+    memset(field, 0, N);
+    memcpy(field, s, strnlen(s, N - 1));
 }
 
 size_t AlphaSize() {
@@ -361,4 +368,115 @@ void InvalidateFace() {
 
 int32_t IsMsgSkipping() {
     return gMsg.skip || gMsg.readSkip ? 1 : 0;
+}
+
+void InvalidateMsgWnd() {
+    gMsg.redraw = 1;
+}
+
+void RequestMsgReblend() {
+    gMsgReblend = 1;
+}
+
+void ClearMsgTextLayer() {
+    ClearTextLayer();
+}
+
+int32_t IsMsgWaiting() {
+    return gSel.active || gMsg.waiting || (gFullText.switchFade && gMsgWnd.fading) ? 1 : 0;
+}
+
+void StartMsg(const char* name, int32_t nameColour, int32_t textColour, const char* text) {
+    gMsg.shownBytes = 0;
+    gMsg.textColour = textColour;
+    if (name == nullptr) {
+        gMsg.hasName = 0;
+    } else {
+        gMsg.hasName = 1;
+        gMsg.nameColour = nameColour;
+        StoreField(gMsg.name, name);
+    }
+    StoreField(gMsg.text, text);
+    gMsg.complete = 0;
+    gMsg.waiting = 1;
+    gMsg.active = 1;
+}
+
+void AppendMsgText(const char* text) {
+    size_t have = strnlen(gMsg.text, sizeof gMsg.text - 1);
+    size_t add = strlen(text);
+    memcpy(gMsg.text + have, text, add);
+    gMsg.text[have + add] = '\0';
+    gMsg.complete = 0;
+    gMsg.waiting = 1;
+    gMsg.active = 1;
+}
+
+int32_t DecideMsgReadSkip(uint16_t id) {
+    int32_t oldReadSkip = gMsg.readSkip;
+    gMsg.isRead = IsMsgRead(1, id);
+    gMsg.readSkip = GetAutoSkip() && IsMsgRead(0, id) == 1 && gMsg.skipStopped == 0 ? 1 : 0;
+    if (GetSkipType() && gMsg.skip && IsMsgRead(1, id) == 0) {
+        gMsg.skip = 0; // skipping stops at unread text
+    }
+    return oldReadSkip;
+}
+
+void MarkMsgShown(uint16_t id) {
+    gMsg.skipStopped = 0;
+    MarkMsgRead(id);
+}
+
+void SetMsgTiming(int32_t ms) {
+    if (ms > 0) {
+        gMsg.timed = 1;
+        gMsg.timedStart = PlatGetTime();
+        gMsg.timedDur = ms;
+    } else {
+        gMsg.timed = 0;
+    }
+}
+
+void EndTimedMsg() {
+    if (gMsg.timed && gMsg.complete && gMsg.waiting) {
+        gMsg.active = 0;
+        gMsg.waiting = 0;
+        gMsg.timed = 0;
+    }
+}
+
+void DismissSkippedMsg() {
+    if ((gMsg.skip || gMsg.readSkip) && gMsg.waiting && gMsg.complete) {
+        gMsg.active = 0;
+        gMsg.waiting = 0;
+    }
+}
+
+void CancelMsgSkip() {
+    gMsg.readSkip = 0;
+    gMsg.skip = 0;
+}
+
+void SetMsgScriptNo(int32_t number) {
+    gMsg.scriptNo = number;
+}
+
+void SetMsgSizeMode(int32_t mode) {
+    gMsg.sizeMode = mode;
+}
+
+void ResumeMsgAfterLoad() {
+    gMsg.skipStopped = 0;
+    CancelMsgSkip();
+    gMsg.hidden = 0;
+    gMsg.isRead = 1;
+    if (!gMsg.active && !gSel.active) {
+        gMsgWnd.visible = 0;
+    } else if (gSel.active && gBlog.count > 0) {
+        gMsgWnd.visible = 1;
+    }
+    if (gMsg.active) {
+        gMsgWnd.visible = 1;
+        gMsgWnd.fading = 0;
+    }
 }

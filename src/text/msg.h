@@ -114,7 +114,54 @@ int32_t IsMsgRead(int32_t force, uint16_t id);
 // The scene under the message window was drawn again: the window and the face
 // are blended again at the next draw.
 void InvalidateMsgBackground();
+// The window is rebuilt from the scene behind it at the next draw; the face
+// stays as composed.
+void InvalidateMsgWnd();
+// The next draw rebuilds the whole window from its background and text
+// layers without drawing glyphs again.
+void RequestMsgReblend();
+// Clears the text layer and its coverage.
+void ClearMsgTextLayer();
 // The face window is composed again at the next draw (after a restore).
 void InvalidateFace();
 // 1 while messages are skipped, by the skip mode or as already read.
 int32_t IsMsgSkipping();
+// 1 while the script waits for the text: a message not yet dismissed, a
+// choice list shown, or the window's fade of a switch to or from full-text
+// mode.
+int32_t IsMsgWaiting();
+
+// The message the script shows, set by its text instructions.
+// A new message: the speaker name (NULL: none) with its colour, the text with
+// its default colour; nothing of it is revealed yet, and the script waits
+// for it. The caller checks that name and text fit their fields.
+void StartMsg(const char* name, int32_t nameColour, int32_t textColour, const char* text);
+// Appends text to the shown message, which is revealed on from where it
+// stood and waited for again. The caller checks that it fits.
+void AppendMsgText(const char* text);
+// Decides for message id whether it was read before (isRead) and whether it
+// is read-skipped (the AutoSkip setting, a read message, no skip stop), and
+// stops the skip mode at unread text when the SkipType setting says so.
+// Returns the read-skip flag of the message before.
+int32_t DecideMsgReadSkip(uint16_t id);
+// Message id is shown: a skip stop ends, and the message is marked read.
+void MarkMsgShown(uint16_t id);
+// With ms > 0 the message is timed text: revealed over ms from now, it ends
+// by itself. Otherwise it waits for the player (a message dismissed by
+// skipping keeps no stale timing).
+void SetMsgTiming(int32_t ms);
+// Timed text that is fully revealed ends by itself (once per frame).
+void EndTimedMsg();
+// While skipping, a fully revealed message is dismissed without a click.
+void DismissSkippedMsg();
+// Skipping ends: the skip mode and the read-skip of the message are off.
+void CancelMsgSkip();
+// The number of the running script, the page of the read flags.
+void SetMsgScriptNo(int32_t number);
+// The text size mode 0, 1 or 2 (another value counts as 0).
+void SetMsgSizeMode(int32_t mode);
+// A loaded game goes on with its message: skipping stops, the window is no
+// longer hidden by the player, the message counts as read, and the window
+// shows (without a fade) while a message, or a choice list with a backlog
+// under it, is shown; with neither it is hidden.
+void ResumeMsgAfterLoad();

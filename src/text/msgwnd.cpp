@@ -342,3 +342,12 @@ void FreeClkWaitMask() {
     free(gClkWaitMask.buf);
     gClkWaitMask = {};
 }
+
+int InitMsgWnd() {
+    gMsgWnd = {};
+    if (!LoadMsgWnd(0)) {
+        FreeMsgWnd();
+        return 0;
+    }
+    return 1;
+}

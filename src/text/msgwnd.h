@@ -59,6 +59,9 @@ extern int32_t gClkWaitFrame;
 
 // Loads style sheet n. 1 or 0.
 int LoadMsgWnd(int32_t n);
+// Game set-up: the window starts from an empty record with style sheet 0.
+// 1, or 0 when the sheet fails (whatever part of it was read is freed).
+int InitMsgWnd();
 // Frees the masks and the hit mask of the current style (not its slots).
 int FreeMsgWnd();
 // Makes the window visible or hidden, fading when allowed.

@@ -377,3 +377,26 @@ void DrawSelWnd(int32_t frames, int32_t rerenderChoiceText, int32_t rerenderMess
     }
     DrawMessageUnderPanel(rerenderMessage);
 }
+
+int32_t ShowSel(const SelState& list) {
+    gSel = list;
+    if (gSel.enabledCount == 0) {
+        gSel.active = 0;
+        return 0;
+    }
+    CancelMsgSkip();
+    gMsgWnd.fading = 0;
+    return 1;
+}
+
+int32_t InvalidateSelMsg() {
+    int32_t was = gSel.msgRedraw;
+    gSel.msgRedraw = 1;
+    return was;
+}
+
+int32_t InvalidateSelPanel() {
+    int32_t was = gSel.panelRedraw;
+    gSel.panelRedraw = 1;
+    return was;
+}

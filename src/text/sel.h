@@ -78,6 +78,16 @@ struct SelWndFx {
 };
 extern SelWndFx gSelWnd;
 
+// Shows the choice list the choice instruction read: it replaces gSel whole.
+// A list without an enabled item is dropped at once (not active): 0. Else
+// skipping ends and the message window stops fading where it stands: 1.
+int32_t ShowSel(const SelState& list);
+// The picture behind the panel changed under a running effect: the message
+// under the panel (InvalidateSelMsg) or the panel (InvalidateSelPanel) is
+// rebuilt at the next draw. Each returns whether that was asked for already.
+int32_t InvalidateSelMsg();
+int32_t InvalidateSelPanel();
+
 // Loads the row images SelWnd0/1.qip into their slots and their masks from
 // CHIP.ARC, and allocates the panel's alpha buffer (game set-up). 1 or 0; on
 // 0 what was allocated is freed again.
