@@ -62,48 +62,6 @@ int RefuseDamagedSave() {
     return 0;
 }
 
-void CaptureImage(SaveImage& s) {
-    s.tick = PlatGetTime();
-    memcpy(s.scriptName, gScript.name, sizeof s.scriptName);
-    s.scriptName[SAVE_NAME_SIZE - 1] = '\0';
-    s.pc = gScript.pc;
-    s.callStack = gCallStack;
-    s.msg = gMsg;
-    s.sel = gSel;
-    s.bgm = gBgm;
-    for (int32_t L = 0; L < LAYER_COUNT; ++L) {
-        s.layers[L] = gLayers[L];
-        s.anms[L] = gAnms[L];
-    }
-    s.small = gSmallScreen;
-    memcpy(s.se, gSeEntries, sizeof s.se);
-    s.rule = gRuleMask;
-    s.weather = gWeather;
-    memcpy(s.transAnmPending, gScene.transAnmPending, sizeof s.transAnmPending);
-    s.blog = gBlog;
-    s.region = gRegion;
-    s.overlayPic = gOverlayPic;
-    s.face = gFace;
-    s.shake = gShake;
-    s.zoomAnchor = gScene.zoomAnchor;
-    s.flash = gFlash;
-    s.spriteZoomCentre = gScene.spriteZoomCentre;
-    s.bgZoomCentre = gScene.bgZoomCentre;
-    s.bgZoomTarget = gScene.bgZoomTarget;
-    s.fullText = gFullText;
-    memcpy(s.spriteOverlays, gSpriteOverlays, sizeof s.spriteOverlays);
-    if (gEffectSet != nullptr) {
-        SaveEffectSet(gEffectSet, &s.effect);
-    }
-    s.saveLock = static_cast<uint32_t>(gScreens.saveLock);
-    memcpy(s.vars, gScriptVars.v, sizeof s.vars);
-    memcpy(s.title, gChapterTitle, sizeof s.title);
-}
-
-int InRange(int32_t v, int32_t lo, int32_t hi) {
-    return v >= lo && v <= hi;
-}
-
 void PutU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -172,41 +130,6 @@ void ReleaseScene() {
     FreeFil();
     FreeRegionTbl();
     FreeFace();
-}
-
-void ApplyImage(const SaveImage& s, int withEffect) {
-    gCallStack = s.callStack;
-    gMsg = s.msg;
-    gSel = s.sel;
-    gBgm = s.bgm;
-    for (int32_t L = 0; L < LAYER_COUNT; ++L) {
-        gLayers[L] = s.layers[L];
-        gAnms[L] = s.anms[L];
-    }
-    gSmallScreen = s.small;
-    memcpy(gSeEntries, s.se, sizeof s.se);
-    gRuleMask = s.rule;
-    gWeather = s.weather;
-    memcpy(gScene.transAnmPending, s.transAnmPending, sizeof s.transAnmPending);
-    gBlog = s.blog;
-    gRegion = s.region;
-    gOverlayPic = s.overlayPic;
-    gFace = s.face;
-    gShake = s.shake;
-    gScene.zoomAnchor = s.zoomAnchor;
-    gFlash = s.flash;
-    gScene.spriteZoomCentre = s.spriteZoomCentre;
-    gScene.bgZoomCentre = s.bgZoomCentre;
-    gScene.bgZoomTarget = s.bgZoomTarget;
-    gFullText = s.fullText;
-    memcpy(gSpriteOverlays, s.spriteOverlays, sizeof s.spriteOverlays);
-    if (withEffect && gEffectSet != nullptr) {
-        LoadEffectSet(gEffectSet, &s.effect, PlatGetTime());
-    }
-    gScreens.saveLock = static_cast<int32_t>(s.saveLock);
-    memcpy(gScriptVars.v, s.vars, sizeof s.vars);
-    memset(gChapterTitle, 0, sizeof gChapterTitle);
-    memcpy(gChapterTitle, s.title, sizeof s.title);
 }
 
 int LoadNamedMask(const char* name, uint8_t** raw, uint8_t** mask, QipEntry* entry) {
@@ -365,17 +288,8 @@ int SaveGame(int32_t slot, int32_t isAuto) {
     if (gScreens.thumbValid && gScreens.thumb != nullptr && !AppendThumbnail(out, gScreens.thumb)) {
         return 0;
     }
-    int lipSync = gScript.lipSyncOn && gScript.voiceStarted &&
-                  InRange(gScript.lipSyncLayer, 0, LAYER_COUNT - 1) &&
-                  InRange(gScript.lipSyncTrack, 0, ANM_TRACK_COUNT - 1);
-    if (lipSync) {
-        gAnms[gScript.lipSyncLayer].state[gScript.lipSyncTrack].running = 0;
-    }
     auto image = std::make_unique<SaveImage>();
-    CaptureImage(*image);
-    if (lipSync) {
-        gAnms[gScript.lipSyncLayer].state[gScript.lipSyncTrack].running = 1;
-    }
+    CaptureSaveImage(*image);
     // Without a thumbnail the tick opens the file: it must not read as one.
     if (out.empty() && image->tick == kQipMagic) {
         image->tick += 1;
@@ -444,7 +358,7 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     }
 
     ReleaseScene();
-    ApplyImage(*image, withEffect);
+    ApplySaveImage(*image, withEffect);
     // From here on the running game is gone: a resource that fails to reload
     // still leaves a composed scene of what did load, never the stale picture
     // of the game that was running before.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/plat_clock.h"
+
 namespace {
 
 // Writes fields little-endian into a growing buffer; each field at a multiple
@@ -636,4 +638,86 @@ int ReadSaveImage(const uint8_t* data, size_t size, SaveImage& s, int withEffect
     SaveReader r{data, size};
     VisitImage(r, s, withEffect);
     return r.ok && r.pos == size && CheckImage(s, withEffect);
+}
+
+void CaptureSaveImage(SaveImage& s) {
+    int lipSync = gScript.lipSyncOn && gScript.voiceStarted &&
+                  InRange(gScript.lipSyncLayer, 0, LAYER_COUNT - 1) &&
+                  InRange(gScript.lipSyncTrack, 0, ANM_TRACK_COUNT - 1);
+    if (lipSync) {
+        gAnms[gScript.lipSyncLayer].state[gScript.lipSyncTrack].running = 0;
+    }
+    s.tick = PlatGetTime();
+    memcpy(s.scriptName, gScript.name, sizeof s.scriptName);
+    s.scriptName[SAVE_NAME_SIZE - 1] = '\0';
+    s.pc = gScript.pc;
+    s.callStack = gCallStack;
+    s.msg = gMsg;
+    s.sel = gSel;
+    s.bgm = gBgm;
+    for (int32_t L = 0; L < LAYER_COUNT; ++L) {
+        s.layers[L] = gLayers[L];
+        s.anms[L] = gAnms[L];
+    }
+    s.small = gSmallScreen;
+    memcpy(s.se, gSeEntries, sizeof s.se);
+    s.rule = gRuleMask;
+    s.weather = gWeather;
+    memcpy(s.transAnmPending, gScene.transAnmPending, sizeof s.transAnmPending);
+    s.blog = gBlog;
+    s.region = gRegion;
+    s.overlayPic = gOverlayPic;
+    s.face = gFace;
+    s.shake = gShake;
+    s.zoomAnchor = gScene.zoomAnchor;
+    s.flash = gFlash;
+    s.spriteZoomCentre = gScene.spriteZoomCentre;
+    s.bgZoomCentre = gScene.bgZoomCentre;
+    s.bgZoomTarget = gScene.bgZoomTarget;
+    s.fullText = gFullText;
+    memcpy(s.spriteOverlays, gSpriteOverlays, sizeof s.spriteOverlays);
+    if (gEffectSet != nullptr) {
+        SaveEffectSet(gEffectSet, &s.effect);
+    }
+    s.saveLock = static_cast<uint32_t>(gScreens.saveLock);
+    memcpy(s.vars, gScriptVars.v, sizeof s.vars);
+    memcpy(s.title, gChapterTitle, sizeof s.title);
+    if (lipSync) {
+        gAnms[gScript.lipSyncLayer].state[gScript.lipSyncTrack].running = 1;
+    }
+}
+
+void ApplySaveImage(const SaveImage& s, int withEffect) {
+    gCallStack = s.callStack;
+    gMsg = s.msg;
+    gSel = s.sel;
+    gBgm = s.bgm;
+    for (int32_t L = 0; L < LAYER_COUNT; ++L) {
+        gLayers[L] = s.layers[L];
+        gAnms[L] = s.anms[L];
+    }
+    gSmallScreen = s.small;
+    memcpy(gSeEntries, s.se, sizeof s.se);
+    gRuleMask = s.rule;
+    gWeather = s.weather;
+    memcpy(gScene.transAnmPending, s.transAnmPending, sizeof s.transAnmPending);
+    gBlog = s.blog;
+    gRegion = s.region;
+    gOverlayPic = s.overlayPic;
+    gFace = s.face;
+    gShake = s.shake;
+    gScene.zoomAnchor = s.zoomAnchor;
+    gFlash = s.flash;
+    gScene.spriteZoomCentre = s.spriteZoomCentre;
+    gScene.bgZoomCentre = s.bgZoomCentre;
+    gScene.bgZoomTarget = s.bgZoomTarget;
+    gFullText = s.fullText;
+    memcpy(gSpriteOverlays, s.spriteOverlays, sizeof s.spriteOverlays);
+    if (withEffect && gEffectSet != nullptr) {
+        LoadEffectSet(gEffectSet, &s.effect, PlatGetTime());
+    }
+    gScreens.saveLock = static_cast<int32_t>(s.saveLock);
+    memcpy(gScriptVars.v, s.vars, sizeof s.vars);
+    memset(gChapterTitle, 0, sizeof gChapterTitle);
+    memcpy(gChapterTitle, s.title, sizeof s.title);
 }

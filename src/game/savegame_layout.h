@@ -68,6 +68,15 @@ struct SaveImage {
     char title[SAVE_TITLE_BYTES];
 };
 
+// Copies the running game's state blocks into s, for a save. The mouth track
+// of a voice with lip sync is recorded as not running (a load does not start
+// the voice again) and is running afterwards.
+void CaptureSaveImage(SaveImage& s);
+// A load: replaces the state blocks by the image's, in file order, after the
+// running scene's resources were freed; withEffect restores the effect set's
+// record as well (when the set exists). The blocks' pictures, masks and
+// sounds are reloaded by the caller.
+void ApplySaveImage(const SaveImage& s, int withEffect);
 // Appends the state section of the image to out.
 void WriteSaveImage(std::vector<uint8_t>& out, SaveImage& s, int withEffect);
 // Reads a state section of exactly size bytes into s and checks every name,
