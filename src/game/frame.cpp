@@ -129,8 +129,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         int zoomAtStart = 0;
         if (gMovie.mode == 1 || gMovie.mode == 2) {
             if (UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, 800, 600}) == 1) {
-                gMovie.mode = 0;
-                CloseMovie();
+                EndMovie();
                 ComposeScene(0);
                 SwapScenes();
                 sceneChanged = 1;
@@ -167,11 +166,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
             }
             if (anmMask != 0 && !gScene.movesRunning && !gScene.zoomAnimsRunning &&
                 !gSmallScreen.moving && !gSmallScreen.scrolling) {
-                for (int32_t l = 0; l < LAYER_COUNT; l++) {
-                    if (gLayers[l].shown && gLayers[l].zoomOn) {
-                        gLayers[l].zoomDirty = 1;
-                    }
-                }
+                InvalidateShownZooms();
                 ComposeScene(0);
                 sceneChanged = 1;
                 SwapScenes();
@@ -184,9 +179,8 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         if (gMovie.mode == 3) {
             CreateSlot(SLOT_MOVIE, 800, 600);
             if (UpdateMovie(GetSlotSurface(SLOT_MOVIE), {0, 0, 800, 600}) == 1) {
-                gMovie.mode = 0;
                 FreeSlot(SLOT_MOVIE);
-                CloseMovie();
+                EndMovie();
             } else {
                 BlendSurface({800, 600}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME, SLOT_MOVIE, {0, 0},
                              MOVIE_ALPHA, nullptr, 0);

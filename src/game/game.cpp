@@ -25,6 +25,7 @@
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
+#include "scene/scene_state.h"
 #include "game/redraw.h"
 #include "scene/trans.h"
 #include "scene/weather.h"
@@ -146,7 +147,7 @@ int LoadResidentResources() {
         !LoadResidentMask(&gResident.cursor, "cursor.msk")) {
         return 0;
     }
-    gScene.menuBgBuilt = 0;
+    InvalidateMenuBg();
     if (!LoadQipToSurface(SLOT_DIM_FILTER, 1, kChipArc, "tdfilt.qip") || !LoadMenuBgMask()) {
         return 0;
     }
@@ -196,12 +197,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     LoadSysData();
 
     InitTextState();
-    gTrans = {};
-    gShake = {};
-    // Layers (zoom 1.0), their animations, the move and zoom flags and the
-    // scene pair at 7 / 8.
-    ResetLayers();
-    gWeather = {};
+    InitSceneState();
 
     SeedRandom(static_cast<uint32_t>(PlatGetCalendarTime()));
 
@@ -217,14 +213,8 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     }
     gSaveLoad.quickSaveExists = IsSaveExist(QUICK_SAVE_SLOT, 0);
 
-    gOverlayPic = {};
     gCfg = {};
-    gRuleMask = {};
-    gSmallScreen = {};
-    gFlash = {};
-    memset(gScene.transAnmPending, 0, sizeof gScene.transAnmPending);
     gAuto = {};
-    memset(gSpriteOverlays, 0, sizeof gSpriteOverlays);
 
     LoadTxtColorDef(SCRIPT_ARCHIVE); // no keywords without the file
     InitScriptState();
@@ -233,7 +223,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
         return 0;
     }
     // The effect set; without memory the game goes on without effects.
-    gEffectSet = static_cast<EffectSet*>(calloc(1, sizeof(EffectSet)));
+    CreateEffectSet();
     // The faces the settings screen offers.
     EnumTextFonts();
     InvalidateMsgWnd();
@@ -245,79 +235,18 @@ void ReleaseGame() {
     ReleaseTextState();
     gScreens.thumbValid = 0;
     FreeThumbnail(&gScreens.thumb);
-    free(gEffectSet);
-    gEffectSet = nullptr;
-    for (SpriteOverlay& o : gSpriteOverlays) {
-        free(o.maskRaw);
-        o.maskRaw = nullptr;
-        o.mask = nullptr;
-    }
-    FreeFil();
+    ReleaseSceneState();
     FreeRegionTbl();
     FreeResidentResources();
-    FreeOverlayPicMask();
-    FreeRuleMask();
-    free(gSmallScreen.maskRaw);
-    gSmallScreen.maskRaw = nullptr;
-    gSmallScreen.mask = nullptr;
-    for (int32_t l = 0; l < LAYER_COUNT; l++) {
-        FreeLayerMask(l);
-        FreeLayerZoomMask(l);
-    }
     ReleaseScriptState();
 }
 
 int ResetGame() {
-    if (gMovie.mode != 0) {
-        FreeSlot(SLOT_MOVIE);
-        CloseMovie();
-        gMovie.mode = 0;
-    }
     ResetSound(kResetBgmFadeMs);
     ResetScriptState();
-
-    free(gSmallScreen.maskRaw);
-    gSmallScreen.maskRaw = nullptr;
-    gSmallScreen.mask = nullptr;
-    for (SpriteOverlay& o : gSpriteOverlays) {
-        free(o.maskRaw);
-        o.maskRaw = nullptr;
-        o.mask = nullptr;
-    }
-    for (int32_t l = 0; l < LAYER_COUNT; l++) {
-        FreeLayerMask(l);
-        if (gLayers[l].anmInUse) {
-            FreeAnm(l);
-            gLayers[l].anmInUse = 0;
-        }
-    }
-    FreeSlot(SLOT_CUTIN);
-    FreeOverlayPicMask();
-    FreeFil();
-
-    gShake.type = 0;
-    gScene.movesRunning = 0;
-    memset(gSmallScreen.name, 0, sizeof gSmallScreen.name);
-    for (SpriteOverlay& o : gSpriteOverlays) {
-        o.shown = 0;
-        memset(o.name, 0, sizeof o.name);
-    }
-    memset(gAnms, 0, sizeof gAnms);
-    for (LayerRecord& layer : gLayers) {
-        memset(layer.name, 0, sizeof layer.name);
-        layer.fade = 0;
-        layer.moving = 0;
-        layer.dx = 0;
-        layer.dy = 0;
-        layer.from = {};
-        layer.moveMs = 0;
-    }
-
+    ResetSceneState();
     ResetTextState();
-    gWeather = {};
     gAuto = {};
-    gFlash = {};
-    gOverlayPic = {};
 
     FreeRegionTbl();
     gAutoSaveRequest = 0;
@@ -326,20 +255,6 @@ int ResetGame() {
     if (!LoadScript(SCRIPT_ARCHIVE, kTitleScript)) {
         return 0;
     }
-    gScene.spriteZoomCentre = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
-    gScene.bgZoomTarget = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
-    for (int32_t l = 0; l < LAYER_COUNT; l++) {
-        gLayers[l].shown = 0;
-        if (l >= 1) {
-            gLayers[l].additive = 0;
-        }
-    }
-    gSmallScreen.shown = 0;
-    gSmallScreen.moving = 0;
-    gSmallScreen.scrolling = 0;
-    gScene.zoomAnchor = 0;
-
-    ComposeScene(0);
-    StartTrans(kResetTransKind, kResetTransMs);
+    StartEmptyScene(kResetTransKind, kResetTransMs);
     return 1;
 }

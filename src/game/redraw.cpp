@@ -38,7 +38,7 @@ void CopySlot(int32_t dst, int32_t src) {
 
 int LoadMenuBgMask() {
     FreeMenuBgMask();
-    gScene.menuBgBuilt = 0;
+    InvalidateMenuBg();
     return LoadQipMask(1, "tdfilt.msk", kChipArc, &gMenuBgMask.raw, &gMenuBgMask.bytes);
 }
 
@@ -85,7 +85,7 @@ int DrawMenuBg() {
         MaskPlane mask = {gMenuBgMask.bytes, SCENE_WIDTH, SCENE_HEIGHT};
         BlendSurface({SCENE_WIDTH, SCENE_HEIGHT}, {0, 0}, {0, 0}, SLOT_MENU_BG, SLOT_FRAME,
                      SLOT_DIM_FILTER, {0, 0}, 0, &mask, BLEND_MASK);
-        gScene.menuBgBuilt = 1;
+        MarkMenuBgBuilt();
     }
     CopySlot(gScene.shownScene, SLOT_MENU_BG);
     return 1;

@@ -26,6 +26,7 @@
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
+#include "scene/scene_state.h"
 #include "scene/trans.h"
 #include "scene/weather.h"
 #include "script/ops_sound.h"
@@ -102,156 +103,15 @@ int AppendThumbnail(std::vector<uint8_t>& out, const uint8_t* planes) {
 
 // Frees what the current scene holds before a load replaces it.
 void ReleaseScene() {
-    if (gMovie.mode != 0) {
-        FreeSlot(SLOT_MOVIE);
-        CloseMovie();
-        gMovie.mode = 0;
-    }
-    free(gSmallScreen.maskRaw);
-    gSmallScreen.maskRaw = nullptr;
-    gSmallScreen.mask = nullptr;
-    for (SpriteOverlay& o : gSpriteOverlays) {
-        free(o.maskRaw);
-        o.maskRaw = nullptr;
-        o.mask = nullptr;
-    }
-    for (int32_t L = 0; L < LAYER_COUNT; ++L) {
-        FreeLayerMask(L);
-        FreeLayerZoomMask(L);
-        if (gLayers[L].anmInUse) {
-            FreeAnm(L);
-        }
-    }
-    FreeRuleMask();
-    if (gOverlayPic.shown) {
-        FreeSlot(SLOT_CUTIN);
-    }
-    FreeOverlayPicMask();
-    FreeFil();
+    ReleaseScenePictures(SCENE_TEARDOWN_LOAD);
     FreeRegionTbl();
     FreeFace();
 }
 
-int LoadNamedMask(const char* name, uint8_t** raw, uint8_t** mask, QipEntry* entry) {
-    char file[OVERLAY_NAME_SIZE + 8];
-    snprintf(file, sizeof file, "%.*s.msk", OVERLAY_NAME_SIZE - 1, name);
-    return LoadQipMask(1, file, CHIP_ARCHIVE, raw, mask, entry);
-}
-
-// Reloads the pictures, animations and masks of the layers (steps 7 to 9).
-int ReloadLayers() {
-    static int32_t partX[LAYER_COUNT][ANM_PART_COUNT];
-    static int32_t partY[LAYER_COUNT][ANM_PART_COUNT];
-    for (int32_t L = 0; L < LAYER_COUNT; ++L) {
-        for (int32_t v = 0; v < ANM_PART_COUNT; ++v) {
-            partX[L][v] = static_cast<int32_t>(gAnms[L].parts[v].x);
-            partY[L][v] = static_cast<int32_t>(gAnms[L].parts[v].y);
-        }
-    }
-    for (int32_t L = 0; L < LAYER_COUNT; ++L) {
-        LayerRecord& rec = gLayers[L];
-        rec.zoomMaskRaw = nullptr;
-        rec.zoomMask = nullptr;
-        rec.maskRaw = nullptr;
-        rec.mask = nullptr;
-        if (rec.zoomOn) {
-            rec.zoomDirty = 1;
-        }
-        const char* maskName = nullptr;
-        if (rec.anmInUse) {
-            if (!LoadAnmParts(L)) {
-                return 0;
-            }
-            maskName = gAnms[L].base;
-        } else if (rec.name[0] != '\0') {
-            char file[LAYER_NAME_SIZE + 8];
-            snprintf(file, sizeof file, "%s.qip", rec.name);
-            if (!LoadQipComposite(LayerBaseSlot(L), rec.partMask, CHIP_ARCHIVE, file)) {
-                return 0;
-            }
-            maskName = rec.name;
-        }
-        if (L > 0 && maskName != nullptr) {
-            QipEntry entry{};
-            if (!LoadNamedMask(maskName, &rec.maskRaw, &rec.mask, &entry) ||
-                !CreateSlot(SPRITE_MASK_SLOT + L, static_cast<int32_t>(entry.width),
-                            static_cast<int32_t>(entry.height))) {
-                return 0;
-            }
-        }
-    }
-    uint32_t restart = PlatGetTime() + ANM_RESTART_DELAY_MS;
-    for (int32_t L = 0; L < LAYER_COUNT; ++L) {
-        for (AnmTrackState& t : gAnms[L].state) {
-            if (t.running) {
-                t.cur = 0;
-                t.startMs = restart;
-            }
-        }
-        for (int32_t v = 0; v < ANM_PART_COUNT; ++v) {
-            gAnms[L].parts[v].x = static_cast<uint32_t>(partX[L][v]);
-            gAnms[L].parts[v].y = static_cast<uint32_t>(partY[L][v]);
-        }
-    }
-    return 1;
-}
-
 // Steps 10 to 14 and 19: the other pictures named by the blocks.
 int ReloadPictures() {
-    if (gRuleMask.loaded) {
-        char name[RULE_NAME_SIZE];
-        memcpy(name, gRuleMask.name, sizeof name);
-        gRuleMask = {};
-        if (!LoadRuleMask(name)) {
-            return 0;
-        }
-    }
-    if (gSmallScreen.name[0] != '\0') {
-        char file[OVERLAY_NAME_SIZE + 8];
-        snprintf(file, sizeof file, "%s.qip", gSmallScreen.name);
-        if (!LoadQipComposite(SLOT_FRAME_OVERLAY, gSmallScreen.partMask, CHIP_ARCHIVE, file)) {
-            return 0;
-        }
-        QipEntry entry{};
-        if (LoadNamedMask(gSmallScreen.name, &gSmallScreen.maskRaw, &gSmallScreen.mask, &entry)) {
-            gSmallScreen.maskWidth = static_cast<int32_t>(entry.width);
-            gSmallScreen.maskHeight = static_cast<int32_t>(entry.height);
-        }
-    }
-    if (gOverlayPic.shown) {
-        char name[OVERLAY_NAME_SIZE];
-        memcpy(name, gOverlayPic.name, sizeof name);
-        if (!LoadOverlayPic(name, gOverlayPic.x, gOverlayPic.y)) {
-            return 0;
-        }
-    }
-    if (!ReloadFace()) {
-        return 0;
-    }
-    if (gWeather.filName[0] != '\0') {
-        char name[WEATHER_NAME_SIZE];
-        memcpy(name, gWeather.filName, sizeof name);
-        if (!LoadFil(CHIP_ARCHIVE, name)) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
-int ReloadSpriteOverlays() {
-    for (int32_t i = 0; i < SPRITE_OVERLAY_COUNT; ++i) {
-        SpriteOverlay& o = gSpriteOverlays[i];
-        if (o.name[0] == '\0') {
-            continue;
-        }
-        char file[OVERLAY_NAME_SIZE + 8];
-        snprintf(file, sizeof file, "%s.qip", o.name);
-        if (!LoadQipToSurface(SLOT_CHAR_OVERLAY + i, 1, CHIP_ARCHIVE, file) ||
-            !LoadNamedMask(o.name, &o.maskRaw, &o.mask, nullptr)) {
-            return 0;
-        }
-    }
-    return 1;
+    return ReloadRuleMask() && ReloadSmallScreen() && ReloadOverlayPic() && ReloadFace() &&
+           ReloadFil();
 }
 
 void RestartSound() {
@@ -380,15 +240,7 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     if (!ReloadSpriteOverlays()) {
         return failComposed();
     }
-    gScene.movesRunning = 0;
-    for (LayerRecord& rec : gLayers) {
-        rec.fade = 0;
-        rec.moving = 0;
-        rec.dx = 0;
-        rec.dy = 0;
-        rec.from = {};
-        rec.moveMs = 0;
-    }
+    CancelLayerMoves();
     gAuto = {};
     gAutoSaveRequest = isAuto ? 1 : 0;
     ResumeMsgAfterLoad();

@@ -4,6 +4,7 @@
 #include "platform/plat_clock.h"
 #include "scene/anm.h"
 #include "scene/layers.h"
+#include "scene/scene_state.h"
 #include "scene/trans.h"
 #include "script/script_timer.h"
 #include "text/msg.h"
@@ -23,22 +24,7 @@ void ShiftTimers(uint32_t elapsed, uint32_t extra) {
     ShiftScriptTimer(d);
     // The scene's clocks: layer moves, zoom animations, animation tracks and
     // the transition resume where they stood.
-    if (gScene.movesRunning) {
-        gScene.moveStart += d;
-    }
-    if (gScene.zoomAnimsRunning) {
-        gScene.zoomStart += d;
-    }
-    for (int32_t l = 0; l < ANM_LAYER_COUNT; l++) {
-        for (int32_t k = 0; k < ANM_TRACK_COUNT; k++) {
-            if (gAnms[l].state[k].running) {
-                gAnms[l].state[k].startMs += d;
-            }
-        }
-    }
-    if (gTrans.active) {
-        gTrans.start += d;
-    }
+    ShiftSceneClocks(d);
 }
 
 void StartAutoMode() {

@@ -1,6 +1,7 @@
 #include "scene/effects.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 ShakeState gShake;
@@ -62,4 +63,13 @@ void DrawHudAndTvFrame() {}
 uint32_t DrawEffects(EffectSet* /*set*/, const SlotRect& /*msgRect*/, const SlotRect& /*selRect*/,
                      const SlotRect& /*faceRect*/) {
     return 0;
+}
+
+void CreateEffectSet() {
+    gEffectSet = static_cast<EffectSet*>(calloc(1, sizeof(EffectSet)));
+}
+
+void FreeEffectSet() {
+    free(gEffectSet);
+    gEffectSet = nullptr;
 }

@@ -72,6 +72,11 @@ struct EffectSet {
 // NULL until the effect set is built; game saves hold its record only while
 // it exists.
 extern EffectSet* gEffectSet;
+// Makes the effect set, empty; without memory gEffectSet stays NULL and the
+// game goes on without effects.
+void CreateEffectSet();
+// Frees the effect set (gEffectSet NULL).
+void FreeEffectSet();
 
 // The effect save record as read from or written to a game save: the
 // animation of each slot (present, blend mode, name) and every instance.

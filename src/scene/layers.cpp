@@ -670,11 +670,18 @@ int CreateSceneSlots() {
     return AllocRuleAlpha();
 }
 
-void ReleaseSceneState() {
+void InvalidateShownZooms() {
     for (int32_t l = 0; l < LAYER_COUNT; l++) {
-        FreeLayerMask(l);
-        FreeLayerZoomMask(l);
+        if (gLayers[l].shown && gLayers[l].zoomOn) {
+            gLayers[l].zoomDirty = 1;
+        }
     }
-    FreeRuleMask();
-    FreeRuleAlpha();
+}
+
+void InvalidateMenuBg() {
+    gScene.menuBgBuilt = 0;
+}
+
+void MarkMenuBgBuilt() {
+    gScene.menuBgBuilt = 1;
 }

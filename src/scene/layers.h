@@ -110,6 +110,13 @@ int32_t CalcMoveFadeAlpha(int32_t layer, uint32_t now);
 void GetSpriteOrder(int32_t order[SPRITE_COUNT]);
 // Rebuilds the picture after every slot was re-created and reloaded.
 void RedrawAfterRestore();
+// The part animations changed: every shown zoomed layer rebuilds its zoomed
+// picture at the next composition.
+void InvalidateShownZooms();
+// The dimmed menu background must be built again from the scene
+// (InvalidateMenuBg), or was just built (MarkMenuBgBuilt).
+void InvalidateMenuBg();
+void MarkMenuBgBuilt();
 
 // Darkens a rectangle of a mask for the life of the object: each byte m
 // becomes (m x alpha) >> 8 and the saved bytes are written back at the end.
@@ -130,5 +137,3 @@ struct MaskFade {
 // Creates the frame image, the scene pair and the background's composition
 // and zoom surfaces (800 x 600 each) and the rule alpha map. 1 or 0.
 int CreateSceneSlots();
-// Frees the layer masks, the rule image and the rule alpha map.
-void ReleaseSceneState();

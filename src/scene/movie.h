@@ -18,3 +18,7 @@ extern MovieState gMovie;
 // ended or failed. Placeholder: there is no movie, so it has ended.
 int UpdateMovie(Surface* surface, const SlotRect& rect);
 void CloseMovie();
+// The movie ended: the mode is 0 and the movie closed.
+void EndMovie();
+// Stops the movie, when one plays: its blend slot is freed and it ends.
+void StopMovie();

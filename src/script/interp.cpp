@@ -5,6 +5,7 @@
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
+#include "scene/scene_state.h"
 #include "scene/trans.h"
 #include "script/hooks.h"
 #include "script/opcodes.h"
@@ -103,11 +104,8 @@ int ScriptBusy() {
     // first also retires the sound effects that have finished.
     int seWaiting = PollSeWaits();
     int anmWaiting = IsAnmWaiting();
-    return seWaiting || anmWaiting || (gShake.type != 0 && gShake.count >= 1) ||
-           (gMovie.mode != 0 && gMovie.wait != 0) || gScene.zoomAnimsRunning ||
-           IsGameScreenOpen() || gSmallScreen.moving || gSmallScreen.scrolling ||
-           gScriptWait.active || gScriptTimer.wait || gTrans.active || gScene.movesRunning ||
-           IsMsgWaiting();
+    return seWaiting || anmWaiting || IsSceneAnimating() || IsGameScreenOpen() ||
+           gScriptWait.active || gScriptTimer.wait || IsMsgWaiting();
 }
 
 int RunScript(WndHandle window, InputMode mode, uint32_t now) {

@@ -8,6 +8,7 @@
 #include "platform/plat_file.h"
 #include "scene/anm.h"
 #include "scene/layers.h"
+#include "scene/scene_state.h"
 #include "scene/trans.h"
 #include "script/script.h"
 #include "script/script_timer.h"
@@ -156,18 +157,8 @@ int ReturnScript() {
 }
 
 void AbortCalledScript(uint32_t /*now*/) {
-    if (gTrans.active) {
-        // Draw one more step and keep its picture as the shown scene.
-        UpdateTrans();
-        BltEntry list[2] = {
-            {gScene.shownScene, SLOT_FRAME, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
-            {BLT_LIST_END, 0, {}, {}, 0},
-        };
-        BltList(list);
-    }
+    StopSceneMotion();
     gScriptTimer.wait = 0;
-    gScene.movesRunning = 0;
-    gTrans.active = 0;
     for (int channel = 0; channel < ABORT_SE_CHANNELS; channel++) {
         StopSnd(gSndMgr, channel, SND_SE);
     }

@@ -15,6 +15,7 @@
 #include "platform/plat_clock.h"
 #include "scene/anm.h"
 #include "scene/layers.h"
+#include "scene/scene_state.h"
 #include "scene/trans.h"
 #include "base/vars.h"
 #include "base/cfg.h"
