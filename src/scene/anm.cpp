@@ -273,3 +273,22 @@ void StartAnmTrack(int32_t layer, int32_t track, uint32_t now) {
     st.running = 1;
     st.startMs = now;
 }
+
+void EndAnmTrack(int32_t layer, int32_t track, int32_t wait) {
+    AnmTrackState& st = gAnms[layer].state[track];
+    st.stopReq = 1;
+    st.wait = wait != 0;
+}
+
+void StopAnmTrack(int32_t layer, int32_t track) {
+    AnmTrackState& st = gAnms[layer].state[track];
+    st.running = 0;
+    st.done = 0;
+    gAnms[layer].dirty = 1;
+}
+
+void MoveAnmPart(int32_t layer, int32_t part, int32_t x, int32_t y) {
+    gAnms[layer].parts[part + 1].x = static_cast<uint32_t>(x);
+    gAnms[layer].parts[part + 1].y = static_cast<uint32_t>(y);
+    gAnms[layer].dirty = 1;
+}

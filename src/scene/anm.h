@@ -74,6 +74,15 @@ int32_t GetAnmTrackPart(int32_t layer, int32_t track);
 int IsAnmWaiting();
 // Asks a track of a layer to end at the end of its current pass.
 void RequestTrackStop(int32_t layer, int32_t track);
+// The same from the script (layer and track in range), which waits for that
+// end when wait is nonzero.
+void EndAnmTrack(int32_t layer, int32_t track, int32_t wait);
+// Stops a track at once (layer and track in range): its part is no longer
+// drawn.
+void StopAnmTrack(int32_t layer, int32_t track);
+// Places part p (0..98, picture p + 1) of a layer's animation at (x, y) in
+// the layer's picture.
+void MoveAnmPart(int32_t layer, int32_t part, int32_t x, int32_t y);
 // Starts a track of a layer from its first frame (stop request 0, running,
 // start time now): also the lip-sync track of a voice.
 void StartAnmTrack(int32_t layer, int32_t track, uint32_t now);

@@ -3,13 +3,9 @@
 // that shows the composed scene. Every layer, sprite, track and part number and every
 // transition kind is checked: one outside its range is a damaged script.
 #include <cstdio>
-#include <cstdlib>
-#include <strings.h>
 
-#include "gfx/loaders.h"
-#include "gfx/qip.h"
-#include "gfx/slots.h"
 #include "scene/anm.h"
+#include "scene/layer_ops.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
 #include "script/opcodes.h"
@@ -17,14 +13,12 @@
 #include "script/script.h"
 #include "script/script_error.h"
 #include "base/vars.h"
-#include "base/alloc.h"
 #include "base/errtext.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
 
 namespace {
 
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 // The rule image instructions feed the rule transitions, so they live here.
 constexpr uint8_t OP_RULE_MASK = 0x54;
 constexpr uint8_t OP_RULE_MASK_FREE = 0x55;
@@ -76,39 +70,10 @@ void HideWndUnlessKept() {
     }
 }
 
-void DropSpriteZoom(int32_t layer) {
-    gLayers[layer].zoomOn = 0;
-    FreeLayerZoomMask(layer);
-    FreeSlot(SLOT_LAYER_ZOOM + layer);
-    gLayers[layer].zoom = 1.0;
-}
-
-// Loads the layer's sprite mask from name + ".msk" (image 1). 0 after the
-// fatal error was reported.
-int LoadSpriteMask(ScriptCtx& ctx, int32_t layer, const char* name, int32_t* w, int32_t* h) {
-    char file[LAYER_NAME_SIZE + 8];
-    snprintf(file, sizeof file, "%s.msk", name);
-    FreeLayerMask(layer);
-    QipEntry entry = {};
-    uint32_t bpp = 0;
-    if (!ReadQipEntry(CHIP_ARCHIVE, file, 1, &entry, &bpp)) {
-        Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
-        return 0;
-    }
-    size_t size = static_cast<size_t>(entry.width) * entry.height;
-    LayerRecord& rec = gLayers[layer];
-    if (size == 0 || !AllocAligned8(size, &rec.mask, &rec.maskRaw)) {
-        Fail(ctx, SCRIPT_ERROR_ALLOC, file);
-        return 0;
-    }
-    if (!LoadQipImage8(file, CHIP_ARCHIVE, &entry, rec.mask, size, 1)) {
-        FreeLayerMask(layer);
-        Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
-        return 0;
-    }
-    *w = static_cast<int32_t>(entry.width);
-    *h = static_cast<int32_t>(entry.height);
-    return 1;
+// A layer's picture failed to load: the fatal error with the file's name.
+OpResult FailLoad(ScriptCtx& ctx, const SceneLoadError& error) {
+    return Fail(ctx, error.kind == SCENE_LOAD_ALLOC ? SCRIPT_ERROR_ALLOC : SCRIPT_ERROR_FILE_OPEN,
+                error.file);
 }
 
 OpResult RunLoadAnm(ScriptCtx& ctx) {
@@ -127,44 +92,9 @@ OpResult RunLoadAnm(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    char file[LAYER_NAME_SIZE + 8];
-    snprintf(file, sizeof file, "%s.anm", name);
-    LayerRecord& rec = gLayers[layer];
-    gAnms[layer].originX = x;
-    gAnms[layer].originY = y;
-    if (rec.anmInUse) {
-        FreeAnm(layer);
-        rec.anmInUse = 0;
-    }
-    rec.anmInUse = 1;
-    gAnms[layer].state[0].steps = 0;
-    if (!LoadAnm(CHIP_ARCHIVE, file, layer)) {
-        return Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
-    }
-    if (layer == 0) {
-        rec.src = {x, y, x + SCENE_WIDTH, y + SCENE_HEIGHT};
-        rec.dst = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
-        rec.shown = 1;
-    } else {
-        int32_t w = 0;
-        int32_t h = 0;
-        if (!LoadSpriteMask(ctx, layer, gAnms[layer].base, &w, &h)) {
-            return OP_FAIL;
-        }
-        CreateSlot(SLOT_LAYER_COMPOSE + layer, w, h);
-        rec.dst = {x, y, x + w, y + h};
-        rec.src = {0, 0, w, h};
-        rec.shown = 1;
-        gScene.transAnmPending[layer] = 0;
-    }
-    rec.zoomOn = 0;
-    if (layer != 0) {
-        FreeLayerZoomMask(layer);
-        FreeSlot(SLOT_LAYER_ZOOM + layer);
-    }
-    rec.zoom = 1.0;
-    if (layer == 0) {
-        gScene.bgZoomCentre = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
+    SceneLoadError error;
+    if (!LoadLayerAnm(layer, name, x, y, &error)) {
+        return FailLoad(ctx, error);
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
@@ -192,10 +122,8 @@ OpResult RunTrackEnd(ScriptCtx& ctx) {
     if (!ReadTrackOperands(r, ctx, &t)) {
         return OP_FAIL;
     }
-    AnmTrackState& st = gAnms[t.layer].state[t.track];
-    st.stopReq = 1;
-    st.wait = t.wait != 0;
-    return CompleteOp(r, ctx, st.wait ? OP_END_FRAME : OP_CONTINUE);
+    EndAnmTrack(t.layer, t.track, t.wait);
+    return CompleteOp(r, ctx, t.wait != 0 ? OP_END_FRAME : OP_CONTINUE);
 }
 
 OpResult RunTrackStart(ScriptCtx& ctx) {
@@ -214,10 +142,7 @@ OpResult RunTrackStop(ScriptCtx& ctx) {
     if (!ReadTrackOperands(r, ctx, &t)) {
         return OP_FAIL;
     }
-    AnmTrackState& st = gAnms[t.layer].state[t.track];
-    st.running = 0;
-    st.done = 0;
-    gAnms[t.layer].dirty = 1;
+    StopAnmTrack(t.layer, t.track);
     return CompleteOp(r, ctx, t.wait ? OP_END_FRAME : OP_CONTINUE);
 }
 
@@ -234,9 +159,7 @@ OpResult RunPartPos(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gAnms[layer].parts[part + 1].x = static_cast<uint32_t>(static_cast<int32_t>(x));
-    gAnms[layer].parts[part + 1].y = static_cast<uint32_t>(static_cast<int32_t>(y));
-    gAnms[layer].dirty = 1;
+    MoveAnmPart(layer, part, x, y);
     return CompleteOp(r, ctx, wait ? OP_END_FRAME : OP_CONTINUE);
 }
 
@@ -253,29 +176,10 @@ OpResult RunBg(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    LayerRecord& bg = gLayers[0];
-    int reload = 0;
-    if (bg.anmInUse) {
-        FreeAnm(0);
-        bg.anmInUse = 0;
-        reload = 1;
+    SceneLoadError error;
+    if (!LoadBg(name, x, y, partMask, &error)) {
+        return FailLoad(ctx, error);
     }
-    bg.src = {x, y, x + SCENE_WIDTH, y + SCENE_HEIGHT};
-    bg.dst = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
-    if (reload || strcasecmp(name, bg.name) != 0 || partMask != bg.partMask) {
-        bg.partMask = partMask;
-        snprintf(bg.name, sizeof bg.name, "%s", name);
-        char file[LAYER_NAME_SIZE + 8];
-        snprintf(file, sizeof file, "%s.qip", name);
-        if (!LoadQipComposite(LayerBaseSlot(0), partMask, CHIP_ARCHIVE, file)) {
-            return Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
-        }
-    }
-    bg.zoom = 1.0;
-    gScene.bgZoomCentre = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
-    gScene.bgZoomTarget = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
-    bg.shown = 1;
-    bg.zoomOn = 0;
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -295,44 +199,10 @@ OpResult RunSprite(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    int32_t layer = sprite + 1;
-    LayerRecord& rec = gLayers[layer];
-    int reload = strcasecmp(name, rec.name) != 0 || partMask != rec.partMask;
-    if (rec.anmInUse) {
-        FreeAnm(layer);
-        rec.anmInUse = 0;
-        reload = 1;
+    SceneLoadError error;
+    if (!LoadSprite(sprite, name, x, y, partMask, &error)) {
+        return FailLoad(ctx, error);
     }
-    if (reload) {
-        FreeLayerMask(layer);
-    }
-    char file[LAYER_NAME_SIZE + 8];
-    snprintf(file, sizeof file, "%s.qip", name);
-    QipEntry entry = {};
-    uint32_t bpp = 0;
-    if (!ReadQipEntry(CHIP_ARCHIVE, file, 1, &entry, &bpp)) {
-        return Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
-    }
-    int32_t w = static_cast<int32_t>(entry.width);
-    int32_t h = static_cast<int32_t>(entry.height);
-    rec.dst = {x, y, x + w, y + h};
-    rec.src = {0, 0, w, h};
-    if (reload) {
-        rec.partMask = partMask;
-        snprintf(rec.name, sizeof rec.name, "%s", name);
-        if (!LoadQipComposite(LayerBaseSlot(layer), partMask, CHIP_ARCHIVE, file)) {
-            return Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
-        }
-        int32_t mw = 0;
-        int32_t mh = 0;
-        if (!LoadSpriteMask(ctx, layer, name, &mw, &mh)) {
-            return OP_FAIL;
-        }
-        CreateSlot(SLOT_LAYER_COMPOSE + layer, w, h);
-    }
-    rec.shown = 1;
-    DropSpriteZoom(layer);
-    gScene.transAnmPending[layer] = 0;
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -343,7 +213,7 @@ OpResult RunBgShow(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gLayers[0].shown = shown != 0;
+    ShowBg(shown);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -357,7 +227,11 @@ OpResult RunSpriteFlag(ScriptCtx& ctx, int additive) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    (additive ? gLayers[sprite + 1].additive : gLayers[sprite + 1].shown) = on != 0;
+    if (additive) {
+        SetSpriteAdditive(sprite, on);
+    } else {
+        ShowSprite(sprite, on);
+    }
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 OpResult RunSpriteShow(ScriptCtx& ctx) {
@@ -376,8 +250,7 @@ OpResult RunTrans(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    ComposeScene(0);
-    gScene.transAnmPending[0] = 1;
+    PrepareTransScene();
     if (!gScript.brand) {
         if (kind != 0 && (gMsg.skip || gMsg.readSkip)) {
             kind = TRANS_CROSS_FADE;
@@ -404,13 +277,7 @@ OpResult RunMove(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    LayerRecord& rec = gLayers[layer];
-    rec.moving = ms != 0;
-    rec.dx = dx;
-    rec.dy = dy;
-    rec.moveMs = ms;
-    rec.fade = fade;
-    rec.from = layer == 0 ? rec.src : rec.dst;
+    PrepareLayerMove(layer, dx, dy, ms, fade);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -422,12 +289,10 @@ OpResult RunStart(ScriptCtx& ctx, int moves, int zooms) {
         return OP_FAIL;
     }
     if (moves) {
-        gScene.movesRunning = 1;
-        gScene.moveStart = ctx.now;
+        StartLayerMoves(ctx.now);
     }
     if (zooms) {
-        gScene.zoomAnimsRunning = 1;
-        gScene.zoomStart = ctx.now;
+        StartLayerZooms(ctx.now);
     }
     OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
     HideWndUnlessKept();
@@ -453,11 +318,7 @@ OpResult RunZoomAnim(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    LayerRecord& rec = gLayers[layer];
-    rec.zoomAnim = ms != 0;
-    rec.zoomFrom = rec.zoom;
-    rec.zoomTo = percent * 0.01;
-    rec.zoomMs = ms;
+    PrepareLayerZoom(layer, percent, ms);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -470,16 +331,7 @@ OpResult RunSpriteZoom(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    double z = percent * 0.01;
-    LayerRecord& rec = gLayers[sprite + 1];
-    CalcSpriteZoom(sprite, z);
-    if (rec.zoomable && z != 1.0) {
-        rec.zoomOn = 1;
-        rec.zoomDirty = 1;
-        rec.zoom = z;
-    } else {
-        DropSpriteZoom(sprite + 1);
-    }
+    ZoomSprite(sprite, percent * 0.01);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -493,16 +345,9 @@ OpResult RunZoomPoint(ScriptCtx& ctx, int spriteCentre) {
         return OP_FAIL;
     }
     if (!spriteCentre) {
-        gScene.bgZoomTarget = {x, y};
-        return CompleteOp(r, ctx, OP_CONTINUE);
-    }
-    gScene.spriteZoomCentre = {x, y};
-    for (int32_t s = 0; s < SPRITE_COUNT; s++) {
-        LayerRecord& rec = gLayers[s + 1];
-        if (rec.shown && rec.zoomOn) {
-            CalcSpriteZoom(s, rec.zoom);
-            rec.zoomDirty = 1;
-        }
+        SetBgZoomTarget(x, y);
+    } else {
+        SetSpriteZoomCentre(x, y);
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
@@ -520,7 +365,7 @@ OpResult RunZoomAnchor(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gScene.zoomAnchor = mode;
+    SetZoomAnchor(mode);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -538,19 +383,7 @@ OpResult RunBgZoom(ScriptCtx& ctx) {
         ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "%s", kBgShrinkText);
         z = 1.0;
     }
-    LayerRecord& bg = gLayers[0];
-    CalcBgZoom(z, gScene.bgZoomCentre.x, gScene.bgZoomCentre.y);
-    if (bg.zoomable && z != 1.0) {
-        bg.zoom = z;
-        bg.zoomOn = 1;
-        bg.zoomDirty = 1;
-        gScene.bgZoomCentre = {cx, cy};
-    } else {
-        bg.zoomOn = 0;
-        bg.zoom = 1.0;
-        gScene.bgZoomCentre = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
-    }
-    gScene.bgZoomTarget = gScene.bgZoomCentre;
+    ZoomBg(z, cx, cy);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
