@@ -22,6 +22,7 @@
 #include "base/alloc.h"
 #include "base/errtext.h"
 #include "text/msg.h"
+#include "text/text_state.h"
 #include "test_util.h"
 
 namespace scenetest {
@@ -107,15 +108,13 @@ class SceneTest : public ::testing::Test {
         snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", dir_.path().c_str());
         snprintf(gSettings.InstallSrc, sizeof gSettings.InstallSrc, "%s", dir_.path().c_str());
         memset(&gScriptVars, 0, sizeof gScriptVars);
-        gMsg = {};
-        gTrans = {};
-        ResetLayers();
+        InitTextState();
+        InitSceneState();
         ASSERT_EQ(CreateSceneSlots(), 1);
     }
     void TearDown() override {
         ReleaseSceneState();
-        ResetLayers();
-        gTrans = {};
+        InitSceneState();
         gSettings = {};
         gfxtest::CloseDisplay();
     }

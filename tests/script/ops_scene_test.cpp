@@ -8,6 +8,7 @@
 
 #include "scene/anm.h"
 #include "scene/layers.h"
+#include "scene/scene_state.h"
 #include "scene/trans.h"
 #include "base/vars.h"
 
@@ -18,12 +19,11 @@ class SceneOpsTest : public ScriptTest {
     void SetUp() override {
         ScriptTest::SetUp();
         gScriptVars = {};
-        gTrans = {};
-        ResetLayers();
+        InitSceneState();
     }
     void TearDown() override {
-        ResetLayers();
-        gTrans = {};
+        ReleaseSceneState();
+        InitSceneState();
         ScriptTest::TearDown();
     }
     void Load(const std::string& source) {
