@@ -97,15 +97,6 @@ void DrawMenuScreens() {
     CopyShownScene();
 }
 
-int AnySeWaited() {
-    for (int i = 0; i < SE_ENTRY_COUNT; i++) {
-        if (gSeEntries[i].wait) {
-            return 1;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 FrameCounts GetFrameCounts(uint32_t elapsed) {
@@ -229,7 +220,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         DrawHudAndTvFrame();
 
         int busy = transAtStart || movesAtStart || shakeHeld || zoomAtStart || gScriptWait.active ||
-                   AnySeWaited();
+                   IsSeWaited();
         if (!busy) {
             DrawSelWnd(n, rerenderChoiceText, rerenderMessage);
             if (gFullText.on) {

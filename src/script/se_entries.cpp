@@ -21,3 +21,12 @@ int PollSeWaits() {
     }
     return waiting;
 }
+
+int32_t IsSeWaited() {
+    for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
+        if (gSeEntries[i].wait) {
+            return 1;
+        }
+    }
+    return 0;
+}

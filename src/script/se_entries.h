@@ -22,3 +22,6 @@ extern SeEntry gSeEntries[SE_ENTRY_COUNT];
 // entries whose effect ended lose their loop and wait flags. Without a sound
 // device nothing waits and the entries stay as they are.
 int PollSeWaits();
+// 1 while an entry is marked wait-for-end (without asking the sound whether
+// its effect still plays).
+int32_t IsSeWaited();
