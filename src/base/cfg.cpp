@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/consts.h"
 #include "platform/plat_store.h"
 
 Settings gSettings;
@@ -198,11 +199,11 @@ void SetWndPos(const CfgPoint* point) {
 
 void GetMsgPos(CfgPoint* out) {
     *out = gSettings.MsgPos;
-    if (int64_t{out->x} + MSG_WND_WIDTH > 800) {
-        out->x = 800 - MSG_WND_WIDTH;
+    if (int64_t{out->x} + MSG_WND_WIDTH > SCREEN_WIDTH) {
+        out->x = SCREEN_WIDTH - MSG_WND_WIDTH;
     }
-    if (int64_t{out->y} + MSG_WND_HEIGHT > 600) {
-        out->y = 600 - MSG_WND_HEIGHT;
+    if (int64_t{out->y} + MSG_WND_HEIGHT > SCREEN_HEIGHT) {
+        out->y = SCREEN_HEIGHT - MSG_WND_HEIGHT;
     }
 }
 

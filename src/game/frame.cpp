@@ -1,5 +1,6 @@
 #include "game/frame.h"
 
+#include "base/consts.h"
 #include "game/screens.h"
 #include "game/yesno.h"
 #include "gfx/blend.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int32_t MSG_RECT_W = 616;
-constexpr int32_t MSG_RECT_H = 182;
 constexpr SlotRect kSelRect = {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W,
                                SEL_PANEL_Y + SEL_PANEL_H};
 constexpr uint32_t MOVIE_ALPHA = 128;
@@ -52,7 +51,7 @@ void DrawYesno(int32_t /*frames*/) {}
 } // namespace pending
 
 void CopyShownScene() {
-    BltEntry list[2] = {{SLOT_FRAME, gScene.shownScene, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+    BltEntry list[2] = {{SLOT_FRAME, gScene.shownScene, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, 0},
                         {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
 }
@@ -128,7 +127,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         int movesAtStart = 0;
         int zoomAtStart = 0;
         if (gMovie.mode == 1 || gMovie.mode == 2) {
-            if (UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, 800, 600}) == 1) {
+            if (UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}) == 1) {
                 gMovie.mode = 0;
                 CloseMovie();
                 ComposeScene(0);
@@ -182,13 +181,13 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         }
 
         if (gMovie.mode == 3) {
-            CreateSlot(SLOT_MOVIE, 800, 600);
-            if (UpdateMovie(GetSlotSurface(SLOT_MOVIE), {0, 0, 800, 600}) == 1) {
+            CreateSlot(SLOT_MOVIE, SCREEN_WIDTH, SCREEN_HEIGHT);
+            if (UpdateMovie(GetSlotSurface(SLOT_MOVIE), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}) == 1) {
                 gMovie.mode = 0;
                 FreeSlot(SLOT_MOVIE);
                 CloseMovie();
             } else {
-                BlendSurface({800, 600}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME, SLOT_MOVIE, {0, 0},
+                BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME, SLOT_MOVIE, {0, 0},
                              MOVIE_ALPHA, nullptr, 0);
             }
         }
@@ -201,7 +200,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         if (gEffectSet != nullptr) {
             CfgPoint pos;
             GetMsgPos(&pos);
-            SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_RECT_W, pos.y + MSG_RECT_H};
+            SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
             SlotRect faceRect = {pos.x - 176, pos.y + 8, pos.x - 4, pos.y + 180};
             uint32_t hit = DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
             if (hit != 0 && (gMsg.active || gSel.active)) {
@@ -276,7 +275,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     if (gYesno.open || pending::yesnoFading) {
         pending::DrawYesno(n);
     }
-    BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+    BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, 0},
                         {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/consts.h"
 #include "game/autosave.h"
 #include "game/hooks.h"
 #include "base/random.h"
@@ -45,7 +46,6 @@
 
 namespace {
 
-constexpr const char* kChipArc = "CHIP.ARC";
 constexpr const char* kTitleScript = "title";
 constexpr int32_t kResetTransKind = 25; // cross-fade from the last picture
 constexpr uint32_t kResetTransMs = 500;
@@ -57,21 +57,21 @@ struct FixedSlot {
 };
 // The fixed slots, created in this order.
 constexpr FixedSlot kFixedSlots[] = {
-    {SLOT_FRAME, 800, 600},
-    {SLOT_MSGWND, MSG_WND_W, MSG_WND_H},
-    {SLOT_MSGTEXT, MSG_WND_W, MSG_WND_H},
-    {SLOT_MSGWND_BG, MSG_WND_W, MSG_WND_H},
-    {SLOT_SCENE_A, 800, 600},
-    {SLOT_SCENE_B, 800, 600},
+    {SLOT_FRAME, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_MSGWND, MSG_WND_WIDTH, MSG_WND_HEIGHT},
+    {SLOT_MSGTEXT, MSG_WND_WIDTH, MSG_WND_HEIGHT},
+    {SLOT_MSGWND_BG, MSG_WND_WIDTH, MSG_WND_HEIGHT},
+    {SLOT_SCENE_A, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_SCENE_B, SCREEN_WIDTH, SCREEN_HEIGHT},
     {SLOT_FACE_WND, FACE_SIZE, FACE_SIZE},
     {SLOT_FACE, FACE_SIZE, FACE_SIZE},
     {SLOT_SEL_COMPOSE, 444, 204},
     {SLOT_SEL_TEXT, 444, 204},
-    {SLOT_LAYER_COMPOSE, 800, 600},
-    {SLOT_LAYER_ZOOM, 800, 600},
-    {SLOT_NVL_TEXT, 800, 600},
-    {SLOT_NVL_PAGE, 800, 600},
-    {SLOT_MENU_BG, 800, 600},
+    {SLOT_LAYER_COMPOSE, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_LAYER_ZOOM, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_NVL_TEXT, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_NVL_PAGE, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_MENU_BG, SCREEN_WIDTH, SCREEN_HEIGHT},
 };
 
 struct ResidentImage {
@@ -102,7 +102,7 @@ void FreeResidentResources() {
 // mask of each and the hit mask. 0 on an empty sheet or any failure.
 int LoadSysmenu() {
     gSysmenu = {};
-    int32_t n = GetQipImageCount(kChipArc, "sysmenu.qip");
+    int32_t n = GetQipImageCount(CHIP_ARCHIVE, "sysmenu.qip");
     if (n <= 0 || n > SYSMENU_PART_COUNT) {
         return 0;
     }
@@ -110,7 +110,7 @@ int LoadSysmenu() {
     for (int32_t i = 1; i <= n; i++) {
         uint32_t bpp = 0;
         if (!LoadQipToSurfaceEx(SLOT_SYSMENU - 1 + i, static_cast<uint32_t>(i),
-                                &gSysmenu.part[i - 1], &bpp, kChipArc, "sysmenu.qip")) {
+                                &gSysmenu.part[i - 1], &bpp, CHIP_ARCHIVE, "sysmenu.qip")) {
             return 0;
         }
     }
@@ -145,13 +145,13 @@ int LoadResidentResources() {
         return 0;
     }
     gScene.menuBgBuilt = 0;
-    if (!LoadQipToSurface(SLOT_DIM_FILTER, 1, kChipArc, "tdfilt.qip") || !LoadMenuBgMask()) {
+    if (!LoadQipToSurface(SLOT_DIM_FILTER, 1, CHIP_ARCHIVE, "tdfilt.qip") || !LoadMenuBgMask()) {
         return 0;
     }
     ResidentBuf* lateMasks[] = {&gResident.newMark, &gResident.tvFrame, &gResident.hud};
     const char* lateMaskFiles[] = {"new.msk", "tvfrm0.msk", "score.msk"};
     for (size_t i = 0; i < sizeof kLateImages / sizeof kLateImages[0]; i++) {
-        if (!LoadQipToSurface(kLateImages[i].slot, 1, kChipArc, kLateImages[i].file) ||
+        if (!LoadQipToSurface(kLateImages[i].slot, 1, CHIP_ARCHIVE, kLateImages[i].file) ||
             !LoadResidentMask(lateMasks[i], lateMaskFiles[i])) {
             return 0;
         }
@@ -182,10 +182,10 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     }
     // The first images fail the set-up at once; the slots stay for the
     // display release.
-    if (!LoadQipToSurface(SLOT_CURSOR, 1, kChipArc, "cursor.qip") ||
-        !LoadQipToSurface(SLOT_CLKWAIT, 1, kChipArc, "clkwait.qip") ||
-        !LoadQipToSurfaceEx(SLOT_SNOW, 1, nullptr, nullptr, kChipArc, "snow.qip") ||
-        !LoadQipToSurfaceEx(SLOT_RAIN, 1, nullptr, nullptr, kChipArc, "rain.qip")) {
+    if (!LoadQipToSurface(SLOT_CURSOR, 1, CHIP_ARCHIVE, "cursor.qip") ||
+        !LoadQipToSurface(SLOT_CLKWAIT, 1, CHIP_ARCHIVE, "clkwait.qip") ||
+        !LoadQipToSurfaceEx(SLOT_SNOW, 1, nullptr, nullptr, CHIP_ARCHIVE, "snow.qip") ||
+        !LoadQipToSurfaceEx(SLOT_RAIN, 1, nullptr, nullptr, CHIP_ARCHIVE, "rain.qip")) {
         return 0;
     }
     gMsgWnd = {};

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/consts.h"
 #include "game/screens.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
@@ -22,10 +23,7 @@ MenuBgMask gMenuBgMask;
 
 namespace {
 
-constexpr const char* kChipArc = "CHIP.ARC";
-constexpr int32_t MSG_RECT_W = 616;
-constexpr int32_t MSG_RECT_H = 182;
-constexpr SlotRect kScreenRect = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
+constexpr SlotRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 constexpr SlotRect kSelRect = {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W,
                                SEL_PANEL_Y + SEL_PANEL_H};
 
@@ -39,7 +37,7 @@ void CopySlot(int32_t dst, int32_t src) {
 int LoadMenuBgMask() {
     FreeMenuBgMask();
     gScene.menuBgBuilt = 0;
-    return LoadQipMask(1, "tdfilt.msk", kChipArc, &gMenuBgMask.raw, &gMenuBgMask.bytes);
+    return LoadQipMask(1, "tdfilt.msk", CHIP_ARCHIVE, &gMenuBgMask.raw, &gMenuBgMask.bytes);
 }
 
 void FreeMenuBgMask() {
@@ -55,7 +53,7 @@ void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
     if (gEffectSet != nullptr) {
         CfgPoint pos;
         GetMsgPos(&pos);
-        SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_RECT_W, pos.y + MSG_RECT_H};
+        SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
         SlotRect faceRect = {pos.x - 176, pos.y + 8, pos.x - 4, pos.y + 180};
         DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
     }
@@ -82,8 +80,8 @@ int DrawMenuBg() {
             return 0;
         }
         RedrawGameScreen(0, 1);
-        MaskPlane mask = {gMenuBgMask.bytes, SCENE_WIDTH, SCENE_HEIGHT};
-        BlendSurface({SCENE_WIDTH, SCENE_HEIGHT}, {0, 0}, {0, 0}, SLOT_MENU_BG, SLOT_FRAME,
+        MaskPlane mask = {gMenuBgMask.bytes, SCREEN_WIDTH, SCREEN_HEIGHT};
+        BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_MENU_BG, SLOT_FRAME,
                      SLOT_DIM_FILTER, {0, 0}, 0, &mask, BLEND_MASK);
         gScene.menuBgBuilt = 1;
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/consts.h"
 #include "gfx/loaders.h"
 #include "base/alloc.h"
 #include "base/errtext.h"
@@ -11,12 +12,11 @@ Sysmenu gSysmenu;
 ResidentMasks gResident;
 
 namespace {
-constexpr const char* kChipArc = "CHIP.ARC";
 }
 
 int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image) {
     *buf = {};
-    return LoadQipMask(image, file, kChipArc, &buf->raw, &buf->bytes);
+    return LoadQipMask(image, file, CHIP_ARCHIVE, &buf->raw, &buf->bytes);
 }
 
 int AllocResidentBuf(ResidentBuf* buf, uint32_t size) {

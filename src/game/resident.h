@@ -7,12 +7,13 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
 #include "gfx/qip.h"
 
 constexpr int32_t SYSMENU_PART_COUNT = 101; // images of the popup menu's sheet, at most
 constexpr uint32_t WEATHER_BUF_A_SIZE = 4704;
 constexpr uint32_t WEATHER_BUF_B_SIZE = 512;
-constexpr uint32_t FULLTEXT_ALPHA_SIZE = 800 * 600;
+constexpr uint32_t FULLTEXT_ALPHA_SIZE = SCREEN_WIDTH * SCREEN_HEIGHT;
 
 // An allocation and its 8-byte-aligned view; freed through raw.
 struct ResidentBuf {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/consts.h"
 #include "game/autosave.h"
 #include "game/redraw.h"
 #include "game/region.h"
@@ -44,7 +45,6 @@
 
 namespace {
 
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 constexpr uint32_t kQipMagic = 0x46504951; // "QIPF"
 constexpr uint32_t kThumbPlanesSize = 3u * SAVE_THUMB_W * SAVE_THUMB_H;
 constexpr uint32_t ANM_RESTART_DELAY_MS = 500;
@@ -466,7 +466,7 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     gBlog.screenOpen = 0;
     FillSlot(SLOT_MSGTEXT, 0);
     if (gMsgWnd.textAlpha != nullptr) {
-        memset(gMsgWnd.textAlpha, 0, static_cast<size_t>(MSG_WND_W) * MSG_WND_H);
+        memset(gMsgWnd.textAlpha, 0, static_cast<size_t>(MSG_WND_WIDTH) * MSG_WND_HEIGHT);
     }
     RedrawMsgText(0);
     if (!ReloadLayers() || !ReloadPictures()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/consts.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
@@ -15,7 +16,6 @@ AnmRecord gAnms[ANM_LAYER_COUNT];
 
 namespace {
 
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 
 int IsTrackIndex(int32_t layer, int32_t track) {
     return layer >= 0 && layer < ANM_LAYER_COUNT && track >= 0 && track < ANM_TRACK_COUNT;

@@ -11,12 +11,12 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
+
 constexpr int32_t TRANS_KIND_COUNT = 46; // kinds 0..45
 constexpr int32_t TRANS_CUT = 0;
 constexpr int32_t TRANS_CROSS_FADE = 25;
 constexpr uint32_t TRANS_SKIP_MS = 100;
-constexpr int32_t RULE_WIDTH = 800;
-constexpr int32_t RULE_HEIGHT = 600;
 constexpr int32_t RULE_NAME_SIZE = 12;
 
 struct TransState {

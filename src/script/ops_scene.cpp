@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "base/consts.h"
 #include "gfx/loaders.h"
 #include "gfx/qip.h"
 #include "gfx/slots.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 // The rule image instructions feed the rule transitions, so they live here.
 constexpr uint8_t OP_RULE_MASK = 0x54;
 constexpr uint8_t OP_RULE_MASK_FREE = 0x55;
@@ -142,8 +142,8 @@ OpResult RunLoadAnm(ScriptCtx& ctx) {
         return Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
     }
     if (layer == 0) {
-        rec.src = {x, y, x + SCENE_WIDTH, y + SCENE_HEIGHT};
-        rec.dst = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
+        rec.src = {x, y, x + SCREEN_WIDTH, y + SCREEN_HEIGHT};
+        rec.dst = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
         rec.shown = 1;
     } else {
         int32_t w = 0;
@@ -260,8 +260,8 @@ OpResult RunBg(ScriptCtx& ctx) {
         bg.anmInUse = 0;
         reload = 1;
     }
-    bg.src = {x, y, x + SCENE_WIDTH, y + SCENE_HEIGHT};
-    bg.dst = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
+    bg.src = {x, y, x + SCREEN_WIDTH, y + SCREEN_HEIGHT};
+    bg.dst = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     if (reload || strcasecmp(name, bg.name) != 0 || partMask != bg.partMask) {
         bg.partMask = partMask;
         snprintf(bg.name, sizeof bg.name, "%s", name);

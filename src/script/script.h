@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
 #include "input/input.h"
 #include "base/wnd_handle.h"
 
-constexpr const char* SCRIPT_ARCHIVE = "RIO.ARC";
 constexpr const char* SCRIPT_EXT = ".qsc";
 constexpr int SCRIPT_NAME_SIZE = 16;
 constexpr int CALL_STACK_DEPTH = 8;

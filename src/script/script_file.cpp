@@ -3,6 +3,7 @@
 #include <string>
 #include <strings.h>
 
+#include "base/consts.h"
 #include "base/arc.h"
 #include "gfx/slots.h"
 #include "platform/plat_file.h"
@@ -152,7 +153,7 @@ void AbortCalledScript(uint32_t /*now*/) {
         // Draw one more step and keep its picture as the shown scene.
         UpdateTrans();
         BltEntry list[2] = {
-            {gScene.shownScene, SLOT_FRAME, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+            {gScene.shownScene, SLOT_FRAME, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, 0},
             {BLT_LIST_END, 0, {}, {}, 0},
         };
         BltList(list);

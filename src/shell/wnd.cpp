@@ -1,5 +1,6 @@
 #include "shell/wnd.h"
 
+#include "base/consts.h"
 #include "game/game.h"
 #include "gfx/display.h"
 #include "platform/plat_clock.h"
@@ -22,7 +23,7 @@ int CreateWnd(int fullScreen) {
             pos = {0, 0};
         }
     }
-    PlatWindowDesc desc{GAME_TITLE, 800, 600, pos.x, pos.y, fullScreen};
+    PlatWindowDesc desc{GAME_TITLE, SCREEN_WIDTH, SCREEN_HEIGHT, pos.x, pos.y, fullScreen};
     return PlatCreateWindow(desc, MainWndProc);
 }
 
@@ -91,7 +92,7 @@ int CreateMainWnd(WndHandle* window) {
         gShell.fullScreen = GetDisplayMode() != 0 ? 1 : 0;
         gShell.canSwitchMode = 1;
         // A framed 800 x 600 window that does not fit forces full screen for good.
-        if (!gShell.fullScreen && (width < 800 || height < 600)) {
+        if (!gShell.fullScreen && (width < SCREEN_WIDTH || height < SCREEN_HEIGHT)) {
             gShell.fullScreen = 1;
             gShell.canSwitchMode = 0;
         }

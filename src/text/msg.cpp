@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/slots.h"
@@ -50,7 +51,7 @@ int32_t CharBytes(const char* p, int32_t left) {
 }
 
 size_t AlphaSize() {
-    return gMsgWnd.textAlpha ? size_t(MSG_WND_W) * MSG_WND_H : 0;
+    return gMsgWnd.textAlpha ? size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT : 0;
 }
 
 // Blends a rectangle of the text layer into the finished window through the
@@ -58,7 +59,7 @@ size_t AlphaSize() {
 void BlendTextRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!gMsgWnd.textAlpha)
         return;
-    MaskPlane mask{gMsgWnd.textAlpha, MSG_WND_W, MSG_WND_H};
+    MaskPlane mask{gMsgWnd.textAlpha, MSG_WND_WIDTH, MSG_WND_HEIGHT};
     BlendSize size{w, h};
     BlendPos pos{x, y};
     // The blend clips against the destination only, and the destination is
@@ -90,7 +91,7 @@ void DrawMsgName(int32_t blend) {
                              GetFontName(), gMsg.name, gMsgWnd.textAlpha, AlphaSize(), nullptr);
     if (blend && gAntialiasText && h != 0 && !gMsgReblend) {
         int32_t bytes = int32_t(strnlen(gMsg.name, MSG_TEXT_SIZE - 1));
-        BlendTextRect(kNameX, kNameY, std::min(bytes * kNameCellW, MSG_WND_W), h + 2);
+        BlendTextRect(kNameX, kNameY, std::min(bytes * kNameCellW, MSG_WND_WIDTH), h + 2);
     }
 }
 
@@ -135,7 +136,7 @@ void RebuildMsgWnd(const CfgPoint& pos) {
         const uint8_t* baseMask = gMsgWnd.masks[MSGWND_PART_BASE];
         MaskPlane mask{baseMask, int32_t(gMsgWnd.parts[MSGWND_PART_BASE].width),
                        int32_t(gMsgWnd.parts[MSGWND_PART_BASE].height)};
-        BlendSurface({MSG_WND_W, MSG_WND_H}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND_BG, SLOT_FRAME,
+        BlendSurface({MSG_WND_WIDTH, MSG_WND_HEIGHT}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND_BG, SLOT_FRAME,
                      SLOT_MSGWND_PARTS + MSGWND_PART_BASE, {0, 0}, 0, baseMask ? &mask : nullptr,
                      BLEND_MASK);
         gMsg.redraw = 0;
@@ -143,7 +144,7 @@ void RebuildMsgWnd(const CfgPoint& pos) {
     Surface* bg = GetSlotSurface(SLOT_MSGWND_BG);
     Surface* wnd = GetSlotSurface(SLOT_MSGWND);
     if (bg && wnd)
-        BltFastSurface(wnd, 0, 0, bg, {0, 0, MSG_WND_W, MSG_WND_H}, 0);
+        BltFastSurface(wnd, 0, 0, bg, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, 0);
     if (gMsg.hasName) {
         const QipEntry& plate = gMsgWnd.parts[MSGWND_PART_NAMEPLATE];
         const uint8_t* plateMask = gMsgWnd.masks[MSGWND_PART_NAMEPLATE];
@@ -296,7 +297,7 @@ void DrawMsgText(int32_t frames, int32_t force) {
     Surface* text = GetSlotSurface(SLOT_MSGTEXT);
     Surface* wnd = GetSlotSurface(SLOT_MSGWND);
     if (!gAntialiasText && text && wnd)
-        BltFastSurface(wnd, 0, 0, text, {0, 0, MSG_WND_W, MSG_WND_H}, BLTFAST_SRCCOLORKEY);
+        BltFastSurface(wnd, 0, 0, text, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, BLTFAST_SRCCOLORKEY);
     if (gMsgReblend) {
         if (gAntialiasText)
             BlendTextRect(kReblendX, kReblendY, kReblendW, kReblendH);
@@ -306,8 +307,8 @@ void DrawMsgText(int32_t frames, int32_t force) {
     BltEntry copy[2] = {};
     copy[0] = {SLOT_FRAME,
                SLOT_MSGWND,
-               {0, 0, MSG_WND_W, MSG_WND_H},
-               {pos.x, pos.y, pos.x + MSG_WND_W, pos.y + MSG_WND_H},
+               {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT},
+               {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT},
                0};
     copy[1].dst = BLT_LIST_END;
     BltList(copy);

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
+
 constexpr int32_t MSG_TEXT_SIZE = 1024; // text, name and colours: 1023 bytes and a NUL
-constexpr int32_t MSG_WND_W = 616;      // the message window and its layers
-constexpr int32_t MSG_WND_H = 182;
 
 // The message state. Written whole into game saves (field by field, in this
 // order); every scalar is a 32-bit signed integer unless said.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -22,7 +23,6 @@ int32_t gClkWaitFrame;
 
 namespace {
 
-constexpr const char* kChipArc = "CHIP.ARC";
 constexpr int32_t kFullTextClkX = 38;
 constexpr int32_t kFullTextClkColumn = 13;
 constexpr int32_t kFullTextClkY = 6;
@@ -49,7 +49,7 @@ void StyleFile(char* out, size_t size, const char* pattern, int32_t n) {
 int32_t StyleImageCount(int32_t n) {
     char file[64];
     StyleFile(file, sizeof file, "WinBase%d.qip", n);
-    int32_t count = GetQipImageCount(kChipArc, file);
+    int32_t count = GetQipImageCount(CHIP_ARCHIVE, file);
     return count < MSGWND_PART_COUNT ? count : MSGWND_PART_COUNT;
 }
 
@@ -193,14 +193,14 @@ int LoadMsgWnd(int32_t n) {
     for (int32_t k = 1; k <= count; ++k) {
         uint32_t bpp = 0;
         if (!LoadQipToSurfaceEx(SLOT_MSGWND_PARTS + k - 1, uint32_t(k), &gMsgWnd.parts[k - 1], &bpp,
-                                kChipArc, images))
+                                CHIP_ARCHIVE, images))
             return 0;
     }
     for (int32_t k = 1; k <= count; ++k)
-        if (!LoadQipMask(uint32_t(k), masks, kChipArc, &gMsgWnd.maskBufs[k - 1],
+        if (!LoadQipMask(uint32_t(k), masks, CHIP_ARCHIVE, &gMsgWnd.maskBufs[k - 1],
                          &gMsgWnd.masks[k - 1], &gMaskEntries[k - 1]))
             return 0;
-    if (!LoadQipMask(1, hit, kChipArc, &gMsgWnd.hitMaskBuf, &gMsgWnd.hitMask, &gHitMaskEntry)) {
+    if (!LoadQipMask(1, hit, CHIP_ARCHIVE, &gMsgWnd.hitMaskBuf, &gMsgWnd.hitMask, &gHitMaskEntry)) {
         FreeMsgWnd();
         return 0;
     }
@@ -318,7 +318,7 @@ void StopSkip() {
 int AllocMsgTextAlpha() {
     FreeMsgTextAlpha();
     // Rows of the alpha buffer start 8-byte aligned as the blend reads them.
-    gMsgWnd.textAlphaBuf = static_cast<uint8_t*>(calloc(size_t(MSG_WND_W) * MSG_WND_H + 8, 1));
+    gMsgWnd.textAlphaBuf = static_cast<uint8_t*>(calloc(size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT + 8, 1));
     if (!gMsgWnd.textAlphaBuf)
         return 0;
     uintptr_t p = reinterpret_cast<uintptr_t>(gMsgWnd.textAlphaBuf);
@@ -334,7 +334,7 @@ void FreeMsgTextAlpha() {
 
 int LoadClkWaitMask() {
     FreeClkWaitMask();
-    return LoadQipMask(1, "clkwait.msk", kChipArc, &gClkWaitMask.buf, &gClkWaitMask.mask,
+    return LoadQipMask(1, "clkwait.msk", CHIP_ARCHIVE, &gClkWaitMask.buf, &gClkWaitMask.mask,
                        &gClkWaitMask.entry);
 }
 

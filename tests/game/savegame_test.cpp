@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/consts.h"
 #include "../script/script_fixture.h"
 #include "game/region.h"
 #include "game/savegame.h"

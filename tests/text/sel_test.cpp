@@ -1,6 +1,7 @@
 // The choice panel on the headless display with the kit's row pictures and
 // a fake glyph source: rows of enabled items, the highlighted row, read
 // choices in colour 10, hover, the fades, and the message under the panel.
+#include "base/consts.h"
 #include "game/hooks.h"
 #include "gfx/display_fixture.h"
 #include "test_util.h"
@@ -36,7 +37,7 @@ struct SelTest : ::testing::Test {
             ASSERT_EQ(CreateSlot(slot, 800, 600), 1);
         }
         for (int32_t slot : {SLOT_MSGWND, SLOT_MSGTEXT, SLOT_MSGWND_BG}) {
-            ASSERT_EQ(CreateSlot(slot, MSG_WND_W, MSG_WND_H), 1);
+            ASSERT_EQ(CreateSlot(slot, MSG_WND_WIDTH, MSG_WND_HEIGHT), 1);
         }
         for (int32_t slot : {SLOT_SEL_COMPOSE, SLOT_SEL_TEXT}) {
             ASSERT_EQ(CreateSlot(slot, SEL_PANEL_W, SEL_PANEL_H), 1);
