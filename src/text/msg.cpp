@@ -122,10 +122,10 @@ void LayOutChunk(const char* chunk, int32_t len, int32_t k, const MsgMetrics& m,
 }
 
 // Rebuilds the finished window from the scene behind it, the base image and
-// the name plate.
+// the name plate, each through its mask (one of another size is never loaded).
 void RebuildMsgWnd(const CfgPoint& pos) {
     if (gMsg.redraw) {
-        const uint8_t* baseMask = gMsgWnd.masks[MSGWND_PART_BASE];
+        const uint8_t* baseMask = GetMsgWndPartMask(MSGWND_PART_BASE);
         MaskPlane mask{baseMask, int32_t(gMsgWnd.parts[MSGWND_PART_BASE].width),
                        int32_t(gMsgWnd.parts[MSGWND_PART_BASE].height)};
         BlendSurface({MSG_WND_W, MSG_WND_H}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND_BG, SLOT_FRAME,
@@ -139,7 +139,7 @@ void RebuildMsgWnd(const CfgPoint& pos) {
         BltFastSurface(wnd, 0, 0, bg, {0, 0, MSG_WND_W, MSG_WND_H}, 0);
     if (gMsg.hasName) {
         const QipEntry& plate = gMsgWnd.parts[MSGWND_PART_NAMEPLATE];
-        const uint8_t* plateMask = gMsgWnd.masks[MSGWND_PART_NAMEPLATE];
+        const uint8_t* plateMask = GetMsgWndPartMask(MSGWND_PART_NAMEPLATE);
         MaskPlane mask{plateMask, int32_t(plate.width), int32_t(plate.height)};
         if (plateMask)
             BlendSurface({int32_t(plate.width), int32_t(plate.height)}, {0, 0}, {0, 0}, SLOT_MSGWND,
