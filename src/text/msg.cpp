@@ -170,6 +170,25 @@ MsgMetrics GetMsgMetrics(int32_t sizeMode) {
     }
 }
 
+int32_t CutMsgText(const char* text, int32_t len, int32_t room) {
+    int32_t kept = 0;
+    while (kept < len) {
+        int32_t n = CharBytes(text + kept, len - kept);
+        if (n > room - kept)
+            break;
+        kept += n;
+    }
+    return kept;
+}
+
+int32_t StoreMsgText(char* field, int32_t size, const char* text) {
+    int32_t len = int32_t(strnlen(text, size_t(size)));
+    int32_t kept = CutMsgText(text, len, size - 1);
+    memset(field, 0, size_t(size));
+    memcpy(field, text, size_t(kept));
+    return kept;
+}
+
 int32_t CountMsgBytes(const char* text, int32_t n) {
     int32_t i = 0;
     for (int32_t c = 0; c < n && text[i] != '\0'; ++c) {
