@@ -13,9 +13,15 @@ namespace {
 constexpr const char* kChipArc = "CHIP.ARC";
 }
 
-int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image) {
+int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image, const QipEntry& picture) {
     *buf = {};
-    return LoadQipMask(image, file, kChipArc, &buf->raw, &buf->bytes);
+    return LoadPictureMask(image, file, kChipArc, picture.width, picture.height, &buf->raw,
+                           &buf->bytes);
+}
+
+int LoadResidentSlotMask(ResidentBuf* buf, const char* file, int32_t slot) {
+    *buf = {};
+    return LoadSlotMask(slot, 1, file, kChipArc, &buf->raw, &buf->bytes);
 }
 
 int AllocResidentBuf(ResidentBuf* buf, uint32_t size) {
