@@ -114,12 +114,14 @@ int LoadSysmenu() {
             return 0;
         }
     }
+    // Mask i is laid out like picture i; the hit mask like picture 0, the base.
     for (int32_t i = 1; i <= n; i++) {
-        if (!LoadResidentMask(&gSysmenu.partMask[i - 1], "sysmenu.msk", static_cast<uint32_t>(i))) {
+        if (!LoadResidentMask(&gSysmenu.partMask[i - 1], "sysmenu.msk", static_cast<uint32_t>(i),
+                              gSysmenu.part[i - 1])) {
             return 0;
         }
     }
-    return LoadResidentMask(&gSysmenu.hitMask, "sysmnip.msk");
+    return LoadResidentMask(&gSysmenu.hitMask, "sysmnip.msk", 1, gSysmenu.part[0]);
 }
 
 // Steps 5 to 13 of the set-up: the work buffers and the resident images and
@@ -133,15 +135,16 @@ int LoadResidentResources() {
         return 0;
     }
     gResident = {};
-    if (!LoadResidentMask(&gResident.snow, "snow.msk") ||
-        !LoadResidentMask(&gResident.rain, "rain.msk") ||
+    // Every resident mask has its picture's size: one of another size fails.
+    if (!LoadResidentSlotMask(&gResident.snow, "snow.msk", SLOT_SNOW) ||
+        !LoadResidentSlotMask(&gResident.rain, "rain.msk", SLOT_RAIN) ||
         !AllocResidentBuf(&gResident.weatherA, WEATHER_BUF_A_SIZE) ||
         !AllocResidentBuf(&gResident.weatherB, WEATHER_BUF_B_SIZE) ||
         !AllocResidentBuf(&gResident.fullTextAlpha, FULLTEXT_ALPHA_SIZE)) {
         return 0;
     }
     if (!LoadClkWaitMask() || !LoadSysmenu() ||
-        !LoadResidentMask(&gResident.cursor, "cursor.msk")) {
+        !LoadResidentSlotMask(&gResident.cursor, "cursor.msk", SLOT_CURSOR)) {
         return 0;
     }
     gScene.menuBgBuilt = 0;
@@ -152,7 +155,7 @@ int LoadResidentResources() {
     const char* lateMaskFiles[] = {"new.msk", "tvfrm0.msk", "score.msk"};
     for (size_t i = 0; i < sizeof kLateImages / sizeof kLateImages[0]; i++) {
         if (!LoadQipToSurface(kLateImages[i].slot, 1, CHIP_ARCHIVE, kLateImages[i].file) ||
-            !LoadResidentMask(lateMasks[i], lateMaskFiles[i])) {
+            !LoadResidentSlotMask(lateMasks[i], lateMaskFiles[i], kLateImages[i].slot)) {
             return 0;
         }
     }

@@ -37,7 +37,14 @@ void CopySlot(int32_t dst, int32_t src) {
 int LoadMenuBgMask() {
     FreeMenuBgMask();
     gScene.menuBgBuilt = 0;
-    return LoadQipMask(1, "tdfilt.msk", CHIP_ARCHIVE, &gMenuBgMask.raw, &gMenuBgMask.bytes);
+    QipEntry entry{};
+    if (!LoadSlotMask(SLOT_DIM_FILTER, 1, "tdfilt.msk", CHIP_ARCHIVE, &gMenuBgMask.raw,
+                      &gMenuBgMask.bytes, &entry)) {
+        return 0;
+    }
+    gMenuBgMask.width = static_cast<int32_t>(entry.width);
+    gMenuBgMask.height = static_cast<int32_t>(entry.height);
+    return 1;
 }
 
 void FreeMenuBgMask() {
@@ -80,7 +87,9 @@ int DrawMenuBg() {
             return 0;
         }
         RedrawGameScreen(0, 1);
-        MaskPlane mask = {gMenuBgMask.bytes, SCREEN_WIDTH, SCREEN_HEIGHT};
+        // The mask is laid out like the dimming picture; a picture smaller
+        // than the screen leaves the blend undrawn.
+        MaskPlane mask = {gMenuBgMask.bytes, gMenuBgMask.width, gMenuBgMask.height};
         BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_MENU_BG, SLOT_FRAME,
                      SLOT_DIM_FILTER, {0, 0}, 0, &mask, BLEND_MASK);
         gScene.menuBgBuilt = 1;

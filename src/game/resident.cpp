@@ -14,9 +14,15 @@ ResidentMasks gResident;
 namespace {
 }
 
-int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image) {
+int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image, const QipEntry& picture) {
     *buf = {};
-    return LoadQipMask(image, file, CHIP_ARCHIVE, &buf->raw, &buf->bytes);
+    return LoadPictureMask(image, file, CHIP_ARCHIVE, picture.width, picture.height, &buf->raw,
+                           &buf->bytes);
+}
+
+int LoadResidentSlotMask(ResidentBuf* buf, const char* file, int32_t slot) {
+    *buf = {};
+    return LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, &buf->raw, &buf->bytes);
 }
 
 int AllocResidentBuf(ResidentBuf* buf, uint32_t size) {

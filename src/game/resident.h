@@ -44,8 +44,12 @@ struct ResidentMasks {
 };
 extern ResidentMasks gResident;
 
-// Loads image 1 of an 8-bit mask of CHIP.ARC into buf (empty first). 1 or 0.
-int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image = 1);
+// Loads image `image` of an 8-bit mask of CHIP.ARC into buf (empty first),
+// the mask of a picture whose directory entry is picture. 1, or 0 (buf empty)
+// when it is missing, damaged or of another size than the picture.
+int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image, const QipEntry& picture);
+// The same for image 1, the mask of the picture in slot (its surface's size).
+int LoadResidentSlotMask(ResidentBuf* buf, const char* file, int32_t slot);
 // A new zero-filled aligned buffer of size bytes. 1 or 0.
 int AllocResidentBuf(ResidentBuf* buf, uint32_t size);
 // Frees the buffer when present and clears both pointers.

@@ -114,8 +114,11 @@ void WhiteOutBackground(int32_t target) {
     snprintf(file, sizeof file, "%.*s.mos", LAYER_NAME_SIZE - 1, name);
     uint8_t* raw = nullptr;
     uint8_t* aligned = nullptr;
+    // The mask is laid out like the background picture; one of another size
+    // counts as missing.
     QipEntry entry = {};
-    if (!LoadQipMask(1, file, CHIP_ARCHIVE, &raw, &aligned, &entry)) {
+    if (!LoadPictureMask(1, file, CHIP_ARCHIVE, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
+                         &raw, &aligned, &entry)) {
         return;
     }
     if (CreateSlot(SLOT_TEMP2, w, h)) {

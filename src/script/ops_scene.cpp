@@ -83,15 +83,18 @@ void DropSpriteZoom(int32_t layer) {
     gLayers[layer].zoom = 1.0;
 }
 
-// Loads the layer's sprite mask from name + ".msk" (image 1). 0 after the
-// fatal error was reported.
-int LoadSpriteMask(ScriptCtx& ctx, int32_t layer, const char* name, int32_t* w, int32_t* h) {
+// Loads the layer's sprite mask from name + ".msk" (image 1) for a picture
+// of picture's size: the composition reads the mask at the picture's size, so
+// a mask of another size cannot be read and fails like a damaged one. 0
+// after the fatal error was reported.
+int LoadSpriteMask(ScriptCtx& ctx, int32_t layer, const char* name, const QipEntry& picture) {
     char file[LAYER_NAME_SIZE + 8];
     snprintf(file, sizeof file, "%s.msk", name);
     FreeLayerMask(layer);
     QipEntry entry = {};
     uint32_t bpp = 0;
-    if (!ReadQipEntry(CHIP_ARCHIVE, file, 1, &entry, &bpp)) {
+    if (!ReadQipEntry(CHIP_ARCHIVE, file, 1, &entry, &bpp) || entry.width != picture.width ||
+        entry.height != picture.height) {
         Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
         return 0;
     }
@@ -101,13 +104,12 @@ int LoadSpriteMask(ScriptCtx& ctx, int32_t layer, const char* name, int32_t* w, 
         Fail(ctx, SCRIPT_ERROR_ALLOC, file);
         return 0;
     }
-    if (!LoadQipImage8(file, CHIP_ARCHIVE, &entry, rec.mask, size, 1)) {
+    if (!LoadQipImage8(file, CHIP_ARCHIVE, &entry, rec.mask, size, 1) ||
+        entry.width != picture.width || entry.height != picture.height) {
         FreeLayerMask(layer);
         Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
         return 0;
     }
-    *w = static_cast<int32_t>(entry.width);
-    *h = static_cast<int32_t>(entry.height);
     return 1;
 }
 
@@ -146,11 +148,13 @@ OpResult RunLoadAnm(ScriptCtx& ctx) {
         rec.dst = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
         rec.shown = 1;
     } else {
-        int32_t w = 0;
-        int32_t h = 0;
-        if (!LoadSpriteMask(ctx, layer, gAnms[layer].base, &w, &h)) {
+        // The animation's base picture (picture 0 of its set) gives the size.
+        const QipEntry& picture = gAnms[layer].parts[0];
+        if (!LoadSpriteMask(ctx, layer, gAnms[layer].base, picture)) {
             return OP_FAIL;
         }
+        int32_t w = static_cast<int32_t>(picture.width);
+        int32_t h = static_cast<int32_t>(picture.height);
         CreateSlot(SLOT_LAYER_COMPOSE + layer, w, h);
         rec.dst = {x, y, x + w, y + h};
         rec.src = {0, 0, w, h};
@@ -323,9 +327,7 @@ OpResult RunSprite(ScriptCtx& ctx) {
         if (!LoadQipComposite(LayerBaseSlot(layer), partMask, CHIP_ARCHIVE, file)) {
             return Fail(ctx, SCRIPT_ERROR_FILE_OPEN, file);
         }
-        int32_t mw = 0;
-        int32_t mh = 0;
-        if (!LoadSpriteMask(ctx, layer, name, &mw, &mh)) {
+        if (!LoadSpriteMask(ctx, layer, name, entry)) {
             return OP_FAIL;
         }
         CreateSlot(SLOT_LAYER_COMPOSE + layer, w, h);

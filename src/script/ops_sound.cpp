@@ -45,10 +45,11 @@ bool IsSkipping() {
 }
 
 // Reads a sound name operand into out (with ".ogg" added when it has no
-// extension); one that does not fit size bytes marks the script damaged.
-void ReadSndName(OperandReader& r, char* out, size_t size) {
+// extension). The formed name must fit fit bytes with its NUL, and never more
+// than the buffer; a longer one marks the script damaged.
+template <size_t N> void ReadSndName(OperandReader& r, char (&out)[N], size_t fit = N) {
     const char* name = ReadStr(r);
-    if (!r.damaged && !FormSndName(name, out, size)) {
+    if (!r.damaged && !FormSndName(name, out, fit < N ? fit : N)) {
         r.damaged = 1;
     }
     if (r.damaged) {
@@ -80,7 +81,7 @@ OpResult RunBgm(ScriptCtx& ctx) {
     bool crossFade = ReadU8(r) != 0;
     uint16_t fadeMs = ReadU16(r);
     char name[SND_NAME_BUFFER];
-    ReadSndName(r, name, sizeof gBgm.name);
+    ReadSndName(r, name);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -133,7 +134,7 @@ OpResult RunVoice(ScriptCtx& ctx) {
     int32_t track = ReadLipSyncOperand(r, (flags & VOICE_TRACK_IS_VAR) != 0);
     int16_t group = ReadS16(r);
     char name[SND_NAME_BUFFER];
-    ReadSndName(r, name, sizeof name);
+    ReadSndName(r, name);
     // A lip-sync track names a layer 0..3 and a track 0..99.
     if (layer != NO_LIP_SYNC &&
         (layer < 0 || layer >= ANM_LAYER_COUNT || track < 0 || track >= ANM_TRACK_COUNT)) {
@@ -236,7 +237,7 @@ OpResult RunVoice2(ScriptCtx& ctx) {
     OperandReader r = BeginOperands();
     int16_t group = ReadS16(r);
     char name[SND_NAME_BUFFER];
-    ReadSndName(r, name, sizeof name);
+    ReadSndName(r, name);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }

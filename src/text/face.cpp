@@ -96,8 +96,9 @@ int LoadFace(const char* name) {
     uint32_t bpp = 0;
     if (!LoadQipToSurfaceEx(SLOT_FACE, 1, &gFaceEntry, &bpp, CHIP_ARCHIVE, (base + ".qip").c_str()))
         return 0;
-    if (!LoadQipMask(1, (base + ".msk").c_str(), CHIP_ARCHIVE, &gFace.maskBuf, &gFace.mask,
-                     &gFaceMaskEntry)) {
+    // The mask is read at the face's size: one of another size fails.
+    if (!LoadPictureMask(1, (base + ".msk").c_str(), CHIP_ARCHIVE, gFaceEntry.width, gFaceEntry.height,
+                         &gFace.maskBuf, &gFace.mask, &gFaceMaskEntry)) {
         FreeFace();
         return 0;
     }

@@ -130,10 +130,10 @@ void LayOutChunk(const char* chunk, int32_t len, int32_t k, const MsgMetrics& m,
 }
 
 // Rebuilds the finished window from the scene behind it, the base image and
-// the name plate.
+// the name plate, each through its mask (one of another size is never loaded).
 void RebuildMsgWnd(const CfgPoint& pos) {
     if (gMsg.redraw) {
-        const uint8_t* baseMask = gMsgWnd.masks[MSGWND_PART_BASE];
+        const uint8_t* baseMask = GetMsgWndPartMask(MSGWND_PART_BASE);
         MaskPlane mask{baseMask, int32_t(gMsgWnd.parts[MSGWND_PART_BASE].width),
                        int32_t(gMsgWnd.parts[MSGWND_PART_BASE].height)};
         BlendSurface({MSG_WND_WIDTH, MSG_WND_HEIGHT}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND_BG, SLOT_FRAME,
@@ -147,7 +147,7 @@ void RebuildMsgWnd(const CfgPoint& pos) {
         BltFastSurface(wnd, 0, 0, bg, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, 0);
     if (gMsg.hasName) {
         const QipEntry& plate = gMsgWnd.parts[MSGWND_PART_NAMEPLATE];
-        const uint8_t* plateMask = gMsgWnd.masks[MSGWND_PART_NAMEPLATE];
+        const uint8_t* plateMask = GetMsgWndPartMask(MSGWND_PART_NAMEPLATE);
         MaskPlane mask{plateMask, int32_t(plate.width), int32_t(plate.height)};
         if (plateMask)
             BlendSurface({int32_t(plate.width), int32_t(plate.height)}, {0, 0}, {0, 0}, SLOT_MSGWND,
@@ -176,6 +176,25 @@ MsgMetrics GetMsgMetrics(int32_t sizeMode) {
     default:
         return {11, 22, 48, 3, 26};
     }
+}
+
+int32_t CutMsgText(const char* text, int32_t len, int32_t room) {
+    int32_t kept = 0;
+    while (kept < len) {
+        int32_t n = CharBytes(text + kept, len - kept);
+        if (n > room - kept)
+            break;
+        kept += n;
+    }
+    return kept;
+}
+
+int32_t StoreMsgText(char* field, int32_t size, const char* text) {
+    int32_t len = int32_t(strnlen(text, size_t(size)));
+    int32_t kept = CutMsgText(text, len, size - 1);
+    memset(field, 0, size_t(size));
+    memcpy(field, text, size_t(kept));
+    return kept;
 }
 
 int32_t CountMsgBytes(const char* text, int32_t n) {

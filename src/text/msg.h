@@ -63,6 +63,15 @@ struct MsgMetrics {
 // The metrics of sizeMode; a mode outside 0..2 is taken as 0.
 MsgMetrics GetMsgMetrics(int32_t sizeMode);
 
+// The bytes of text (len bytes) that fit room bytes without splitting a
+// character: the longest prefix ending on a character boundary, where a
+// legal double-byte pair is one character and any other byte another.
+int32_t CutMsgText(const char* text, int32_t len, int32_t room);
+// Stores text in a field of size bytes, cleared first: as much as fits with
+// the NUL, cut by CutMsgText (a longer text or name is cut when stored).
+// Returns the bytes stored.
+int32_t StoreMsgText(char* field, int32_t size, const char* text);
+
 // Bytes that the next n characters of text take, stopping at the NUL. A
 // backslash and the byte after it count as one character, as does a legal
 // double-byte pair.

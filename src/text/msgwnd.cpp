@@ -66,15 +66,6 @@ void FreeStyleMasks(int32_t count) {
     gHitMaskEntry = {};
 }
 
-// The mask of style image k when it matches the image's size.
-const uint8_t* PartMask(int32_t k) {
-    const QipEntry& m = gMaskEntries[k];
-    const QipEntry& p = gMsgWnd.parts[k];
-    if (!gMsgWnd.masks[k] || m.width != p.width || m.height != p.height)
-        return nullptr;
-    return gMsgWnd.masks[k];
-}
-
 // Blends style image k over the frame image at the window position plus the
 // image's own place, through mask (its size).
 void BlendPartOnFrame(int32_t k, const uint8_t* mask, const CfgPoint& pos) {
@@ -196,16 +187,31 @@ int LoadMsgWnd(int32_t n) {
                                 CHIP_ARCHIVE, images))
             return 0;
     }
-    for (int32_t k = 1; k <= count; ++k)
-        if (!LoadQipMask(uint32_t(k), masks, CHIP_ARCHIVE, &gMsgWnd.maskBufs[k - 1],
-                         &gMsgWnd.masks[k - 1], &gMaskEntries[k - 1]))
+    // Every mask is read at its image's size: one of another size fails.
+    for (int32_t k = 1; k <= count; ++k) {
+        const QipEntry& image = gMsgWnd.parts[k - 1];
+        if (!LoadPictureMask(uint32_t(k), masks, CHIP_ARCHIVE, image.width, image.height,
+                             &gMsgWnd.maskBufs[k - 1], &gMsgWnd.masks[k - 1], &gMaskEntries[k - 1]))
             return 0;
-    if (!LoadQipMask(1, hit, CHIP_ARCHIVE, &gMsgWnd.hitMaskBuf, &gMsgWnd.hitMask, &gHitMaskEntry)) {
+    }
+    const QipEntry& base = gMsgWnd.parts[MSGWND_PART_BASE];
+    if (!LoadPictureMask(1, hit, CHIP_ARCHIVE, base.width, base.height, &gMsgWnd.hitMaskBuf,
+                         &gMsgWnd.hitMask, &gHitMaskEntry)) {
         FreeMsgWnd();
         return 0;
     }
     gMsg.redraw = 1;
     return 1;
+}
+
+const uint8_t* GetMsgWndPartMask(int32_t k) {
+    if (k < 0 || k >= MSGWND_PART_COUNT)
+        return nullptr;
+    const QipEntry& m = gMaskEntries[k];
+    const QipEntry& p = gMsgWnd.parts[k];
+    if (!gMsgWnd.masks[k] || m.width != p.width || m.height != p.height)
+        return nullptr;
+    return gMsgWnd.masks[k];
 }
 
 int FreeMsgWnd() {
@@ -247,7 +253,7 @@ int FadeMsgWnd(int32_t frames) {
     const int32_t parts[] = {MSGWND_PART_BASE, 1, 2, 3, 4, 5, 6, 7};
     std::vector<uint8_t> scaled;
     for (int32_t k : parts) {
-        const uint8_t* mask = PartMask(k);
+        const uint8_t* mask = GetMsgWndPartMask(k);
         if (!mask)
             continue;
         size_t n = size_t(gMsgWnd.parts[k].width) * gMsgWnd.parts[k].height;
@@ -271,7 +277,7 @@ void DrawMsgWndBtns() {
     GetMsgPos(&pos);
     for (int32_t b = 1; b <= MSGWND_BTN_COUNT; ++b) {
         int32_t k = PickButtonImage(b);
-        BlendPartOnFrame(k, PartMask(k), pos);
+        BlendPartOnFrame(k, GetMsgWndPartMask(k), pos);
     }
 }
 
@@ -334,8 +340,8 @@ void FreeMsgTextAlpha() {
 
 int LoadClkWaitMask() {
     FreeClkWaitMask();
-    return LoadQipMask(1, "clkwait.msk", CHIP_ARCHIVE, &gClkWaitMask.buf, &gClkWaitMask.mask,
-                       &gClkWaitMask.entry);
+    return LoadSlotMask(SLOT_CLKWAIT, 1, "clkwait.msk", CHIP_ARCHIVE, &gClkWaitMask.buf,
+                        &gClkWaitMask.mask, &gClkWaitMask.entry);
 }
 
 void FreeClkWaitMask() {

@@ -57,8 +57,13 @@ extern MsgWnd gMsgWnd;
 // 0, the game's per-frame timers advance it. Nothing advances it yet.
 extern int32_t gClkWaitFrame;
 
-// Loads style sheet n. 1 or 0.
+// Loads style sheet n. 1 or 0; a mask of another size than its image, or a
+// hit mask of another size than the base image, fails the load as a missing
+// one does.
 int LoadMsgWnd(int32_t n);
+// The mask of style image k, laid out like the image (its entry's width and
+// height); NULL when there is none.
+const uint8_t* GetMsgWndPartMask(int32_t k);
 // Frees the masks and the hit mask of the current style (not its slots).
 int FreeMsgWnd();
 // Makes the window visible or hidden, fading when allowed.
@@ -77,8 +82,9 @@ void DrawClkWait();
 // Switches skip mode off.
 void StopSkip();
 
-// The text alpha buffer (616 x 182) and the click-wait mask, made by game
-// set-up and freed by its teardown. 1 or 0.
+// The text alpha buffer (616 x 182) and the click-wait mask (the size of the
+// icon sheet already in SLOT_CLKWAIT), made by game set-up and freed by its
+// teardown. 1 or 0.
 int AllocMsgTextAlpha();
 void FreeMsgTextAlpha();
 int LoadClkWaitMask();

@@ -166,7 +166,7 @@ void DrawMessageUnderPanel(int32_t rerenderMessage) {
     GetMsgPos(&pos);
     int32_t wasRedraw = gSel.msgRedraw;
     if (gSel.msgRedraw) {
-        const uint8_t* baseMask = gMsgWnd.masks[MSGWND_PART_BASE];
+        const uint8_t* baseMask = GetMsgWndPartMask(MSGWND_PART_BASE);
         const QipEntry& base = gMsgWnd.parts[MSGWND_PART_BASE];
         if (baseMask != nullptr) {
             MaskPlane mask{baseMask, static_cast<int32_t>(base.width),
@@ -174,7 +174,7 @@ void DrawMessageUnderPanel(int32_t rerenderMessage) {
             BlendSurface({MSG_WND_WIDTH, MSG_WND_HEIGHT}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND, SLOT_FRAME,
                          SLOT_MSGWND_PARTS + MSGWND_PART_BASE, {0, 0}, 0, &mask, BLEND_MASK);
         }
-        const uint8_t* plateMask = gMsgWnd.masks[MSGWND_PART_NAMEPLATE];
+        const uint8_t* plateMask = GetMsgWndPartMask(MSGWND_PART_NAMEPLATE);
         const QipEntry& plate = gMsgWnd.parts[MSGWND_PART_NAMEPLATE];
         if (r->hasName && plateMask != nullptr) {
             MaskPlane mask{plateMask, static_cast<int32_t>(plate.width),
@@ -224,12 +224,13 @@ void StartSelFade(int32_t dir) {
 
 int LoadSelWnd() {
     FreeSelWnd();
+    // Each row mask has its row picture's size.
     if (!LoadQipToSurface(SLOT_SELWND0, 1, CHIP_ARCHIVE, "SelWnd0.qip") ||
-        !LoadQipMask(1, "SelWnd0.msk", CHIP_ARCHIVE, &gSelWnd.mask0Buf, &gSelWnd.mask0,
-                     &gSelMaskEntry[0]) ||
+        !LoadSlotMask(SLOT_SELWND0, 1, "SelWnd0.msk", CHIP_ARCHIVE, &gSelWnd.mask0Buf,
+                      &gSelWnd.mask0, &gSelMaskEntry[0]) ||
         !LoadQipToSurface(SLOT_SELWND1, 1, CHIP_ARCHIVE, "SelWnd1.qip") ||
-        !LoadQipMask(1, "SelWnd1.msk", CHIP_ARCHIVE, &gSelWnd.mask1Buf, &gSelWnd.mask1,
-                     &gSelMaskEntry[1]) ||
+        !LoadSlotMask(SLOT_SELWND1, 1, "SelWnd1.msk", CHIP_ARCHIVE, &gSelWnd.mask1Buf,
+                      &gSelWnd.mask1, &gSelMaskEntry[1]) ||
         !AllocAligned8(SEL_ALPHA_SIZE, &gSelWnd.alpha, &gSelWnd.alphaBuf)) {
         FreeSelWnd();
         return 0;

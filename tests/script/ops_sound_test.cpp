@@ -153,6 +153,43 @@ TEST_F(SoundOpsTest, MusicThatPlaysIsNotRestartedAndMutedMusicIsRecorded) {
     EXPECT_EQ(gBgm.playing, 0);
 }
 
+// The music name is formed in a 256-byte work buffer: 255 bytes with the
+// added ".ogg" fit; a name that reaches 256 bytes, as given or with ".ogg",
+// is a damaged script and nothing is written past the buffer.
+TEST_F(SoundOpsTest, MusicNamesFitTheirWorkBufferOrAreDamagedScripts) {
+    gSettings.Mute[0] = 1; // nothing plays: the recorded name tells what was read
+    struct Case {
+        std::string name;
+        int fits;
+    } cases[] = {
+        {std::string(251, 'm'), 1},          // 255 bytes with ".ogg"
+        {std::string(252, 'm'), 0},          // 256 with ".ogg"
+        {std::string(255, 'm'), 0},          // 259 with ".ogg"
+        {std::string(251, 'm') + ".ogg", 1}, // 255 as given
+        {std::string(252, 'm') + ".ogg", 0}, // 256 as given
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        ResetShellState();
+        gBgm = {};
+        Load("OP_BGM 0, 0, \"" + c.name + "\"\nOP_NEXT_FRAME\n");
+        std::string err = RunFrame();
+        if (c.fits) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(DrainMessages(), 0);
+            EXPECT_EQ(gBgm.playing, 1);
+            EXPECT_EQ(strlen(gBgm.name), 255u);
+            EXPECT_EQ(std::string(gBgm.name, 251), std::string(251, 'm'));
+        } else {
+            EXPECT_NE(err.find(kScriptErrorCaption + std::string("[START]")), std::string::npos)
+                << err;
+            EXPECT_EQ(DrainMessages(), 1);
+            EXPECT_EQ(gBgm.playing, 0);
+            EXPECT_STREQ(gBgm.name, "");
+        }
+    }
+}
+
 TEST_F(SoundOpsTest, VoiceChannelsLipSyncAndSoftErrors) {
     OpenSound();
     Load("OP_VOICE 0, 1, 2, 3, \"v01\"\nOP_NEXT_FRAME\n"

@@ -230,4 +230,20 @@ TEST_F(MsgWndTest, FaceNames) {
     EXPECT_EQ(gFace.loaded, 0);
 }
 
+// The face is blended over its whole size through its mask: a mask of
+// another size fails the load, and no face stays loaded.
+TEST_F(MsgWndTest, AFaceMaskOfAnotherSizeFailsTheLoad) {
+    kit::QipImageSource small = kit::FaceMask();
+    small.height = kit::kFaceSize / 2;
+    small.pixels.resize(size_t(small.width) * small.height);
+    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC",
+                                        {{"face02.qip", kit::BuildQip({kit::FaceImage()}, 24)},
+                                         {"face02.msk", kit::BuildMsk({small})}}),
+              1);
+    EXPECT_EQ(LoadFace("face02"), 0);
+    EXPECT_EQ(gFace.loaded, 0);
+    EXPECT_EQ(gFace.mask, nullptr);
+    EXPECT_EQ(LoadFace("face01"), 1); // the archive's own face still loads
+}
+
 } // namespace
