@@ -570,8 +570,10 @@ int CheckImage(const SaveImage& s, int withEffect) {
     if (!Terminated(s.small.name, sizeof s.small.name)) {
         return 0;
     }
+    // The sound instructions keep the volume operand as the script gives it,
+    // any signed byte; the load scales and bounds it as they do.
     for (const SeEntry& e : s.se) {
-        if (!Terminated(e.name, sizeof e.name) || !InRange(e.volume, 0, SE_VOLUME_SCALE)) {
+        if (!Terminated(e.name, sizeof e.name) || !InRange(e.volume, INT8_MIN, INT8_MAX)) {
             return 0;
         }
     }
