@@ -343,7 +343,8 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedWithANotice) {
         {"layer 1 name without NUL", 1, kKeep, 8909 + 85816 + 56, std::vector<uint8_t>(12, 'A')},
         {"sound-effect volume 128", 0, kKeep, 352329 + 2 * 36 + 16, {128, 0, 0, 0}},
         {"sound-effect volume -129", 0, kKeep, 352329 + 16, {0x7F, 0xFF, 0xFF, 0xFF}},
-        {"effect slot 3", 1, kKeep, kInst15, {3, 0, 0, 0}},
+        {"running effect on slot 3", 1, kKeep, kInst15, {3, 0, 0, 0, 1, 0, 0, 0, 1,   0, 0, 0,
+                                                         0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0}},
         {"running effect of no duration",
          1,
          kKeep,
@@ -432,6 +433,15 @@ TEST_F(SaveGameTest, SavesOfValuesTheEngineWritesLoad) {
         }
         EXPECT_EQ(gMsg.scriptNo, 0x01020304);
     }
+    // A stopped effect instance keeps the slot it showed last; nothing uses it.
+    auto effects = std::make_unique<EffectSet>();
+    effects->inst[3].slot = 7;
+    gEffectSet = effects.get();
+    ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+    effects->inst[3].slot = 0;
+    EXPECT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);
+    EXPECT_EQ(effects->inst[3].slot, 7);
+    gEffectSet = nullptr;
 }
 
 // Without a thumbnail the file opens with the tick: a tick that reads as the
