@@ -1,5 +1,6 @@
 #include "game/savegame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,8 @@ constexpr uint32_t ANM_RESTART_DELAY_MS = 500;
 constexpr int32_t LOAD_TRANS_KIND = 43;
 constexpr uint32_t LOAD_TRANS_MS = 500;
 constexpr int32_t SPRITE_MASK_SLOT = SLOT_LAYER_COMPOSE;
+constexpr double SE_VOLUME_TENTH = 0.1; // an entry's volume counts in tenths
+constexpr double SND_VOLUME_MAX = 1000;
 // "The save data is damaged." in code page 932.
 const char kSaveDamaged[] = "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xAA\x89\xF3"
                             "\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
@@ -356,7 +359,10 @@ void RestartSound() {
         if (!e.inUse || !(e.loop || e.wait) || (e.laughter && GetDisableLaugh()) || GetMute(1)) {
             continue;
         }
-        int32_t volume = GetVolume(1) * e.volume / SE_VOLUME_SCALE;
+        // Tenths of the setting, truncated; any volume outside 0..1000 plays
+        // as its nearest end.
+        double tenths = double(GetVolume(1)) * e.volume * SE_VOLUME_TENTH;
+        int32_t volume = static_cast<int32_t>(std::clamp(tenths, 0.0, SND_VOLUME_MAX));
         PlaySnd(gSndMgr, i, e.name, SND_SE, volume, e.loop, 0, 0);
     }
 }
@@ -440,11 +446,11 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     if (!ReadSaveImage(data.data() + start, stateSize, *image, withEffect)) {
         return RefuseDamagedSave();
     }
-    // The program counter must lie inside the script it names, checked
-    // before the running script is replaced.
+    // The program counter must lie inside the script it names, or at its
+    // very end (a script whose last instruction waits is saved there),
+    // checked before the running script is replaced.
     uint32_t scriptSize = 0;
-    if (!FindScriptSize(SCRIPT_ARCHIVE, image->scriptName, &scriptSize) ||
-        image->pc >= scriptSize) {
+    if (!FindScriptSize(SCRIPT_ARCHIVE, image->scriptName, &scriptSize) || image->pc > scriptSize) {
         return RefuseDamagedSave();
     }
 
@@ -458,7 +464,7 @@ int LoadGame(int32_t slot, int32_t isAuto) {
         StartTrans(LOAD_TRANS_KIND, LOAD_TRANS_MS);
         return 0;
     };
-    if (!LoadScript(SCRIPT_ARCHIVE, image->scriptName) || image->pc >= gScript.size) {
+    if (!LoadScript(SCRIPT_ARCHIVE, image->scriptName) || image->pc > gScript.size) {
         return failComposed();
     }
     gScript.pc = image->pc;

@@ -268,7 +268,8 @@ OpResult RunQuickSave(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gScript.pc = r.pos; // the save records the instruction after this one
+    // The save records this instruction itself: loading it runs the quick
+    // save once more, which writes the file again and goes on.
     if (gScreens.saveLock == 0) {
         // The thumbnail shows the game screen as the player sees it.
         CaptureSceneThumbnail();
@@ -276,6 +277,7 @@ OpResult RunQuickSave(ScriptCtx& ctx) {
         gScreens.thumbValid = 0;
         FreeThumbnail(&gScreens.thumb);
     }
+    gScript.pc = r.pos;
     return OP_CONTINUE;
 }
 
