@@ -406,6 +406,12 @@ kit::Bytes ExpectedAfterLoad(const kit::Bytes& before, const kit::Bytes& after, 
     // The load composes the scene again: the window's background is rebuilt
     // from it (and the face window composed again, below).
     PutU32(e, kMsg + 44, 1); // redraw
+    // The load's message redraw also rebuilds a shown choice panel and the
+    // message under it.
+    if (kit::GetU32(before, kSel) != 0) {
+        PutU32(e, kSel + 4, 1); // panelRedraw
+        PutU32(e, kSel + 8, 1); // msgRedraw
+    }
     for (size_t L = 0; L < 4; ++L) {
         size_t at = kLayer0 + kLayerStride * L;
         // The layer's fade and move fields are cleared.
