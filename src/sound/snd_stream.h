@@ -110,8 +110,8 @@ void SetUpSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus, 
 // Opens the decoder on the entry (reading its headers) and makes the ring for
 // its format; with restart set, rewinds the decoder to the entry's start
 // instead, keeping the ring and playback (the format must stay the same). 1,
-// or 0 when the entry, its headers, its format or the ring fail (the decoder
-// is then closed).
+// or 0 when the entry, its headers, its format or the ring fail (after a
+// failed open or restart no decoder is left; after a failed ring it stays).
 int OpenOggStream(SndStream* s, int restart);
 // Sets the next chunk pending: the rest of the last pass, at most
 // GetSndMaxChunk bytes, or the start of a new pass of whole pages (until it
