@@ -51,8 +51,6 @@ constexpr uint32_t ANM_RESTART_DELAY_MS = 500;
 constexpr int32_t LOAD_TRANS_KIND = 43;
 constexpr uint32_t LOAD_TRANS_MS = 500;
 constexpr int32_t SPRITE_MASK_SLOT = SLOT_LAYER_COMPOSE;
-constexpr double SE_VOLUME_TENTH = 0.1; // an entry's volume counts in tenths
-constexpr double SND_VOLUME_MAX = 1000;
 // "The save data is damaged." in code page 932.
 const char kSaveDamaged[] = "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xAA\x89\xF3"
                             "\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
@@ -211,10 +209,13 @@ void ApplyImage(const SaveImage& s, int withEffect) {
     memcpy(gChapterTitle, s.title, sizeof s.title);
 }
 
-int LoadNamedMask(const char* name, uint8_t** raw, uint8_t** mask, QipEntry* entry) {
+// The mask name + ".msk" of the picture in slot; one of another size than
+// the picture is not loaded (0), so that it is never read past its end.
+int LoadNamedMask(int32_t slot, const char* name, uint8_t** raw, uint8_t** mask,
+                  QipEntry* entry) {
     char file[OVERLAY_NAME_SIZE + 8];
     snprintf(file, sizeof file, "%.*s.msk", OVERLAY_NAME_SIZE - 1, name);
-    return LoadQipMask(1, file, CHIP_ARCHIVE, raw, mask, entry);
+    return LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, raw, mask, entry);
 }
 
 // Reloads the pictures, animations and masks of the layers (steps 7 to 9).
@@ -251,10 +252,16 @@ int ReloadLayers() {
             maskName = rec.name;
         }
         if (L > 0 && maskName != nullptr) {
+            // A sprite is drawn through its mask over its whole picture:
+            // the saved window must be the picture the mask was read for.
             QipEntry entry{};
-            if (!LoadNamedMask(maskName, &rec.maskRaw, &rec.mask, &entry) ||
+            if (!LoadNamedMask(LayerBaseSlot(L), maskName, &rec.maskRaw, &rec.mask, &entry) ||
+                rec.src.left != 0 || rec.src.top != 0 ||
+                rec.src.right != static_cast<int32_t>(entry.width) ||
+                rec.src.bottom != static_cast<int32_t>(entry.height) ||
                 !CreateSlot(SPRITE_MASK_SLOT + L, static_cast<int32_t>(entry.width),
                             static_cast<int32_t>(entry.height))) {
+                FreeLayerMask(L);
                 return 0;
             }
         }
@@ -292,7 +299,8 @@ int ReloadPictures() {
             return 0;
         }
         QipEntry entry{};
-        if (LoadNamedMask(gSmallScreen.name, &gSmallScreen.maskRaw, &gSmallScreen.mask, &entry)) {
+        if (LoadNamedMask(SLOT_FRAME_OVERLAY, gSmallScreen.name, &gSmallScreen.maskRaw,
+                          &gSmallScreen.mask, &entry)) {
             gSmallScreen.maskWidth = static_cast<int32_t>(entry.width);
             gSmallScreen.maskHeight = static_cast<int32_t>(entry.height);
         }
@@ -330,8 +338,16 @@ int ReloadSpriteOverlays() {
         }
         char file[OVERLAY_NAME_SIZE + 8];
         snprintf(file, sizeof file, "%s.qip", o.name);
+        // The overlay is drawn through its mask at its saved size.
+        QipEntry entry{};
         if (!LoadQipToSurface(SLOT_CHAR_OVERLAY + i, 1, CHIP_ARCHIVE, file) ||
-            !LoadNamedMask(o.name, &o.maskRaw, &o.mask, nullptr)) {
+            !LoadNamedMask(SLOT_CHAR_OVERLAY + i, o.name, &o.maskRaw, &o.mask, &entry)) {
+            return 0;
+        }
+        if (o.w != static_cast<int32_t>(entry.width) || o.h != static_cast<int32_t>(entry.height)) {
+            free(o.maskRaw);
+            o.maskRaw = nullptr;
+            o.mask = nullptr;
             return 0;
         }
     }
@@ -359,11 +375,7 @@ void RestartSound() {
         if (!e.inUse || !(e.loop || e.wait) || (e.laughter && GetDisableLaugh()) || GetMute(1)) {
             continue;
         }
-        // Tenths of the setting, truncated; any volume outside 0..1000 plays
-        // as its nearest end.
-        double tenths = double(GetVolume(1)) * e.volume * SE_VOLUME_TENTH;
-        int32_t volume = static_cast<int32_t>(std::clamp(tenths, 0.0, SND_VOLUME_MAX));
-        PlaySnd(gSndMgr, i, e.name, SND_SE, volume, e.loop, 0, 0);
+        PlaySnd(gSndMgr, i, e.name, SND_SE, GetSeEntryVolume(e.volume), e.loop, 0, 0);
     }
 }
 

@@ -266,4 +266,38 @@ TEST_F(SaveGameGameTest, AFailedReloadStillLeavesAComposedScene) {
     ReleaseGame();
 }
 
+TEST_F(SaveGameGameTest, ASpriteMaskOfAnotherSizeFailsTheReloadAndIsNotRead) {
+    kit::Bytes plain;
+    WriteStart(R"(
+        OP_BG 40, 0, 0, 0, "BG01"
+        OP_SPRITE 0, 60, 200, 3, 0, "CHARA1"
+        OP_NEXT_FRAME
+    idle:
+        OP_NEXT_FRAME
+        OP_JUMP idle
+    )",
+               &plain);
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    ASSERT_EQ(RunFrame(1000), 1);
+    ASSERT_EQ(SaveGame(4, 0), 1);
+
+    // The sprite's mask in the archive is smaller than its picture now: the
+    // load's reload refuses it rather than compose the sprite through it.
+    kit::QipImageSource small = kit::SceneSpriteMask(1);
+    small.width /= 2;
+    small.height /= 2;
+    small.pixels.resize(size_t{small.width} * small.height);
+    std::vector<kit::ChipEntry> scene = kit::SceneChipEntries();
+    for (kit::ChipEntry& e : scene) {
+        if (e.file == "CHARA1.msk") {
+            e.data = kit::BuildMsk({small});
+        }
+    }
+    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", scene), 1);
+
+    EXPECT_EQ(LoadGame(4, 0), 0);
+    EXPECT_EQ(gLayers[1].mask, nullptr);
+    ReleaseGame();
+}
+
 } // namespace
