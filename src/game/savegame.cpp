@@ -1,5 +1,6 @@
 #include "game/savegame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,10 +210,13 @@ void ApplyImage(const SaveImage& s, int withEffect) {
     memcpy(gChapterTitle, s.title, sizeof s.title);
 }
 
-int LoadNamedMask(const char* name, uint8_t** raw, uint8_t** mask, QipEntry* entry) {
+// The mask name + ".msk" of the picture in slot; one of another size than
+// the picture is not loaded (0), so that it is never read past its end.
+int LoadNamedMask(int32_t slot, const char* name, uint8_t** raw, uint8_t** mask,
+                  QipEntry* entry) {
     char file[OVERLAY_NAME_SIZE + 8];
     snprintf(file, sizeof file, "%.*s.msk", OVERLAY_NAME_SIZE - 1, name);
-    return LoadQipMask(1, file, CHIP_ARCHIVE, raw, mask, entry);
+    return LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, raw, mask, entry);
 }
 
 // Reloads the pictures, animations and masks of the layers (steps 7 to 9).
@@ -249,10 +253,16 @@ int ReloadLayers() {
             maskName = rec.name;
         }
         if (L > 0 && maskName != nullptr) {
+            // A sprite is drawn through its mask over its whole picture:
+            // the saved window must be the picture the mask was read for.
             QipEntry entry{};
-            if (!LoadNamedMask(maskName, &rec.maskRaw, &rec.mask, &entry) ||
+            if (!LoadNamedMask(LayerBaseSlot(L), maskName, &rec.maskRaw, &rec.mask, &entry) ||
+                rec.src.left != 0 || rec.src.top != 0 ||
+                rec.src.right != static_cast<int32_t>(entry.width) ||
+                rec.src.bottom != static_cast<int32_t>(entry.height) ||
                 !CreateSlot(SPRITE_MASK_SLOT + L, static_cast<int32_t>(entry.width),
                             static_cast<int32_t>(entry.height))) {
+                FreeLayerMask(L);
                 return 0;
             }
         }
@@ -290,7 +300,8 @@ int ReloadPictures() {
             return 0;
         }
         QipEntry entry{};
-        if (LoadNamedMask(gSmallScreen.name, &gSmallScreen.maskRaw, &gSmallScreen.mask, &entry)) {
+        if (LoadNamedMask(SLOT_FRAME_OVERLAY, gSmallScreen.name, &gSmallScreen.maskRaw,
+                          &gSmallScreen.mask, &entry)) {
             gSmallScreen.maskWidth = static_cast<int32_t>(entry.width);
             gSmallScreen.maskHeight = static_cast<int32_t>(entry.height);
         }
@@ -328,8 +339,16 @@ int ReloadSpriteOverlays() {
         }
         char file[OVERLAY_NAME_SIZE + 8];
         snprintf(file, sizeof file, "%s.qip", o.name);
+        // The overlay is drawn through its mask at its saved size.
+        QipEntry entry{};
         if (!LoadQipToSurface(SLOT_CHAR_OVERLAY + i, 1, CHIP_ARCHIVE, file) ||
-            !LoadNamedMask(o.name, &o.maskRaw, &o.mask, nullptr)) {
+            !LoadNamedMask(SLOT_CHAR_OVERLAY + i, o.name, &o.maskRaw, &o.mask, &entry)) {
+            return 0;
+        }
+        if (o.w != static_cast<int32_t>(entry.width) || o.h != static_cast<int32_t>(entry.height)) {
+            free(o.maskRaw);
+            o.maskRaw = nullptr;
+            o.mask = nullptr;
             return 0;
         }
     }
@@ -357,8 +376,7 @@ void RestartSound() {
         if (!e.inUse || !(e.loop || e.wait) || (e.laughter && GetDisableLaugh()) || GetMute(1)) {
             continue;
         }
-        int32_t volume = GetVolume(1) * e.volume / SE_VOLUME_SCALE;
-        PlaySnd(gSndMgr, i, e.name, SND_SE, volume, e.loop, 0, 0);
+        PlaySnd(gSndMgr, i, e.name, SND_SE, GetSeEntryVolume(e.volume), e.loop, 0, 0);
     }
 }
 
@@ -441,11 +459,11 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     if (!ReadSaveImage(data.data() + start, stateSize, *image, withEffect)) {
         return RefuseDamagedSave();
     }
-    // The program counter must lie inside the script it names, checked
-    // before the running script is replaced.
+    // The program counter must lie inside the script it names, or at its
+    // very end (a script whose last instruction waits is saved there),
+    // checked before the running script is replaced.
     uint32_t scriptSize = 0;
-    if (!FindScriptSize(SCRIPT_ARCHIVE, image->scriptName, &scriptSize) ||
-        image->pc >= scriptSize) {
+    if (!FindScriptSize(SCRIPT_ARCHIVE, image->scriptName, &scriptSize) || image->pc > scriptSize) {
         return RefuseDamagedSave();
     }
 
@@ -459,7 +477,7 @@ int LoadGame(int32_t slot, int32_t isAuto) {
         StartTrans(LOAD_TRANS_KIND, LOAD_TRANS_MS);
         return 0;
     };
-    if (!LoadScript(SCRIPT_ARCHIVE, image->scriptName) || image->pc >= gScript.size) {
+    if (!LoadScript(SCRIPT_ARCHIVE, image->scriptName) || image->pc > gScript.size) {
         return failComposed();
     }
     gScript.pc = image->pc;

@@ -211,6 +211,9 @@ uint32_t UpdateLayerAnms(int32_t first) {
             for (int32_t k = 0; k < ANM_TRACK_COUNT; k++) {
                 AnmTrackState& st = anm.state[k];
                 if (!st.running) {
+                    // A track that does not run has no end to come: a
+                    // script waiting for it goes on.
+                    st.wait = 0;
                     continue;
                 }
                 uint32_t now = PlatGetTime();

@@ -57,8 +57,9 @@ namespace {
 // Opens the named script: the loose file in the current directory wins over
 // the archive's entry. NULL when there is none or the name does not fit.
 FILE* OpenScriptFile(const char* archive, const char* name, uint32_t* size) {
-    // A name must fit its record, or a return could never find the script again.
-    if (name == nullptr || strlen(name) >= SCRIPT_NAME_SIZE) {
+    // A name must fit the game save's record, or a load (or a return) could
+    // never find the script again.
+    if (name == nullptr || name[0] == '\0' || strlen(name) > SCRIPT_NAME_MAX) {
         return nullptr;
     }
     std::string fileName = std::string(name) + SCRIPT_EXT;

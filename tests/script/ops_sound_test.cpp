@@ -288,4 +288,22 @@ TEST_F(SoundOpsTest, HeadlessAudioHoldsTheScriptsMusicAndVoice) {
     EXPECT_LT(sndtest::Tone(w, FrameAt(50), FrameAt(550), 1000), 300);
 }
 
+TEST(SeEntryVolume, TenthsOfTheSettingTruncatedAndKeptInRange) {
+    struct Case {
+        int32_t setting;
+        int32_t tenths;
+        int32_t volume;
+    } cases[] = {
+        {1000, 10, 1000}, {1000, 5, 500},       {999, 3, 299},         {1000, 0, 0},
+        {1000, -3, 0},    {1000, 127, 1000},    {INT32_MAX, 127, 1000}, {INT32_MIN, 127, 0},
+        {-500, -128, 1000},
+    };
+    for (const Case& c : cases) {
+        gSettings = {};
+        gSettings.Volume[1] = c.setting;
+        EXPECT_EQ(GetSeEntryVolume(c.tenths), c.volume) << c.setting << " x " << c.tenths;
+    }
+    gSettings = {};
+}
+
 } // namespace
