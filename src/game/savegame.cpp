@@ -404,17 +404,15 @@ int SaveGame(int32_t slot, int32_t isAuto) {
 }
 
 int LoadGame(int32_t slot, int32_t isAuto) {
-    FILE* fp = PlatOpenFile(GetSaveFilePath(slot, isAuto).c_str(), "rb");
-    if (fp == nullptr) {
-        return 0;
-    }
     // The largest legal file: a thumbnail stream can grow past its input by
     // one flag byte in eight; one byte more shows a file that is too long.
     constexpr size_t maxSize =
         SAVE_THUMB_HEADER_SIZE + kThumbPlanesSize + kThumbPlanesSize / 8 + 16 + SAVE_STATE_SIZE;
-    std::vector<uint8_t> data(maxSize + 1);
-    size_t got = fread(data.data(), 1, data.size(), fp);
-    fclose(fp);
+    std::vector<uint8_t> data;
+    if (!PlatReadFile(GetSaveFilePath(slot, isAuto).c_str(), maxSize + 1, &data)) {
+        return 0;
+    }
+    size_t got = data.size();
     if (got > maxSize) {
         return RefuseDamagedSave();
     }

@@ -36,15 +36,12 @@ int SaveSysData() {
 
 int LoadSysData() {
     std::string path = GetSysFilePath();
-    FILE* fp = PlatOpenFile(path.c_str(), "rb");
-    if (fp == nullptr) {
+    // One byte more than the file should hold shows a file that is too long.
+    std::vector<uint8_t> data;
+    if (!PlatReadFile(path.c_str(), SYS_FILE_SIZE + 1, &data)) {
         return 0;
     }
-    // One byte more than the file should hold shows a file that is too long.
-    std::vector<uint8_t> data(SYS_FILE_SIZE + 1);
-    size_t got = fread(data.data(), 1, data.size(), fp);
-    fclose(fp);
-    if (got != SYS_FILE_SIZE) {
+    if (data.size() != SYS_FILE_SIZE) {
         std::string resolved = PlatResolvePath(path.c_str());
         std::string aside = resolved + DAMAGED_SUFFIX;
         rename(resolved.c_str(), aside.c_str());

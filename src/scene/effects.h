@@ -69,8 +69,8 @@ struct EffectSet {
     EffectAnim* anim[EFFECT_ANIM_COUNT];
     EffectInstance inst[EFFECT_INST_COUNT];
 };
-// NULL until the effect set is built; game saves hold its record only while
-// it exists.
+// NULL until game set-up makes it (and when memory ran out); game saves hold
+// its record only while it exists.
 extern EffectSet* gEffectSet;
 
 // The effect save record as read from or written to a game save: the
