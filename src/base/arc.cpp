@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/bytes.h"
 #include "platform/plat_file.h"
 #include "base/cfg.h"
 
@@ -22,10 +23,6 @@ bool EqualsIgnoreAsciiCase(const char* a, const char* b) {
             return true;
         }
     }
-}
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool ReadAt(FILE* fp, uint64_t offset, void* buf, size_t size) {
