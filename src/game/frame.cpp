@@ -16,6 +16,7 @@
 #include "script/se_entries.h"
 #include "base/vars.h"
 #include "base/cfg.h"
+#include "base/not_built.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/fulltext.h"
@@ -29,12 +30,13 @@ constexpr SlotRect kSelRect = {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL
                                SEL_PANEL_Y + SEL_PANEL_H};
 constexpr uint32_t MOVIE_ALPHA = 128;
 
-// Calls into areas that are not built yet. Each stands in for its owner's
-// function until that exists, with the behaviour of "nothing open, nothing
-// to draw".
+// Not built yet: the areas below. Each stands in for its owner's function
+// until that exists, with the behaviour of "nothing open, nothing to draw".
 namespace pending {
 // The full-text page (full-text mode).
-void DrawFullText(int32_t /*frames*/) {}
+void DrawFullText(int32_t /*frames*/) {
+    NOT_BUILT_YET();
+}
 // The screens and their redraw requests (the backlog screen's open flag is
 // gBlog's; only its drawing is missing).
 int32_t screenRedraw = 0;
@@ -42,12 +44,21 @@ int32_t fullRedraw = 0;
 int32_t sysmenuOpen = 0;
 int32_t yesnoFading = 0;
 int32_t DrawCfgScreen(int32_t /*force*/) {
+    NOT_BUILT_YET();
     return 0;
 }
-void DrawSaveLoad() {}
-void DrawBlog() {}
-void DrawSysmenu(int32_t /*frames*/) {}
-void DrawYesno(int32_t /*frames*/) {}
+void DrawSaveLoad() {
+    NOT_BUILT_YET();
+}
+void DrawBlog() {
+    NOT_BUILT_YET();
+}
+void DrawSysmenu(int32_t /*frames*/) {
+    NOT_BUILT_YET();
+}
+void DrawYesno(int32_t /*frames*/) {
+    NOT_BUILT_YET();
+}
 } // namespace pending
 
 void CopyShownScene() {

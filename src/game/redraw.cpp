@@ -71,8 +71,8 @@ void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
     }
     DrawSelWnd(0, 1, 1);
     if (gMsg.active || (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible)) {
-        // Full-text mode has no page to draw yet; the window's text is drawn
-        // whole.
+        // Not built yet: the full-text page; the window's text is drawn whole
+        // outside full-text mode.
         if (!gFullText.on) {
             DrawMsgText(0, 1);
         }

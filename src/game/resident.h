@@ -22,7 +22,7 @@ struct ResidentBuf {
 };
 
 // The popup menu's part table: the directory entry of each sheet image and
-// its mask. Placeholder record until the popup menu is built.
+// its mask. Not built yet: the menu itself; the record only holds its sheet.
 struct Sysmenu {
     int32_t partCount; // images in "sysmenu.qip"
     QipEntry part[SYSMENU_PART_COUNT];

@@ -48,19 +48,16 @@ int SaveSysData() {
 }
 
 int LoadSysData() {
-    FILE* fp = PlatOpenFile(GetSysFilePath().c_str(), "rb");
-    if (fp == nullptr) {
-        return 0;
-    }
     // The bytes read replace the blocks' image from its start; what the file
     // does not reach (even half a variable) keeps its value, and bytes past
     // the blocks are not read.
-    std::vector<uint8_t> file(SYS_FILE_SIZE);
-    size_t got = fread(file.data(), 1, file.size(), fp);
-    fclose(fp);
+    std::vector<uint8_t> file;
+    if (!PlatReadFile(GetSysFilePath().c_str(), SYS_FILE_SIZE, &file)) {
+        return 0;
+    }
     std::vector<uint8_t> data(SYS_FILE_SIZE);
     PutSysImage(data.data());
-    memcpy(data.data(), file.data(), got);
+    memcpy(data.data(), file.data(), file.size());
     GetSysImage(data.data());
     return 1;
 }

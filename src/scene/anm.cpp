@@ -11,6 +11,7 @@
 #include "scene/layers.h"
 #include "base/cfg.h"
 #include "base/arc.h"
+#include "base/bytes.h"
 
 AnmRecord gAnms[ANM_LAYER_COUNT];
 
@@ -19,10 +20,6 @@ namespace {
 
 int IsTrackIndex(int32_t layer, int32_t track) {
     return layer >= 0 && layer < ANM_LAYER_COUNT && track >= 0 && track < ANM_TRACK_COUNT;
-}
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // The whole file into bytes, bounded by its entry. 0 when it cannot be

@@ -15,6 +15,7 @@
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/errtext.h"
+#include "base/not_built.h"
 
 TransState gTrans;
 RuleMask gRuleMask;
@@ -62,9 +63,13 @@ void BlendRuleAlpha(int32_t oldScene, int32_t newScene, uint32_t flags) {
                  flags);
 }
 
-// The kinds whose drawing kernels come later show the old scene until their
-// end time, so they end as a cut.
-void DrawKernelPending(int32_t oldScene) {
+// Not built yet: the drawing kernels of the other kinds (and the push picture
+// of kinds 28..31). They show the old scene until their end time, so they end
+// as a cut; each kind is reported once.
+void DrawTransKernel(int32_t kind, int32_t oldScene) {
+    char part[16];
+    snprintf(part, sizeof part, "kind %d", static_cast<int>(kind));
+    NOT_BUILT_YET(part);
     CopySlot(SLOT_FRAME, oldScene);
 }
 
@@ -120,11 +125,11 @@ void DrawTransStep(int32_t kind, int32_t p, int progressWasZero) {
     case 30:
     case 31:
         CreateSlot(SLOT_TEMP, SCREEN_WIDTH, SCREEN_HEIGHT);
-        DrawKernelPending(oldScene);
+        DrawTransKernel(kind, oldScene);
         DrawPushTrail(oldScene, progressWasZero);
         break;
     default:
-        DrawKernelPending(oldScene);
+        DrawTransKernel(kind, oldScene);
         break;
     }
 }

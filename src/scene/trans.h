@@ -4,9 +4,9 @@
 // Progress is measured in steps: each kind has a fixed number of steps and
 // the step of a frame is the elapsed part of the duration scaled to it, so a
 // slow frame skips steps instead of slowing the transition. The driver draws
-// cuts, cross-fades, the additive fade and the rule-mask blends itself; the
-// kinds whose drawing kernels are not built yet show the old scene and end
-// as a cut at their end time.
+// cuts, cross-fades, the additive fade and the rule-mask blends itself. Not
+// built yet: the drawing kernels of the other kinds, which show the old scene
+// meanwhile and end as a cut at their end time (reported once per kind).
 #pragma once
 
 #include <cstdint>

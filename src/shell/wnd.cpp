@@ -8,6 +8,7 @@
 #include "base/cfg.h"
 #include "input/cursor.h"
 #include "base/errtext.h"
+#include "base/not_built.h"
 #include "shell/shell.h"
 #include "text/msgwnd.h"
 
@@ -128,6 +129,23 @@ int32_t MainWndProc(const PlatMsg& msg) {
         return 0;
     case PMSG_RAISE:
         PlatRaiseWindow();
+        return 0;
+    // Not built yet: painting, display changes, the Alt+Enter mode switch and
+    // the cursor taken over on a move into the window; the messages are only
+    // reported meanwhile (the next frame presents the picture anyway).
+    case PMSG_PAINT:
+        NOT_BUILT_YET("painting");
+        return 0;
+    case PMSG_DISPLAYCHANGE:
+        NOT_BUILT_YET("display change");
+        return 0;
+    case PMSG_COMMAND:
+        if (static_cast<uint32_t>(msg.a) == PLAT_CMD_TOGGLE_DISPLAY) {
+            NOT_BUILT_YET("ToggleDisplayMode");
+        }
+        return 0;
+    case PMSG_MOUSEMOVE:
+        NOT_BUILT_YET("mouse move");
         return 0;
     default:
         return 0;

@@ -301,8 +301,8 @@ void DrawClkWait() {
         return;
     BlendPos at;
     if (gFullText.on) {
-        // The end of the page's last line: the column is kept by full-text
-        // mode, not built yet, so the icon stands at the line's start.
+        // The end of the page's last line. Not built yet: full-text mode keeps
+        // no column, so the icon stands at the line's start.
         at = {kFullTextClkX + kFullTextClkColumn * 0,
               kFullTextClkY + kFullTextClkLine * gFullText.pageLines};
     } else {

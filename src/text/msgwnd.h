@@ -54,7 +54,8 @@ struct MsgWnd {
 };
 extern MsgWnd gMsgWnd;
 // The frame of the click-wait icon (0..5): a completed message starts it from
-// 0, the game's per-frame timers advance it. Nothing advances it yet.
+// 0, the game's per-frame timers advance it. Not built yet: nothing advances
+// it (UpdateTimers says so).
 extern int32_t gClkWaitFrame;
 
 // Loads style sheet n. 1 or 0; a mask of another size than its image, or a

@@ -370,7 +370,8 @@ void DrawSelWnd(int32_t frames, int32_t rerenderChoiceText, int32_t rerenderMess
     if (gSel.panelRedraw && !faded) {
         RebuildSelPanel(rerenderChoiceText);
     }
-    // The popup menu does not exist yet; the yes/no dialog covers the panel.
+    // The yes/no dialog covers the panel. Not built yet: the popup menu, which
+    // would cover it too.
     if (!(gTextHooks.isYesnoOpen && gTextHooks.isYesnoOpen()) && !faded) {
         CopyRect(SLOT_FRAME, SLOT_SEL_COMPOSE, {0, 0, SEL_PANEL_W, SEL_PANEL_H},
                  {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W, SEL_PANEL_Y + SEL_PANEL_H},
