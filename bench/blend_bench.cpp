@@ -17,6 +17,7 @@
 #include "gfx/display.h"
 #include "platform/plat.h"
 #include "base/wnd_handle.h"
+#include "bench_util.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ constexpr uint32_t kAlpha = 128;
 
 enum Mode { MODE_ALPHA, MODE_MASK, MODE_KEY, MODE_ADD };
 const char* const kModeNames[] = {"alpha", "mask", "key", "add"};
-
-void OpenHeadless(int depth) {
-    ReleaseDisplay();
-    PlatShutdown();
-    setenv("TESSIVON_PLATFORM", "headless", 1);
-    setenv("TESSIVON_DEPTH", std::to_string(depth).c_str(), 1);
-    unsetenv("TESSIVON_INPUT");
-    PlatInit();
-    InitWindowedDisplay(WND_MAIN, 0);
-}
 
 void FillRandom(Surface* s, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -127,14 +118,7 @@ BENCHMARK(BM_PixmanBlend)
 // memcpy of one surface's bytes (what the blend writes) and of two (what it
 // reads), at the depth given.
 void BM_MemcpySurfaces(benchmark::State& state) {
-    size_t bytes = size_t(W) * H * size_t(state.range(1) / 8) * size_t(state.range(0));
-    std::vector<uint8_t> src(bytes, 0x5A), dst(bytes);
-    for (auto _ : state) {
-        memcpy(dst.data(), src.data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    RunMemcpyBaseline(state, size_t(W) * H * size_t(state.range(1) / 8) * size_t(state.range(0)));
 }
 BENCHMARK(BM_MemcpySurfaces)->ArgsProduct({{1, 2}, {32, 16}})->Unit(benchmark::kMicrosecond);
 

@@ -30,8 +30,8 @@ const kit::Bytes& GetPlanes() {
     return planes;
 }
 
-void BM_DecodeLzss800x600(benchmark::State& state) {
-    kit::Bytes stream = kit::PackLzssEngine(GetPlanes());
+// The state's loop as decoding stream into the picture's bytes.
+void RunDecode(benchmark::State& state, const kit::Bytes& stream) {
     kit::Bytes out(kUnpacked);
     for (auto _ : state) {
         int ok = DecodeLzss(stream.data(), stream.size(), out.data(), out.size());
@@ -39,20 +39,18 @@ void BM_DecodeLzss800x600(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kUnpacked);
+}
+
+void BM_DecodeLzss800x600(benchmark::State& state) {
+    kit::Bytes stream = kit::PackLzssEngine(GetPlanes());
+    RunDecode(state, stream);
     state.counters["packed_bytes"] = static_cast<double>(stream.size());
 }
 BENCHMARK(BM_DecodeLzss800x600);
 
 // The same picture stored as literals only (the worst case for the decoder).
 void BM_DecodeLzssLiteral800x600(benchmark::State& state) {
-    kit::Bytes stream = kit::PackLzssLiteral(GetPlanes());
-    kit::Bytes out(kUnpacked);
-    for (auto _ : state) {
-        int ok = DecodeLzss(stream.data(), stream.size(), out.data(), out.size());
-        benchmark::DoNotOptimize(ok);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * kUnpacked);
+    RunDecode(state, kit::PackLzssLiteral(GetPlanes()));
 }
 BENCHMARK(BM_DecodeLzssLiteral800x600);
 

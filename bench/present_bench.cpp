@@ -11,18 +11,9 @@
 #include "gfx/display.h"
 #include "platform/plat.h"
 #include "base/wnd_handle.h"
+#include "bench_util.h"
 
 namespace {
-
-void OpenHeadless(int depth) {
-    ReleaseDisplay();
-    PlatShutdown();
-    setenv("TESSIVON_PLATFORM", "headless", 1);
-    setenv("TESSIVON_DEPTH", std::to_string(depth).c_str(), 1);
-    unsetenv("TESSIVON_INPUT");
-    PlatInit();
-    InitWindowedDisplay(WND_MAIN, 0);
-}
 
 void BM_PresentFrame(benchmark::State& state) {
     OpenHeadless(int(state.range(0)));
@@ -42,14 +33,7 @@ BENCHMARK(BM_PresentFrame)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
 // memcpy of the frame's bytes at the same depth: the floor for the conversion.
 void BM_MemcpyFrame(benchmark::State& state) {
     int bytesPerPixel = state.range(0) == 15 ? 2 : int(state.range(0)) / 8;
-    size_t bytes = size_t(800) * 600 * bytesPerPixel;
-    std::vector<uint8_t> src(bytes, 0x5A), dst(bytes);
-    for (auto _ : state) {
-        memcpy(dst.data(), src.data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    RunMemcpyBaseline(state, size_t(800) * 600 * bytesPerPixel);
 }
 BENCHMARK(BM_MemcpyFrame)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
 

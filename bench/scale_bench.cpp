@@ -15,20 +15,11 @@
 #include "gfx/scale.h"
 #include "platform/plat.h"
 #include "base/wnd_handle.h"
+#include "bench_util.h"
 
 namespace {
 
 constexpr int32_t W = 800, H = 600;
-
-void OpenHeadless(int depth) {
-    ReleaseDisplay();
-    PlatShutdown();
-    setenv("TESSIVON_PLATFORM", "headless", 1);
-    setenv("TESSIVON_DEPTH", std::to_string(depth).c_str(), 1);
-    unsetenv("TESSIVON_INPUT");
-    PlatInit();
-    InitWindowedDisplay(WND_MAIN, 0);
-}
 
 // Arguments: destination width (height = width x 3 / 4), depth, sse flag.
 void BM_ScaleSurfaceBilinear(benchmark::State& state) {

@@ -85,6 +85,26 @@ std::string ParseInspectArgs(const std::vector<std::string>& args, bool allowIma
     return "";
 }
 
+// Reads the arguments of an image command that takes fileCount files
+// (filesProblem says which otherwise) and points the archive lookup at its
+// --arc archive, *archive "" for a loose file. 0, or the exit code of the
+// usage or failure message it printed.
+int PrepareInspect(const std::vector<std::string>& args, const char* command, bool allowImage,
+                   size_t fileCount, const char* filesProblem, InspectArgs* parsed,
+                   std::string* archive) {
+    std::string problem = ParseInspectArgs(args, allowImage, parsed);
+    if (problem.empty() && parsed->files.size() != fileCount) {
+        problem = filesProblem;
+    }
+    if (!problem.empty()) {
+        return Usage(std::string(command).append(": ").append(problem));
+    }
+    if (!UseArchive(parsed->arc, archive)) {
+        return Fail("archive path too long");
+    }
+    return 0;
+}
+
 int WriteBitMaskPng(const char* archive, const std::string& file, const std::string& out) {
     FilHeader header;
     if (!ReadFilHeader(file.c_str(), archive, &header)) {
@@ -112,6 +132,20 @@ int WriteBitMaskPng(const char* archive, const std::string& file, const std::str
     return kit::WritePng(out, png, &error) ? 0 : Fail(error);
 }
 
+// Reads the archive at path and lists its entries. 0, or the exit code of the
+// failure message it printed.
+int ReadArcEntries(const std::string& path, kit::Bytes* arc,
+                   std::vector<kit::ArcListing>* entries) {
+    if (!kit::ReadFileBytes(path, arc)) {
+        return Fail("cannot read " + path);
+    }
+    std::string error;
+    if (!kit::ListArc(*arc, entries, &error)) {
+        return Fail(path + ": " + error);
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunList(const std::vector<std::string>& args) {
@@ -119,13 +153,9 @@ int RunList(const std::vector<std::string>& args) {
         return Usage("list takes one archive");
     }
     kit::Bytes arc;
-    if (!kit::ReadFileBytes(args[0], &arc)) {
-        return Fail("cannot read " + args[0]);
-    }
     std::vector<kit::ArcListing> entries;
-    std::string error;
-    if (!kit::ListArc(arc, &entries, &error)) {
-        return Fail(args[0] + ": " + error);
+    if (int code = ReadArcEntries(args[0], &arc, &entries)) {
+        return code;
     }
     for (const kit::ArcListing& entry : entries) {
         std::printf("%-13s %10u %10u\n", entry.FullName().c_str(), entry.size, entry.offset);
@@ -138,13 +168,9 @@ int RunExtract(const std::vector<std::string>& args) {
         return Usage("extract takes an archive, an entry name and an output file");
     }
     kit::Bytes arc;
-    if (!kit::ReadFileBytes(args[0], &arc)) {
-        return Fail("cannot read " + args[0]);
-    }
     std::vector<kit::ArcListing> entries;
-    std::string error;
-    if (!kit::ListArc(arc, &entries, &error)) {
-        return Fail(args[0] + ": " + error);
+    if (int code = ReadArcEntries(args[0], &arc, &entries)) {
+        return code;
     }
     kit::ArcListing entry;
     if (!kit::FindArcListing(entries, args[1], &entry)) {
@@ -159,16 +185,9 @@ int RunExtract(const std::vector<std::string>& args) {
 
 int RunInfo(const std::vector<std::string>& args) {
     InspectArgs parsed;
-    std::string problem = ParseInspectArgs(args, false, &parsed);
-    if (problem.empty() && parsed.files.size() != 1) {
-        problem = "takes one file";
-    }
-    if (!problem.empty()) {
-        return Usage(std::string("info: ").append(problem));
-    }
     std::string archive;
-    if (!UseArchive(parsed.arc, &archive)) {
-        return Fail("archive path too long");
+    if (int code = PrepareInspect(args, "info", false, 1, "takes one file", &parsed, &archive)) {
+        return code;
     }
     const char* arc = archive.empty() ? nullptr : archive.c_str();
     const std::string& file = parsed.files[0];
@@ -201,16 +220,10 @@ int RunInfo(const std::vector<std::string>& args) {
 
 int RunPng(const std::vector<std::string>& args) {
     InspectArgs parsed;
-    std::string problem = ParseInspectArgs(args, true, &parsed);
-    if (problem.empty() && parsed.files.size() != 2) {
-        problem = "takes an image file and an output picture";
-    }
-    if (!problem.empty()) {
-        return Usage(std::string("png: ").append(problem));
-    }
     std::string archive;
-    if (!UseArchive(parsed.arc, &archive)) {
-        return Fail("archive path too long");
+    if (int code = PrepareInspect(args, "png", true, 2, "takes an image file and an output picture",
+                                  &parsed, &archive)) {
+        return code;
     }
     const char* arc = archive.empty() ? nullptr : archive.c_str();
     const std::string& file = parsed.files[0];

@@ -1,8 +1,10 @@
 #include "base/arc.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/bytes.h"
 #include "platform/plat_file.h"
 #include "base/cfg.h"
 
@@ -21,10 +23,6 @@ bool EqualsIgnoreAsciiCase(const char* a, const char* b) {
             return true;
         }
     }
-}
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool ReadAt(FILE* fp, uint64_t offset, void* buf, size_t size) {
@@ -157,6 +155,38 @@ FILE* OpenArcEntry(int useInstallDir, const char* name, const char* archive, uin
         return nullptr;
     }
     return fp;
+}
+
+FILE* OpenLooseOrArcEntry(const char* name, const char* archive, uint32_t* size) {
+    *size = 0;
+    if (PlatFindFile(name, size)) {
+        return PlatOpenFile(name, "rb");
+    }
+    if (archive != nullptr && archive[0] != '\0') {
+        return OpenArcEntry(1, name, archive, size);
+    }
+    return nullptr;
+}
+
+uint8_t* ReadLooseOrArcFile(const char* name, const char* archive, uint32_t* size) {
+    FILE* fp = OpenLooseOrArcEntry(name, archive, size);
+    if (fp == nullptr) {
+        return nullptr;
+    }
+    // One spare byte: an empty file still has a buffer, and text ends in a NUL.
+    uint8_t* buffer = static_cast<uint8_t*>(malloc(size_t{*size} + 1));
+    if (buffer == nullptr) {
+        fclose(fp);
+        return nullptr;
+    }
+    size_t got = fread(buffer, 1, *size, fp);
+    fclose(fp);
+    if (got != *size) {
+        free(buffer);
+        return nullptr;
+    }
+    buffer[*size] = 0;
+    return buffer;
 }
 
 ArcStream* OpenArcStream(const char* archive, ArcStream* stream, const char* name, int loose,

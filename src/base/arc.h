@@ -26,6 +26,16 @@ struct ArcStream {
 // entry with its size in *size, or NULL when the archive or the entry cannot be
 // found, or the archive is damaged. The caller closes the stream.
 FILE* OpenArcEntry(int useInstallDir, const char* name, const char* archive, uint32_t* size);
+// Opens name as a loose file in the current directory when one exists, else
+// as the entry of archive under InstallDir (none when archive is NULL or
+// empty), with the file's or the entry's size in *size. NULL when neither
+// opens. The caller closes the stream.
+FILE* OpenLooseOrArcEntry(const char* name, const char* archive, uint32_t* size);
+// Reads the whole of name, found as OpenLooseOrArcEntry finds it, into a new
+// buffer of *size + 1 bytes whose last byte is 0. NULL when it cannot be
+// opened, the buffer cannot be allocated or the read comes short (a damaged
+// file gives nothing, never a shorter one). The caller frees the buffer.
+uint8_t* ReadLooseOrArcFile(const char* name, const char* archive, uint32_t* size);
 // The same lookup for the sound streams, with its own base directory (dir, or
 // the current directory when NULL); with loose set, name is a file in the
 // subdirectory archive of the base. Success is stream->fp != NULL.

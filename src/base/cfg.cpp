@@ -1,12 +1,49 @@
 #include "base/cfg.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "base/consts.h"
 #include "platform/plat_store.h"
 
 Settings gSettings;
 
 namespace {
+
+// How a setting is kept in the store.
+enum CfgKind : uint8_t {
+    CFG_BINARY, // the field's bytes
+    CFG_TEXT,   // a text, ended at the field's last byte at the latest
+};
+
+// A setting in the store: its value name is the field's name.
+struct CfgEntry {
+    const char* name;
+    size_t offset; // of the field in Settings
+    uint32_t size;
+    CfgKind kind;
+    int32_t written; // 0: set by the installer, only read
+};
+
+#define CFG_ENTRY(field, kind, written)                                                            \
+    { #field, offsetof(Settings, field), sizeof(Settings::field), kind, written }
+
+// Every setting, in the order LoadCfg reads and SaveCfg writes them.
+constexpr CfgEntry kCfgEntries[] = {
+    CFG_ENTRY(InstallType, CFG_BINARY, 0),  CFG_ENTRY(AutoSkip, CFG_BINARY, 1),
+    CFG_ENTRY(DisplayMode, CFG_BINARY, 1),  CFG_ENTRY(WndPos, CFG_BINARY, 1),
+    CFG_ENTRY(Volume, CFG_BINARY, 1),       CFG_ENTRY(Mute, CFG_BINARY, 1),
+    CFG_ENTRY(MsgPos, CFG_BINARY, 1),       CFG_ENTRY(MsgSpeed, CFG_BINARY, 1),
+    CFG_ENTRY(FontShadow, CFG_BINARY, 1),   CFG_ENTRY(EnableJoyPad, CFG_BINARY, 1),
+    CFG_ENTRY(SystemDraw, CFG_BINARY, 1),   CFG_ENTRY(EffectSkip, CFG_BINARY, 1),
+    CFG_ENTRY(FontName, CFG_TEXT, 1),       CFG_ENTRY(InstallDir, CFG_TEXT, 0),
+    CFG_ENTRY(InstallSrc, CFG_TEXT, 0),     CFG_ENTRY(AutoMsg, CFG_BINARY, 1),
+    CFG_ENTRY(DisableLaugh, CFG_BINARY, 1), CFG_ENTRY(TVFrame, CFG_BINARY, 1),
+    CFG_ENTRY(SkipType, CFG_BINARY, 1),     CFG_ENTRY(UseFilt, CFG_BINARY, 1),
+    CFG_ENTRY(RButtonMode, CFG_BINARY, 1),  CFG_ENTRY(DeactiveSnd, CFG_BINARY, 1),
+};
+
+#undef CFG_ENTRY
 
 // Reads one value into its field. A value that is missing, or larger than the
 // field, leaves the field as it was; the stored type does not matter.
@@ -25,10 +62,6 @@ void ReadCfgText(PlatStoreKey* key, const char* name, char* field, uint32_t fiel
     field[fieldSize - 1] = '\0';
 }
 
-void WriteCfgValue(PlatStoreKey* key, const char* name, const void* field, uint32_t size) {
-    PlatSetStoreBinary(key, name, field, size);
-}
-
 } // namespace
 
 int LoadCfg(const char* maker, const char* product) {
@@ -36,29 +69,14 @@ int LoadCfg(const char* maker, const char* product) {
     if (key == nullptr) {
         return 0;
     }
-    Settings& s = gSettings;
-    ReadCfgValue(key, "InstallType", &s.InstallType, sizeof s.InstallType);
-    ReadCfgValue(key, "AutoSkip", &s.AutoSkip, sizeof s.AutoSkip);
-    ReadCfgValue(key, "DisplayMode", &s.DisplayMode, sizeof s.DisplayMode);
-    ReadCfgValue(key, "WndPos", &s.WndPos, sizeof s.WndPos);
-    ReadCfgValue(key, "Volume", s.Volume, sizeof s.Volume);
-    ReadCfgValue(key, "Mute", s.Mute, sizeof s.Mute);
-    ReadCfgValue(key, "MsgPos", &s.MsgPos, sizeof s.MsgPos);
-    ReadCfgValue(key, "MsgSpeed", &s.MsgSpeed, sizeof s.MsgSpeed);
-    ReadCfgValue(key, "FontShadow", &s.FontShadow, sizeof s.FontShadow);
-    ReadCfgValue(key, "EnableJoyPad", &s.EnableJoyPad, sizeof s.EnableJoyPad);
-    ReadCfgValue(key, "SystemDraw", &s.SystemDraw, sizeof s.SystemDraw);
-    ReadCfgValue(key, "EffectSkip", &s.EffectSkip, sizeof s.EffectSkip);
-    ReadCfgText(key, "FontName", s.FontName, sizeof s.FontName);
-    ReadCfgText(key, "InstallDir", s.InstallDir, sizeof s.InstallDir);
-    ReadCfgText(key, "InstallSrc", s.InstallSrc, sizeof s.InstallSrc);
-    ReadCfgValue(key, "AutoMsg", &s.AutoMsg, sizeof s.AutoMsg);
-    ReadCfgValue(key, "DisableLaugh", &s.DisableLaugh, sizeof s.DisableLaugh);
-    ReadCfgValue(key, "TVFrame", &s.TVFrame, sizeof s.TVFrame);
-    ReadCfgValue(key, "SkipType", &s.SkipType, sizeof s.SkipType);
-    ReadCfgValue(key, "UseFilt", &s.UseFilt, sizeof s.UseFilt);
-    ReadCfgValue(key, "RButtonMode", &s.RButtonMode, sizeof s.RButtonMode);
-    ReadCfgValue(key, "DeactiveSnd", &s.DeactiveSnd, sizeof s.DeactiveSnd);
+    uint8_t* base = reinterpret_cast<uint8_t*>(&gSettings);
+    for (const CfgEntry& e : kCfgEntries) {
+        if (e.kind == CFG_TEXT) {
+            ReadCfgText(key, e.name, reinterpret_cast<char*>(base + e.offset), e.size);
+        } else {
+            ReadCfgValue(key, e.name, base + e.offset, e.size);
+        }
+    }
     PlatCloseStoreKey(key);
     return 1;
 }
@@ -68,26 +86,17 @@ int SaveCfg(const char* maker, const char* product) {
     if (key == nullptr) {
         return 1;
     }
-    const Settings& s = gSettings;
-    WriteCfgValue(key, "AutoSkip", &s.AutoSkip, sizeof s.AutoSkip);
-    WriteCfgValue(key, "DisplayMode", &s.DisplayMode, sizeof s.DisplayMode);
-    WriteCfgValue(key, "WndPos", &s.WndPos, sizeof s.WndPos);
-    WriteCfgValue(key, "Volume", s.Volume, sizeof s.Volume);
-    WriteCfgValue(key, "Mute", s.Mute, sizeof s.Mute);
-    WriteCfgValue(key, "MsgPos", &s.MsgPos, sizeof s.MsgPos);
-    WriteCfgValue(key, "MsgSpeed", &s.MsgSpeed, sizeof s.MsgSpeed);
-    WriteCfgValue(key, "FontShadow", &s.FontShadow, sizeof s.FontShadow);
-    WriteCfgValue(key, "EnableJoyPad", &s.EnableJoyPad, sizeof s.EnableJoyPad);
-    WriteCfgValue(key, "SystemDraw", &s.SystemDraw, sizeof s.SystemDraw);
-    WriteCfgValue(key, "EffectSkip", &s.EffectSkip, sizeof s.EffectSkip);
-    PlatSetStoreString(key, "FontName", s.FontName);
-    WriteCfgValue(key, "AutoMsg", &s.AutoMsg, sizeof s.AutoMsg);
-    WriteCfgValue(key, "DisableLaugh", &s.DisableLaugh, sizeof s.DisableLaugh);
-    WriteCfgValue(key, "TVFrame", &s.TVFrame, sizeof s.TVFrame);
-    WriteCfgValue(key, "SkipType", &s.SkipType, sizeof s.SkipType);
-    WriteCfgValue(key, "UseFilt", &s.UseFilt, sizeof s.UseFilt);
-    WriteCfgValue(key, "RButtonMode", &s.RButtonMode, sizeof s.RButtonMode);
-    WriteCfgValue(key, "DeactiveSnd", &s.DeactiveSnd, sizeof s.DeactiveSnd);
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(&gSettings);
+    for (const CfgEntry& e : kCfgEntries) {
+        if (!e.written) {
+            continue;
+        }
+        if (e.kind == CFG_TEXT) {
+            PlatSetStoreString(key, e.name, reinterpret_cast<const char*>(base + e.offset));
+        } else {
+            PlatSetStoreBinary(key, e.name, base + e.offset, e.size);
+        }
+    }
     return PlatCloseStoreKey(key);
 }
 
@@ -198,11 +207,11 @@ void SetWndPos(const CfgPoint* point) {
 
 void GetMsgPos(CfgPoint* out) {
     *out = gSettings.MsgPos;
-    if (int64_t{out->x} + MSG_WND_WIDTH > 800) {
-        out->x = 800 - MSG_WND_WIDTH;
+    if (int64_t{out->x} + MSG_WND_WIDTH > SCREEN_WIDTH) {
+        out->x = SCREEN_WIDTH - MSG_WND_WIDTH;
     }
-    if (int64_t{out->y} + MSG_WND_HEIGHT > 600) {
-        out->y = 600 - MSG_WND_HEIGHT;
+    if (int64_t{out->y} + MSG_WND_HEIGHT > SCREEN_HEIGHT) {
+        out->y = SCREEN_HEIGHT - MSG_WND_HEIGHT;
     }
 }
 

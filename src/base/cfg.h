@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
+
 constexpr int VOLUME_CLASS_COUNT = 4;
 constexpr int FONT_NAME_SIZE = 1024;
 constexpr int PATH_SIZE = 260;
 
 // The message window's size and the screen it must stay on.
-constexpr int MSG_WND_WIDTH = 616;
-constexpr int MSG_WND_HEIGHT = 182;
 
 struct CfgPoint {
     int32_t x;

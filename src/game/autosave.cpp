@@ -1,9 +1,12 @@
 #include "game/autosave.h"
 
+#include "base/not_built.h"
+
 int32_t gAutoSaveRequest;
 
-// Placeholder until auto save is built: the request is dropped.
+// Not built yet: auto save; the request is dropped.
 void RunAutoSave() {
+    NOT_BUILT_YET();
     gAutoSaveRequest = 0;
 }
 

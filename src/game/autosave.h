@@ -1,6 +1,6 @@
 // Auto save.
 //
-// Not built yet: RunAutoSave is a placeholder that drops the request.
+// Not built yet: the auto save itself; RunAutoSave drops the request meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 // Set by the script; performed at the end of the frame.
 extern int32_t gAutoSaveRequest;
 
+// Writes the auto save asked for in this frame, if any, and clears the request.
 void RunAutoSave();
 // Asks for an auto save at the end of the frame.
 void RequestAutoSave();

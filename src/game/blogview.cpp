@@ -1,6 +1,9 @@
 #include "game/blogview.h"
 
-// Placeholder until the backlog screen is built: no line is ever hovered.
+#include "base/not_built.h"
+
+// Not built yet: the backlog screen; no line is ever hovered.
 int32_t GetHoveredBlogRecord() {
+    NOT_BUILT_YET();
     return -1;
 }

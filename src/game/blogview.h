@@ -1,7 +1,7 @@
 // The backlog screen's view of the ring: the lines it shows and the one under
 // the pointer.
 //
-// Not built yet: the screen. GetHoveredBlogRecord is a placeholder.
+// Not built yet: the screen; GetHoveredBlogRecord finds no line meanwhile.
 #pragma once
 
 #include <cstdint>

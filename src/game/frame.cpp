@@ -1,5 +1,6 @@
 #include "game/frame.h"
 
+#include "base/consts.h"
 #include "game/screens.h"
 #include "game/yesno.h"
 #include "gfx/blend.h"
@@ -15,6 +16,7 @@
 #include "script/se_entries.h"
 #include "base/vars.h"
 #include "base/cfg.h"
+#include "base/not_built.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/fulltext.h"
@@ -24,18 +26,17 @@
 
 namespace {
 
-constexpr int32_t MSG_RECT_W = 616;
-constexpr int32_t MSG_RECT_H = 182;
 constexpr SlotRect kSelRect = {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W,
                                SEL_PANEL_Y + SEL_PANEL_H};
 constexpr uint32_t MOVIE_ALPHA = 128;
 
-// Calls into areas that are not built yet. Each stands in for its owner's
-// function until that exists, with the behaviour of "nothing open, nothing
-// to draw".
+// Not built yet: the areas below. Each stands in for its owner's function
+// until that exists, with the behaviour of "nothing open, nothing to draw".
 namespace pending {
 // The full-text page (full-text mode).
-void DrawFullText(int32_t /*frames*/) {}
+void DrawFullText(int32_t /*frames*/) {
+    NOT_BUILT_YET();
+}
 // The screens and their redraw requests (the backlog screen's open flag is
 // gBlog's; only its drawing is missing).
 int32_t screenRedraw = 0;
@@ -43,16 +44,25 @@ int32_t fullRedraw = 0;
 int32_t sysmenuOpen = 0;
 int32_t yesnoFading = 0;
 int32_t DrawCfgScreen(int32_t /*force*/) {
+    NOT_BUILT_YET();
     return 0;
 }
-void DrawSaveLoad() {}
-void DrawBlog() {}
-void DrawSysmenu(int32_t /*frames*/) {}
-void DrawYesno(int32_t /*frames*/) {}
+void DrawSaveLoad() {
+    NOT_BUILT_YET();
+}
+void DrawBlog() {
+    NOT_BUILT_YET();
+}
+void DrawSysmenu(int32_t /*frames*/) {
+    NOT_BUILT_YET();
+}
+void DrawYesno(int32_t /*frames*/) {
+    NOT_BUILT_YET();
+}
 } // namespace pending
 
 void CopyShownScene() {
-    BltEntry list[2] = {{SLOT_FRAME, gScene.shownScene, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+    BltEntry list[2] = {{SLOT_FRAME, gScene.shownScene, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, 0},
                         {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
 }
@@ -119,7 +129,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         int movesAtStart = 0;
         int zoomAtStart = 0;
         if (gMovie.mode == 1 || gMovie.mode == 2) {
-            if (UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, 800, 600}) == 1) {
+            if (UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}) == 1) {
                 EndMovie();
                 ComposeScene(0);
                 SwapScenes();
@@ -168,12 +178,12 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         }
 
         if (gMovie.mode == 3) {
-            CreateSlot(SLOT_MOVIE, 800, 600);
-            if (UpdateMovie(GetSlotSurface(SLOT_MOVIE), {0, 0, 800, 600}) == 1) {
+            CreateSlot(SLOT_MOVIE, SCREEN_WIDTH, SCREEN_HEIGHT);
+            if (UpdateMovie(GetSlotSurface(SLOT_MOVIE), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}) == 1) {
                 FreeSlot(SLOT_MOVIE);
                 EndMovie();
             } else {
-                BlendSurface({800, 600}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME, SLOT_MOVIE, {0, 0},
+                BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME, SLOT_MOVIE, {0, 0},
                              MOVIE_ALPHA, nullptr, 0);
             }
         }
@@ -186,7 +196,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         if (gEffectSet != nullptr) {
             CfgPoint pos;
             GetMsgPos(&pos);
-            SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_RECT_W, pos.y + MSG_RECT_H};
+            SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
             SlotRect faceRect = {pos.x - 176, pos.y + 8, pos.x - 4, pos.y + 180};
             uint32_t hit = DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
             if (hit != 0 && (gMsg.active || gSel.active)) {
@@ -258,7 +268,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     if (gYesno.open || pending::yesnoFading) {
         pending::DrawYesno(n);
     }
-    BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+    BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, 0},
                         {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/consts.h"
 #include "game/autosave.h"
 #include "game/hooks.h"
 #include "base/random.h"
@@ -48,7 +49,6 @@
 
 namespace {
 
-constexpr const char* kChipArc = "CHIP.ARC";
 constexpr const char* kTitleScript = "title";
 constexpr int32_t kResetTransKind = 25; // cross-fade from the last picture
 constexpr uint32_t kResetTransMs = 500;
@@ -60,21 +60,21 @@ struct FixedSlot {
 };
 // The fixed slots, created in this order.
 constexpr FixedSlot kFixedSlots[] = {
-    {SLOT_FRAME, 800, 600},
-    {SLOT_MSGWND, MSG_WND_W, MSG_WND_H},
-    {SLOT_MSGTEXT, MSG_WND_W, MSG_WND_H},
-    {SLOT_MSGWND_BG, MSG_WND_W, MSG_WND_H},
-    {SLOT_SCENE_A, 800, 600},
-    {SLOT_SCENE_B, 800, 600},
+    {SLOT_FRAME, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_MSGWND, MSG_WND_WIDTH, MSG_WND_HEIGHT},
+    {SLOT_MSGTEXT, MSG_WND_WIDTH, MSG_WND_HEIGHT},
+    {SLOT_MSGWND_BG, MSG_WND_WIDTH, MSG_WND_HEIGHT},
+    {SLOT_SCENE_A, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_SCENE_B, SCREEN_WIDTH, SCREEN_HEIGHT},
     {SLOT_FACE_WND, FACE_SIZE, FACE_SIZE},
     {SLOT_FACE, FACE_SIZE, FACE_SIZE},
     {SLOT_SEL_COMPOSE, 444, 204},
     {SLOT_SEL_TEXT, 444, 204},
-    {SLOT_LAYER_COMPOSE, 800, 600},
-    {SLOT_LAYER_ZOOM, 800, 600},
-    {SLOT_NVL_TEXT, 800, 600},
-    {SLOT_NVL_PAGE, 800, 600},
-    {SLOT_MENU_BG, 800, 600},
+    {SLOT_LAYER_COMPOSE, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_LAYER_ZOOM, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_NVL_TEXT, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_NVL_PAGE, SCREEN_WIDTH, SCREEN_HEIGHT},
+    {SLOT_MENU_BG, SCREEN_WIDTH, SCREEN_HEIGHT},
 };
 
 struct ResidentImage {
@@ -105,7 +105,7 @@ void FreeResidentResources() {
 // mask of each and the hit mask. 0 on an empty sheet or any failure.
 int LoadSysmenu() {
     gSysmenu = {};
-    int32_t n = GetQipImageCount(kChipArc, "sysmenu.qip");
+    int32_t n = GetQipImageCount(CHIP_ARCHIVE, "sysmenu.qip");
     if (n <= 0 || n > SYSMENU_PART_COUNT) {
         return 0;
     }
@@ -113,16 +113,18 @@ int LoadSysmenu() {
     for (int32_t i = 1; i <= n; i++) {
         uint32_t bpp = 0;
         if (!LoadQipToSurfaceEx(SLOT_SYSMENU - 1 + i, static_cast<uint32_t>(i),
-                                &gSysmenu.part[i - 1], &bpp, kChipArc, "sysmenu.qip")) {
+                                &gSysmenu.part[i - 1], &bpp, CHIP_ARCHIVE, "sysmenu.qip")) {
             return 0;
         }
     }
+    // Mask i is laid out like picture i; the hit mask like picture 0, the base.
     for (int32_t i = 1; i <= n; i++) {
-        if (!LoadResidentMask(&gSysmenu.partMask[i - 1], "sysmenu.msk", static_cast<uint32_t>(i))) {
+        if (!LoadResidentMask(&gSysmenu.partMask[i - 1], "sysmenu.msk", static_cast<uint32_t>(i),
+                              gSysmenu.part[i - 1])) {
             return 0;
         }
     }
-    return LoadResidentMask(&gSysmenu.hitMask, "sysmnip.msk");
+    return LoadResidentMask(&gSysmenu.hitMask, "sysmnip.msk", 1, gSysmenu.part[0]);
 }
 
 // Steps 5 to 13 of the set-up: the work buffers and the resident images and
@@ -136,26 +138,27 @@ int LoadResidentResources() {
         return 0;
     }
     gResident = {};
-    if (!LoadResidentMask(&gResident.snow, "snow.msk") ||
-        !LoadResidentMask(&gResident.rain, "rain.msk") ||
+    // Every resident mask has its picture's size: one of another size fails.
+    if (!LoadResidentSlotMask(&gResident.snow, "snow.msk", SLOT_SNOW) ||
+        !LoadResidentSlotMask(&gResident.rain, "rain.msk", SLOT_RAIN) ||
         !AllocResidentBuf(&gResident.weatherA, WEATHER_BUF_A_SIZE) ||
         !AllocResidentBuf(&gResident.weatherB, WEATHER_BUF_B_SIZE) ||
         !AllocResidentBuf(&gResident.fullTextAlpha, FULLTEXT_ALPHA_SIZE)) {
         return 0;
     }
     if (!LoadClkWaitMask() || !LoadSysmenu() ||
-        !LoadResidentMask(&gResident.cursor, "cursor.msk")) {
+        !LoadResidentSlotMask(&gResident.cursor, "cursor.msk", SLOT_CURSOR)) {
         return 0;
     }
     InvalidateMenuBg();
-    if (!LoadQipToSurface(SLOT_DIM_FILTER, 1, kChipArc, "tdfilt.qip") || !LoadMenuBgMask()) {
+    if (!LoadQipToSurface(SLOT_DIM_FILTER, 1, CHIP_ARCHIVE, "tdfilt.qip") || !LoadMenuBgMask()) {
         return 0;
     }
     ResidentBuf* lateMasks[] = {&gResident.newMark, &gResident.tvFrame, &gResident.hud};
     const char* lateMaskFiles[] = {"new.msk", "tvfrm0.msk", "score.msk"};
     for (size_t i = 0; i < sizeof kLateImages / sizeof kLateImages[0]; i++) {
-        if (!LoadQipToSurface(kLateImages[i].slot, 1, kChipArc, kLateImages[i].file) ||
-            !LoadResidentMask(lateMasks[i], lateMaskFiles[i])) {
+        if (!LoadQipToSurface(kLateImages[i].slot, 1, CHIP_ARCHIVE, kLateImages[i].file) ||
+            !LoadResidentSlotMask(lateMasks[i], lateMaskFiles[i], kLateImages[i].slot)) {
             return 0;
         }
     }
@@ -176,10 +179,10 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     }
     // The first images fail the set-up at once; the slots stay for the
     // display release.
-    if (!LoadQipToSurface(SLOT_CURSOR, 1, kChipArc, "cursor.qip") ||
-        !LoadQipToSurface(SLOT_CLKWAIT, 1, kChipArc, "clkwait.qip") ||
-        !LoadQipToSurfaceEx(SLOT_SNOW, 1, nullptr, nullptr, kChipArc, "snow.qip") ||
-        !LoadQipToSurfaceEx(SLOT_RAIN, 1, nullptr, nullptr, kChipArc, "rain.qip")) {
+    if (!LoadQipToSurface(SLOT_CURSOR, 1, CHIP_ARCHIVE, "cursor.qip") ||
+        !LoadQipToSurface(SLOT_CLKWAIT, 1, CHIP_ARCHIVE, "clkwait.qip") ||
+        !LoadQipToSurfaceEx(SLOT_SNOW, 1, nullptr, nullptr, CHIP_ARCHIVE, "snow.qip") ||
+        !LoadQipToSurfaceEx(SLOT_RAIN, 1, nullptr, nullptr, CHIP_ARCHIVE, "rain.qip")) {
         return 0;
     }
     if (!InitMsgWnd()) {

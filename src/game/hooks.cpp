@@ -1,5 +1,6 @@
 #include "game/hooks.h"
 
+#include "base/not_built.h"
 #include "game/autosave.h"
 #include "game/blogview.h"
 #include "game/saveload.h"
@@ -28,8 +29,9 @@ int32_t IsYesnoOpen() {
     return gYesno.open;
 }
 
-// The popup menu is not built yet: it is never open.
+// Not built yet: the popup menu; it is never open.
 int32_t IsSysmenuOpen() {
+    NOT_BUILT_YET();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/consts.h"
 #include "game/screens.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
@@ -22,10 +23,7 @@ MenuBgMask gMenuBgMask;
 
 namespace {
 
-constexpr const char* kChipArc = "CHIP.ARC";
-constexpr int32_t MSG_RECT_W = 616;
-constexpr int32_t MSG_RECT_H = 182;
-constexpr SlotRect kScreenRect = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
+constexpr SlotRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 constexpr SlotRect kSelRect = {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W,
                                SEL_PANEL_Y + SEL_PANEL_H};
 
@@ -39,7 +37,14 @@ void CopySlot(int32_t dst, int32_t src) {
 int LoadMenuBgMask() {
     FreeMenuBgMask();
     InvalidateMenuBg();
-    return LoadQipMask(1, "tdfilt.msk", kChipArc, &gMenuBgMask.raw, &gMenuBgMask.bytes);
+    QipEntry entry{};
+    if (!LoadSlotMask(SLOT_DIM_FILTER, 1, "tdfilt.msk", CHIP_ARCHIVE, &gMenuBgMask.raw,
+                      &gMenuBgMask.bytes, &entry)) {
+        return 0;
+    }
+    gMenuBgMask.width = static_cast<int32_t>(entry.width);
+    gMenuBgMask.height = static_cast<int32_t>(entry.height);
+    return 1;
 }
 
 void FreeMenuBgMask() {
@@ -55,7 +60,7 @@ void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
     if (gEffectSet != nullptr) {
         CfgPoint pos;
         GetMsgPos(&pos);
-        SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_RECT_W, pos.y + MSG_RECT_H};
+        SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
         SlotRect faceRect = {pos.x - 176, pos.y + 8, pos.x - 4, pos.y + 180};
         DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
     }
@@ -66,8 +71,8 @@ void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
     }
     DrawSelWnd(0, 1, 1);
     if (gMsg.active || (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible)) {
-        // Full-text mode has no page to draw yet; the window's text is drawn
-        // whole.
+        // Not built yet: the full-text page; the window's text is drawn whole
+        // outside full-text mode.
         if (!gFullText.on) {
             DrawMsgText(0, 1);
         }
@@ -82,8 +87,10 @@ int DrawMenuBg() {
             return 0;
         }
         RedrawGameScreen(0, 1);
-        MaskPlane mask = {gMenuBgMask.bytes, SCENE_WIDTH, SCENE_HEIGHT};
-        BlendSurface({SCENE_WIDTH, SCENE_HEIGHT}, {0, 0}, {0, 0}, SLOT_MENU_BG, SLOT_FRAME,
+        // The mask is laid out like the dimming picture; a picture smaller
+        // than the screen leaves the blend undrawn.
+        MaskPlane mask = {gMenuBgMask.bytes, gMenuBgMask.width, gMenuBgMask.height};
+        BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_MENU_BG, SLOT_FRAME,
                      SLOT_DIM_FILTER, {0, 0}, 0, &mask, BLEND_MASK);
         MarkMenuBgBuilt();
     }

@@ -8,11 +8,15 @@
 // The dimming picture's mask ("tdfilt.msk"), loaded at game set-up.
 struct MenuBgMask {
     uint8_t* raw;   // the allocation
-    uint8_t* bytes; // its 8-byte-aligned view, 800 x 600
+    uint8_t* bytes; // its 8-byte-aligned view, width x height
+    int32_t width;  // the size of the dimming picture
+    int32_t height;
 };
 extern MenuBgMask gMenuBgMask;
 
-// Loads "tdfilt.msk" from CHIP.ARC (clearing the built flag first). 1 or 0.
+// Loads "tdfilt.msk" from CHIP.ARC (clearing the built flag first) for the
+// dimming picture already in SLOT_DIM_FILTER. 1, or 0 (no mask) when it is
+// missing, damaged or of another size than the picture.
 int LoadMenuBgMask();
 void FreeMenuBgMask();
 

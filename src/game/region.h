@@ -1,8 +1,8 @@
 // Clickable regions: a region map image and a table (".tbl") that says which
 // region ids are enabled and how the keyboard moves between them.
 //
-// Not built yet: the state record (zeroed at game set-up, written into game
-// saves) and placeholders of its loader.
+// Not built yet: all but the state record (zeroed at game set-up, written into
+// game saves); the loader only keeps the file name meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,8 @@ struct RegionTbl {
 };
 extern RegionTbl gRegion;
 
-// Loads the table file from archive and its region map. Placeholder until
-// the regions are built: it records the file name and reports failure.
+// Loads the table file from archive and its region map. Not built yet: it
+// records the file name and reports failure.
 int LoadRegionTbl(const char* file, const char* archive);
 // Frees the region map and clears the table.
 void FreeRegionTbl();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/consts.h"
 #include "gfx/loaders.h"
 #include "base/alloc.h"
 #include "base/errtext.h"
@@ -11,12 +12,17 @@ Sysmenu gSysmenu;
 ResidentMasks gResident;
 
 namespace {
-constexpr const char* kChipArc = "CHIP.ARC";
 }
 
-int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image) {
+int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image, const QipEntry& picture) {
     *buf = {};
-    return LoadQipMask(image, file, kChipArc, &buf->raw, &buf->bytes);
+    return LoadPictureMask(image, file, CHIP_ARCHIVE, picture.width, picture.height, &buf->raw,
+                           &buf->bytes);
+}
+
+int LoadResidentSlotMask(ResidentBuf* buf, const char* file, int32_t slot) {
+    *buf = {};
+    return LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, &buf->raw, &buf->bytes);
 }
 
 int AllocResidentBuf(ResidentBuf* buf, uint32_t size) {

@@ -7,12 +7,13 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
 #include "gfx/qip.h"
 
 constexpr int32_t SYSMENU_PART_COUNT = 101; // images of the popup menu's sheet, at most
 constexpr uint32_t WEATHER_BUF_A_SIZE = 4704;
 constexpr uint32_t WEATHER_BUF_B_SIZE = 512;
-constexpr uint32_t FULLTEXT_ALPHA_SIZE = 800 * 600;
+constexpr uint32_t FULLTEXT_ALPHA_SIZE = SCREEN_WIDTH * SCREEN_HEIGHT;
 
 // An allocation and its 8-byte-aligned view; freed through raw.
 struct ResidentBuf {
@@ -21,7 +22,7 @@ struct ResidentBuf {
 };
 
 // The popup menu's part table: the directory entry of each sheet image and
-// its mask. Placeholder record until the popup menu is built.
+// its mask. Not built yet: the menu itself; the record only holds its sheet.
 struct Sysmenu {
     int32_t partCount; // images in "sysmenu.qip"
     QipEntry part[SYSMENU_PART_COUNT];
@@ -43,8 +44,12 @@ struct ResidentMasks {
 };
 extern ResidentMasks gResident;
 
-// Loads image 1 of an 8-bit mask of CHIP.ARC into buf (empty first). 1 or 0.
-int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image = 1);
+// Loads image `image` of an 8-bit mask of CHIP.ARC into buf (empty first),
+// the mask of a picture whose directory entry is picture. 1, or 0 (buf empty)
+// when it is missing, damaged or of another size than the picture.
+int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image, const QipEntry& picture);
+// The same for image 1, the mask of the picture in slot (its surface's size).
+int LoadResidentSlotMask(ResidentBuf* buf, const char* file, int32_t slot);
 // A new zero-filled aligned buffer of size bytes. 1 or 0.
 int AllocResidentBuf(ResidentBuf* buf, uint32_t size);
 // Frees the buffer when present and clears both pointers.

@@ -1,11 +1,13 @@
 #include "game/savegame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "base/consts.h"
 #include "game/autosave.h"
 #include "game/redraw.h"
 #include "game/region.h"
@@ -14,6 +16,7 @@
 #include "game/screens.h"
 #include "game/sysfile.h"
 #include "game/timers.h"
+#include "base/bytes.h"
 #include "base/lzss.h"
 #include "gfx/loaders.h"
 #include "gfx/qip.h"
@@ -45,13 +48,10 @@
 
 namespace {
 
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 constexpr uint32_t kQipMagic = 0x46504951; // "QIPF"
 constexpr uint32_t kThumbPlanesSize = 3u * SAVE_THUMB_W * SAVE_THUMB_H;
-constexpr uint32_t ANM_RESTART_DELAY_MS = 500;
 constexpr int32_t LOAD_TRANS_KIND = 43;
 constexpr uint32_t LOAD_TRANS_MS = 500;
-constexpr int32_t SPRITE_MASK_SLOT = SLOT_LAYER_COMPOSE;
 // "The save data is damaged." in code page 932.
 const char kSaveDamaged[] = "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xAA\x89\xF3"
                             "\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
@@ -61,16 +61,6 @@ int RefuseDamagedSave() {
     ShowMessageBox(WND_MAIN, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "%s",
                    kSaveDamaged);
     return 0;
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // The thumbnail section: header and LZSS stream of the planes. 0 when the
@@ -89,12 +79,12 @@ int AppendThumbnail(std::vector<uint8_t>& out, const uint8_t* planes) {
         return 0;
     }
     uint8_t header[SAVE_THUMB_HEADER_SIZE] = {};
-    PutU32(header, kQipMagic);
+    PutLe32(header, kQipMagic);
     header[4] = 1;  // one image
     header[6] = 24; // bits per pixel
-    PutU32(header + 8, SAVE_THUMB_W);
-    PutU32(header + 12, SAVE_THUMB_H);
-    PutU32(header + 28, static_cast<uint32_t>(packed));
+    PutLe32(header + 8, SAVE_THUMB_W);
+    PutLe32(header + 12, SAVE_THUMB_H);
+    PutLe32(header + 28, static_cast<uint32_t>(packed));
     out.insert(out.end(), header, header + sizeof header);
     out.insert(out.end(), stream, stream + streamSize);
     free(stream);
@@ -134,8 +124,7 @@ void RestartSound() {
         if (!e.inUse || !(e.loop || e.wait) || (e.laughter && GetDisableLaugh()) || GetMute(1)) {
             continue;
         }
-        int32_t volume = GetVolume(1) * e.volume / SE_VOLUME_SCALE;
-        PlaySnd(gSndMgr, i, e.name, SND_SE, volume, e.loop, 0, 0);
+        PlaySnd(gSndMgr, i, e.name, SND_SE, GetSeEntryVolume(e.volume), e.loop, 0, 0);
     }
 }
 
@@ -172,26 +161,24 @@ int SaveGame(int32_t slot, int32_t isAuto) {
 }
 
 int LoadGame(int32_t slot, int32_t isAuto) {
-    FILE* fp = PlatOpenFile(GetSaveFilePath(slot, isAuto).c_str(), "rb");
-    if (fp == nullptr) {
-        return 0;
-    }
     // The largest legal file: a thumbnail stream can grow past its input by
     // one flag byte in eight; one byte more shows a file that is too long.
     constexpr size_t maxSize =
         SAVE_THUMB_HEADER_SIZE + kThumbPlanesSize + kThumbPlanesSize / 8 + 16 + SAVE_STATE_SIZE;
-    std::vector<uint8_t> data(maxSize + 1);
-    size_t got = fread(data.data(), 1, data.size(), fp);
-    fclose(fp);
+    std::vector<uint8_t> data;
+    if (!PlatReadFile(GetSaveFilePath(slot, isAuto).c_str(), maxSize + 1, &data)) {
+        return 0;
+    }
+    size_t got = data.size();
     if (got > maxSize) {
         return RefuseDamagedSave();
     }
     size_t start = 0;
-    if (got >= SAVE_THUMB_HEADER_SIZE && GetU32(data.data()) == kQipMagic) {
+    if (got >= SAVE_THUMB_HEADER_SIZE && ReadLe32(data.data()) == kQipMagic) {
         const uint8_t* h = data.data();
-        uint32_t packed = GetU32(h + 28);
-        if (h[4] != 1 || h[5] != 0 || h[6] != 24 || h[7] != 0 || GetU32(h + 8) != SAVE_THUMB_W ||
-            GetU32(h + 12) != SAVE_THUMB_H || packed > got - SAVE_THUMB_HEADER_SIZE) {
+        uint32_t packed = ReadLe32(h + 28);
+        if (h[4] != 1 || h[5] != 0 || h[6] != 24 || h[7] != 0 || ReadLe32(h + 8) != SAVE_THUMB_W ||
+            ReadLe32(h + 12) != SAVE_THUMB_H || packed > got - SAVE_THUMB_HEADER_SIZE) {
             return RefuseDamagedSave();
         }
         start = SAVE_THUMB_HEADER_SIZE + packed;
@@ -209,11 +196,11 @@ int LoadGame(int32_t slot, int32_t isAuto) {
     if (!ReadSaveImage(data.data() + start, stateSize, *image, withEffect)) {
         return RefuseDamagedSave();
     }
-    // The program counter must lie inside the script it names, checked
-    // before the running script is replaced.
+    // The program counter must lie inside the script it names, or at its
+    // very end (a script whose last instruction waits is saved there),
+    // checked before the running script is replaced.
     uint32_t scriptSize = 0;
-    if (!FindScriptSize(SCRIPT_ARCHIVE, image->scriptName, &scriptSize) ||
-        image->pc >= scriptSize) {
+    if (!FindScriptSize(SCRIPT_ARCHIVE, image->scriptName, &scriptSize) || image->pc > scriptSize) {
         return RefuseDamagedSave();
     }
 

@@ -525,7 +525,10 @@ int InRange(int32_t v, int32_t lo, int32_t hi) {
     return v >= lo && v <= hi;
 }
 
-// Checks every name, count and index that the load uses.
+// Checks every name, count and index that the load uses. Each bound is one
+// the engine keeps wherever it writes the field, so only a damaged file
+// fails it: names end inside their fields, counts and indexes address their
+// arrays, positions lie inside their text.
 int CheckImage(const SaveImage& s, int withEffect) {
     if (!Terminated(s.scriptName, sizeof s.scriptName) || s.scriptName[0] == '\0') {
         return 0;
@@ -572,11 +575,15 @@ int CheckImage(const SaveImage& s, int withEffect) {
     if (!Terminated(s.small.name, sizeof s.small.name)) {
         return 0;
     }
+    // The sound instructions keep the volume operand as the script gives it,
+    // any signed byte; the load scales and bounds it as they do.
     for (const SeEntry& e : s.se) {
-        if (!Terminated(e.name, sizeof e.name) || !InRange(e.volume, 0, SE_VOLUME_SCALE)) {
+        if (!Terminated(e.name, sizeof e.name) || !InRange(e.volume, INT8_MIN, INT8_MAX)) {
             return 0;
         }
     }
+    // The weather's kind and density choose its pictures and particle
+    // counts; a particle's phase and speed index the sway and speed tables.
     if (!Terminated(s.rule.name, sizeof s.rule.name) ||
         !Terminated(s.weather.filName, sizeof s.weather.filName) ||
         !InRange(s.weather.kind, 0, WEATHER_KIND_MAX) || !InRange(s.weather.density, 0, 1)) {
@@ -618,8 +625,10 @@ int CheckImage(const SaveImage& s, int withEffect) {
                 return 0;
             }
         }
+        // A running instance shows the animation of its slot over its
+        // duration (never 0 once started); a stopped one uses neither.
         for (const EffectInstance& i : s.effect.inst) {
-            if (!InRange(i.slot, 0, EFFECT_ANIM_COUNT - 1) || (i.active && i.durationMs == 0)) {
+            if (i.active && (!InRange(i.slot, 0, EFFECT_ANIM_COUNT - 1) || i.durationMs == 0)) {
                 return 0;
             }
         }

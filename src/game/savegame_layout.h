@@ -30,9 +30,8 @@
 #include "text/msgwnd.h"
 #include "text/sel.h"
 
-constexpr int32_t SAVE_NAME_SIZE = 13; // script name with its NUL
+constexpr int32_t SAVE_NAME_SIZE = SCRIPT_NAME_MAX + 1; // script name with its NUL
 constexpr int32_t SAVE_TITLE_BYTES = CHAPTER_TITLE_SIZE - 1;
-constexpr int32_t SE_VOLUME_SCALE = 10;
 
 // Every block of a save, as plain copies of the state records.
 struct SaveImage {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/not_built.h"
 #include "game/sysfile.h"
 #include "platform/plat_file.h"
 
@@ -18,6 +19,8 @@ int IsSaveExist(int32_t slot, int32_t isAuto) {
     return PlatFindFile(GetSaveFilePath(slot, isAuto).c_str(), &size) ? 1 : 0;
 }
 
+// Not built yet: reading the files' write times; no save is found.
 int32_t FindNewestSave(int32_t /*isAuto*/) {
+    NOT_BUILT_YET();
     return -1;
 }

@@ -1,7 +1,7 @@
 // The save and load screen's record and the save files' existence.
 //
 // Not built yet: the screen. The record holds what game set-up and the
-// return to the title set; FindNewestSave is a placeholder (see below).
+// return to the title set; FindNewestSave finds nothing meanwhile (see below).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,6 @@ std::string GetSaveFilePath(int32_t slot, int32_t isAuto);
 // 1 when the save file exists.
 int IsSaveExist(int32_t slot, int32_t isAuto);
 // The newest existing save: 1..3 for auto saves, 1..43 or 99 for manual and
-// quick saves, -1 when none. Placeholder until the files' write times can be
-// read: it reports none.
+// quick saves, -1 when none. Not built yet: the files' write times are not
+// read, so it reports none.
 int32_t FindNewestSave(int32_t isAuto);

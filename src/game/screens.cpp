@@ -2,14 +2,21 @@
 
 #include <cstring>
 
+#include "base/not_built.h"
+
 ScreenFlags gScreens;
 CfgScreen gCfg;
 char gChapterTitle[CHAPTER_TITLE_SIZE];
 
-// Placeholders until the screens are built.
-void OpenSaveLoad(int32_t /*resetHover*/, int32_t /*mode*/) {}
+// Not built yet: the save and load screen; nothing opens.
+void OpenSaveLoad(int32_t /*resetHover*/, int32_t /*mode*/) {
+    NOT_BUILT_YET();
+}
 
-void OpenCfgScreen(int32_t /*page*/) {}
+// Not built yet: the settings screen; nothing opens.
+void OpenCfgScreen(int32_t /*page*/) {
+    NOT_BUILT_YET();
+}
 
 void SetSaveLock(int32_t lock) {
     gScreens.saveLock = lock;

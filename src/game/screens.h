@@ -1,8 +1,8 @@
 // The flags the full-screen pages share, and the openers of the save/load and
 // settings screens.
 //
-// Not built yet: the screens. The openers are placeholders that open nothing,
-// so a script that asks for a screen simply goes on.
+// Not built yet: the screens. The openers open nothing meanwhile, so a script
+// that asks for a screen simply goes on.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,10 @@ enum SaveLoadMode : int32_t {
     SAVELOAD_LOAD = 1,
 };
 
+// Opens the save (SAVELOAD_SAVE) or load screen over the paused game,
+// forgetting the hovered row when resetHover is set.
 void OpenSaveLoad(int32_t resetHover, int32_t mode);
+// Opens the settings screen on the given page.
 void OpenCfgScreen(int32_t page);
 
 // The script's save lock: quick save, quick load and the menu's save and

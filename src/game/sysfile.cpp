@@ -11,10 +11,28 @@
 namespace {
 
 constexpr const char* SYS_FILE_NAME = "save00";
-constexpr const char* DAMAGED_SUFFIX = ".damaged";
 
 std::string GetSysFilePath() {
     return GetSaveDir() + '\\' + SYS_FILE_NAME;
+}
+
+// The file's image of the two blocks: the global variables little-endian,
+// then the read flags.
+void PutSysImage(uint8_t* data) {
+    for (int i = 0; i < GLOBAL_VAR_COUNT; i++) {
+        uint16_t v = static_cast<uint16_t>(gScriptVars.v[GLOBAL_VAR_FIRST + i]);
+        data[2 * i] = static_cast<uint8_t>(v);
+        data[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    memcpy(data + 2 * GLOBAL_VAR_COUNT, gReadFlags.bits, READ_FLAG_SIZE);
+}
+
+void GetSysImage(const uint8_t* data) {
+    for (int i = 0; i < GLOBAL_VAR_COUNT; i++) {
+        SetScriptVar(GLOBAL_VAR_FIRST + i,
+                     static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
+    }
+    RestoreReadFlags(data + 2 * GLOBAL_VAR_COUNT);
 }
 
 } // namespace
@@ -25,35 +43,21 @@ std::string GetSaveDir() {
 
 int SaveSysData() {
     std::vector<uint8_t> data(SYS_FILE_SIZE);
-    for (int i = 0; i < GLOBAL_VAR_COUNT; i++) {
-        uint16_t v = static_cast<uint16_t>(gScriptVars.v[GLOBAL_VAR_FIRST + i]);
-        data[2 * i] = static_cast<uint8_t>(v);
-        data[2 * i + 1] = static_cast<uint8_t>(v >> 8);
-    }
-    memcpy(data.data() + 2 * GLOBAL_VAR_COUNT, gReadFlags.bits, READ_FLAG_SIZE);
+    PutSysImage(data.data());
     return PlatWriteFileAtomic(GetSysFilePath().c_str(), data.data(), data.size());
 }
 
 int LoadSysData() {
-    std::string path = GetSysFilePath();
-    FILE* fp = PlatOpenFile(path.c_str(), "rb");
-    if (fp == nullptr) {
+    // The bytes read replace the blocks' image from its start; what the file
+    // does not reach (even half a variable) keeps its value, and bytes past
+    // the blocks are not read.
+    std::vector<uint8_t> file;
+    if (!PlatReadFile(GetSysFilePath().c_str(), SYS_FILE_SIZE, &file)) {
         return 0;
     }
-    // One byte more than the file should hold shows a file that is too long.
-    std::vector<uint8_t> data(SYS_FILE_SIZE + 1);
-    size_t got = fread(data.data(), 1, data.size(), fp);
-    fclose(fp);
-    if (got != SYS_FILE_SIZE) {
-        std::string resolved = PlatResolvePath(path.c_str());
-        std::string aside = resolved + DAMAGED_SUFFIX;
-        rename(resolved.c_str(), aside.c_str());
-        return 0;
-    }
-    for (int i = 0; i < GLOBAL_VAR_COUNT; i++) {
-        SetScriptVar(GLOBAL_VAR_FIRST + i,
-                     static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
-    }
-    RestoreReadFlags(data.data() + 2 * GLOBAL_VAR_COUNT);
+    std::vector<uint8_t> data(SYS_FILE_SIZE);
+    PutSysImage(data.data());
+    memcpy(data.data(), file.data(), file.size());
+    GetSysImage(data.data());
     return 1;
 }

@@ -14,7 +14,8 @@ std::string GetSaveDir();
 // previous file is then left whole).
 int SaveSysData();
 // Reads the file into the global variables and the read flags. 1, or 0 when
-// it is missing or damaged; then nothing changes. A file of the wrong size is
-// moved aside as "save00.damaged" so that the next write does not silently
-// replace it.
+// it cannot be opened; then nothing changes. A short file fills the two
+// blocks from their start as far as it reaches and the rest keeps its
+// values; of a longer one the first SYS_FILE_SIZE bytes are used. The file
+// itself is left as it is.
 int LoadSysData();

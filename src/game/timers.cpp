@@ -1,5 +1,6 @@
 #include "game/timers.h"
 
+#include "base/not_built.h"
 #include "game/yesno.h"
 #include "platform/plat_clock.h"
 #include "scene/anm.h"
@@ -12,14 +13,20 @@
 AutoMode gAuto;
 CursorAnim gCursorAnim = {6, 0, 0, 0};
 
+// Not built yet: the animation frames (the cursor's and the click-wait icon's
+// stay where they are), auto mode (it never fires) and the input latches.
 void UpdateTimers(WndHandle window, uint32_t now) {
+    NOT_BUILT_YET("animation frames, auto mode, input latches");
     HandleYesnoResult(window);
 
     UpdateScriptTimers(now);
     EndTimedMsg();
 }
 
+// Not built yet: the clocks of the small screen, the overlay picture and the
+// effect animations, whose areas do not run them yet either.
 void ShiftTimers(uint32_t elapsed, uint32_t extra) {
+    NOT_BUILT_YET("small screen, overlay picture and effect clocks");
     uint32_t d = elapsed + extra;
     ShiftScriptTimer(d);
     // The scene's clocks: layer moves, zoom animations, animation tracks and

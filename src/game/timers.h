@@ -1,9 +1,11 @@
 // Per-frame timers, auto mode and menu pauses.
 //
 // Built so far: the yes/no outcome, the script timer, the timed wait and
-// timed text of UpdateTimers, and the script timer's part of ShiftTimers.
-// Not built yet: the animation frames, auto mode, the input latches and the
-// pauses of the other subsystems' clocks.
+// timed text of UpdateTimers, and the script timer's and the scene's clocks
+// in ShiftTimers.
+// Not built yet: the animation frames, auto mode, the input latches, the menu
+// pauses and the clocks of the areas not built yet; UpdateTimers and
+// ShiftTimers say so at their first call.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,8 @@ struct CursorAnim {
 };
 extern CursorAnim gCursorAnim;
 
+// One frame's timers, in this order: the yes/no outcome, the script timer, the
+// animation frames, auto mode, timed text, the timed wait, the input latches.
 void UpdateTimers(WndHandle window, uint32_t now);
 // Adds elapsed + extra ms to every running start time (menu pauses, inactive
 // periods).

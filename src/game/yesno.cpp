@@ -1,12 +1,14 @@
 #include "game/yesno.h"
 
 #include "base/errtext.h"
+#include "base/not_built.h"
 
 YesnoDlg gYesno;
 
+// Not built yet: the dialog. There is no quit question, so the window's close
+// button must still end the game: the request is taken as answered with yes.
 void HandleYesnoResult(WndHandle window) {
-    // There is no quit question yet, so the window's close button must still
-    // end the game: the request is taken as answered with yes.
+    NOT_BUILT_YET();
     if (TakeCloseRequest()) {
         QuitGame(window);
     }

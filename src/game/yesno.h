@@ -2,8 +2,8 @@
 //
 // Not built yet: only the open flag that the script's wait gate reads and the
 // redraw request that the message window's redraw raises exist.
-// HandleYesnoResult is a placeholder: with no dialog to ask, a close request
-// is taken as the player's confirmed quit.
+// Meanwhile HandleYesnoResult takes a close request, with no dialog to ask, as
+// the player's confirmed quit.
 #pragma once
 
 #include <cstdint>
@@ -16,4 +16,6 @@ struct YesnoDlg {
 };
 extern YesnoDlg gYesno;
 
+// Carries out the answer of the closed dialog and turns the window's close
+// request into the quit question; the first step of every frame's timers.
 void HandleYesnoResult(WndHandle window);

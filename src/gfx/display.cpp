@@ -1,5 +1,6 @@
 #include "gfx/display.h"
 
+#include "base/consts.h"
 #include "gfx/cpu.h"
 #include "gfx/loaders.h"
 #include "platform/plat_display.h"
@@ -55,7 +56,7 @@ int InitWindowedDisplay(WndHandle /*window*/, int32_t reload) {
     // The window's client area is always the 800 x 600 game screen.
     int desktopWidth = 0, desktopHeight = 0, depth = 0;
     PlatGetDesktop(&desktopWidth, &desktopHeight, &depth);
-    return SetUpDisplay(1, 800, 600, depth, reload);
+    return SetUpDisplay(1, SCREEN_WIDTH, SCREEN_HEIGHT, depth, reload);
 }
 
 int InitFullscreenDisplay(WndHandle /*window*/, int32_t width, int32_t height, int32_t bpp,

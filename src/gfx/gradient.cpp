@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/consts.h"
 #include "gfx/display.h"
 
 namespace {
 
 constexpr double kFixOne = 16384.0;
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
 
 Surface* SlotSurface(int32_t slot) {
     return slot >= 0 && slot < SLOT_COUNT ? gDisplay.slot[slot] : nullptr;
@@ -51,8 +50,8 @@ int InvertSlotRect(int32_t slot, SlotRect* rect) {
         return 0;
     rect->left = std::max(rect->left, 0);
     rect->top = std::max(rect->top, 0);
-    rect->right = std::min(rect->right, kScreenWidth);
-    rect->bottom = std::min(rect->bottom, kScreenHeight);
+    rect->right = std::min(rect->right, SCREEN_WIDTH);
+    rect->bottom = std::min(rect->bottom, SCREEN_HEIGHT);
     SlotRect r{rect->left, rect->top, std::min(rect->right, s->width),
                std::min(rect->bottom, s->height)};
     if (r.right <= r.left || r.bottom <= r.top)

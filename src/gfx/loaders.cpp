@@ -130,3 +130,30 @@ int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t**
         *entryOut = entry;
     return 1;
 }
+
+int LoadPictureMask(uint32_t image, const char* file, const char* archive, uint32_t width,
+                    uint32_t height, uint8_t** raw, uint8_t** aligned, QipEntry* entryOut) {
+    QipEntry entry{};
+    if (!LoadQipMask(image, file, archive, raw, aligned, &entry))
+        return 0;
+    if (entry.width != width || entry.height != height) {
+        free(*raw);
+        *raw = nullptr;
+        *aligned = nullptr;
+        return 0;
+    }
+    if (entryOut)
+        *entryOut = entry;
+    return 1;
+}
+
+int LoadSlotMask(int32_t slot, uint32_t image, const char* file, const char* archive, uint8_t** raw,
+                 uint8_t** aligned, QipEntry* entry) {
+    *raw = nullptr;
+    *aligned = nullptr;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!GetSurfaceSize(slot, &w, &h))
+        return 0;
+    return LoadPictureMask(image, file, archive, uint32_t(w), uint32_t(h), raw, aligned, entry);
+}

@@ -30,3 +30,12 @@ int LoadQipComposite(int32_t slot, uint32_t partMask, const char* archive, const
 // missing or damaged image or a file that is not 8-bit.
 int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t** raw,
                 uint8_t** aligned, QipEntry* entry = nullptr);
+// The mask of a picture of width x height: LoadQipMask, and also 0 with
+// nothing allocated when the mask's size differs from the picture's, so that
+// its users may read it at the picture's size.
+int LoadPictureMask(uint32_t image, const char* file, const char* archive, uint32_t width,
+                    uint32_t height, uint8_t** raw, uint8_t** aligned, QipEntry* entry = nullptr);
+// The mask of the picture in slot: LoadPictureMask at the slot's surface
+// size; 0 with nothing allocated when the slot is empty.
+int LoadSlotMask(int32_t slot, uint32_t image, const char* file, const char* archive, uint8_t** raw,
+                 uint8_t** aligned, QipEntry* entry = nullptr);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/arc.h"
+#include "base/bytes.h"
 #include "base/lzss.h"
 #include "platform/plat_file.h"
 #include "base/cfg.h"
@@ -32,20 +33,6 @@ using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 // At least one byte, so that an empty image still gets a buffer.
 Buffer AllocBuffer(uint64_t size) {
     return Buffer(static_cast<uint8_t*>(malloc(size == 0 ? 1 : size)));
-}
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t ReadLe16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-void PutLe32(uint8_t* p, uint32_t value) {
-    for (int i = 0; i < 4; i++) {
-        p[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
 }
 
 // Opens the archive entry, or the plain file when archive is NULL or empty
@@ -167,6 +154,18 @@ bool SeekToImage(QipFile* f, uint32_t image, QipEntry* entry, uint32_t* bpp) {
     return paletteSize + entry->packedSize <= f->remaining;
 }
 
+// The header at the start of a .fil file.
+bool ReadFilHeaderAt(QipFile* f, FilHeader* header) {
+    uint8_t bytes[FIL_HEADER_SIZE];
+    if (!ReadBytes(f, bytes, sizeof bytes)) {
+        return false;
+    }
+    header->width = ReadLe32(bytes);
+    header->height = ReadLe32(bytes + 4);
+    header->packedSize = ReadLe32(bytes + 8);
+    return true;
+}
+
 } // namespace
 
 uint16_t GetQipImageCount(const char* archive, const char* file) {
@@ -280,14 +279,7 @@ int ReadFilHeader(const char* file, const char* archive, FilHeader* header) {
         return 0;
     }
     QipFileCloser closer{&f};
-    uint8_t bytes[FIL_HEADER_SIZE];
-    if (!ReadBytes(&f, bytes, sizeof bytes)) {
-        return 0;
-    }
-    header->width = ReadLe32(bytes);
-    header->height = ReadLe32(bytes + 4);
-    header->packedSize = ReadLe32(bytes + 8);
-    return 1;
+    return ReadFilHeaderAt(&f, header) ? 1 : 0;
 }
 
 int ReadFilBitmap(const char* file, const char* archive, uint8_t* dst, size_t dstSize) {
@@ -296,13 +288,13 @@ int ReadFilBitmap(const char* file, const char* archive, uint8_t* dst, size_t ds
         return 0;
     }
     QipFileCloser closer{&f};
-    uint8_t bytes[FIL_HEADER_SIZE];
-    if (!ReadBytes(&f, bytes, sizeof bytes)) {
+    FilHeader header;
+    if (!ReadFilHeaderAt(&f, &header)) {
         return 0;
     }
-    uint32_t width = ReadLe32(bytes);
-    uint32_t height = ReadLe32(bytes + 4);
-    uint32_t packedSize = ReadLe32(bytes + 8);
+    uint32_t width = header.width;
+    uint32_t height = header.height;
+    uint32_t packedSize = header.packedSize;
     uint32_t rowBytes = width / 8 + (width % 8 != 0 ? 1 : 0); // (width + 7) / 8 without overflow
     uint64_t size = 0;
     if (packedSize > f.remaining || !GetUnpackedSize(rowBytes, height, 1, packedSize, &size) ||

@@ -1,14 +1,24 @@
 #include "input/cursor.h"
 
+#include "base/not_built.h"
+
 GameCursor gCursor;
 
 void SetCursorOwned(int32_t owned) {
     gCursor.owned = owned;
 }
 
-// Placeholders until the game cursor is built.
-void ShowSysCursor(int32_t /*show*/) {}
+// Not built yet: the system cursor stays as it is.
+void ShowSysCursor(int32_t /*show*/) {
+    NOT_BUILT_YET();
+}
 
-void DrawGameCursor(WndHandle /*window*/) {}
+// Not built yet: the game cursor is not drawn.
+void DrawGameCursor(WndHandle /*window*/) {
+    NOT_BUILT_YET();
+}
 
-void StartCursorMove(int32_t /*x*/, int32_t /*y*/, uint32_t /*durationMs*/) {}
+// Not built yet: the cursor does not move.
+void StartCursorMove(int32_t /*x*/, int32_t /*y*/, uint32_t /*durationMs*/) {
+    NOT_BUILT_YET();
+}

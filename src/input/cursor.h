@@ -1,7 +1,7 @@
 // The game cursor.
 //
-// Not built yet: drawing the game cursor. ShowSysCursor and DrawGameCursor are
-// placeholders that only keep the ownership fields.
+// Not built yet: showing, drawing and moving the cursor. The functions below
+// do nothing meanwhile; only the ownership fields are kept.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,10 @@ extern GameCursor gCursor;
 // Whether the game draws the cursor inside its screen (1: the mouse is
 // acquired and the window active) or leaves it to the system (0).
 void SetCursorOwned(int32_t owned);
+// Shows (1) or hides (0) the system cursor over the window.
 void ShowSysCursor(int32_t show);
+// Draws the game cursor into the picture while the game owns it.
 void DrawGameCursor(WndHandle window);
-// Glides the cursor from where it is to (x, y) over durationMs.
-// Placeholder until the game cursor is built: nothing moves.
+// Glides the cursor from where it is to (x, y) over durationMs. Not built
+// yet: nothing moves.
 void StartCursorMove(int32_t x, int32_t y, uint32_t durationMs);

@@ -1,8 +1,8 @@
 // Keyboard, mouse and pad input: the per-frame snapshots and their sampling.
 //
-// Not built yet: the sampling on the input timer. The functions below are
-// placeholders that do the least the frame loop needs (no device, nothing
-// pressed); the input task replaces them.
+// Not built yet: the devices and their sampling on the input timer. The
+// functions below do the least the frame loop needs meanwhile (no device,
+// nothing pressed).
 #pragma once
 
 #include <cstdint>
@@ -36,10 +36,15 @@ extern KeyMap gKeyMap;
 
 // 1 all devices ready and the mouse acquired, -1 ready without the mouse, 0 failure.
 int InitInput(int32_t instance, WndHandle window);
+// Starts the input timer that samples the devices; the last step of start-up.
 void StartInputTimer();
+// Takes this frame's snapshots of the keys (through keyMap), the mouse and the
+// pad from what the timer gathered. 1, or 0 when input was never set up.
 int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mouse,
                    InputSnapshot* pad, int32_t cursorOwned);
+// Discards what the timer gathered; every frame while the window is inactive.
 void ClearInputState();
+// Stops the timer and releases every device; tolerates input never set up.
 void ReleaseInput();
 // The window is inactive: the key and pad snapshots hold nothing down, and
 // whatever was down is reported released once.

@@ -101,6 +101,16 @@ FILE* PlatOpenFile(const char* path, const char* mode) {
     return fopen(PlatResolvePath(path).c_str(), mode);
 }
 
+int PlatReadFile(const char* path, size_t maxSize, std::vector<uint8_t>* data) {
+    FILE* fp = PlatOpenFile(path, "rb");
+    if (!fp)
+        return 0;
+    data->resize(maxSize);
+    data->resize(fread(data->data(), 1, maxSize, fp));
+    fclose(fp);
+    return 1;
+}
+
 int PlatFindFile(const char* path, uint32_t* size) {
     if (!path)
         return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Turns '\' into '/' and, when the path does not exist as written, looks each
 // component up ignoring ASCII case. Returns the path to use (the converted one
@@ -13,6 +14,10 @@
 std::string PlatResolvePath(const char* path);
 // Opens a file with fopen's mode after resolving its path; NULL on failure.
 FILE* PlatOpenFile(const char* path, const char* mode);
+// Reads the file at path (resolved) into *data, at most maxSize bytes: data
+// holds what was read. A reader that must tell a file that is too long asks
+// for one byte more than it accepts. 0 when the file cannot be opened.
+int PlatReadFile(const char* path, size_t maxSize, std::vector<uint8_t>* data);
 // The find-first lookup: 1 when a regular file exists at path (resolved),
 // with its size (capped at 0xFFFFFFFF) in *size when size is not NULL.
 int PlatFindFile(const char* path, uint32_t* size);

@@ -4,25 +4,22 @@
 #include <cstring>
 #include <vector>
 
+#include "base/consts.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
 #include "scene/layers.h"
 #include "base/cfg.h"
 #include "base/arc.h"
+#include "base/bytes.h"
 
 AnmRecord gAnms[ANM_LAYER_COUNT];
 
 namespace {
 
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 
 int IsTrackIndex(int32_t layer, int32_t track) {
     return layer >= 0 && layer < ANM_LAYER_COUNT && track >= 0 && track < ANM_TRACK_COUNT;
-}
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // The whole file into bytes, bounded by its entry. 0 when it cannot be
@@ -211,6 +208,9 @@ uint32_t UpdateLayerAnms(int32_t first) {
             for (int32_t k = 0; k < ANM_TRACK_COUNT; k++) {
                 AnmTrackState& st = anm.state[k];
                 if (!st.running) {
+                    // A track that does not run has no end to come: a
+                    // script waiting for it goes on.
+                    st.wait = 0;
                     continue;
                 }
                 uint32_t now = PlatGetTime();

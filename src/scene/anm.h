@@ -61,7 +61,8 @@ void FreeAnm(int32_t layer);
 // Advances the running tracks of layers first..3 to the clock. Bit L is set
 // for each layer whose drawn parts changed (7 when a record was dirty). The
 // tracks of a hidden layer keep their state and do not advance; their wait
-// flags are cleared, since the end they wait for cannot come.
+// flags are cleared, since the end they wait for cannot come, and so are those
+// of tracks that do not run.
 uint32_t UpdateLayerAnms(int32_t first);
 // The step a track shows after elapsed ms of its pass, never more than one
 // step past the current one; -1 when the pass is over.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/not_built.h"
+
 ShakeState gShake;
 FlashState gFlash;
 EffectSet* gEffectSet;
@@ -27,7 +29,9 @@ void SaveEffectSet(const EffectSet* set, EffectSaveRecord* rec) {
     }
 }
 
+// Not built yet: the frames are not loaded; names, modes and instances are kept.
 int LoadEffectSet(EffectSet* set, const EffectSaveRecord* rec, uint32_t now) {
+    NOT_BUILT_YET();
     for (int32_t s = 0; s < EFFECT_ANIM_COUNT; ++s) {
         EffectAnim* anim = set->anim[s];
         if (anim == nullptr) {
@@ -52,16 +56,26 @@ int LoadEffectSet(EffectSet* set, const EffectSaveRecord* rec, uint32_t now) {
     return 1;
 }
 
+// Not built yet: no particle moves or is drawn.
 int UpdateWeather(int32_t /*frames*/) {
+    NOT_BUILT_YET();
     return 0;
 }
 
-void ApplyScreenEffect(int32_t /*frames*/) {}
+// Not built yet: shakes, waves and flashes leave the frame as it is.
+void ApplyScreenEffect(int32_t /*frames*/) {
+    NOT_BUILT_YET();
+}
 
-void DrawHudAndTvFrame() {}
+// Not built yet: nothing is drawn.
+void DrawHudAndTvFrame() {
+    NOT_BUILT_YET();
+}
 
+// Not built yet: no animation is drawn, so none overlaps anything.
 uint32_t DrawEffects(EffectSet* /*set*/, const SlotRect& /*msgRect*/, const SlotRect& /*selRect*/,
                      const SlotRect& /*faceRect*/) {
+    NOT_BUILT_YET();
     return 0;
 }
 

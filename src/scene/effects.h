@@ -1,8 +1,8 @@
 // Screen effects, weather, the HUD and the effect animations.
 //
-// Not built yet: the shake record's type and repetition count (read by the
-// script's wait gate and the frame update) and placeholders of the per-frame
-// calls, which draw nothing until their areas exist.
+// Not built yet: all but the records (the shake's type and repetition count
+// are read by the script's wait gate and the frame update); the per-frame
+// calls draw nothing meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +69,8 @@ struct EffectSet {
     EffectAnim* anim[EFFECT_ANIM_COUNT];
     EffectInstance inst[EFFECT_INST_COUNT];
 };
-// NULL until the effect set is built; game saves hold its record only while
-// it exists.
+// NULL until game set-up makes it (and when memory ran out); game saves hold
+// its record only while it exists.
 extern EffectSet* gEffectSet;
 // Makes the effect set, empty; without memory gEffectSet stays NULL and the
 // game goes on without effects.
@@ -89,18 +89,17 @@ struct EffectSaveRecord {
 // Fills rec from the set.
 void SaveEffectSet(const EffectSet* set, EffectSaveRecord* rec);
 // Replaces the set's animations and instances by rec's: reloads the frames,
-// restarts looping instances now and ends the others. Placeholder until the
-// effect animations are built: it keeps the names, modes and instances
-// without loading frames. 1 or 0.
+// restarts looping instances now and ends the others. 1 or 0. Not built yet:
+// it keeps the names, modes and instances without loading frames.
 int LoadEffectSet(EffectSet* set, const EffectSaveRecord* rec, uint32_t now);
 
-// Moves and draws the weather particles: 1 when it drew any. Placeholder: 0.
+// Moves and draws the weather particles: 1 when it drew any. Not built yet: 0.
 int UpdateWeather(int32_t frames);
-// Applies the running screen effect to the frame. Placeholder: nothing.
+// Applies the running screen effect to the frame. Not built yet: nothing.
 void ApplyScreenEffect(int32_t frames);
-// Draws the HUD gauges and the TV frame. Placeholder: nothing.
+// Draws the HUD gauges and the TV frame. Not built yet: nothing.
 void DrawHudAndTvFrame();
 // Draws the running effect animations into the frame; bit 1, 2 or 4 when
-// they overlap the message, choice or face rectangle. Placeholder: 0.
+// they overlap the message, choice or face rectangle. Not built yet: 0.
 uint32_t DrawEffects(EffectSet* set, const SlotRect& msgRect, const SlotRect& selRect,
                      const SlotRect& faceRect);

@@ -4,14 +4,13 @@
 #include <strings.h>
 
 #include "base/alloc.h"
+#include "base/consts.h"
 #include "gfx/loaders.h"
 #include "gfx/qip.h"
 #include "gfx/slots.h"
 #include "scene/anm.h"
 
 namespace {
-
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 
 int FailLoad(SceneLoadError* error, int32_t kind, const char* file) {
     error->kind = kind;
@@ -26,15 +25,19 @@ void DropSpriteZoom(int32_t layer) {
     gLayers[layer].zoom = 1.0;
 }
 
-// Loads the layer's sprite mask from name + ".msk" (image 1) and gives its
-// size. 0 with error filled when it fails.
-int LoadSpriteMask(int32_t layer, const char* name, int32_t* w, int32_t* h, SceneLoadError* error) {
+// Loads the layer's sprite mask from name + ".msk" (image 1) for a picture
+// of picture's size: the composition reads the mask at the picture's size, so
+// a mask of another size cannot be read and fails like a damaged one. 0 with
+// error filled when it fails.
+int LoadSpriteMask(int32_t layer, const char* name, const QipEntry& picture,
+                   SceneLoadError* error) {
     char file[LAYER_NAME_SIZE + 8];
     snprintf(file, sizeof file, "%s.msk", name);
     FreeLayerMask(layer);
     QipEntry entry = {};
     uint32_t bpp = 0;
-    if (!ReadQipEntry(CHIP_ARCHIVE, file, 1, &entry, &bpp)) {
+    if (!ReadQipEntry(CHIP_ARCHIVE, file, 1, &entry, &bpp) || entry.width != picture.width ||
+        entry.height != picture.height) {
         return FailLoad(error, SCENE_LOAD_FILE, file);
     }
     size_t size = static_cast<size_t>(entry.width) * entry.height;
@@ -42,12 +45,11 @@ int LoadSpriteMask(int32_t layer, const char* name, int32_t* w, int32_t* h, Scen
     if (size == 0 || !AllocAligned8(size, &rec.mask, &rec.maskRaw)) {
         return FailLoad(error, SCENE_LOAD_ALLOC, file);
     }
-    if (!LoadQipImage8(file, CHIP_ARCHIVE, &entry, rec.mask, size, 1)) {
+    if (!LoadQipImage8(file, CHIP_ARCHIVE, &entry, rec.mask, size, 1) ||
+        entry.width != picture.width || entry.height != picture.height) {
         FreeLayerMask(layer);
         return FailLoad(error, SCENE_LOAD_FILE, file);
     }
-    *w = static_cast<int32_t>(entry.width);
-    *h = static_cast<int32_t>(entry.height);
     return 1;
 }
 
@@ -69,15 +71,17 @@ int LoadLayerAnm(int32_t layer, const char* name, int32_t x, int32_t y, SceneLoa
         return FailLoad(error, SCENE_LOAD_FILE, file);
     }
     if (layer == 0) {
-        rec.src = {x, y, x + SCENE_WIDTH, y + SCENE_HEIGHT};
-        rec.dst = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
+        rec.src = {x, y, x + SCREEN_WIDTH, y + SCREEN_HEIGHT};
+        rec.dst = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
         rec.shown = 1;
     } else {
-        int32_t w = 0;
-        int32_t h = 0;
-        if (!LoadSpriteMask(layer, gAnms[layer].base, &w, &h, error)) {
+        // The animation's base picture (picture 0 of its set) gives the size.
+        const QipEntry& picture = gAnms[layer].parts[0];
+        if (!LoadSpriteMask(layer, gAnms[layer].base, picture, error)) {
             return 0;
         }
+        int32_t w = static_cast<int32_t>(picture.width);
+        int32_t h = static_cast<int32_t>(picture.height);
         CreateSlot(SLOT_LAYER_COMPOSE + layer, w, h);
         rec.dst = {x, y, x + w, y + h};
         rec.src = {0, 0, w, h};
@@ -104,8 +108,8 @@ int LoadBg(const char* name, int32_t x, int32_t y, uint32_t partMask, SceneLoadE
         bg.anmInUse = 0;
         reload = 1;
     }
-    bg.src = {x, y, x + SCENE_WIDTH, y + SCENE_HEIGHT};
-    bg.dst = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
+    bg.src = {x, y, x + SCREEN_WIDTH, y + SCREEN_HEIGHT};
+    bg.dst = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     if (reload || strcasecmp(name, bg.name) != 0 || partMask != bg.partMask) {
         bg.partMask = partMask;
         snprintf(bg.name, sizeof bg.name, "%s", name);
@@ -153,9 +157,7 @@ int LoadSprite(int32_t sprite, const char* name, int32_t x, int32_t y, uint32_t 
         if (!LoadQipComposite(LayerBaseSlot(layer), partMask, CHIP_ARCHIVE, file)) {
             return FailLoad(error, SCENE_LOAD_FILE, file);
         }
-        int32_t mw = 0;
-        int32_t mh = 0;
-        if (!LoadSpriteMask(layer, name, &mw, &mh, error)) {
+        if (!LoadSpriteMask(layer, name, entry, error)) {
             return 0;
         }
         CreateSlot(SLOT_LAYER_COMPOSE + layer, w, h);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/gradient.h"
 #include "gfx/loaders.h"
@@ -30,7 +31,6 @@ void SetSceneHooks(const SceneHooks& hooks) {
 
 namespace {
 
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 constexpr uint32_t COLOUR_BLACK = 0x000000;
 constexpr uint32_t COLOUR_WHITE = 0xFFFFFF;
 constexpr double MOVE_FADE_SPAN = 0.7; // the fade takes this share of the move
@@ -38,7 +38,7 @@ constexpr int32_t FADE_IN_DELAY = 76;  // alpha steps a fade-in stays invisible
 // Keeps scaled coordinates well inside 32 bits whatever the factor.
 constexpr double COORD_LIMIT = 1.0e9;
 
-const SlotRect kScreenRect = {0, 0, SCENE_WIDTH, SCENE_HEIGHT};
+const SlotRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 
 int32_t RectWidth(const SlotRect& r) {
     return r.right - r.left;
@@ -114,15 +114,18 @@ void WhiteOutBackground(int32_t target) {
     snprintf(file, sizeof file, "%.*s.mos", LAYER_NAME_SIZE - 1, name);
     uint8_t* raw = nullptr;
     uint8_t* aligned = nullptr;
+    // The mask is laid out like the background picture; one of another size
+    // counts as missing.
     QipEntry entry = {};
-    if (!LoadQipMask(1, file, CHIP_ARCHIVE, &raw, &aligned, &entry)) {
+    if (!LoadPictureMask(1, file, CHIP_ARCHIVE, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
+                         &raw, &aligned, &entry)) {
         return;
     }
     if (CreateSlot(SLOT_TEMP2, w, h)) {
         FillSlot(SLOT_TEMP2, COLOUR_WHITE);
         MaskPlane plane = {aligned, static_cast<int32_t>(entry.width),
                            static_cast<int32_t>(entry.height)};
-        BlendSurface({SCENE_WIDTH, SCENE_HEIGHT}, {0, 0}, {bg.src.left, bg.src.top}, target, target,
+        BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {bg.src.left, bg.src.top}, target, target,
                      SLOT_TEMP2, {0, 0}, 0, &plane, BLEND_MASK);
         FreeSlot(SLOT_TEMP2);
     }
@@ -149,11 +152,11 @@ SlotRect BgZoomSourceInCompose(const LayerRecord& bg) {
     if (r.top < 0) {
         r.top = 0;
     }
-    if (r.left > SCENE_WIDTH - w && w <= SCENE_WIDTH) {
-        r.left = SCENE_WIDTH - w;
+    if (r.left > SCREEN_WIDTH - w && w <= SCREEN_WIDTH) {
+        r.left = SCREEN_WIDTH - w;
     }
-    if (r.top > SCENE_HEIGHT - h && h <= SCENE_HEIGHT) {
-        r.top = SCENE_HEIGHT - h;
+    if (r.top > SCREEN_HEIGHT - h && h <= SCREEN_HEIGHT) {
+        r.top = SCREEN_HEIGHT - h;
     }
     r.right = r.left + w;
     r.bottom = r.top + h;
@@ -427,8 +430,8 @@ void CalcBgZoom(double factor, int32_t cx, int32_t cy) {
         bg.zoomable = 0;
         return;
     }
-    int32_t wz = ClampCoord(static_cast<double>(SCENE_WIDTH) / w * RectWidth(bg.src));
-    int32_t hz = ClampCoord(static_cast<double>(SCENE_HEIGHT) / h * RectHeight(bg.src));
+    int32_t wz = ClampCoord(static_cast<double>(SCREEN_WIDTH) / w * RectWidth(bg.src));
+    int32_t hz = ClampCoord(static_cast<double>(SCREEN_HEIGHT) / h * RectHeight(bg.src));
     SlotRect z;
     z.left = bg.src.left - (wz >> 1) + cx;
     z.top = bg.src.top - (hz >> 1) + cy;
@@ -438,8 +441,8 @@ void CalcBgZoom(double factor, int32_t cx, int32_t cy) {
         bg.zoomable = 0;
         return;
     }
-    int32_t pw = SCENE_WIDTH;
-    int32_t ph = SCENE_HEIGHT;
+    int32_t pw = SCREEN_WIDTH;
+    int32_t ph = SCREEN_HEIGHT;
     GetSurfaceSize(LayerBaseSlot(0), &pw, &ph);
     if (z.left < 0) {
         z.left = 0;
@@ -663,7 +666,7 @@ int CreateSceneSlots() {
     const int32_t slots[] = {SLOT_FRAME, SLOT_SCENE_A, SLOT_SCENE_B, SLOT_LAYER_COMPOSE,
                              SLOT_LAYER_ZOOM};
     for (int32_t slot : slots) {
-        if (!CreateSlot(slot, SCENE_WIDTH, SCENE_HEIGHT)) {
+        if (!CreateSlot(slot, SCREEN_WIDTH, SCREEN_HEIGHT)) {
             return 0;
         }
     }

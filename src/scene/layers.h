@@ -9,13 +9,12 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
 #include "gfx/slots.h"
 
 constexpr int32_t LAYER_COUNT = 4;
 constexpr int32_t SPRITE_COUNT = 3;
 constexpr int32_t LAYER_NAME_SIZE = 12;
-constexpr int32_t SCENE_WIDTH = 800;
-constexpr int32_t SCENE_HEIGHT = 600;
 constexpr int32_t SCENE_CENTRE_X = 400;
 constexpr int32_t SCENE_CENTRE_Y = 300;
 

@@ -1,15 +1,19 @@
 #include "scene/movie.h"
 
+#include "base/not_built.h"
 #include "gfx/slots.h"
 
 MovieState gMovie;
 
+// Not built yet: there is no movie, so it has ended.
 int UpdateMovie(Surface* /*surface*/, const SlotRect& /*rect*/) {
+    NOT_BUILT_YET();
     return 1;
 }
 
-// Placeholder until movies are built: there is never one to close.
+// Not built yet: there is never a movie to close.
 void CloseMovie() {
+    NOT_BUILT_YET();
     gMovie.mode = 0;
 }
 

@@ -1,7 +1,7 @@
 // Movie playback.
 //
-// Not built yet: only the mode and wait flag that the script's wait gate and
-// the frame update read exist; the calls are placeholders.
+// Not built yet: all but the mode and wait flag that the script's wait gate
+// and the frame update read; the calls below do nothing meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,9 @@ struct MovieState {
 extern MovieState gMovie;
 
 // Draws the movie's current frame into rect of the surface: 1 when the movie
-// ended or failed. Placeholder: there is no movie, so it has ended.
+// ended or failed. Not built yet: there is no movie, so it has ended.
 int UpdateMovie(Surface* surface, const SlotRect& rect);
+// Stops and closes the playing movie, if any; the mode returns to 0.
 void CloseMovie();
 // The movie ended: the mode is 0 and the movie closed.
 void EndMovie();

@@ -1,7 +1,7 @@
 // The overlay picture, the small screen and the sprite overlays.
 //
-// Not built yet: the records hold what the scene composition and the
-// script's wait gate read; nothing loads or moves them so far.
+// Not built yet: all but the records, which hold what the scene composition
+// and the script's wait gate read; nothing loads, moves or draws them.
 #pragma once
 
 #include <cstdint>
@@ -83,14 +83,14 @@ struct OverlayPic {
 extern OverlayPic gOverlayPic;
 
 // Loads the overlay picture name (".qip" and ".msk" in CHIP.ARC) at x, y.
-// Placeholder until the overlay picture is built: it records the name and
-// place and reports success without loading a picture.
+// Not built yet: it records the name and place and reports success without
+// loading a picture.
 int LoadOverlayPic(const char* name, int32_t x, int32_t y);
 // Frees the overlay picture's mask (pointers zeroed).
 void FreeOverlayPicMask();
 
-// Advances the small screen's timed move and scroll. Placeholder: nothing
-// moves yet, so both end at once.
+// Advances the small screen's timed move and scroll. Not built yet: nothing
+// moves, so both end at once.
 void UpdateViewPan();
-// Draws the overlay picture into the frame. Placeholder: there is none yet.
+// Draws the overlay picture into the frame. Not built yet: nothing is drawn.
 void DrawOverlayPic(uint32_t now);

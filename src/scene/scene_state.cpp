@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/consts.h"
 #include "gfx/loaders.h"
 #include "gfx/qip.h"
 #include "gfx/slots.h"
@@ -18,18 +19,18 @@
 
 namespace {
 
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 // A reloaded track starts its first step this long after the load.
 constexpr uint32_t ANM_RESTART_DELAY_MS = 500;
 // The composition surface of sprite layer L (SPRITE_MASK_SLOT + L) has the
 // size of its mask.
 constexpr int32_t SPRITE_MASK_SLOT = SLOT_LAYER_COMPOSE;
 
-// Image 1 of name + ".msk" from CHIP.ARC.
-int LoadNamedMask(const char* name, uint8_t** raw, uint8_t** mask, QipEntry* entry) {
+// The mask name + ".msk" of the picture in slot; one of another size than
+// the picture is not loaded (0), so that it is never read past its end.
+int LoadNamedMask(int32_t slot, const char* name, uint8_t** raw, uint8_t** mask, QipEntry* entry) {
     char file[OVERLAY_NAME_SIZE + 8];
     snprintf(file, sizeof file, "%.*s.msk", OVERLAY_NAME_SIZE - 1, name);
-    return LoadQipMask(1, file, CHIP_ARCHIVE, raw, mask, entry);
+    return LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, raw, mask, entry);
 }
 
 void FreeSmallScreenMask() {
@@ -165,7 +166,11 @@ void StopSceneMotion() {
         // Draw one more step and keep its picture as the shown scene.
         UpdateTrans();
         BltEntry list[2] = {
-            {gScene.shownScene, SLOT_FRAME, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+            {gScene.shownScene,
+             SLOT_FRAME,
+             {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
+             {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
+             0},
             {BLT_LIST_END, 0, {}, {}, 0},
         };
         BltList(list);
@@ -215,10 +220,16 @@ int ReloadLayers() {
             maskName = rec.name;
         }
         if (L > 0 && maskName != nullptr) {
+            // A sprite is drawn through its mask over its whole picture:
+            // the saved window must be the picture the mask was read for.
             QipEntry entry{};
-            if (!LoadNamedMask(maskName, &rec.maskRaw, &rec.mask, &entry) ||
+            if (!LoadNamedMask(LayerBaseSlot(L), maskName, &rec.maskRaw, &rec.mask, &entry) ||
+                rec.src.left != 0 || rec.src.top != 0 ||
+                rec.src.right != static_cast<int32_t>(entry.width) ||
+                rec.src.bottom != static_cast<int32_t>(entry.height) ||
                 !CreateSlot(SPRITE_MASK_SLOT + L, static_cast<int32_t>(entry.width),
                             static_cast<int32_t>(entry.height))) {
+                FreeLayerMask(L);
                 return 0;
             }
         }
@@ -259,7 +270,8 @@ int ReloadSmallScreen() {
         return 0;
     }
     QipEntry entry{};
-    if (LoadNamedMask(gSmallScreen.name, &gSmallScreen.maskRaw, &gSmallScreen.mask, &entry)) {
+    if (LoadNamedMask(SLOT_FRAME_OVERLAY, gSmallScreen.name, &gSmallScreen.maskRaw,
+                      &gSmallScreen.mask, &entry)) {
         gSmallScreen.maskWidth = static_cast<int32_t>(entry.width);
         gSmallScreen.maskHeight = static_cast<int32_t>(entry.height);
     }
@@ -292,8 +304,16 @@ int ReloadSpriteOverlays() {
         }
         char file[OVERLAY_NAME_SIZE + 8];
         snprintf(file, sizeof file, "%s.qip", o.name);
+        // The overlay is drawn through its mask at its saved size.
+        QipEntry entry{};
         if (!LoadQipToSurface(SLOT_CHAR_OVERLAY + i, 1, CHIP_ARCHIVE, file) ||
-            !LoadNamedMask(o.name, &o.maskRaw, &o.mask, nullptr)) {
+            !LoadNamedMask(SLOT_CHAR_OVERLAY + i, o.name, &o.maskRaw, &o.mask, &entry)) {
+            return 0;
+        }
+        if (o.w != static_cast<int32_t>(entry.width) || o.h != static_cast<int32_t>(entry.height)) {
+            free(o.maskRaw);
+            o.maskRaw = nullptr;
+            o.mask = nullptr;
             return 0;
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -14,6 +15,7 @@
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/errtext.h"
+#include "base/not_built.h"
 
 TransState gTrans;
 RuleMask gRuleMask;
@@ -26,8 +28,7 @@ int32_t IsMsgSkipping() {
 }
 
 
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
-constexpr size_t RULE_BYTES = size_t(RULE_WIDTH) * RULE_HEIGHT;
+constexpr size_t RULE_BYTES = size_t(SCREEN_WIDTH) * SCREEN_HEIGHT;
 constexpr uint32_t TRAIL_ALPHA = 176; // weight of the previous push picture
 constexpr int32_t RULE_STEPS = 511;
 
@@ -43,28 +44,32 @@ int EndsBeforeLastStep(int32_t kind) {
 }
 
 void CopySlot(int32_t dst, int32_t src) {
-    BltEntry list[2] = {{dst, src, {0, 0, 800, 600}, {0, 0, 800, 600}, 0},
+    BltEntry list[2] = {{dst, src, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, 0},
                         {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
 }
 
 // A cross-fade of the whole screen: B over A with a constant alpha.
 void CrossFade(int32_t dst, int32_t a, int32_t b, uint32_t alpha, uint32_t flags) {
-    BlendSurface({800, 600}, {0, 0}, {0, 0}, dst, a, b, {0, 0}, alpha, nullptr, flags);
+    BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, dst, a, b, {0, 0}, alpha, nullptr, flags);
 }
 
 void BlendRuleAlpha(int32_t oldScene, int32_t newScene, uint32_t flags) {
     if (gRuleAlpha == nullptr) {
         return;
     }
-    MaskPlane plane = {gRuleAlpha, RULE_WIDTH, RULE_HEIGHT};
-    BlendSurface({800, 600}, {0, 0}, {0, 0}, SLOT_FRAME, oldScene, newScene, {0, 0}, 0, &plane,
+    MaskPlane plane = {gRuleAlpha, SCREEN_WIDTH, SCREEN_HEIGHT};
+    BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, oldScene, newScene, {0, 0}, 0, &plane,
                  flags);
 }
 
-// The kinds whose drawing kernels come later show the old scene until their
-// end time, so they end as a cut.
-void DrawKernelPending(int32_t oldScene) {
+// Not built yet: the drawing kernels of the other kinds (and the push picture
+// of kinds 28..31). They show the old scene until their end time, so they end
+// as a cut; each kind is reported once.
+void DrawTransKernel(int32_t kind, int32_t oldScene) {
+    char part[16];
+    snprintf(part, sizeof part, "kind %d", static_cast<int>(kind));
+    NOT_BUILT_YET(part);
     CopySlot(SLOT_FRAME, oldScene);
 }
 
@@ -119,12 +124,12 @@ void DrawTransStep(int32_t kind, int32_t p, int progressWasZero) {
     case 29:
     case 30:
     case 31:
-        CreateSlot(SLOT_TEMP, 800, 600);
-        DrawKernelPending(oldScene);
+        CreateSlot(SLOT_TEMP, SCREEN_WIDTH, SCREEN_HEIGHT);
+        DrawTransKernel(kind, oldScene);
         DrawPushTrail(oldScene, progressWasZero);
         break;
     default:
-        DrawKernelPending(oldScene);
+        DrawTransKernel(kind, oldScene);
         break;
     }
 }
@@ -210,7 +215,7 @@ int LoadRuleMask(const char* name) {
         return 0;
     }
     // Every rule transition reads the image as an 800 x 600 plane.
-    if (entry.width != RULE_WIDTH || entry.height != RULE_HEIGHT) {
+    if (entry.width != SCREEN_WIDTH || entry.height != SCREEN_HEIGHT) {
         FreeRuleMask();
         return 0;
     }

@@ -4,19 +4,19 @@
 // Progress is measured in steps: each kind has a fixed number of steps and
 // the step of a frame is the elapsed part of the duration scaled to it, so a
 // slow frame skips steps instead of slowing the transition. The driver draws
-// cuts, cross-fades, the additive fade and the rule-mask blends itself; the
-// kinds whose drawing kernels are not built yet show the old scene and end
-// as a cut at their end time.
+// cuts, cross-fades, the additive fade and the rule-mask blends itself. Not
+// built yet: the drawing kernels of the other kinds, which show the old scene
+// meanwhile and end as a cut at their end time (reported once per kind).
 #pragma once
 
 #include <cstdint>
+
+#include "base/consts.h"
 
 constexpr int32_t TRANS_KIND_COUNT = 46; // kinds 0..45
 constexpr int32_t TRANS_CUT = 0;
 constexpr int32_t TRANS_CROSS_FADE = 25;
 constexpr uint32_t TRANS_SKIP_MS = 100;
-constexpr int32_t RULE_WIDTH = 800;
-constexpr int32_t RULE_HEIGHT = 600;
 constexpr int32_t RULE_NAME_SIZE = 12;
 
 struct TransState {

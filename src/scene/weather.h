@@ -1,8 +1,8 @@
 // Weather: falling snow or rain particles in three depth planes.
 //
-// Not built yet: the state record (zeroed at game set-up, written into game
-// saves) and the loader of its clip bit mask. UpdateWeather in effects.h is
-// still a placeholder that draws nothing.
+// Built so far: the state record (zeroed at game set-up, written into game
+// saves) and the loader of its clip bit mask. Not built yet: the particles;
+// UpdateWeather in effects.h draws nothing meanwhile.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/consts.h"
 #include "scene/trans.h"
 #include "script/opcodes.h"
 #include "script/ops.h"

@@ -4,6 +4,7 @@
 // the script goes on.
 #include "script/ops_sound.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -35,6 +36,8 @@ constexpr int32_t VOICE2_CHANNEL_MAIN = 1;
 constexpr int32_t VOICE_CHANNEL_OTHER = 2;
 constexpr int32_t VOICE2_CHANNEL_OTHER = 3;
 constexpr int SND_NAME_BUFFER = 256;
+constexpr double SE_VOLUME_TENTH = 0.1; // an entry's volume counts in tenths
+constexpr double SND_VOLUME_MAX = 1000;
 constexpr uint8_t VOICE_LAYER_IS_VAR = 0x01;
 constexpr uint8_t VOICE_TRACK_IS_VAR = 0x02;
 constexpr int32_t NO_LIP_SYNC = -1;
@@ -45,10 +48,11 @@ bool IsSkipping() {
 }
 
 // Reads a sound name operand into out (with ".ogg" added when it has no
-// extension); one that does not fit size bytes marks the script damaged.
-void ReadSndName(OperandReader& r, char* out, size_t size) {
+// extension). The formed name must fit fit bytes with its NUL, and never more
+// than the buffer; a longer one marks the script damaged.
+template <size_t N> void ReadSndName(OperandReader& r, char (&out)[N], size_t fit = N) {
     const char* name = ReadStr(r);
-    if (!r.damaged && !FormSndName(name, out, size)) {
+    if (!r.damaged && !FormSndName(name, out, fit < N ? fit : N)) {
         r.damaged = 1;
     }
     if (r.damaged) {
@@ -70,17 +74,13 @@ int32_t VoiceClass(int16_t group) {
     return group != 0 ? CLASS_VOICE_OTHER : CLASS_VOICE_MAIN;
 }
 
-// The sound-effect volume of an entry: tenths of the setting.
-int32_t SeVolume(int32_t tenths) {
-    return static_cast<int32_t>(GetVolume(CLASS_SE) * tenths * 0.1);
-}
 
 OpResult RunBgm(ScriptCtx& ctx) {
     OperandReader r = BeginOperands();
     bool crossFade = ReadU8(r) != 0;
     uint16_t fadeMs = ReadU16(r);
     char name[SND_NAME_BUFFER];
-    ReadSndName(r, name, sizeof gBgm.name);
+    ReadSndName(r, name);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -133,7 +133,7 @@ OpResult RunVoice(ScriptCtx& ctx) {
     int32_t track = ReadLipSyncOperand(r, (flags & VOICE_TRACK_IS_VAR) != 0);
     int16_t group = ReadS16(r);
     char name[SND_NAME_BUFFER];
-    ReadSndName(r, name, sizeof name);
+    ReadSndName(r, name);
     // A lip-sync track names a layer 0..3 and a track 0..99.
     if (layer != NO_LIP_SYNC &&
         (layer < 0 || layer >= ANM_LAYER_COUNT || track < 0 || track >= ANM_TRACK_COUNT)) {
@@ -203,8 +203,8 @@ OpResult RunSe(ScriptCtx& ctx) {
 
     bool audible = !GetMute(CLASS_SE) && !(e.laughter && GetDisableLaugh());
     if (audible && (!IsSkipping() || e.loop)) {
-        if (!PlaySnd(gSndMgr, channel, name, SND_SE, SeVolume(e.volume), e.loop, useFadeIn ? 1 : 0,
-                     fadeMs)) {
+        if (!PlaySnd(gSndMgr, channel, name, SND_SE, GetSeEntryVolume(e.volume), e.loop,
+                     useFadeIn ? 1 : 0, fadeMs)) {
             ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
         }
     }
@@ -236,7 +236,7 @@ OpResult RunVoice2(ScriptCtx& ctx) {
     OperandReader r = BeginOperands();
     int16_t group = ReadS16(r);
     char name[SND_NAME_BUFFER];
-    ReadSndName(r, name, sizeof name);
+    ReadSndName(r, name);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -261,7 +261,7 @@ OpResult RunSeVolume(ScriptCtx& ctx) {
     }
     gSeEntries[channel].volume = volume;
     if (!GetMute(CLASS_SE)) {
-        SetSndVolume(gSndMgr, channel, SND_SE, SeVolume(volume));
+        SetSndVolume(gSndMgr, channel, SND_SE, GetSeEntryVolume(volume));
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
@@ -287,4 +287,9 @@ void InstallSoundOps(OpHandler* table) {
     table[OP_SE_STOP] = RunSeStop;
     table[OP_VOICE2] = RunVoice2;
     table[OP_SE_VOLUME] = RunSeVolume;
+}
+
+int32_t GetSeEntryVolume(int32_t tenths) {
+    double volume = double(GetVolume(CLASS_SE)) * tenths * SE_VOLUME_TENTH;
+    return static_cast<int32_t>(std::clamp(volume, 0.0, SND_VOLUME_MAX));
 }

@@ -17,3 +17,7 @@ extern BgmState gBgm;
 // The entry name of a sound operand: name + ".ogg" when it holds no ".".
 // 0 when the result does not fit size bytes with its NUL.
 int FormSndName(const char* name, char* out, size_t size);
+// The volume an effect entry plays at: tenths of the sound-effect volume
+// setting, truncated, and any result outside 0..1000 as its nearest end
+// (the script may give any tenths, the settings file any volume).
+int32_t GetSeEntryVolume(int32_t tenths);

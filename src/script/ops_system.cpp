@@ -269,9 +269,11 @@ OpResult RunQuickSave(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    gScript.pc = r.pos; // the save records the instruction after this one
+    // The save records this instruction itself: loading it runs the quick
+    // save once more, which writes the file again and goes on.
     if (gScriptHooks.quickSave)
         gScriptHooks.quickSave();
+    gScript.pc = r.pos;
     return OP_CONTINUE;
 }
 

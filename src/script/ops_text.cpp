@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/plat_clock.h"
-#include "platform/plat_cp932.h"
 #include "script/hooks.h"
 #include "script/opcodes.h"
 #include "script/ops.h"
@@ -25,7 +24,7 @@
 
 namespace {
 
-// テキストを追加できません: no shown message to append to, or no room for the text.
+// テキストを追加できません: no shown message to append to.
 const char kCannotAppendText[] =
     "\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xf0\x92\xc7\x89\xc1\x82\xc5\x82\xab\x82\xdc\x82\xb9"
     "\x82\xf1";
@@ -38,31 +37,15 @@ const char kChoiceInFullText[] =
 
 // The appended text shown in the notice is cut to this many bytes, so the
 // notice and its closing bracket fit the message box.
-constexpr size_t APPEND_NOTICE_TEXT_MAX = 200;
+constexpr int32_t APPEND_NOTICE_TEXT_MAX = 200;
 
 constexpr int32_t CHOICE_CURSOR_X = 388;
 constexpr int32_t CHOICE_CURSOR_Y = 180;
 constexpr uint32_t CHOICE_CURSOR_MS = 350;
 
-// Bytes of text (len bytes) to show in a notice: at most
-// APPEND_NOTICE_TEXT_MAX, without splitting a double-byte character.
-size_t CutAtCharacter(const char* text, size_t len) {
-    size_t kept = 0;
-    while (kept < len) {
-        size_t n = kept + 1 < len && PlatIsLeadByte(static_cast<unsigned char>(text[kept])) &&
-                           PlatIsTrailByte(static_cast<unsigned char>(text[kept + 1]))
-                       ? 2
-                       : 1;
-        if (kept + n > APPEND_NOTICE_TEXT_MAX) {
-            break;
-        }
-        kept += n;
-    }
-    return kept;
-}
-
-// Reads a text operand that must fit a field of size bytes with its NUL; a
-// longer one marks the script damaged.
+// Reads a script name operand that must fit a field of size bytes with its
+// NUL; a longer one (which would name another script once cut) marks the
+// script damaged.
 const char* ReadFieldStr(OperandReader& r, size_t size) {
     const char* s = ReadStr(r);
     if (strlen(s) > size - 1) {
@@ -112,7 +95,7 @@ OpResult RunText(ScriptCtx& ctx) {
     OperandReader r = BeginOperands();
     uint16_t id = ReadU16(r);
     int8_t colour = ReadS8(r);
-    const char* text = ReadFieldStr(r, sizeof gMsg.text);
+    const char* text = ReadStr(r);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -124,8 +107,8 @@ OpResult RunNamedText(ScriptCtx& ctx) {
     uint16_t id = ReadU16(r);
     int8_t nameColour = ReadS8(r);
     int8_t textColour = ReadS8(r);
-    const char* name = ReadFieldStr(r, sizeof gMsg.name);
-    const char* text = ReadFieldStr(r, sizeof gMsg.text);
+    const char* name = ReadStr(r);
+    const char* text = ReadStr(r);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -140,16 +123,15 @@ OpResult RunAppendText(ScriptCtx& ctx) {
         return OP_FAIL;
     }
     gScript.pc = r.pos;
-    size_t have = strnlen(gMsg.text, sizeof gMsg.text - 1);
-    size_t add = strlen(text);
-    // Nothing shown, full-text mode, or no room left in the message: the
-    // notice, and nothing is appended.
-    if (gMsg.shownBytes == 0 || gFullText.on || add > sizeof gMsg.text - 1 - have) {
+    int32_t len = static_cast<int32_t>(strnlen(text, sizeof gMsg.text));
+    // Nothing shown, or full-text mode: the notice, and nothing is appended.
+    if (gMsg.shownBytes == 0 || gFullText.on) {
+        int32_t shown = CutMsgText(text, len, APPEND_NOTICE_TEXT_MAX);
         ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "%s[%.*s]",
-                       kCannotAppendText, static_cast<int>(CutAtCharacter(text, add)), text);
+                       kCannotAppendText, static_cast<int>(shown), text);
         return OP_END_FRAME;
     }
-    AppendMsgText(text);
+    int32_t add = AppendMsgText(text);
     if (gScriptHooks.disarmAutoMode)
         gScriptHooks.disarmAutoMode(static_cast<int32_t>(add));
 
@@ -179,7 +161,7 @@ int16_t ReadChoiceValue(OperandReader& r, bool isVar) {
 void ReadChoiceItem(OperandReader& r, SelItem* item) {
     item->msgId = ReadU16(r);
     item->hovered = 0;
-    StoreField(item->text, ReadFieldStr(r, sizeof item->text));
+    StoreMsgText(item->text, sizeof item->text, ReadStr(r)); // cut like a message text
     bool enabledIsVar = ReadU8(r) != 0;
     item->enabled = ReadChoiceValue(r, enabledIsVar) != 0 ? 1 : 0;
     item->action = ReadU8(r);

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
 #include "input/input.h"
 #include "base/wnd_handle.h"
 
-constexpr const char* SCRIPT_ARCHIVE = "RIO.ARC";
 constexpr const char* SCRIPT_EXT = ".qsc";
 constexpr int SCRIPT_NAME_SIZE = 16;
+// The longest script name: a game save keeps the name in 13 bytes with its
+// NUL, so a longer one could never be loaded back.
+constexpr int SCRIPT_NAME_MAX = 12;
 constexpr int CALL_STACK_DEPTH = 8;
 
 struct ScriptState {
@@ -48,7 +51,8 @@ enum RotateDirection {
 
 // Makes the named script the running one, at byte 0: the loose file in the
 // current directory wins over the archive's entry. 1 loaded, 0 failed (and
-// then no script is loaded).
+// then no script is loaded); an empty name or one longer than
+// SCRIPT_NAME_MAX bytes names no script.
 int LoadScript(const char* archive, const char* name);
 // Finds the named script the way LoadScript does, without loading it: its
 // size in bytes. 1 found, 0 not (nothing of the running script changes).
@@ -56,8 +60,8 @@ int FindScriptSize(const char* archive, const char* name, uint32_t* size);
 // Frees the running script's buffer.
 void FreeScript();
 // Loads the named script as LoadScript does and resumes it at pc (a loaded
-// game). 0 when it cannot be loaded or pc lies outside it; the script is then
-// left as LoadScript left it.
+// game), which may be the script's very end. 0 when it cannot be loaded or pc
+// lies past its end; the script is then left as LoadScript left it.
 int ResumeScript(const char* archive, const char* name, uint32_t pc);
 // Rotates an 8-bit value left (direction 0) or right by count bits.
 uint8_t RotateByte(int direction, uint8_t value, int count);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/consts.h"
 #include "base/random.h"
 #include "script/script.h"
 #include "base/vars.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <strings.h>
 
+#include "base/consts.h"
 #include "base/arc.h"
 #include "gfx/slots.h"
-#include "platform/plat_file.h"
 #include "scene/anm.h"
 #include "scene/layers.h"
 #include "scene/scene_state.h"
@@ -54,28 +54,26 @@ void FreeScript() {
 
 namespace {
 
-// Opens the named script: the loose file in the current directory wins over
-// the archive's entry. NULL when there is none or the name does not fit.
-FILE* OpenScriptFile(const char* archive, const char* name, uint32_t* size) {
-    // A name must fit its record, or a return could never find the script again.
-    if (name == nullptr || strlen(name) >= SCRIPT_NAME_SIZE) {
-        return nullptr;
+// The file name of the named script: the loose file in the current directory
+// of that name wins over the archive's entry. 0 when there is no name or it
+// does not fit the game save's record, since a load (or a return) could never
+// find the script again.
+int GetScriptFileName(const char* name, std::string* fileName) {
+    if (name == nullptr || name[0] == '\0' || strlen(name) > SCRIPT_NAME_MAX) {
+        return 0;
     }
-    std::string fileName = std::string(name) + SCRIPT_EXT;
-    *size = 0;
-    if (PlatFindFile(fileName.c_str(), size)) {
-        return PlatOpenFile(fileName.c_str(), "rb");
-    }
-    if (archive != nullptr && archive[0] != '\0') {
-        return OpenArcEntry(1, fileName.c_str(), archive, size);
-    }
-    return nullptr;
+    *fileName = std::string(name) + SCRIPT_EXT;
+    return 1;
 }
 
 } // namespace
 
 int FindScriptSize(const char* archive, const char* name, uint32_t* size) {
-    FILE* fp = OpenScriptFile(archive, name, size);
+    std::string fileName;
+    if (!GetScriptFileName(name, &fileName)) {
+        return 0;
+    }
+    FILE* fp = OpenLooseOrArcEntry(fileName.c_str(), archive, size);
     if (fp == nullptr) {
         return 0;
     }
@@ -85,21 +83,14 @@ int FindScriptSize(const char* archive, const char* name, uint32_t* size) {
 
 int LoadScript(const char* archive, const char* name) {
     FreeScript();
+    std::string fileName;
+    if (!GetScriptFileName(name, &fileName)) {
+        return 0;
+    }
+    // A short read is a damaged file, not a shorter script: nothing loads.
     uint32_t size = 0;
-    FILE* fp = OpenScriptFile(archive, name, &size);
-    if (fp == nullptr) {
-        return 0;
-    }
-    // One spare byte so an empty script still has a buffer.
-    uint8_t* buffer = static_cast<uint8_t*>(malloc(size_t{size} + 1));
+    uint8_t* buffer = ReadLooseOrArcFile(fileName.c_str(), archive, &size);
     if (buffer == nullptr) {
-        fclose(fp);
-        return 0;
-    }
-    size_t got = fread(buffer, 1, size, fp);
-    fclose(fp);
-    if (got != size) {
-        free(buffer); // a short read is a damaged file, not a shorter script
         return 0;
     }
     for (uint32_t i = 0; i < size; i++) {
@@ -114,7 +105,7 @@ int LoadScript(const char* archive, const char* name) {
 }
 
 int ResumeScript(const char* archive, const char* name, uint32_t pc) {
-    if (!LoadScript(archive, name) || pc >= gScript.size) {
+    if (!LoadScript(archive, name) || pc > gScript.size) {
         return 0;
     }
     gScript.pc = pc;

@@ -1,5 +1,9 @@
 #include "shell/dispatch.h"
 
-// Placeholder: the input handlers do not exist yet, so nothing is routed.
+#include "base/not_built.h"
+
+// Not built yet: the input handlers, so nothing is routed.
 void DispatchInput(const InputSnapshot* /*keys*/, const MouseSnapshot* /*mouse*/,
-                   const InputSnapshot* /*pad*/, uint32_t /*now*/, WndHandle /*window*/) {}
+                   const InputSnapshot* /*pad*/, uint32_t /*now*/, WndHandle /*window*/) {
+    NOT_BUILT_YET();
+}

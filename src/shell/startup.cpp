@@ -1,6 +1,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/consts.h"
 #include "gfx/display.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_window.h"
@@ -63,7 +64,7 @@ int InitDirectX(int32_t instance, WndHandle window) {
         if (depth < 16) {
             depth = 16;
         }
-        if (!InitFullscreenDisplay(window, 800, 600, depth, 1, 0)) {
+        if (!InitFullscreenDisplay(window, SCREEN_WIDTH, SCREEN_HEIGHT, depth, 1, 0)) {
             return 1;
         }
         PlatSleep(1000);

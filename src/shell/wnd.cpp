@@ -1,5 +1,6 @@
 #include "shell/wnd.h"
 
+#include "base/consts.h"
 #include "game/game.h"
 #include "gfx/display.h"
 #include "platform/plat_clock.h"
@@ -7,6 +8,7 @@
 #include "base/cfg.h"
 #include "input/cursor.h"
 #include "base/errtext.h"
+#include "base/not_built.h"
 #include "shell/shell.h"
 #include "text/msgwnd.h"
 
@@ -22,7 +24,7 @@ int CreateWnd(int fullScreen) {
             pos = {0, 0};
         }
     }
-    PlatWindowDesc desc{GAME_TITLE, 800, 600, pos.x, pos.y, fullScreen};
+    PlatWindowDesc desc{GAME_TITLE, SCREEN_WIDTH, SCREEN_HEIGHT, pos.x, pos.y, fullScreen};
     return PlatCreateWindow(desc, MainWndProc);
 }
 
@@ -91,7 +93,7 @@ int CreateMainWnd(WndHandle* window) {
         gShell.fullScreen = GetDisplayMode() != 0 ? 1 : 0;
         gShell.canSwitchMode = 1;
         // A framed 800 x 600 window that does not fit forces full screen for good.
-        if (!gShell.fullScreen && (width < 800 || height < 600)) {
+        if (!gShell.fullScreen && (width < SCREEN_WIDTH || height < SCREEN_HEIGHT)) {
             gShell.fullScreen = 1;
             gShell.canSwitchMode = 0;
         }
@@ -127,6 +129,23 @@ int32_t MainWndProc(const PlatMsg& msg) {
         return 0;
     case PMSG_RAISE:
         PlatRaiseWindow();
+        return 0;
+    // Not built yet: painting, display changes, the Alt+Enter mode switch and
+    // the cursor taken over on a move into the window; the messages are only
+    // reported meanwhile (the next frame presents the picture anyway).
+    case PMSG_PAINT:
+        NOT_BUILT_YET("painting");
+        return 0;
+    case PMSG_DISPLAYCHANGE:
+        NOT_BUILT_YET("display change");
+        return 0;
+    case PMSG_COMMAND:
+        if (static_cast<uint32_t>(msg.a) == PLAT_CMD_TOGGLE_DISPLAY) {
+            NOT_BUILT_YET("ToggleDisplayMode");
+        }
+        return 0;
+    case PMSG_MOUSEMOVE:
+        NOT_BUILT_YET("mouse move");
         return 0;
     default:
         return 0;

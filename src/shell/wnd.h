@@ -3,7 +3,8 @@
 // Built so far: the window's creation in windowed or full-screen mode, and the
 // messages of activation, move, close, destroy, the host's end request and a
 // second start. Not built yet: painting, display changes, the Alt+Enter mode
-// switch and the menu and move loops.
+// switch, the cursor taken over on a mouse move, and the menu and move loops;
+// MainWndProc reports the first of each message that arrives.
 #pragma once
 
 #include <cstdint>

@@ -6,54 +6,19 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <sys/types.h>
 
 #include "platform/plat_clock.h"
+#include "sound/ogg_decoder.h"
 
 namespace {
 
 constexpr uint32_t kChunkFramesAt44k = 88200; // two seconds at 44.1 kHz
 constexpr uint32_t kDrainDivisor = 16;        // the drain step: 1/16 s of frames at 44.1 kHz
-constexpr int32_t kMinRate = 1000;
-constexpr int32_t kMaxRate = 192000;
 // One decode pass stops taking pages once it holds this much PCM (a page of
 // tiny packets can decode to megabytes; this keeps the buffer bounded).
 constexpr uint32_t kMaxDecodePass = 8u << 20;
 constexpr int32_t kMaxVolume = 1000;
-
-// Reads up to one block of the entry into the sync buffer, never past the
-// entry's end. Returns the bytes read.
-uint32_t ReadEntryBlock(SndStream* s) {
-    uint32_t size = s->entry.size > 0 ? uint32_t(s->entry.size) : 0;
-    uint32_t left = size > s->entryRead ? size - s->entryRead : 0;
-    uint32_t want = std::min(left, SND_READ_SIZE);
-    char* dst = ogg_sync_buffer(&s->oy, long(SND_READ_SIZE));
-    if (dst == nullptr || want == 0)
-        return 0;
-    size_t got = fread(dst, 1, want, s->entry.fp);
-    ogg_sync_wrote(&s->oy, long(got));
-    s->entryRead += uint32_t(got);
-    return uint32_t(got);
-}
-
-// Converts m frames of the decoder's float output to 16-bit samples,
-// truncating and clamping, interleaved by channel.
-void ConvertPcm(float** pcm, int m, int channels, int16_t* out) {
-    for (int c = 0; c < channels; ++c) {
-        const float* src = pcm[c];
-        int16_t* dst = out + c;
-        for (int i = 0; i < m; ++i) {
-            float v = src[i] * 32767.f;
-            int32_t x;
-            if (v >= 32767.f)
-                x = 32767;
-            else if (v > -32768.f)
-                x = int32_t(v);
-            else
-                x = -32768; // also NaN
-            dst[i * channels] = int16_t(x);
-        }
-    }
-}
 
 // Appends bytes at total, growing the buffer when it is too small. 0 when
 // memory ran out (the bytes are dropped).
@@ -67,44 +32,6 @@ int AppendDecoded(SndDecodeBuffer* d, uint32_t total, const void* src, uint32_t 
         d->capacity = want;
     }
     memcpy(d->data + total, src, bytes);
-    return 1;
-}
-
-void ClearDecoderParts(SndStream* s, int streamReady, int dspReady) {
-    if (dspReady) {
-        vorbis_block_clear(&s->vb);
-        vorbis_dsp_clear(&s->vd);
-    }
-    if (streamReady)
-        ogg_stream_clear(&s->os);
-    ogg_sync_clear(&s->oy);
-    vorbis_comment_clear(&s->vc);
-    vorbis_info_clear(&s->vi);
-}
-
-// The two header packets after the first; 1 when both were taken.
-int ReadOggHeaders(SndStream* s) {
-    int taken = 0;
-    while (taken < 2) {
-        while (taken < 2) {
-            int r = ogg_sync_pageout(&s->oy, &s->og);
-            if (r == 0)
-                break;
-            if (r < 0)
-                continue; // bytes skipped to find the next page
-            ogg_stream_pagein(&s->os, &s->og);
-            while (taken < 2) {
-                r = ogg_stream_packetout(&s->os, &s->op);
-                if (r == 0)
-                    break;
-                if (r < 0 || vorbis_synthesis_headerin(&s->vi, &s->vc, &s->op) < 0)
-                    return 0;
-                taken++;
-            }
-        }
-        if (ReadEntryBlock(s) == 0 && taken < 2)
-            return 0;
-    }
     return 1;
 }
 
@@ -207,20 +134,18 @@ void SetUpSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus, 
     s->dsound = nullptr;
     s->buffer = nullptr;
     s->waiter = nullptr;
-    s->decoderReady = 0;
+    s->decoder = nullptr;
     s->chunkPending = 0;
     s->decode = SndDecodeBuffer{};
-    s->entryRead = 0;
     OpenArcStream(archive, &s->entry, name, loose, dir);
     if (s->entry.fp != nullptr) {
-        s->entryPos = ftello(s->entry.fp);
         if (archive == nullptr && s->entry.size == 0) {
             // A plain file has no recorded size: it runs to the file's end.
+            off_t start = ftello(s->entry.fp);
             fseeko(s->entry.fp, 0, SEEK_END);
             off_t end = ftello(s->entry.fp);
-            fseeko(s->entry.fp, s->entryPos, SEEK_SET);
-            s->entry.size =
-                int32_t(std::min<off_t>(std::max<off_t>(end - s->entryPos, 0), INT32_MAX));
+            fseeko(s->entry.fp, start, SEEK_SET);
+            s->entry.size = int32_t(std::min<off_t>(std::max<off_t>(end - start, 0), INT32_MAX));
         }
         s->loops = loops;
         s->volume = volume;
@@ -295,55 +220,31 @@ void RequestSndVolume(SndStream* s, int32_t volume) {
 }
 
 void FreeOggStream(SndStream* s) {
-    if (!s->decoderReady)
-        return;
-    ogg_stream_clear(&s->os);
-    ogg_sync_clear(&s->oy);
-    vorbis_block_clear(&s->vb);
-    vorbis_dsp_clear(&s->vd);
-    vorbis_comment_clear(&s->vc);
-    vorbis_info_clear(&s->vi);
-    s->decoderReady = 0;
+    CloseOggDecoder(s->decoder);
+    s->decoder = nullptr;
 }
 
 int OpenOggStream(SndStream* s, int restart) {
     if (s->entry.fp == nullptr || (!restart && s->dsound == nullptr))
         return 0;
-    FreeOggStream(s);
-    ogg_sync_init(&s->oy);
-    vorbis_info_init(&s->vi);
-    vorbis_comment_init(&s->vc);
-    int streamReady = 0;
-    ReadEntryBlock(s);
-    if (ogg_sync_pageout(&s->oy, &s->og) != 1) {
-        ClearDecoderParts(s, streamReady, 0);
-        return 0;
+    if (restart) {
+        // Back to the entry's start; the format must be the one the ring was made for.
+        if (s->decoder == nullptr || !RewindOggDecoder(s->decoder)) {
+            FreeOggStream(s);
+            return 0;
+        }
+    } else {
+        FreeOggStream(s);
+        uint32_t size = s->entry.size > 0 ? uint32_t(s->entry.size) : 0;
+        s->decoder = OpenOggDecoder(s->entry.fp, size);
+        if (s->decoder == nullptr)
+            return 0;
     }
-    ogg_stream_init(&s->os, ogg_page_serialno(&s->og));
-    streamReady = 1;
-    if (ogg_stream_pagein(&s->os, &s->og) < 0 || ogg_stream_packetout(&s->os, &s->op) != 1 ||
-        vorbis_synthesis_headerin(&s->vi, &s->vc, &s->op) < 0 || !ReadOggHeaders(s) ||
-        s->vi.channels < 1 || s->vi.channels > 2 || s->vi.rate < kMinRate ||
-        s->vi.rate > kMaxRate) {
-        ClearDecoderParts(s, streamReady, 0);
-        return 0;
-    }
-    // A restart must give the format the ring was made for.
-    if (restart && (s->vi.channels != s->format.channels || s->vi.rate != s->format.rate)) {
-        ClearDecoderParts(s, streamReady, 0);
-        return 0;
-    }
-    s->convSize = SND_CONV_SAMPLES / 2 / s->vi.channels;
-    if (vorbis_synthesis_init(&s->vd, &s->vi) != 0) {
-        // A failed init clears its own state.
-        ClearDecoderParts(s, streamReady, 0);
-        return 0;
-    }
-    vorbis_block_init(&s->vd, &s->vb);
-    s->decoderReady = 1;
-    s->format.channels = s->vi.channels;
-    s->format.rate = int32_t(s->vi.rate);
-    s->format.blockAlign = s->vi.channels * 2;
+    const int32_t channels = GetOggChannels(s->decoder);
+    s->convSize = SND_CONV_SAMPLES / 2 / channels;
+    s->format.channels = channels;
+    s->format.rate = GetOggRate(s->decoder);
+    s->format.blockAlign = channels * 2;
     s->format.bytesPerSec = s->format.rate * s->format.blockAlign;
     if (restart)
         return 1;
@@ -384,41 +285,25 @@ int DecodeOggChunk(SndStream* s) {
         s->chunkPending = 1;
         return 2;
     }
-    if (!s->decoderReady)
+    if (s->decoder == nullptr)
         return 0;
     uint32_t total = 0;
     int result = 1;
     const int channels = s->format.channels;
+    // Whole pages until the pass holds kMaxDecodePass bytes; a pass that had
+    // to read a block of the entry ends there.
     while (total < kMaxDecodePass) {
-        int r = ogg_sync_pageout(&s->oy, &s->og);
-        if (r == 0) {
-            if (ReadEntryBlock(s) == 0)
-                result = 0;
-            break;
+        int32_t r;
+        while ((r = DecodeOggPcm(s->decoder, s->conv, s->convSize)) > 0) {
+            uint32_t bytes = uint32_t(r * channels * 2);
+            if (AppendDecoded(d, total, s->conv, bytes))
+                total += bytes;
         }
-        if (r < 0)
+        if (r == OGG_DECODE_BAD)
             return -1;
-        ogg_stream_pagein(&s->os, &s->og);
-        for (;;) {
-            int p = ogg_stream_packetout(&s->os, &s->op);
-            if (p == 0)
-                break;
-            if (p < 0)
-                return -1;
-            if (vorbis_synthesis(&s->vb, &s->op) == 0)
-                vorbis_synthesis_blockin(&s->vd, &s->vb);
-            float** pcm;
-            int n;
-            while ((n = vorbis_synthesis_pcmout(&s->vd, &pcm)) > 0) {
-                int m = std::min(n, s->convSize);
-                ConvertPcm(pcm, m, channels, s->conv);
-                uint32_t bytes = uint32_t(m * channels * 2);
-                if (AppendDecoded(d, total, s->conv, bytes))
-                    total += bytes;
-                vorbis_synthesis_read(&s->vd, m);
-            }
-        }
-        if (ogg_page_eos(&s->og)) {
+        if (r == OGG_DECODE_BLOCK_READ)
+            break;
+        if (r == OGG_DECODE_END) {
             result = 0;
             break;
         }
@@ -495,8 +380,6 @@ void StepSndStream(SndStream* s) {
     if (state == SND_PLAYING) {
         if (DecodeOggChunk(s) == 0) {
             if (s->loops != 0) {
-                fseeko(s->entry.fp, s->entryPos, SEEK_SET);
-                s->entryRead = 0;
                 if (OpenOggStream(s, 1)) {
                     if (s->loops > 0)
                         s->loops--;

@@ -1,7 +1,7 @@
 // A sound stream: one Ogg Vorbis entry of a sound archive decoded by a thread
 // of its own into a 4-second ring that the mixer plays.
 //
-// The thread decodes with libogg and libvorbis into 16-bit PCM, keeps the ring
+// The thread decodes with the Ogg Vorbis decoder into 16-bit PCM, keeps the ring
 // filled ahead of the play cursor, loops the entry, applies posted volume
 // changes and linear fades, and after the last sample drains the ring with
 // silence until the sound has played out. The main thread only creates and
@@ -12,13 +12,11 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
-#include <sys/types.h>
-
-#include <ogg/ogg.h>
-#include <vorbis/codec.h>
 
 #include "base/arc.h"
 #include "platform/plat_sound.h"
+
+struct OggDecoder;
 
 enum SndStreamState : int32_t {
     SND_PLAYING = 0,
@@ -36,7 +34,6 @@ enum SndFadeMode : int32_t {
 
 constexpr int32_t SND_CONV_SAMPLES = 8192;
 constexpr uint32_t SND_DECODE_CAPACITY = 705600;
-constexpr uint32_t SND_READ_SIZE = 4096;
 constexpr uint32_t SND_RING_SECONDS = 4;
 constexpr uint32_t SND_PASS_MS = 16;
 
@@ -68,8 +65,6 @@ struct SndStream {
     std::thread thread;
     std::mutex startLock;
     PlatSoundWaiter* waiter;
-    off_t entryPos;
-    uint32_t entryRead; // bytes of the entry read since entryPos
     uint32_t bufferSize, writePos, endMark;
     SndFormat format;
     PlatSoundDevice* dsound;
@@ -81,18 +76,11 @@ struct SndStream {
     std::atomic<int32_t> pendingVolume;
     std::atomic<uint32_t> fadeStart, fadeMs;
     uint32_t lastPlay;
-    int32_t convSize;
+    int32_t convSize; // frames of conv one decode call fills at most
     int32_t chunkSize;
     uint32_t prevPlay;
-    int32_t chunkPending, decoderReady;
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    ogg_sync_state oy;
-    ogg_page og;
-    ogg_stream_state os;
-    ogg_packet op;
-    vorbis_info vi;
-    vorbis_comment vc;
+    int32_t chunkPending;
+    OggDecoder* decoder; // NULL until the headers were read, and after a failed restart
     int16_t conv[SND_CONV_SAMPLES];
     SndDecodeBuffer decode;
 };
@@ -119,12 +107,22 @@ int32_t VolumeToDsb(int32_t volume);
 void SetUpSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus, const char* archive,
                     const char* name, int32_t volume, int32_t loops, int32_t fadeIn,
                     uint32_t fadeMs, const char* dir, int32_t loose, int32_t use3D);
-// Reads the headers (again from the entry's start with restart set, keeping
-// the buffer and playback) and, on a first open, makes the buffer. 1/0.
+// Opens the decoder on the entry (reading its headers) and makes the ring for
+// its format; with restart set, rewinds the decoder to the entry's start
+// instead, keeping the ring and playback (the format must stay the same). 1,
+// or 0 when the entry, its headers, its format or the ring fail (after a
+// failed open or restart no decoder is left; after a failed ring it stays).
 int OpenOggStream(SndStream* s, int restart);
-// 0 end of the entry, 1 more to come, 2 a chunk is pending already, -1 a bad page.
+// Sets the next chunk pending: the rest of the last pass, at most
+// GetSndMaxChunk bytes, or the start of a new pass of whole pages (until it
+// holds 8 MiB, or a block of the entry had to be read). 0 end of the entry
+// (or no decoder), 1 more to come, 2 a chunk is pending already or was handed
+// from the last pass, -1 damaged data (nothing of the pass is kept).
 int DecodeOggChunk(SndStream* s);
+// Writes the pending chunk into the room ahead of the play cursor, and while
+// draining fills the played part with silence until the end mark is heard.
 void FeedSndBuffer(SndStream* s);
+// Closes the decoder (none is fine).
 void FreeOggStream(SndStream* s);
 // One pass of the thread's loop (decode, feed, volume, fade), without the wait.
 void StepSndStream(SndStream* s);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/consts.h"
 #include "base/cfg.h"
 #include "sound/snd_device.h"
 
@@ -9,9 +10,6 @@ SndMgr* gSndMgr = nullptr;
 
 namespace {
 
-constexpr const char* kBgmArchive = "bgm.arc";
-constexpr const char* kSeArchive = "se.arc";
-constexpr const char* kVoiceArchive = "voice.arc";
 constexpr int32_t kLoopForever = -1;
 
 // Music and effects come from InstallDir unless InstallType is 0; voices
@@ -72,7 +70,7 @@ int PlayBgm(SndMgr* mgr, const char* name, int32_t volume, int32_t crossFade, ui
         fadeMs = 0;
     }
     mgr->bgmToggle ^= 1;
-    return OpenSndSlot(mgr->device, CurrentBgmSlot(mgr), kBgmArchive, name, volume, kLoopForever,
+    return OpenSndSlot(mgr->device, CurrentBgmSlot(mgr), BGM_ARCHIVE, name, volume, kLoopForever,
                        fadeIn, fadeMs, dir, 0, 0);
 }
 
@@ -99,7 +97,7 @@ int PlaySnd(SndMgr* mgr, int32_t channel, const char* name, int32_t isVoice, int
         return 0;
     int32_t slot = ChannelSlot(channel, isVoice);
     StopSndSlot(mgr->device, slot);
-    return OpenSndSlot(mgr->device, slot, isVoice ? kVoiceArchive : kSeArchive, name, volume,
+    return OpenSndSlot(mgr->device, slot, isVoice ? VOICE_ARCHIVE : SE_ARCHIVE, name, volume,
                        loop ? kLoopForever : 0, fadeIn, fadeMs, GetSndBaseDir(isVoice), 0, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -19,7 +20,6 @@ FaceWnd gFace;
 
 namespace {
 
-constexpr const char* kChipArc = "CHIP.ARC";
 constexpr int32_t kFaceLeft = -176; // from the window's left edge
 constexpr int32_t kFaceTop = 8;
 
@@ -94,10 +94,11 @@ int LoadFace(const char* name) {
     FreeFace();
     std::string base(name, len);
     uint32_t bpp = 0;
-    if (!LoadQipToSurfaceEx(SLOT_FACE, 1, &gFaceEntry, &bpp, kChipArc, (base + ".qip").c_str()))
+    if (!LoadQipToSurfaceEx(SLOT_FACE, 1, &gFaceEntry, &bpp, CHIP_ARCHIVE, (base + ".qip").c_str()))
         return 0;
-    if (!LoadQipMask(1, (base + ".msk").c_str(), kChipArc, &gFace.maskBuf, &gFace.mask,
-                     &gFaceMaskEntry)) {
+    // The mask is read at the face's size: one of another size fails.
+    if (!LoadPictureMask(1, (base + ".msk").c_str(), CHIP_ARCHIVE, gFaceEntry.width, gFaceEntry.height,
+                         &gFace.maskBuf, &gFace.mask, &gFaceMaskEntry)) {
         FreeFace();
         return 0;
     }

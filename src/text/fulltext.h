@@ -1,6 +1,6 @@
 // Full-text mode.
 //
-// Not built yet: only the fields the script sets exist.
+// Not built yet: all but the fields the script sets; the page is not drawn.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,10 @@ struct FullTextState {
 extern FullTextState gFullText;
 
 // One step of the full-text background fade that runs while the message
-// window fades for a switch between the modes. Placeholder until full-text
-// mode is built: it ends the window's fade.
+// window fades for a switch between the modes. Not built yet: it ends the
+// window's fade.
 void FadeFullTextBg(int32_t frames);
-// Renders the current full-text page again. Placeholder: there is no page yet.
+// Renders the current full-text page again. Not built yet: nothing is drawn.
 void RedrawFullTextPage();
 
 // The script switches full-text mode on (mode nonzero) or off: the page

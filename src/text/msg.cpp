@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/slots.h"
@@ -50,14 +51,8 @@ int32_t CharBytes(const char* p, int32_t left) {
                : 0;
 }
 
-// Copies s into a field, clearing the whole field first.
-template <size_t N> void StoreField(char (&field)[N], const char* s) {
-    memset(field, 0, N);
-    memcpy(field, s, strnlen(s, N - 1));
-}
-
 size_t AlphaSize() {
-    return gMsgWnd.textAlpha ? size_t(MSG_WND_W) * MSG_WND_H : 0;
+    return gMsgWnd.textAlpha ? size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT : 0;
 }
 
 // Blends a rectangle of the text layer into the finished window through the
@@ -65,7 +60,7 @@ size_t AlphaSize() {
 void BlendTextRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!gMsgWnd.textAlpha)
         return;
-    MaskPlane mask{gMsgWnd.textAlpha, MSG_WND_W, MSG_WND_H};
+    MaskPlane mask{gMsgWnd.textAlpha, MSG_WND_WIDTH, MSG_WND_HEIGHT};
     BlendSize size{w, h};
     BlendPos pos{x, y};
     // The blend clips against the destination only, and the destination is
@@ -97,7 +92,7 @@ void DrawMsgName(int32_t blend) {
                              GetFontName(), gMsg.name, gMsgWnd.textAlpha, AlphaSize(), nullptr);
     if (blend && gAntialiasText && h != 0 && !gMsgReblend) {
         int32_t bytes = int32_t(strnlen(gMsg.name, MSG_TEXT_SIZE - 1));
-        BlendTextRect(kNameX, kNameY, std::min(bytes * kNameCellW, MSG_WND_W), h + 2);
+        BlendTextRect(kNameX, kNameY, std::min(bytes * kNameCellW, MSG_WND_WIDTH), h + 2);
     }
 }
 
@@ -136,13 +131,13 @@ void LayOutChunk(const char* chunk, int32_t len, int32_t k, const MsgMetrics& m,
 }
 
 // Rebuilds the finished window from the scene behind it, the base image and
-// the name plate.
+// the name plate, each through its mask (one of another size is never loaded).
 void RebuildMsgWnd(const CfgPoint& pos) {
     if (gMsg.redraw) {
-        const uint8_t* baseMask = gMsgWnd.masks[MSGWND_PART_BASE];
+        const uint8_t* baseMask = GetMsgWndPartMask(MSGWND_PART_BASE);
         MaskPlane mask{baseMask, int32_t(gMsgWnd.parts[MSGWND_PART_BASE].width),
                        int32_t(gMsgWnd.parts[MSGWND_PART_BASE].height)};
-        BlendSurface({MSG_WND_W, MSG_WND_H}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND_BG, SLOT_FRAME,
+        BlendSurface({MSG_WND_WIDTH, MSG_WND_HEIGHT}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND_BG, SLOT_FRAME,
                      SLOT_MSGWND_PARTS + MSGWND_PART_BASE, {0, 0}, 0, baseMask ? &mask : nullptr,
                      BLEND_MASK);
         gMsg.redraw = 0;
@@ -150,10 +145,10 @@ void RebuildMsgWnd(const CfgPoint& pos) {
     Surface* bg = GetSlotSurface(SLOT_MSGWND_BG);
     Surface* wnd = GetSlotSurface(SLOT_MSGWND);
     if (bg && wnd)
-        BltFastSurface(wnd, 0, 0, bg, {0, 0, MSG_WND_W, MSG_WND_H}, 0);
+        BltFastSurface(wnd, 0, 0, bg, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, 0);
     if (gMsg.hasName) {
         const QipEntry& plate = gMsgWnd.parts[MSGWND_PART_NAMEPLATE];
-        const uint8_t* plateMask = gMsgWnd.masks[MSGWND_PART_NAMEPLATE];
+        const uint8_t* plateMask = GetMsgWndPartMask(MSGWND_PART_NAMEPLATE);
         MaskPlane mask{plateMask, int32_t(plate.width), int32_t(plate.height)};
         if (plateMask)
             BlendSurface({int32_t(plate.width), int32_t(plate.height)}, {0, 0}, {0, 0}, SLOT_MSGWND,
@@ -182,6 +177,25 @@ MsgMetrics GetMsgMetrics(int32_t sizeMode) {
     default:
         return {11, 22, 48, 3, 26};
     }
+}
+
+int32_t CutMsgText(const char* text, int32_t len, int32_t room) {
+    int32_t kept = 0;
+    while (kept < len) {
+        int32_t n = CharBytes(text + kept, len - kept);
+        if (n > room - kept)
+            break;
+        kept += n;
+    }
+    return kept;
+}
+
+int32_t StoreMsgText(char* field, int32_t size, const char* text) {
+    int32_t len = int32_t(strnlen(text, size_t(size)));
+    int32_t kept = CutMsgText(text, len, size - 1);
+    memset(field, 0, size_t(size));
+    memcpy(field, text, size_t(kept));
+    return kept;
 }
 
 int32_t CountMsgBytes(const char* text, int32_t n) {
@@ -303,7 +317,7 @@ void DrawMsgText(int32_t frames, int32_t force) {
     Surface* text = GetSlotSurface(SLOT_MSGTEXT);
     Surface* wnd = GetSlotSurface(SLOT_MSGWND);
     if (!gAntialiasText && text && wnd)
-        BltFastSurface(wnd, 0, 0, text, {0, 0, MSG_WND_W, MSG_WND_H}, BLTFAST_SRCCOLORKEY);
+        BltFastSurface(wnd, 0, 0, text, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, BLTFAST_SRCCOLORKEY);
     if (gMsgReblend) {
         if (gAntialiasText)
             BlendTextRect(kReblendX, kReblendY, kReblendW, kReblendH);
@@ -313,8 +327,8 @@ void DrawMsgText(int32_t frames, int32_t force) {
     BltEntry copy[2] = {};
     copy[0] = {SLOT_FRAME,
                SLOT_MSGWND,
-               {0, 0, MSG_WND_W, MSG_WND_H},
-               {pos.x, pos.y, pos.x + MSG_WND_W, pos.y + MSG_WND_H},
+               {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT},
+               {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT},
                0};
     copy[1].dst = BLT_LIST_END;
     BltList(copy);
@@ -394,22 +408,26 @@ void StartMsg(const char* name, int32_t nameColour, int32_t textColour, const ch
     } else {
         gMsg.hasName = 1;
         gMsg.nameColour = nameColour;
-        StoreField(gMsg.name, name);
+        StoreMsgText(gMsg.name, sizeof gMsg.name, name);
     }
-    StoreField(gMsg.text, text);
+    // A text or name longer than its field keeps the characters that fit.
+    StoreMsgText(gMsg.text, sizeof gMsg.text, text);
     gMsg.complete = 0;
     gMsg.waiting = 1;
     gMsg.active = 1;
 }
 
-void AppendMsgText(const char* text) {
-    size_t have = strnlen(gMsg.text, sizeof gMsg.text - 1);
-    size_t add = strlen(text);
-    memcpy(gMsg.text + have, text, add);
+int32_t AppendMsgText(const char* text) {
+    // The message keeps what fits its field; the rest of the text is cut.
+    int32_t len = static_cast<int32_t>(strnlen(text, sizeof gMsg.text));
+    int32_t have = static_cast<int32_t>(strnlen(gMsg.text, sizeof gMsg.text - 1));
+    int32_t add = CutMsgText(text, len, static_cast<int32_t>(sizeof gMsg.text) - 1 - have);
+    memcpy(gMsg.text + have, text, static_cast<size_t>(add));
     gMsg.text[have + add] = '\0';
     gMsg.complete = 0;
     gMsg.waiting = 1;
     gMsg.active = 1;
+    return add;
 }
 
 int32_t DecideMsgReadSkip(uint16_t id) {

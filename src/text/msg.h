@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
+#include "base/consts.h"
+
 constexpr int32_t MSG_TEXT_SIZE = 1024; // text, name and colours: 1023 bytes and a NUL
-constexpr int32_t MSG_WND_W = 616;      // the message window and its layers
-constexpr int32_t MSG_WND_H = 182;
 
 // The message state. Written whole into game saves (field by field, in this
 // order); every scalar is a 32-bit signed integer unless said.
@@ -62,6 +62,15 @@ struct MsgMetrics {
 };
 // The metrics of sizeMode; a mode outside 0..2 is taken as 0.
 MsgMetrics GetMsgMetrics(int32_t sizeMode);
+
+// The bytes of text (len bytes) that fit room bytes without splitting a
+// character: the longest prefix ending on a character boundary, where a
+// legal double-byte pair is one character and any other byte another.
+int32_t CutMsgText(const char* text, int32_t len, int32_t room);
+// Stores text in a field of size bytes, cleared first: as much as fits with
+// the NUL, cut by CutMsgText (a longer text or name is cut when stored).
+// Returns the bytes stored.
+int32_t StoreMsgText(char* field, int32_t size, const char* text);
 
 // Bytes that the next n characters of text take, stopping at the NUL. A
 // backslash and the byte after it count as one character, as does a legal
@@ -133,12 +142,13 @@ int32_t IsMsgWaiting();
 
 // The message the script shows, set by its text instructions.
 // A new message: the speaker name (NULL: none) with its colour, the text with
-// its default colour; nothing of it is revealed yet, and the script waits
-// for it. The caller checks that name and text fit their fields.
+// its default colour, each cut to its field at a whole character
+// (StoreMsgText); nothing of it is revealed yet, and the script waits for it.
 void StartMsg(const char* name, int32_t nameColour, int32_t textColour, const char* text);
-// Appends text to the shown message, which is revealed on from where it
-// stood and waited for again. The caller checks that it fits.
-void AppendMsgText(const char* text);
+// Appends text to the shown message, as much of it as fits at a whole
+// character; the message is revealed on from where it stood and waited for
+// again. Returns the bytes appended.
+int32_t AppendMsgText(const char* text);
 // Decides for message id whether it was read before (isRead) and whether it
 // is read-skipped (the AutoSkip setting, a read message, no skip stop), and
 // stops the skip mode at unread text when the SkipType setting says so.

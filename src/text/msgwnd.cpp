@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -22,7 +23,6 @@ int32_t gClkWaitFrame;
 
 namespace {
 
-constexpr const char* kChipArc = "CHIP.ARC";
 constexpr int32_t kFullTextClkX = 38;
 constexpr int32_t kFullTextClkColumn = 13;
 constexpr int32_t kFullTextClkY = 6;
@@ -49,7 +49,7 @@ void StyleFile(char* out, size_t size, const char* pattern, int32_t n) {
 int32_t StyleImageCount(int32_t n) {
     char file[64];
     StyleFile(file, sizeof file, "WinBase%d.qip", n);
-    int32_t count = GetQipImageCount(kChipArc, file);
+    int32_t count = GetQipImageCount(CHIP_ARCHIVE, file);
     return count < MSGWND_PART_COUNT ? count : MSGWND_PART_COUNT;
 }
 
@@ -64,15 +64,6 @@ void FreeStyleMasks(int32_t count) {
     gMsgWnd.hitMaskBuf = nullptr;
     gMsgWnd.hitMask = nullptr;
     gHitMaskEntry = {};
-}
-
-// The mask of style image k when it matches the image's size.
-const uint8_t* PartMask(int32_t k) {
-    const QipEntry& m = gMaskEntries[k];
-    const QipEntry& p = gMsgWnd.parts[k];
-    if (!gMsgWnd.masks[k] || m.width != p.width || m.height != p.height)
-        return nullptr;
-    return gMsgWnd.masks[k];
 }
 
 // Blends style image k over the frame image at the window position plus the
@@ -193,19 +184,34 @@ int LoadMsgWnd(int32_t n) {
     for (int32_t k = 1; k <= count; ++k) {
         uint32_t bpp = 0;
         if (!LoadQipToSurfaceEx(SLOT_MSGWND_PARTS + k - 1, uint32_t(k), &gMsgWnd.parts[k - 1], &bpp,
-                                kChipArc, images))
+                                CHIP_ARCHIVE, images))
             return 0;
     }
-    for (int32_t k = 1; k <= count; ++k)
-        if (!LoadQipMask(uint32_t(k), masks, kChipArc, &gMsgWnd.maskBufs[k - 1],
-                         &gMsgWnd.masks[k - 1], &gMaskEntries[k - 1]))
+    // Every mask is read at its image's size: one of another size fails.
+    for (int32_t k = 1; k <= count; ++k) {
+        const QipEntry& image = gMsgWnd.parts[k - 1];
+        if (!LoadPictureMask(uint32_t(k), masks, CHIP_ARCHIVE, image.width, image.height,
+                             &gMsgWnd.maskBufs[k - 1], &gMsgWnd.masks[k - 1], &gMaskEntries[k - 1]))
             return 0;
-    if (!LoadQipMask(1, hit, kChipArc, &gMsgWnd.hitMaskBuf, &gMsgWnd.hitMask, &gHitMaskEntry)) {
+    }
+    const QipEntry& base = gMsgWnd.parts[MSGWND_PART_BASE];
+    if (!LoadPictureMask(1, hit, CHIP_ARCHIVE, base.width, base.height, &gMsgWnd.hitMaskBuf,
+                         &gMsgWnd.hitMask, &gHitMaskEntry)) {
         FreeMsgWnd();
         return 0;
     }
     gMsg.redraw = 1;
     return 1;
+}
+
+const uint8_t* GetMsgWndPartMask(int32_t k) {
+    if (k < 0 || k >= MSGWND_PART_COUNT)
+        return nullptr;
+    const QipEntry& m = gMaskEntries[k];
+    const QipEntry& p = gMsgWnd.parts[k];
+    if (!gMsgWnd.masks[k] || m.width != p.width || m.height != p.height)
+        return nullptr;
+    return gMsgWnd.masks[k];
 }
 
 int FreeMsgWnd() {
@@ -247,7 +253,7 @@ int FadeMsgWnd(int32_t frames) {
     const int32_t parts[] = {MSGWND_PART_BASE, 1, 2, 3, 4, 5, 6, 7};
     std::vector<uint8_t> scaled;
     for (int32_t k : parts) {
-        const uint8_t* mask = PartMask(k);
+        const uint8_t* mask = GetMsgWndPartMask(k);
         if (!mask)
             continue;
         size_t n = size_t(gMsgWnd.parts[k].width) * gMsgWnd.parts[k].height;
@@ -271,7 +277,7 @@ void DrawMsgWndBtns() {
     GetMsgPos(&pos);
     for (int32_t b = 1; b <= MSGWND_BTN_COUNT; ++b) {
         int32_t k = PickButtonImage(b);
-        BlendPartOnFrame(k, PartMask(k), pos);
+        BlendPartOnFrame(k, GetMsgWndPartMask(k), pos);
     }
 }
 
@@ -295,8 +301,8 @@ void DrawClkWait() {
         return;
     BlendPos at;
     if (gFullText.on) {
-        // The end of the page's last line: the column is kept by full-text
-        // mode, not built yet, so the icon stands at the line's start.
+        // The end of the page's last line. Not built yet: full-text mode keeps
+        // no column, so the icon stands at the line's start.
         at = {kFullTextClkX + kFullTextClkColumn * 0,
               kFullTextClkY + kFullTextClkLine * gFullText.pageLines};
     } else {
@@ -318,7 +324,7 @@ void StopSkip() {
 int AllocMsgTextAlpha() {
     FreeMsgTextAlpha();
     // Rows of the alpha buffer start 8-byte aligned as the blend reads them.
-    gMsgWnd.textAlphaBuf = static_cast<uint8_t*>(calloc(size_t(MSG_WND_W) * MSG_WND_H + 8, 1));
+    gMsgWnd.textAlphaBuf = static_cast<uint8_t*>(calloc(size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT + 8, 1));
     if (!gMsgWnd.textAlphaBuf)
         return 0;
     uintptr_t p = reinterpret_cast<uintptr_t>(gMsgWnd.textAlphaBuf);
@@ -334,8 +340,8 @@ void FreeMsgTextAlpha() {
 
 int LoadClkWaitMask() {
     FreeClkWaitMask();
-    return LoadQipMask(1, "clkwait.msk", kChipArc, &gClkWaitMask.buf, &gClkWaitMask.mask,
-                       &gClkWaitMask.entry);
+    return LoadSlotMask(SLOT_CLKWAIT, 1, "clkwait.msk", CHIP_ARCHIVE, &gClkWaitMask.buf,
+                        &gClkWaitMask.mask, &gClkWaitMask.entry);
 }
 
 void FreeClkWaitMask() {

@@ -54,14 +54,20 @@ struct MsgWnd {
 };
 extern MsgWnd gMsgWnd;
 // The frame of the click-wait icon (0..5): a completed message starts it from
-// 0, the game's per-frame timers advance it. Nothing advances it yet.
+// 0, the game's per-frame timers advance it. Not built yet: nothing advances
+// it (UpdateTimers says so).
 extern int32_t gClkWaitFrame;
 
-// Loads style sheet n. 1 or 0.
+// Loads style sheet n. 1 or 0; a mask of another size than its image, or a
+// hit mask of another size than the base image, fails the load as a missing
+// one does.
 int LoadMsgWnd(int32_t n);
 // Game set-up: the window starts from an empty record with style sheet 0.
 // 1, or 0 when the sheet fails (whatever part of it was read is freed).
 int InitMsgWnd();
+// The mask of style image k, laid out like the image (its entry's width and
+// height); NULL when there is none.
+const uint8_t* GetMsgWndPartMask(int32_t k);
 // Frees the masks and the hit mask of the current style (not its slots).
 int FreeMsgWnd();
 // Makes the window visible or hidden, fading when allowed.
@@ -80,8 +86,9 @@ void DrawClkWait();
 // Switches skip mode off.
 void StopSkip();
 
-// The text alpha buffer (616 x 182) and the click-wait mask, made by game
-// set-up and freed by its teardown. 1 or 0.
+// The text alpha buffer (616 x 182) and the click-wait mask (the size of the
+// icon sheet already in SLOT_CLKWAIT), made by game set-up and freed by its
+// teardown. 1 or 0.
 int AllocMsgTextAlpha();
 void FreeMsgTextAlpha();
 int LoadClkWaitMask();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -21,7 +22,6 @@ SelWndFx gSelWnd;
 
 namespace {
 
-constexpr const char* CHIP_ARCHIVE = "CHIP.ARC";
 constexpr int32_t SEL_ALPHA_SIZE = SEL_PANEL_W * SEL_PANEL_H;
 
 // Widths and heights of the row masks as loaded (the blend checks a mask
@@ -150,7 +150,7 @@ void DrawRecordText(const BlogRecord& r) {
         codes[segLen] = 0;
         DrawTextLine(SLOT_MSGTEXT, r.textColour, MSG_TEXT_X, MSG_TEXT_Y + line * m.pitch, m.cellW,
                      m.cellH, GetFontName(), segment, gMsgWnd.textAlpha,
-                     static_cast<size_t>(MSG_WND_W) * MSG_WND_H, codes);
+                     static_cast<size_t>(MSG_WND_WIDTH) * MSG_WND_HEIGHT, codes);
         pos += seg.next;
         line++;
     }
@@ -166,15 +166,15 @@ void DrawMessageUnderPanel(int32_t rerenderMessage) {
     GetMsgPos(&pos);
     int32_t wasRedraw = gSel.msgRedraw;
     if (gSel.msgRedraw) {
-        const uint8_t* baseMask = gMsgWnd.masks[MSGWND_PART_BASE];
+        const uint8_t* baseMask = GetMsgWndPartMask(MSGWND_PART_BASE);
         const QipEntry& base = gMsgWnd.parts[MSGWND_PART_BASE];
         if (baseMask != nullptr) {
             MaskPlane mask{baseMask, static_cast<int32_t>(base.width),
                            static_cast<int32_t>(base.height)};
-            BlendSurface({MSG_WND_W, MSG_WND_H}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND, SLOT_FRAME,
+            BlendSurface({MSG_WND_WIDTH, MSG_WND_HEIGHT}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND, SLOT_FRAME,
                          SLOT_MSGWND_PARTS + MSGWND_PART_BASE, {0, 0}, 0, &mask, BLEND_MASK);
         }
-        const uint8_t* plateMask = gMsgWnd.masks[MSGWND_PART_NAMEPLATE];
+        const uint8_t* plateMask = GetMsgWndPartMask(MSGWND_PART_NAMEPLATE);
         const QipEntry& plate = gMsgWnd.parts[MSGWND_PART_NAMEPLATE];
         if (r->hasName && plateMask != nullptr) {
             MaskPlane mask{plateMask, static_cast<int32_t>(plate.width),
@@ -186,7 +186,7 @@ void DrawMessageUnderPanel(int32_t rerenderMessage) {
         if (rerenderMessage) {
             FillSlot(SLOT_MSGTEXT, 0);
             if (gMsgWnd.textAlpha != nullptr) {
-                memset(gMsgWnd.textAlpha, 0, static_cast<size_t>(MSG_WND_W) * MSG_WND_H);
+                memset(gMsgWnd.textAlpha, 0, static_cast<size_t>(MSG_WND_WIDTH) * MSG_WND_HEIGHT);
             }
             if (r->hasName) {
                 char name[BLOG_NAME_SIZE];
@@ -194,23 +194,23 @@ void DrawMessageUnderPanel(int32_t rerenderMessage) {
                 name[BLOG_NAME_SIZE - 1] = '\0';
                 DrawTextLine(SLOT_MSGTEXT, r->nameColour, MSG_NAME_X, MSG_NAME_Y, MSG_NAME_CELL_W,
                              MSG_NAME_CELL_H, GetFontName(), name, gMsgWnd.textAlpha,
-                             static_cast<size_t>(MSG_WND_W) * MSG_WND_H, nullptr);
+                             static_cast<size_t>(MSG_WND_WIDTH) * MSG_WND_HEIGHT, nullptr);
             }
             DrawRecordText(*r);
         }
     }
     if (wasRedraw) {
         if (gAntialiasText) {
-            BlendThroughAlpha(SLOT_MSGWND, SLOT_MSGTEXT, gMsgWnd.textAlpha, MSG_WND_W, MSG_WND_H,
+            BlendThroughAlpha(SLOT_MSGWND, SLOT_MSGTEXT, gMsgWnd.textAlpha, MSG_WND_WIDTH, MSG_WND_HEIGHT,
                               MSG_REBLEND_X, MSG_REBLEND_Y, MSG_REBLEND_W, MSG_REBLEND_H);
         } else {
-            CopyRect(SLOT_MSGWND, SLOT_MSGTEXT, {0, 0, MSG_WND_W, MSG_WND_H},
-                     {0, 0, MSG_WND_W, MSG_WND_H}, BLTFAST_SRCCOLORKEY);
+            CopyRect(SLOT_MSGWND, SLOT_MSGTEXT, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT},
+                     {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, BLTFAST_SRCCOLORKEY);
         }
         gSel.msgRedraw = 0;
     }
-    CopyRect(SLOT_FRAME, SLOT_MSGWND, {0, 0, MSG_WND_W, MSG_WND_H},
-             {pos.x, pos.y, pos.x + MSG_WND_W, pos.y + MSG_WND_H}, 0);
+    CopyRect(SLOT_FRAME, SLOT_MSGWND, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT},
+             {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT}, 0);
     DrawMsgWndBtns();
 }
 
@@ -224,12 +224,13 @@ void StartSelFade(int32_t dir) {
 
 int LoadSelWnd() {
     FreeSelWnd();
+    // Each row mask has its row picture's size.
     if (!LoadQipToSurface(SLOT_SELWND0, 1, CHIP_ARCHIVE, "SelWnd0.qip") ||
-        !LoadQipMask(1, "SelWnd0.msk", CHIP_ARCHIVE, &gSelWnd.mask0Buf, &gSelWnd.mask0,
-                     &gSelMaskEntry[0]) ||
+        !LoadSlotMask(SLOT_SELWND0, 1, "SelWnd0.msk", CHIP_ARCHIVE, &gSelWnd.mask0Buf,
+                      &gSelWnd.mask0, &gSelMaskEntry[0]) ||
         !LoadQipToSurface(SLOT_SELWND1, 1, CHIP_ARCHIVE, "SelWnd1.qip") ||
-        !LoadQipMask(1, "SelWnd1.msk", CHIP_ARCHIVE, &gSelWnd.mask1Buf, &gSelWnd.mask1,
-                     &gSelMaskEntry[1]) ||
+        !LoadSlotMask(SLOT_SELWND1, 1, "SelWnd1.msk", CHIP_ARCHIVE, &gSelWnd.mask1Buf,
+                      &gSelWnd.mask1, &gSelMaskEntry[1]) ||
         !AllocAligned8(SEL_ALPHA_SIZE, &gSelWnd.alpha, &gSelWnd.alphaBuf)) {
         FreeSelWnd();
         return 0;
@@ -369,7 +370,8 @@ void DrawSelWnd(int32_t frames, int32_t rerenderChoiceText, int32_t rerenderMess
     if (gSel.panelRedraw && !faded) {
         RebuildSelPanel(rerenderChoiceText);
     }
-    // The popup menu does not exist yet; the yes/no dialog covers the panel.
+    // The yes/no dialog covers the panel. Not built yet: the popup menu, which
+    // would cover it too.
     if (!(gTextHooks.isYesnoOpen && gTextHooks.isYesnoOpen()) && !faded) {
         CopyRect(SLOT_FRAME, SLOT_SEL_COMPOSE, {0, 0, SEL_PANEL_W, SEL_PANEL_H},
                  {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W, SEL_PANEL_Y + SEL_PANEL_H},

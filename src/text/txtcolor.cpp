@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "base/arc.h"
-#include "platform/plat_file.h"
 #include "text/msg.h"
 
 TxtColorTable gTxtColor;
@@ -100,29 +99,13 @@ void ParseTxtColorDef(const char* data, size_t size) {
 
 int LoadTxtColorDef(const char* archive) {
     gTxtColor = {};
-    FILE* fp = nullptr;
+    // A short read is a damaged file: no keywords.
     uint32_t size = 0;
-    if (PlatFindFile(TXT_COLOR_FILE, &size)) {
-        fp = PlatOpenFile(TXT_COLOR_FILE, "rb");
-    } else if (archive != nullptr && archive[0] != '\0') {
-        fp = OpenArcEntry(1, TXT_COLOR_FILE, archive, &size);
-    }
-    if (fp == nullptr) {
-        return 0;
-    }
-    char* buffer = static_cast<char*>(malloc(size_t{size} + 1));
+    uint8_t* buffer = ReadLooseOrArcFile(TXT_COLOR_FILE, archive, &size);
     if (buffer == nullptr) {
-        fclose(fp);
         return 0;
     }
-    size_t got = fread(buffer, 1, size, fp);
-    fclose(fp);
-    if (got != size) {
-        free(buffer); // a short read is a damaged file: no keywords
-        return 0;
-    }
-    buffer[size] = '\0';
-    ParseTxtColorDef(buffer, size);
+    ParseTxtColorDef(reinterpret_cast<const char*>(buffer), size);
     free(buffer);
     return 1;
 }

@@ -274,4 +274,41 @@ TEST_F(ArcTest, StreamsOpenArchiveEntriesAndLooseFiles) {
     CloseArcStream(&stream);
 }
 
+TEST_F(ArcTest, WholeFilesComeLooseFirstThenFromTheArchive) {
+    Write("dir/RIO.ARC", kit::BuildArc({{"txt", {{"a", Data("from archive")}}}}));
+    // The whole content, or "<none>"; the buffer always ends in a NUL.
+    auto Read = [](const char* name, const char* archive) -> std::string {
+        uint32_t size = 0xDEAD;
+        uint8_t* buffer = ReadLooseOrArcFile(name, archive, &size);
+        if (buffer == nullptr) {
+            return "<none>";
+        }
+        EXPECT_EQ(buffer[size], 0) << name;
+        std::string out(reinterpret_cast<const char*>(buffer), size);
+        free(buffer);
+        return out;
+    };
+    EXPECT_EQ(Read("a.txt", "RIO.ARC"), "from archive");
+    EXPECT_EQ(Read("A.TXT", "RIO.ARC"), "from archive");
+    EXPECT_EQ(Read("b.txt", "RIO.ARC"), "<none>");
+    EXPECT_EQ(Read("a.txt", "NONE.ARC"), "<none>");
+    EXPECT_EQ(Read("a.txt", ""), "<none>");
+    EXPECT_EQ(Read("a.txt", nullptr), "<none>");
+    // A loose file in the current directory wins, also without an archive;
+    // an empty one still gives a buffer.
+    ASSERT_EQ(kit::WriteFileText(tmp_ / "a.txt", "loose"), 1);
+    EXPECT_EQ(Read("a.txt", "RIO.ARC"), "loose");
+    EXPECT_EQ(Read("a.txt", nullptr), "loose");
+    ASSERT_EQ(kit::WriteFileText(tmp_ / "empty.txt", ""), 1);
+    EXPECT_EQ(Read("empty.txt", "RIO.ARC"), "");
+
+    uint32_t size = 0xDEAD;
+    FILE* fp = OpenLooseOrArcEntry("b.txt", "RIO.ARC", &size);
+    EXPECT_EQ(fp, nullptr);
+    fp = OpenLooseOrArcEntry("a.txt", "RIO.ARC", &size);
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(size, 5u);
+    fclose(fp);
+}
+
 } // namespace

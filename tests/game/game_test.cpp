@@ -4,6 +4,7 @@
 #include "gfx/display_fixture.h"
 #include "test_util.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,10 +15,14 @@
 #include "game/screens.h"
 #include "game/sysfile.h"
 #include "gfx/thumb.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_window.h"
 #include "kit/arc.h"
 #include "kit/blend_ref.h"
 #include "kit/draw.h"
+#include "kit/qip.h"
 #include "kit/resident_images.h"
+#include "kit/scene_images.h"
 #include "kit/script_asm.h"
 #include "kit/ui_images.h"
 #include "platform/plat_clock.h"
@@ -28,6 +33,7 @@
 #include "scene/trans.h"
 #include "script/script.h"
 #include "base/vars.h"
+#include "shell/shell.h"
 #include "base/cfg.h"
 #include "shell/dispatch.h"
 #include "text/msg.h"
@@ -104,6 +110,175 @@ TEST_F(GameTest, AMissingResidentPictureFailsTheSetUp) {
     }
 }
 
+// Writes a CHIP.ARC of entries, with replace's entries in place of those of
+// the same name.
+void WriteChipArc(const std::string& path, const std::vector<kit::ChipEntry>& entries,
+                  const std::vector<kit::ChipEntry>& replace = {}) {
+    std::vector<kit::ArcTypeSource> types;
+    for (const kit::ChipEntry& e : entries) {
+        const kit::ChipEntry* use = &e;
+        for (const kit::ChipEntry& r : replace) {
+            if (r.file == e.file) {
+                use = &r;
+            }
+        }
+        size_t dot = e.file.rfind('.');
+        std::string ext = e.file.substr(dot + 1);
+        auto it = std::find_if(types.begin(), types.end(),
+                               [&](const kit::ArcTypeSource& t) { return t.ext == ext; });
+        if (it == types.end()) {
+            types.push_back({ext, {}});
+            it = types.end() - 1;
+        }
+        it->entries.push_back({e.file.substr(0, dot), use->data});
+    }
+    ASSERT_EQ(kit::WriteFileBytes(path, kit::BuildArc(types)), 1);
+}
+
+// The masks of the file named in entries with image `image` one of another
+// size: dw columns and dh rows more (or fewer).
+kit::Bytes ResizedMasks(const std::vector<kit::ChipEntry>& entries, const std::string& file,
+                        uint32_t image, int dw, int dh) {
+    for (const kit::ChipEntry& e : entries) {
+        if (e.file != file) {
+            continue;
+        }
+        kit::QipFileInfo info;
+        std::string error;
+        EXPECT_EQ(kit::ParseQip(e.data, &info, &error), 1) << error;
+        std::vector<kit::QipImageSource> masks;
+        for (uint32_t i = 0; i < info.images.size(); i++) {
+            const kit::QipImageSource& m = info.images[i];
+            uint32_t w = m.width + (i + 1 == image ? dw : 0);
+            uint32_t h = m.height + (i + 1 == image ? dh : 0);
+            masks.push_back(kit::DrawMask(w, h, [](uint32_t, uint32_t) { return 128u; }));
+        }
+        return kit::BuildMsk(masks);
+    }
+    ADD_FAILURE() << "no " << file;
+    return {};
+}
+
+// Every resident mask is read at its picture's size (the window base and
+// name plate over the whole image, the dimming mask over the screen): one of
+// another size fails the set-up as a damaged one does, and whatever was made
+// so far is freed.
+TEST_F(GameTest, AResidentMaskOfAnotherSizeThanItsPictureFailsTheSetUp) {
+    struct Case {
+        const char* file;
+        uint32_t image;
+        int dw, dh;
+    } cases[] = {
+        {"WinBase0.msk", 1, 0, -91},  // the window base, half its height
+        {"WinBase0.msk", 26, 0, -20}, // the name plate
+        {"WinBase0.msk", 9, 1, 0},    // a button, one column more
+        {"Winip0.msk", 1, 0, -1},     // the hit mask of the window base
+        {"SelWnd0.msk", 1, 0, 1},     {"SelWnd1.msk", 1, 1, 0},  {"snow.msk", 1, 0, -1},
+        {"rain.msk", 1, -1, 0},       {"clkwait.msk", 1, 0, -1}, {"sysmenu.msk", 2, 0, -1},
+        {"sysmnip.msk", 1, -1, 0},    {"cursor.msk", 1, 0, -1},  {"tdfilt.msk", 1, 0, -300},
+        {"new.msk", 1, 0, -1},        {"tvfrm0.msk", 1, 0, -1},  {"score.msk", 1, -1, 0},
+    };
+    std::vector<kit::ChipEntry> resident = kit::ResidentChipEntries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " image " << c.image);
+        kit::Bytes masks = ResizedMasks(resident, c.file, c.image, c.dw, c.dh);
+        WriteChipArc(tmp / "CHIP.ARC", resident, {{c.file, masks}});
+        EXPECT_EQ(InitGame({}, "START"), 0);
+        EXPECT_EQ(gMsgWnd.masks[0], nullptr);
+        EXPECT_EQ(gMsgWnd.hitMask, nullptr);
+        EXPECT_EQ(gSelWnd.mask0, nullptr);
+        EXPECT_EQ(gResident.snow.raw, nullptr);
+        EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
+        EXPECT_EQ(gMenuBgMask.raw, nullptr);
+        EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
+    }
+}
+
+// The dimming mask of another size than the dimming picture is not loaded:
+// the menu background is then not built and the scene stays as it was.
+TEST_F(GameTest, ADimmingMaskOfAnotherSizeIsNotLoadedNorRead) {
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    kit::QipImageSource half = kit::DrawMask(800, 300, [](uint32_t, uint32_t) { return 160u; });
+    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", {{"tdfilt.msk", kit::BuildMsk({half})}}),
+              1);
+    EXPECT_EQ(LoadMenuBgMask(), 0);
+    EXPECT_EQ(gMenuBgMask.raw, nullptr);
+    EXPECT_EQ(gMenuBgMask.bytes, nullptr);
+    FillSlot(gScene.shownScene, 0x0000FF); // red
+    EXPECT_EQ(DrawMenuBg(), 0);
+    EXPECT_EQ(gScene.menuBgBuilt, 0);
+    EXPECT_EQ(gfxtest::PixelRgb(gScene.shownScene, 10, 450), 0xFF0000u);
+    ReleaseGame();
+}
+
+// The sprite instructions take a sprite's mask only at its picture's size
+// (the sprite picture, or an animation's base picture): a mask of another
+// size is a fatal load error naming the mask, the layer keeps no mask, and
+// the composition that follows reads nothing through it.
+TEST_F(GameTest, ASpriteMaskOfAnotherSizeThanItsPictureIsAFatalLoadError) {
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    struct Case {
+        const char* source;
+        int32_t layer;
+        const char* mask;
+        uint32_t w, h;
+        int fails;
+    } cases[] = {
+        {"OP_SPRITE 0, 100, 50, 0, 0, \"CHARA1\"", 1, "CHARA1.msk", kit::kChara1W, kit::kChara1H,
+         0},
+        {"OP_SPRITE 0, 100, 50, 0, 0, \"CHARA1\"", 1, "CHARA1.msk", kit::kChara1W,
+         kit::kChara1H / 2, 1},
+        {"OP_SPRITE 1, 100, 50, 0, 0, \"CHARA1\"", 2, "CHARA1.msk", kit::kChara1W - 1,
+         kit::kChara1H, 1},
+        {"OP_SPRITE 2, 100, 50, 0, 0, \"CHARA1\"", 3, "CHARA1.msk", kit::kChara1W,
+         kit::kChara1H + 1, 1},
+        {"OP_LOAD_ANM 2, 10, 20, 0, \"NEKOANM\"", 2, "NEKO.msk", kit::kNekoSize, kit::kNekoSize, 0},
+        {"OP_LOAD_ANM 2, 10, 20, 0, \"NEKOANM\"", 2, "NEKO.msk", kit::kNekoSize, kit::kNekoSize / 2,
+         1},
+    };
+    // Set-up is done: the archive now holds the scene's pictures only.
+    std::vector<kit::ChipEntry> scene = kit::SceneChipEntries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source << " " << c.w << " x " << c.h);
+        kit::Bytes mask =
+            kit::BuildMsk({kit::DrawMask(c.w, c.h, [](uint32_t, uint32_t) { return 255u; })});
+        WriteChipArc(tmp / "CHIP.ARC", scene, {{c.mask, mask}});
+        ResetShellState();
+        kit::Bytes plain;
+        std::string error;
+        ASSERT_EQ(
+            kit::AssembleScriptText(std::string(c.source) + "\nOP_NEXT_FRAME\n", &plain, &error), 1)
+            << error;
+        kit::ArcTypeSource type{"qsc", {{"SPR", kit::RotateScript(plain)}}};
+        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
+        ASSERT_EQ(LoadScript(SCRIPT_ARCHIVE, "SPR"), 1);
+        ResetLayers();
+
+        testing::internal::CaptureStderr();
+        int result = RunScript(WND_MAIN, INPUT_MODE_MOUSE, PlatGetTime());
+        std::string boxes = testing::internal::GetCapturedStderr();
+        int closes = 0;
+        PlatMsg msg;
+        while (PlatPeekMessage(&msg)) {
+            closes += msg.type == PMSG_CLOSE;
+        }
+        if (c.fails) {
+            EXPECT_EQ(result, 0);
+            EXPECT_NE(boxes.find(c.mask), std::string::npos) << boxes;
+            EXPECT_EQ(closes, 1);
+            EXPECT_EQ(gLayers[c.layer].mask, nullptr);
+        } else {
+            EXPECT_EQ(boxes, "");
+            EXPECT_EQ(closes, 0);
+            ASSERT_NE(gLayers[c.layer].mask, nullptr);
+            EXPECT_EQ(gLayers[c.layer].src.right, int32_t(c.w));
+            EXPECT_EQ(gLayers[c.layer].src.bottom, int32_t(c.h));
+        }
+        ComposeScene(0);
+    }
+    ReleaseGame();
+}
+
 // The popup menu's tables hold 101 images: a sheet of 102 fails the set-up
 // cleanly (nothing is drawn into the slots after the sheet's, nothing
 // leaks), one of 101 fills them all.
@@ -120,9 +295,12 @@ TEST_F(GameTest, ThePopupMenuSheetIsBoundedByItsTables) {
             sheet.push_back(kit::DrawSolid(2, 2, i, 0, 0x101010u * (i % 16)));
             masks.push_back(kit::DrawMask(2, 2, [](uint32_t, uint32_t) { return 255u; }));
         }
+        // The hit mask is laid out like the sheet's first picture.
+        kit::QipImageSource hit = kit::DrawMask(2, 2, [](uint32_t, uint32_t) { return 1u; });
         ASSERT_EQ(
             kit::WriteResidentChipArc(tmp / "CHIP.ARC", {{"sysmenu.qip", kit::BuildQip(sheet, 24)},
-                                                         {"sysmenu.msk", kit::BuildMsk(masks)}}),
+                                                         {"sysmenu.msk", kit::BuildMsk(masks)},
+                                                         {"sysmnip.msk", kit::BuildMsk({hit})}}),
             1);
         EXPECT_EQ(InitGame({}, "START"), c.ok);
         EXPECT_EQ(GetSlotSurface(SLOT_SCREEN), nullptr);

@@ -5,12 +5,14 @@
 #include "test_util.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "game/savegame.h"
 #include "kit/arc.h"
+#include "kit/kit.h"
 #include "kit/resident_images.h"
 #include "kit/scene_images.h"
 #include "kit/script_asm.h"
@@ -142,16 +144,15 @@ TEST_F(SaveGameGameTest, LoadReloadsTheLayerPicturesFromTheArchive) {
     ReleaseGame();
 }
 
-// The quick save records the instruction after it; the quick load later
-// resumes there with the game variables of the save and the globals as they
-// are now.
-TEST_F(SaveGameGameTest, QuickLoadResumesAfterTheQuickSave) {
+// The quick save records its own instruction: the quick load later resumes
+// there with the game variables of the save and the globals as they are now,
+// runs the quick save once more (the file is written again) and goes on.
+TEST_F(SaveGameGameTest, QuickLoadRunsTheQuickSaveAgain) {
     kit::Bytes plain;
     WriteStart(R"(
         OP_VAR 2, 1005, 0, 1        ; global: passes over the start
         OP_VAR 1, 10, 0, 1          ; v10 = 1
         OP_QUICK_SAVE
-    after:
         OP_VAR 2, 11, 0, 1          ; v11 += 1
         OP_VAR 1, 10, 0, 2          ; v10 = 2
         OP_VAR 2, 1004, 0, 1        ; global: passes after the save
@@ -169,13 +170,14 @@ TEST_F(SaveGameGameTest, QuickLoadResumesAfterTheQuickSave) {
     // Two instructions of eight bytes, then the quick save of two.
     ASSERT_GT(plain.size(), 18u);
     ASSERT_EQ(plain[16], kOpQuickSave);
-    constexpr uint32_t kAfterSave = 18;
+    constexpr uint32_t kQuickSaveAt = 16;
+    const std::filesystem::path quick = tmp / "savedata/save99";
 
     ASSERT_EQ(InitGame({}, "START"), 1);
     ASSERT_EQ(RunFrame(1000), 1);
-    // The frame ended on the quick load: the script stands after the save
+    // The frame ended on the quick load: the script stands on the quick save
     // again, with the game variables of the save.
-    EXPECT_EQ(gScript.pc, kAfterSave);
+    EXPECT_EQ(gScript.pc, kQuickSaveAt);
     EXPECT_STREQ(gScript.name, "START");
     EXPECT_EQ(gScriptVars.v[10], 1);
     EXPECT_EQ(gScriptVars.v[11], 0);
@@ -185,9 +187,10 @@ TEST_F(SaveGameGameTest, QuickLoadResumesAfterTheQuickSave) {
     EXPECT_EQ(gScriptVars.v[1005], 1);
     ASSERT_EQ(gTrans.active, 1); // the load's transition holds the script
     ASSERT_EQ(RunFrame(1016), 1);
-    EXPECT_EQ(gScript.pc, kAfterSave);
+    EXPECT_EQ(gScript.pc, kQuickSaveAt);
     gTrans.active = 0;
 
+    ASSERT_TRUE(std::filesystem::remove(quick));
     for (uint32_t frame = 0; frame < 3; ++frame) {
         ASSERT_EQ(RunFrame(2000 + 16 * frame), 1);
     }
@@ -198,12 +201,21 @@ TEST_F(SaveGameGameTest, QuickLoadResumesAfterTheQuickSave) {
     EXPECT_EQ(gScriptVars.v[1003], 1);
     EXPECT_EQ(gScriptVars.v[1004], 2); // the part after the save ran twice
     EXPECT_EQ(gScriptVars.v[1005], 1); // the part before it once
+    // The quick save ran again after the load: the file is back, at the same
+    // position and with the variables the save was loaded with.
+    kit::Bytes f;
+    ASSERT_EQ(kit::ReadFileBytes(quick, &f), 1);
+    ASSERT_GE(f.size(), size_t{SAVE_STATE_SIZE});
+    const size_t state = f.size() - SAVE_STATE_SIZE;
+    EXPECT_EQ(kit::GetU32(f, state + 17), kQuickSaveAt);
+    EXPECT_EQ(kit::GetU16(f, state + 483780 + 2 * 10), 1);
+    EXPECT_EQ(kit::GetU16(f, state + 483780 + 2 * 11), 0);
     // In the idle loop at the end: on its frame end or on the jump after it.
     size_t idle = plain.size();
-    while (idle > kAfterSave && plain[idle - 1] != kOpNextFrame) {
+    while (idle > kQuickSaveAt && plain[idle - 1] != kOpNextFrame) {
         --idle;
     }
-    ASSERT_GT(idle, kAfterSave);
+    ASSERT_GT(idle, kQuickSaveAt);
     --idle;
     EXPECT_TRUE(gScript.pc == idle || gScript.pc == idle + 2) << gScript.pc << " " << idle;
     ReleaseGame();
@@ -251,6 +263,40 @@ TEST_F(SaveGameGameTest, AFailedReloadStillLeavesAComposedScene) {
     EXPECT_STREQ(gLayers[0].name, "BG01");
     std::vector<uint32_t> bg = gfxtest::SlotPixels(LayerBaseSlot(0));
     EXPECT_EQ(composed[0], bg[40]);
+    ReleaseGame();
+}
+
+TEST_F(SaveGameGameTest, ASpriteMaskOfAnotherSizeFailsTheReloadAndIsNotRead) {
+    kit::Bytes plain;
+    WriteStart(R"(
+        OP_BG 40, 0, 0, 0, "BG01"
+        OP_SPRITE 0, 60, 200, 3, 0, "CHARA1"
+        OP_NEXT_FRAME
+    idle:
+        OP_NEXT_FRAME
+        OP_JUMP idle
+    )",
+               &plain);
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    ASSERT_EQ(RunFrame(1000), 1);
+    ASSERT_EQ(SaveGame(4, 0), 1);
+
+    // The sprite's mask in the archive is smaller than its picture now: the
+    // load's reload refuses it rather than compose the sprite through it.
+    kit::QipImageSource small = kit::SceneSpriteMask(1);
+    small.width /= 2;
+    small.height /= 2;
+    small.pixels.resize(size_t{small.width} * small.height);
+    std::vector<kit::ChipEntry> scene = kit::SceneChipEntries();
+    for (kit::ChipEntry& e : scene) {
+        if (e.file == "CHARA1.msk") {
+            e.data = kit::BuildMsk({small});
+        }
+    }
+    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", scene), 1);
+
+    EXPECT_EQ(LoadGame(4, 0), 0);
+    EXPECT_EQ(gLayers[1].mask, nullptr);
     ReleaseGame();
 }
 

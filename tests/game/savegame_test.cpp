@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/consts.h"
 #include "../script/script_fixture.h"
 #include "game/region.h"
 #include "game/savegame.h"
@@ -330,7 +331,7 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedWithANotice) {
         {"truncated at 1000", 1, 1000, 0, {}},
         {"truncated at 485805", 1, SAVE_STATE_SIZE - 1, 0, {}},
         {"truncated at 485370", 0, SAVE_STATE_SIZE - kNoEffect - 1, 0, {}},
-        {"program counter at the script's end", 0, kKeep, 17, {64, 0, 0, 0}},
+        {"program counter past the script's end", 0, kKeep, 17, {65, 0, 0, 0}},
         {"program counter far past the script", 1, kKeep, 17, {0, 0, 1, 0}},
         {"program counter past another script", 0, kKeep, 4, {'O', 'T', 'H', 'E', 'R', 0}},
         {"script that does not exist", 0, kKeep, 4, {'N', 'O', 'N', 'E', 0}},
@@ -341,7 +342,10 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedWithANotice) {
         {"region column 16", 0, kKeep, 481673 + 36, {16, 0, 0, 0}},
         {"script name without NUL", 0, kKeep, 4, std::vector<uint8_t>(13, 'X')},
         {"layer 1 name without NUL", 1, kKeep, 8909 + 85816 + 56, std::vector<uint8_t>(12, 'A')},
-        {"effect slot 3", 1, kKeep, kInst15, {3, 0, 0, 0}},
+        {"sound-effect volume 128", 0, kKeep, 352329 + 2 * 36 + 16, {128, 0, 0, 0}},
+        {"sound-effect volume -129", 0, kKeep, 352329 + 16, {0x7F, 0xFF, 0xFF, 0xFF}},
+        {"running effect on slot 3", 1, kKeep, kInst15, {3, 0, 0, 0, 1, 0, 0, 0, 1,   0, 0, 0,
+                                                         0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0}},
         {"running effect of no duration",
          1,
          kKeep,
@@ -393,6 +397,52 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedWithANotice) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadGame(41, 0), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Values the engine itself writes load back: every sound-effect volume the
+// sound instructions keep (any signed byte), and a program counter at the
+// very end of the script (its last instruction waits).
+TEST_F(SaveGameTest, SavesOfValuesTheEngineWritesLoad) {
+    struct Case {
+        const char* what;
+        int32_t seVolume;
+        uint32_t pc;
+    };
+    const Case cases[] = {
+        {"volume -128", -128, 17}, {"volume -1", -1, 17},   {"volume 0", 0, 17},
+        {"volume 11", 11, 17},     {"volume 127", 127, 17}, {"program counter at the end", 7, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillState();
+        gScript.pc = c.pc;
+        for (SeEntry& e : gSeEntries) {
+            e.volume = c.seVolume;
+        }
+        gSeEntries[1].inUse = 1; // a looping effect plays again on the load
+        gSeEntries[1].loop = 1;
+        snprintf(gSeEntries[1].name, sizeof gSeEntries[1].name, "loop");
+        ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+        ClearState();
+        gScript.pc = 3;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(gScript.pc, c.pc);
+        for (const SeEntry& e : gSeEntries) {
+            EXPECT_EQ(e.volume, c.seVolume);
+        }
+        EXPECT_EQ(gMsg.scriptNo, 0x01020304);
+    }
+    // A stopped effect instance keeps the slot it showed last; nothing uses it.
+    auto effects = std::make_unique<EffectSet>();
+    effects->inst[3].slot = 7;
+    gEffectSet = effects.get();
+    ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+    effects->inst[3].slot = 0;
+    EXPECT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);
+    EXPECT_EQ(effects->inst[3].slot, 7);
+    gEffectSet = nullptr;
 }
 
 // Without a thumbnail the file opens with the tick: a tick that reads as the

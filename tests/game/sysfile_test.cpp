@@ -63,16 +63,71 @@ TEST_F(SysFileTest, MissingFileChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(SysPath()));
 }
 
-TEST_F(SysFileTest, FileOfTheWrongSizeIsKeptAsideAndNotUsed) {
-    for (size_t size :
-         {size_t{0}, size_t{4000}, size_t{SYS_FILE_SIZE - 1}, size_t{SYS_FILE_SIZE + 1}}) {
-        ASSERT_EQ(kit::WriteFileBytes(SysPath(), kit::Bytes(size, 0x11)), 1);
-        std::filesystem::remove(SysPath() + ".damaged");
-        gScriptVars.v[1000] = 3;
-        EXPECT_EQ(LoadSysData(), 0) << size;
-        EXPECT_EQ(gScriptVars.v[1000], 3) << size;
-        EXPECT_FALSE(std::filesystem::exists(SysPath())) << size;
-        EXPECT_EQ(std::filesystem::file_size(SysPath() + ".damaged"), size);
+// A file of any length is read as far as it reaches: its bytes replace the
+// blocks from their start (half a variable included), the rest keeps its
+// values, bytes past the blocks are not used, and the file stays where it is.
+TEST_F(SysFileTest, FileOfAnyLengthFillsTheBlocksAsFarAsItReaches) {
+    struct Case {
+        const char* what;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"empty", 0},
+        {"one byte", 1},
+        {"half-way through a variable", 2001},
+        {"the variables only", 4000},
+        {"half-way through the read flags", 4000 + READ_FLAG_SIZE / 2},
+        {"one byte short", SYS_FILE_SIZE - 1},
+        {"exactly the blocks", SYS_FILE_SIZE},
+        {"longer", SYS_FILE_SIZE + 1000},
+    };
+    // Each file byte differs from the values the blocks hold before the load.
+    auto fileByte = [](size_t i) { return static_cast<uint8_t>(0x5A ^ (i * 7)); };
+    constexpr int16_t kOld = static_cast<int16_t>(0xA5C3);
+    constexpr uint8_t kOldFlags = 0x3C;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::Bytes file(c.size);
+        for (size_t i = 0; i < c.size; ++i) {
+            file[i] = fileByte(i);
+        }
+        ASSERT_EQ(kit::WriteFileBytes(SysPath(), file), 1);
+        for (int i = 0; i < SCRIPT_VAR_COUNT; ++i) {
+            gScriptVars.v[i] = kOld;
+        }
+        memset(&gReadFlags, kOldFlags, sizeof gReadFlags);
+
+        EXPECT_EQ(LoadSysData(), 1);
+        // The blocks as the file would hold them now.
+        kit::Bytes image(SYS_FILE_SIZE);
+        for (size_t v = 0; v < GLOBAL_VAR_COUNT; ++v) {
+            uint16_t x = static_cast<uint16_t>(gScriptVars.v[GLOBAL_VAR_FIRST + v]);
+            image[2 * v] = static_cast<uint8_t>(x);
+            image[2 * v + 1] = static_cast<uint8_t>(x >> 8);
+        }
+        memcpy(&image[4000], gReadFlags.bits, READ_FLAG_SIZE);
+        size_t mismatches = 0, first = SIZE_MAX;
+        for (size_t i = 0; i < SYS_FILE_SIZE; ++i) {
+            uint8_t want = i < c.size   ? fileByte(i)
+                           : i >= 4000  ? kOldFlags
+                           : i % 2 == 0 ? static_cast<uint8_t>(kOld)
+                                        : static_cast<uint8_t>(kOld >> 8);
+            if (image[i] != want && mismatches++ == 0) {
+                first = i;
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << "first at " << first;
+        EXPECT_EQ(gScriptVars.v[999], kOld); // game variables are not in this file
+        // The file is left as it was, and nothing is put beside it.
+        kit::Bytes after;
+        ASSERT_EQ(kit::ReadFileBytes(SysPath(), &after), 1);
+        EXPECT_EQ(after, file);
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp_ / "savedata")) {
+            EXPECT_EQ(entry.path().filename(), "save00");
+            ++files;
+        }
+        EXPECT_EQ(files, 1u);
     }
 }
 

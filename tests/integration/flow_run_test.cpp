@@ -131,20 +131,18 @@ kit::Bytes StateSection(const kit::Bytes& file, uint32_t* packedSize) {
 
 TEST_F(FlowRunTest, QuickSaveLoadAndSaveAgainGiveTheSameState) {
     // First run: a message, the quick save, then the end. Second run: the quick
-    // load resumes after that save, which jumps back to the same save once more.
+    // load resumes on the quick save itself, which runs once more (it writes
+    // the file again) and goes on to the end.
     WriteGame({{"START",
                 "OP_IF 3, 1003, 0, second\n" // v1003 == 0: the first run
                 "OP_CHAPTER_TITLE \"round trip\"\n"
                 "OP_VAR 1, 7, 0, 77\n"
                 "OP_VAR 1, 993, 0, 300\n"
                 "OP_NAMED_TEXT 1, 0, 0, \"ミナ\", \"セーブします。\"\n"
-                "save: OP_QUICK_SAVE\n"
-                "OP_IF 4, 1003, 0, firstrun\n" // after the load (second run) only
-                "OP_IF 3, 1005, 0, done\n"     // once: back to the same save
-                "OP_VAR 1, 1005, 0, 1\n"
-                "OP_JUMP save\n"
-                "firstrun: OP_VAR 1, 1003, 0, 1\n"
-                "done: OP_END_GAME\n"
+                "OP_QUICK_SAVE\n"
+                "OP_VAR 2, 1005, 0, 1\n" // once in each run: after the save
+                "OP_VAR 1, 1003, 0, 1\n"
+                "OP_END_GAME\n"
                 "second: OP_QUICK_LOAD\n"
                 "OP_END_GAME\n"}});
     ASSERT_EQ(Run(), 0);
@@ -155,6 +153,7 @@ TEST_F(FlowRunTest, QuickSaveLoadAndSaveAgainGiveTheSameState) {
     EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
     kit::Bytes second;
     ASSERT_EQ(kit::ReadFileBytes(tmp_ / "game/savedata/save99", &second), 1);
+    EXPECT_EQ(SysVar(1005), 2);
 
     uint32_t n = 0;
     kit::Bytes a = StateSection(first, &n);

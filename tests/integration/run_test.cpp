@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -161,6 +162,31 @@ TEST_F(RunTest, RunsAreRepeatable) {
 
 namespace {
 
+// What the demo's run meets that is not built yet, in name order.
+const std::vector<std::string> kDemoNotBuilt = {
+    "ApplyScreenEffect",
+    "CloseMovie",
+    "DispatchInput",
+    "DrawEffects",
+    "DrawGameCursor",
+    "DrawHudAndTvFrame",
+    "DrawOverlayPic",
+    "DrawSysmenu",
+    "DrawTransKernel (kind 43)", // the quick load's transition
+    "FindNewestSave",
+    "HandleYesnoResult",
+    "InitInput",
+    "IsSysmenuOpen",
+    "LoadEffectSet",
+    "ReadInputState",
+    "ReleaseInput",
+    "RunAutoSave",
+    "ShowSysCursor",
+    "StartInputTimer",
+    "UpdateTimers (animation frames, auto mode, input latches)",
+    "UpdateWeather",
+};
+
 TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
     // A copy of the demo game, so the run's save directory stays out of the build.
     TempDir tmp;
@@ -188,6 +214,11 @@ TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         std::string err = ReadText(tmp / "err.txt");
         EXPECT_EQ(err.find("messagebox"), std::string::npos) << err;
+        // Each piece not built yet that the demo meets is named once: the
+        // list shrinks as they are built.
+        std::vector<std::string> notBuilt = testutil::GetNotBuiltNames(err);
+        std::sort(notBuilt.begin(), notBuilt.end());
+        EXPECT_EQ(notBuilt, kDemoNotBuilt) << err;
         kit::Bytes sys;
         ASSERT_EQ(kit::ReadFileBytes(tmp / "game/savedata/save00", &sys), 1);
         ASSERT_EQ(sys.size(), 516000u);

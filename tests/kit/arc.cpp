@@ -7,10 +7,6 @@ namespace kit {
 
 namespace {
 
-constexpr size_t kTypeRecordSize = 12;
-constexpr size_t kEntryRecordSize = 17;
-constexpr size_t kNameField = 9;
-constexpr size_t kExtField = 4;
 constexpr uint8_t kGapFill = 0xCC;
 
 int FoldArcChar(unsigned char c) {
@@ -49,7 +45,7 @@ void WriteTable(Bytes& out, TablePlan& plan, uint32_t gap) {
     PutGap(out, gap);
     plan.tablePos = out.size();
     for (const ArcEntrySource* entry : plan.order) {
-        PutField(out, entry->name, kNameField);
+        PutField(out, entry->name, kArcNameField);
         plan.entryFieldPos.push_back(out.size());
         PutU32(out, 0); // size, patched later
         PutU32(out, 0); // offset, patched later
@@ -94,8 +90,8 @@ int BuildArc(const std::vector<ArcTypeSource>& types, const ArcOptions& options,
         }
         return 0;
     };
-    size_t nameLimit = options.allowLongNames ? kNameField : kNameField - 1;
-    size_t extLimit = options.allowLongNames ? kExtField : kExtField - 1;
+    size_t nameLimit = options.allowLongNames ? kArcNameField : kArcNameField - 1;
+    size_t extLimit = options.allowLongNames ? kArcExtField : kArcExtField - 1;
     std::vector<TablePlan> plans(types.size());
     for (size_t t = 0; t < types.size(); t++) {
         const ArcTypeSource& type = types[t];
@@ -124,7 +120,7 @@ int BuildArc(const std::vector<ArcTypeSource>& types, const ArcOptions& options,
     PutU32(file, static_cast<uint32_t>(types.size()));
     for (size_t t = 0; t < types.size(); t++) {
         plans[t].recordPos = file.size();
-        PutField(file, types[t].ext, kExtField);
+        PutField(file, types[t].ext, kArcExtField);
         PutU32(file, 0); // entryCount, patched later
         PutU32(file, 0); // tableOffset, patched later
     }

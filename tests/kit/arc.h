@@ -11,6 +11,12 @@
 
 namespace kit {
 
+// The sizes of an archive's records and of their name fields (with the NUL).
+constexpr size_t kArcTypeRecordSize = 12;
+constexpr size_t kArcEntryRecordSize = 17;
+constexpr size_t kArcNameField = 9;
+constexpr size_t kArcExtField = 4;
+
 struct ArcEntrySource {
     std::string name; // without extension, at most 8 bytes
     Bytes data;

@@ -6,11 +6,6 @@ namespace kit {
 
 namespace {
 
-constexpr size_t kTypeRecordSize = 12;
-constexpr size_t kEntryRecordSize = 17;
-constexpr size_t kNameField = 9;
-constexpr size_t kExtField = 4;
-
 // The NUL-terminated text of a fixed field; false when the field has no NUL.
 bool GetField(const Bytes& arc, size_t pos, size_t width, std::string* out) {
     out->clear();
@@ -36,28 +31,28 @@ int ListArc(const Bytes& arc, std::vector<ArcListing>* entries, std::string* err
         return 0;
     }
     uint64_t typeCount = GetU32(arc, 0);
-    if (4 + typeCount * kTypeRecordSize > arc.size()) {
+    if (4 + typeCount * kArcTypeRecordSize > arc.size()) {
         *error = std::to_string(typeCount) + " type records run past the end";
         return 0;
     }
     for (uint64_t t = 0; t < typeCount; t++) {
-        size_t record = 4 + t * kTypeRecordSize;
+        size_t record = 4 + t * kArcTypeRecordSize;
         std::string ext;
-        if (!GetField(arc, record, kExtField, &ext)) {
+        if (!GetField(arc, record, kArcExtField, &ext)) {
             *error = "type record " + std::to_string(t) + ": extension without its NUL";
             return 0;
         }
         uint64_t count = GetU32(arc, record + 4);
         uint64_t table = GetU32(arc, record + 8);
-        if (table + count * kEntryRecordSize > arc.size()) {
+        if (table + count * kArcEntryRecordSize > arc.size()) {
             *error = "type " + ext + ": table runs past the end";
             return 0;
         }
         for (uint64_t e = 0; e < count; e++) {
-            size_t pos = table + e * kEntryRecordSize;
+            size_t pos = table + e * kArcEntryRecordSize;
             ArcListing listing;
             listing.ext = ext;
-            if (!GetField(arc, pos, kNameField, &listing.name)) {
+            if (!GetField(arc, pos, kArcNameField, &listing.name)) {
                 *error = "type " + ext + ", entry " + std::to_string(e) + ": name without its NUL";
                 return 0;
             }

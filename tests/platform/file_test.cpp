@@ -110,6 +110,25 @@ TEST(PlatFile, AtomicWriteCreatesAndReplaces) {
     EXPECT_EQ(CountEntries(t.path), 2);  // no temporary file is left
 }
 
+TEST(PlatFile, ReadFileReadsUpToItsBoundThroughTheCaseLookup) {
+    TempDir t;
+    ASSERT_EQ(PlatWriteFileAtomic((t / "save00").c_str(), "twelve bytes", 12), 1);
+    struct Case {
+        size_t maxSize;
+        std::string want;
+    } cases[] = {{13, "twelve bytes"}, {12, "twelve bytes"}, {6, "twelve"}, {0, ""}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data(3, 0xEE); // what was there goes
+        ASSERT_EQ(PlatReadFile((t / "SAVE00").c_str(), c.maxSize, &data), 1) << c.maxSize;
+        EXPECT_EQ(std::string(data.begin(), data.end()), c.want) << c.maxSize;
+    }
+    std::vector<uint8_t> data(3, 0xEE);
+    EXPECT_EQ(PlatReadFile((t / "save01").c_str(), 16, &data), 0);
+    // A directory opens but reads nothing: its readers see an empty file.
+    EXPECT_EQ(PlatReadFile(t.path.c_str(), 16, &data), 1);
+    EXPECT_TRUE(data.empty());
+}
+
 TEST(PlatFile, AtomicWriteIntoAMissingDirectoryFails) {
     TempDir t;
     EXPECT_EQ(PlatWriteFileAtomic((t / "gone/save00").c_str(), "x", 1), 0);

@@ -4,6 +4,9 @@
 #include "scene_fixture.h"
 
 #include "gfx/gradient.h"
+#include "kit/anm.h"
+#include "kit/arc.h"
+#include "kit/draw.h"
 
 namespace {
 
@@ -21,6 +24,31 @@ TEST_F(SceneTest, BackgroundOnlyAndHiddenBackground) {
     gLayers[0].shown = 0;
     ComposeScene(0);
     EXPECT_TRUE(SameImage(RefImage(800, 600, 0), ReadRef(gScene.backScene)));
+}
+
+// The thumbnail's white-out mask is laid out like the background picture:
+// one of its size whitens the picture through it, one of another size counts
+// as missing and leaves the background as it is.
+TEST_F(SceneTest, ThumbnailWhiteOutOnlyThroughAMaskOfThePicturesSize) {
+    RefImage bg = Pattern(800, 600, 5);
+    SetBackground(bg);
+    snprintf(gLayers[0].name, sizeof gLayers[0].name, "BG");
+    struct Case {
+        uint32_t w, h;
+        int whitens;
+    } cases[] = {{800, 600, 1}, {800, 300, 0}, {799, 600, 0}, {800, 601, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        // Full white-out on the left half, none on the right.
+        kit::QipImageSource mos =
+            kit::DrawMask(c.w, c.h, [](uint32_t i, uint32_t) { return i < 400 ? 255u : 0u; });
+        kit::ArcTypeSource type{"mos", {{"BG", kit::BuildMos(mos)}}};
+        ASSERT_EQ(kit::WriteFileBytes(dir_ / "CHIP.ARC", kit::BuildArc({type})), 1);
+        ComposeScene(1);
+        RefImage got = ReadRef(gScene.backScene);
+        EXPECT_EQ(got.at(10, 10), c.whitens ? 0xFFFFFFu : bg.at(10, 10));
+        EXPECT_EQ(got.at(790, 590), bg.at(790, 590));
+    }
 }
 
 TEST_F(SceneTest, ThreeSpritesMaskedAndAdditiveInOrder) {

@@ -1,6 +1,7 @@
 // The frame update with a choice list open over an animated scene: the panel
 // and the message window under it are rebuilt from the changed scene in every
 // frame in which an animation step changes the picture.
+#include "base/consts.h"
 #include "scene_fixture.h"
 
 #include "game/yesno.h"
@@ -48,7 +49,7 @@ class FrameSelTest : public SceneTest {
             kit::WriteResidentChipArc(dir_ / "CHIP.ARC", {{"SCENE.qip", qip}, {"WAVE.anm", anm}}),
             1);
         for (int32_t slot : {SLOT_MSGWND, SLOT_MSGTEXT, SLOT_MSGWND_BG}) {
-            ASSERT_EQ(CreateSlot(slot, MSG_WND_W, MSG_WND_H), 1);
+            ASSERT_EQ(CreateSlot(slot, MSG_WND_WIDTH, MSG_WND_HEIGHT), 1);
         }
         for (int32_t slot : {SLOT_SEL_COMPOSE, SLOT_SEL_TEXT}) {
             ASSERT_EQ(CreateSlot(slot, SEL_PANEL_W, SEL_PANEL_H), 1);

@@ -159,6 +159,7 @@ TEST_F(SceneWaitTest, WaitedTrackEndsHoldOnAShownLayerOnly) {
         {"a hidden layer's running track holds nothing", 0, 1, kHideNever, 15, 15},
         {"a hidden layer's stopped track holds nothing", 0, 0, kHideNever, 15, 15},
         {"a layer hidden while the script waits lets it go on", 1, 1, 90, 90, 120},
+        {"a shown layer's track that does not run holds nothing", 1, 0, kHideNever, 15, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

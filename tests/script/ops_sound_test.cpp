@@ -153,6 +153,43 @@ TEST_F(SoundOpsTest, MusicThatPlaysIsNotRestartedAndMutedMusicIsRecorded) {
     EXPECT_EQ(gBgm.playing, 0);
 }
 
+// The music name is formed in a 256-byte work buffer: 255 bytes with the
+// added ".ogg" fit; a name that reaches 256 bytes, as given or with ".ogg",
+// is a damaged script and nothing is written past the buffer.
+TEST_F(SoundOpsTest, MusicNamesFitTheirWorkBufferOrAreDamagedScripts) {
+    gSettings.Mute[0] = 1; // nothing plays: the recorded name tells what was read
+    struct Case {
+        std::string name;
+        int fits;
+    } cases[] = {
+        {std::string(251, 'm'), 1},          // 255 bytes with ".ogg"
+        {std::string(252, 'm'), 0},          // 256 with ".ogg"
+        {std::string(255, 'm'), 0},          // 259 with ".ogg"
+        {std::string(251, 'm') + ".ogg", 1}, // 255 as given
+        {std::string(252, 'm') + ".ogg", 0}, // 256 as given
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        ResetShellState();
+        gBgm = {};
+        Load("OP_BGM 0, 0, \"" + c.name + "\"\nOP_NEXT_FRAME\n");
+        std::string err = RunFrame();
+        if (c.fits) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(DrainMessages(), 0);
+            EXPECT_EQ(gBgm.playing, 1);
+            EXPECT_EQ(strlen(gBgm.name), 255u);
+            EXPECT_EQ(std::string(gBgm.name, 251), std::string(251, 'm'));
+        } else {
+            EXPECT_NE(err.find(kScriptErrorCaption + std::string("[START]")), std::string::npos)
+                << err;
+            EXPECT_EQ(DrainMessages(), 1);
+            EXPECT_EQ(gBgm.playing, 0);
+            EXPECT_STREQ(gBgm.name, "");
+        }
+    }
+}
+
 TEST_F(SoundOpsTest, VoiceChannelsLipSyncAndSoftErrors) {
     OpenSound();
     Load("OP_VOICE 0, 1, 2, 3, \"v01\"\nOP_NEXT_FRAME\n"
@@ -249,6 +286,24 @@ TEST_F(SoundOpsTest, HeadlessAudioHoldsTheScriptsMusicAndVoice) {
     EXPECT_GT(sndtest::Tone(w, FrameAt(50), FrameAt(550), 262), 2000);
     EXPECT_GT(sndtest::Tone(w, FrameAt(50), FrameAt(550), 880), 2000);
     EXPECT_LT(sndtest::Tone(w, FrameAt(50), FrameAt(550), 1000), 300);
+}
+
+TEST(SeEntryVolume, TenthsOfTheSettingTruncatedAndKeptInRange) {
+    struct Case {
+        int32_t setting;
+        int32_t tenths;
+        int32_t volume;
+    } cases[] = {
+        {1000, 10, 1000}, {1000, 5, 500},       {999, 3, 299},         {1000, 0, 0},
+        {1000, -3, 0},    {1000, 127, 1000},    {INT32_MAX, 127, 1000}, {INT32_MIN, 127, 0},
+        {-500, -128, 1000},
+    };
+    for (const Case& c : cases) {
+        gSettings = {};
+        gSettings.Volume[1] = c.setting;
+        EXPECT_EQ(GetSeEntryVolume(c.tenths), c.volume) << c.setting << " x " << c.tenths;
+    }
+    gSettings = {};
 }
 
 } // namespace

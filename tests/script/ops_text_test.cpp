@@ -3,6 +3,7 @@
 // appending, the choice list with its actions and disabled items, and
 // malformed instructions.
 #include "game/timers.h"
+#include "kit/cp932.h"
 #include "platform/plat_clock.h"
 #include "script/ops.h"
 #include "script/script_error.h"
@@ -176,7 +177,9 @@ TEST_F(TextOpsTest, AppendAddsToTheShownMessageOrShowsTheNotice) {
          "OP_APPEND_TEXT 4, \"" +
          big +
          "\"\n"
-         "OP_APPEND_TEXT 5, \"full\"\n"
+         "OP_APPEND_TEXT 5, \"" +
+         big +
+         "\"\n"
          "OP_NEXT_FRAME\n");
     // Nothing shown yet: the notice, nothing appended, the frame ends.
     std::string err = RunFrame();
@@ -200,20 +203,101 @@ TEST_F(TextOpsTest, AppendAddsToTheShownMessageOrShowsTheNotice) {
     EXPECT_EQ(strlen(Newest().text), 102u);
     EXPECT_EQ(Newest().lines, 3);
 
-    // A text that would not fit: the notice (its text cut), nothing appended.
+    // A text longer than the room left: what fits is appended, the rest cut.
     Dismiss();
+    EXPECT_EQ(RunFrame(), "");
+    EXPECT_EQ(strlen(gMsg.text), 1023u);
+    EXPECT_EQ(gMsg.text[1022], 'x');
+    EXPECT_EQ(gAuto.lengthUnits, 921);
+    EXPECT_EQ(gMsg.waiting, 1);
+    EXPECT_EQ(IsMsgRead(1, 4), 1);
+    EXPECT_EQ(gBlog.count, 1);
+
+    // Full-text mode: the notice, its text cut to 200 bytes, nothing appended.
+    Dismiss();
+    gFullText.on = 1;
     err = RunFrame();
     EXPECT_NE(err.find("テキストを追加できません[" + std::string(200, 'x') + "]"),
               std::string::npos)
         << err;
-    EXPECT_EQ(strlen(gMsg.text), 102u);
-    EXPECT_EQ(IsMsgRead(1, 4), 0);
+    EXPECT_EQ(strlen(gMsg.text), 1023u);
+    EXPECT_EQ(IsMsgRead(1, 5), 0);
+}
 
-    // Full-text mode: the notice.
-    gFullText.on = 1;
-    err = RunFrame();
-    EXPECT_NE(err.find("[full]"), std::string::npos) << err;
-    EXPECT_EQ(strlen(gMsg.text), 102u);
+// A message text, a speaker name or a choice text longer than its 1023 bytes
+// is cut where it is stored, never in the middle of a double-byte character,
+// and the script goes on; appended text is cut at the room the message has.
+TEST_F(TextOpsTest, LongTextsNamesAndChoicesAreCutAtACharacter) {
+    const std::string a = "\xe3\x81\x82"; // あ: 0x82 0xa0 in the script
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; i++) {
+            out += s;
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string given; // UTF-8 source text
+        size_t kept;       // bytes stored
+    } cases[] = {
+        {"at the field size", std::string(1023, 't'), 1023},
+        {"one byte more", std::string(1024, 't'), 1023},
+        {"far more", std::string(5000, 't'), 1023},
+        {"a double-byte character ending at the limit", std::string(1021, 't') + a + "t", 1023},
+        {"a double-byte character across the limit", std::string(1022, 't') + a + "t", 1022},
+        {"double-byte characters only", repeat(a, 600), 1022},
+    };
+    enum Field { TEXT, NAMED_TEXT, NAME, CHOICE, APPENDED };
+    for (const Case& c : cases) {
+        for (Field f : {TEXT, NAMED_TEXT, NAME, CHOICE, APPENDED}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", field " << int(f));
+            FreeScript();
+            SetUp();
+            ResetShellState();
+            std::string q = "\"" + c.given + "\"";
+            switch (f) {
+            case TEXT:
+                Load("OP_TEXT 1, 0, " + q + "\nOP_NEXT_FRAME\n");
+                break;
+            case NAMED_TEXT:
+                Load("OP_NAMED_TEXT 1, 0, 0, \"n\", " + q + "\nOP_NEXT_FRAME\n");
+                break;
+            case NAME:
+                Load("OP_NAMED_TEXT 1, 0, 0, " + q + ", \"t\"\nOP_NEXT_FRAME\n");
+                break;
+            case CHOICE:
+                Load("OP_CHOICE 1\n.item 1, " + q + ", 0, 1, 9\nOP_NEXT_FRAME\n");
+                break;
+            case APPENDED: {
+                // The shown message holds the first character, the rest is appended.
+                size_t first = c.given[0] == 't' ? 1 : a.size();
+                Load("OP_TEXT 1, 0, \"" + c.given.substr(0, first) + "\"\nOP_APPEND_TEXT 2, \"" +
+                     c.given.substr(first) + "\"\nOP_NEXT_FRAME\n");
+                EXPECT_EQ(RunFrame(), "");
+                gMsg.shownBytes = 1;
+                Dismiss();
+                break;
+            }
+            }
+            EXPECT_EQ(RunFrame(), "");
+            EXPECT_EQ(DrainMessages(), 0);
+            const char* stored = f == NAME     ? gMsg.name
+                                 : f == CHOICE ? gSel.items[0].text
+                                               : gMsg.text;
+            std::string want, error;
+            ASSERT_EQ(kit::ConvertUtf8ToCp932(c.given, &want, &error), 1) << error;
+            want.resize(c.kept);
+            EXPECT_EQ(strlen(stored), c.kept);
+            EXPECT_EQ(std::string(stored), want);
+            if (f == CHOICE) {
+                EXPECT_EQ(gSel.active, 1);
+            } else {
+                EXPECT_EQ(gMsg.waiting, 1);
+                EXPECT_EQ(gBlog.count, 1);
+            }
+        }
+    }
 }
 
 TEST_F(TextOpsTest, ChoiceListWithItsActionsAndDisabledItems) {
@@ -299,15 +383,10 @@ TEST_F(TextOpsTest, ChoiceInFullTextModeShowsTheNoticeAndWorks) {
 }
 
 TEST_F(TextOpsTest, MalformedInstructionsAreDamagedScripts) {
-    std::string tooLong(1024, 'a');
     std::string fits(1023, 'a');
     const std::string cases[] = {
-        "OP_TEXT 1, 0, \"" + tooLong + "\"\n",
-        "OP_NAMED_TEXT 1, 0, 0, \"" + tooLong + "\", \"a\"\n",
-        "OP_NAMED_TEXT 1, 0, 0, \"a\", \"" + tooLong + "\"\n",
         "OP_CHOICE 5\n" + std::string(5 * 1, ' ') + "\n",
         "OP_CHOICE -1\n",
-        "OP_CHOICE 1\n.item 1, \"" + tooLong + "\", 0, 1, 9\n",
         "OP_CHOICE 1\n.item 1, \"a\", 0, 1, 7, \"" + std::string(262, 's') + "\"\n",
         "OP_CHOICE 1\n.item 1, \"a\", 1, 3000, 9\n",           // enabled from no variable
         "OP_CHOICE 1\n.item 1, \"a\", 0, 1, 3, 1, -1, 0, 0\n", // operation on no variable

@@ -58,6 +58,36 @@ TEST_F(ScriptTest, FailedLoadLeavesNoScript) {
     EXPECT_EQ(LoadScript("RIO.ARC", "ABCDEFGHIJKLMNOP"), 0);
 }
 
+// A game save keeps 12 bytes of the running script's name: a longer name
+// (possible only for a loose file) or an empty one names no script, so every
+// script that runs can be saved and loaded back.
+TEST_F(ScriptTest, ScriptNamesFitTheGameSave) {
+    struct Case {
+        std::string name;
+        int loads;
+    };
+    const Case cases[] = {
+        {"A", 1},
+        {std::string(12, 'L'), 1},
+        {std::string(13, 'L'), 0},
+        {std::string(15, 'L'), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteLoose(c.name, {0xFF});
+        EXPECT_EQ(LoadScript("RIO.ARC", c.name.c_str()), c.loads);
+        EXPECT_EQ(gScript.buffer != nullptr, c.loads == 1);
+        uint32_t size = 0;
+        EXPECT_EQ(FindScriptSize("RIO.ARC", c.name.c_str(), &size), c.loads);
+    }
+    WriteLoose("", {0xFF}); // a file named ".qsc"
+    EXPECT_EQ(LoadScript("RIO.ARC", ""), 0);
+    // A call into a script of a long name is refused as well.
+    ASSERT_EQ(LoadScript("RIO.ARC", "A"), 1);
+    EXPECT_EQ(CallScript(std::string(13, 'L').c_str()), 0);
+    EXPECT_EQ(gCallStack.depth, 0u);
+}
+
 TEST_F(ScriptTest, BrandFlagFollowsTheLoadedName) {
     WriteArchive({{"brand", {0xFF}}, {"START", {0xFF}}});
     ASSERT_EQ(LoadScript("RIO.ARC", "BRAND"), 1);

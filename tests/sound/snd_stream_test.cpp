@@ -383,7 +383,7 @@ TEST_F(SndStreamSteps, FailedLoopRestartDrainsAndEnds) {
     std::vector<int16_t> out = Play(5000);
     EXPECT_FALSE(IsSndStreamRunning(s.get()));
     EXPECT_EQ(s->state.load(), SND_DRAINING);
-    EXPECT_EQ(s->decoderReady, 0);
+    EXPECT_EQ(s->decoder, nullptr);
     EXPECT_EQ(CountBursts(out), 1);
 }
 
@@ -419,7 +419,7 @@ TEST_F(SndStreamSteps, DamagedOrUnsupportedHeadersFailTheOpen) {
             DestroySndStream(s.get());
         Make(c.data);
         EXPECT_EQ(Open(), 0) << c.what;
-        EXPECT_EQ(s->decoderReady, 0) << c.what;
+        EXPECT_EQ(s->decoder, nullptr) << c.what;
         EXPECT_EQ(s->buffer, nullptr) << c.what;
         // The error state idles: passes do nothing.
         StepSndStream(s.get());

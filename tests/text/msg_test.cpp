@@ -2,6 +2,7 @@
 // glyphs land and in which colours, the reveal at any frame counts against a
 // one-shot redraw, the lines each size mode shows, the speed at one frame a
 // pass, and timed text ending on time.
+#include "base/consts.h"
 #include "game/hooks.h"
 #include "text_fixture.h"
 
@@ -30,7 +31,7 @@ struct MsgText : ::testing::Test {
         gfxtest::OpenDisplay(32);
         ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
         for (int32_t s : {SLOT_MSGWND, SLOT_MSGTEXT, SLOT_MSGWND_BG})
-            ASSERT_EQ(CreateSlot(s, MSG_WND_W, MSG_WND_H), 1);
+            ASSERT_EQ(CreateSlot(s, MSG_WND_WIDTH, MSG_WND_HEIGHT), 1);
         gMsgWnd = {};
         ASSERT_EQ(AllocMsgTextAlpha(), 1);
         SetTextGlyphSource(&texttest::kFakeSource);
@@ -48,7 +49,7 @@ struct MsgText : ::testing::Test {
         gfxtest::CloseDisplay();
     }
     static std::vector<uint8_t> Alpha() {
-        return {gMsgWnd.textAlpha, gMsgWnd.textAlpha + MSG_WND_W * MSG_WND_H};
+        return {gMsgWnd.textAlpha, gMsgWnd.textAlpha + MSG_WND_WIDTH * MSG_WND_HEIGHT};
     }
     static void StartMessage(const std::string& name, const std::string& text) {
         snprintf(gMsg.name, sizeof gMsg.name, "%s", name.c_str());
@@ -59,11 +60,11 @@ struct MsgText : ::testing::Test {
         gMsg.shownBytes = 0;
         gMsg.complete = 0;
     }
-    static uint8_t AlphaAt(int x, int y) { return gMsgWnd.textAlpha[y * MSG_WND_W + x]; }
+    static uint8_t AlphaAt(int x, int y) { return gMsgWnd.textAlpha[y * MSG_WND_WIDTH + x]; }
     // 1 when some alpha byte of the text line's row band is set.
     static int LineHasInk(int y0, int y1) {
-        for (int y = y0; y < y1 && y < MSG_WND_H; ++y)
-            for (int x = 0; x < MSG_WND_W; ++x)
+        for (int y = y0; y < y1 && y < MSG_WND_HEIGHT; ++y)
+            for (int x = 0; x < MSG_WND_WIDTH; ++x)
                 if (AlphaAt(x, y))
                     return 1;
         return 0;
@@ -78,7 +79,7 @@ TEST_F(MsgText, GlyphsLandInTheirCellsWithTheirCoverageAndColours) {
     const char* text = "A \x82\xA0g";
     uint8_t codes[] = {2, 9, 13, 4, 200}; // 200: outside the tables, taken as 0
     int32_t h = DrawTextLine(SLOT_MSGTEXT, 5, 12, 60, 11, 22, "", text, gMsgWnd.textAlpha,
-                             size_t(MSG_WND_W) * MSG_WND_H, codes);
+                             size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT, codes);
     EXPECT_EQ(h, 1 + 16 + 8); // 'g' reaches below the cell
     struct Glyph {
         uint32_t code;
@@ -106,7 +107,7 @@ TEST_F(MsgText, GlyphsLandInTheirCellsWithTheirCoverageAndColours) {
 TEST_F(MsgText, ShadowAndSolidStamp) {
     gSettings.FontShadow = 1;
     DrawTextLine(SLOT_MSGTEXT, 0, 12, 60, 11, 22, "", "A", gMsgWnd.textAlpha,
-                 size_t(MSG_WND_W) * MSG_WND_H, nullptr);
+                 size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT, nullptr);
     // The quarter-strength shadow shows below and right of the glyph only.
     int last = 13 + 8, bottom = 61 + 15;
     EXPECT_EQ(AlphaAt(last + 1, bottom + 2),
@@ -125,7 +126,7 @@ TEST_F(MsgText, LongNameNeverWritesOutside) {
     SetMsgSpeed(3);
     DrawMsgText(1, 0);
     EXPECT_EQ(gMsg.complete, 1);
-    EXPECT_NE(AlphaAt(MSG_WND_W - 1, 20), 0); // the name runs to the window's edge
+    EXPECT_NE(AlphaAt(MSG_WND_WIDTH - 1, 20), 0); // the name runs to the window's edge
 }
 
 TEST_F(MsgText, RevealAtAnyFrameCountsEqualsOneShotRedraw) {

@@ -1,5 +1,6 @@
 // The message window with the kit's style sheet: loading, the hit test, the
 // buttons' states, showing and fading, the click-wait icon and the face.
+#include "base/consts.h"
 #include "game/hooks.h"
 #include "gfx/display_fixture.h"
 #include "test_util.h"
@@ -57,7 +58,7 @@ struct MsgWndTest : ::testing::Test {
 constexpr uint32_t kNormal = 0x20406A, kHover = 0x3A70B0, kDisabled = 0x303038, kLit = 0xB07020;
 
 TEST_F(MsgWndTest, LoadsTheStyleSheetOnce) {
-    EXPECT_EQ(gMsgWnd.parts[MSGWND_PART_BASE].width, uint32_t(MSG_WND_W));
+    EXPECT_EQ(gMsgWnd.parts[MSGWND_PART_BASE].width, uint32_t(MSG_WND_WIDTH));
     EXPECT_EQ(gMsgWnd.parts[MSGWND_PART_NAMEPLATE].width, kit::kNamePlateW);
     EXPECT_NE(gMsgWnd.hitMask, nullptr);
     EXPECT_EQ(gMsg.redraw, 1);
@@ -77,8 +78,8 @@ TEST_F(MsgWndTest, HitTestAtTwoWindowPositions) {
         EXPECT_EQ(HitTestMsgWndBtn(bx + 6 * int(kit::kMsgBtnStep) + 1, by + 1), 7);
         EXPECT_EQ(HitTestMsgWndBtn(pos.x + 5, pos.y + 5), 0); // inside, on no button
         EXPECT_EQ(HitTestMsgWndBtn(pos.x - 1, pos.y + 5), -1);
-        EXPECT_EQ(HitTestMsgWndBtn(pos.x + MSG_WND_W, pos.y + 5), -1);
-        EXPECT_EQ(HitTestMsgWndBtn(pos.x + 5, pos.y + MSG_WND_H), -1);
+        EXPECT_EQ(HitTestMsgWndBtn(pos.x + MSG_WND_WIDTH, pos.y + 5), -1);
+        EXPECT_EQ(HitTestMsgWndBtn(pos.x + 5, pos.y + MSG_WND_HEIGHT), -1);
     }
 }
 
@@ -227,6 +228,22 @@ TEST_F(MsgWndTest, FaceNames) {
     EXPECT_EQ(gFace.loaded, 0);
     EXPECT_EQ(LoadFace("abcdefghijkl"), 0); // 12 bytes: longer than a face name
     EXPECT_EQ(gFace.loaded, 0);
+}
+
+// The face is blended over its whole size through its mask: a mask of
+// another size fails the load, and no face stays loaded.
+TEST_F(MsgWndTest, AFaceMaskOfAnotherSizeFailsTheLoad) {
+    kit::QipImageSource small = kit::FaceMask();
+    small.height = kit::kFaceSize / 2;
+    small.pixels.resize(size_t(small.width) * small.height);
+    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC",
+                                        {{"face02.qip", kit::BuildQip({kit::FaceImage()}, 24)},
+                                         {"face02.msk", kit::BuildMsk({small})}}),
+              1);
+    EXPECT_EQ(LoadFace("face02"), 0);
+    EXPECT_EQ(gFace.loaded, 0);
+    EXPECT_EQ(gFace.mask, nullptr);
+    EXPECT_EQ(LoadFace("face01"), 1); // the archive's own face still loads
 }
 
 } // namespace

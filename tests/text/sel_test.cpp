@@ -1,6 +1,7 @@
 // The choice panel on the headless display with the kit's row pictures and
 // a fake glyph source: rows of enabled items, the highlighted row, read
 // choices in colour 10, hover, the fades, and the message under the panel.
+#include "base/consts.h"
 #include "game/hooks.h"
 #include "gfx/display_fixture.h"
 #include "test_util.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "gfx/loaders.h"
+#include "kit/draw.h"
 #include "kit/sel_images.h"
 #include "kit/ui_images.h"
 #include "base/vars.h"
@@ -36,7 +38,7 @@ struct SelTest : ::testing::Test {
             ASSERT_EQ(CreateSlot(slot, 800, 600), 1);
         }
         for (int32_t slot : {SLOT_MSGWND, SLOT_MSGTEXT, SLOT_MSGWND_BG}) {
-            ASSERT_EQ(CreateSlot(slot, MSG_WND_W, MSG_WND_H), 1);
+            ASSERT_EQ(CreateSlot(slot, MSG_WND_WIDTH, MSG_WND_HEIGHT), 1);
         }
         for (int32_t slot : {SLOT_SEL_COMPOSE, SLOT_SEL_TEXT}) {
             ASSERT_EQ(CreateSlot(slot, SEL_PANEL_W, SEL_PANEL_H), 1);
@@ -201,6 +203,58 @@ TEST_F(SelTest, NothingWithoutAListOrWithTheWindowHidden) {
     DrawSelWnd(1, 1, 1);
     EXPECT_EQ(Frame(SEL_PANEL_X + 5, SEL_PANEL_Y + 3), 0u);
     EXPECT_EQ(gSel.panelRedraw, 1);
+}
+
+// The window base and the name plate are blended over their images' whole
+// size, in the message window and in the message under the panel: a style
+// mask of another size than its image, or a hit mask of another size than the
+// base, fails the load, and the drawing that follows reads no mask.
+TEST_F(SelTest, StyleMasksOfAnotherSizeThanTheirImagesFailTheLoad) {
+    struct Case {
+        const char* what;
+        int32_t index; // style image, or -1 for the hit mask
+        uint32_t w, h;
+    } cases[] = {
+        {"base, half height", MSGWND_PART_BASE, MSG_WND_WIDTH, MSG_WND_HEIGHT / 2},
+        {"base, one row more", MSGWND_PART_BASE, MSG_WND_WIDTH, MSG_WND_HEIGHT + 1},
+        {"name plate, half height", MSGWND_PART_NAMEPLATE, kit::kNamePlateW, kit::kNamePlateH / 2},
+        {"name plate, one column fewer", MSGWND_PART_NAMEPLATE, kit::kNamePlateW - 1,
+         kit::kNamePlateH},
+        {"hit mask, half height", -1, MSG_WND_WIDTH, MSG_WND_HEIGHT / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::QipImageSource odd = kit::DrawMask(c.w, c.h, [](uint32_t, uint32_t) { return 200u; });
+        std::vector<kit::QipImageSource> masks = kit::MsgWndStyleMasks();
+        kit::ChipEntry entry{"Winip0.msk", kit::BuildMsk({odd})};
+        if (c.index >= 0) {
+            masks[size_t(c.index)] = odd;
+            entry = {"WinBase0.msk", kit::BuildMsk(masks)};
+        }
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", {entry}), 1);
+        FreeMsgWnd();
+        EXPECT_EQ(LoadMsgWnd(0), 0);
+        if (c.index >= 0) {
+            EXPECT_EQ(gMsgWnd.masks[c.index], nullptr);
+            EXPECT_EQ(GetMsgWndPartMask(c.index), nullptr);
+        }
+        EXPECT_EQ(gMsgWnd.hitMask, nullptr);
+
+        // A named message in the window, then under a choice list.
+        gMsg = {};
+        gMsg.active = 1;
+        gMsg.hasName = 1;
+        gMsg.redraw = 1;
+        snprintf(gMsg.name, sizeof gMsg.name, "Name");
+        snprintf(gMsg.text, sizeof gMsg.text, "text");
+        DrawMsgText(1, 1);
+        ClearBlog();
+        AddBlog(BLOG_MESSAGE, 0, nullptr);
+        ShowList();
+        DrawSelWnd(1, 1, 1);
+        EXPECT_EQ(gSel.msgRedraw, 0);
+        gSel = {};
+    }
 }
 
 TEST_F(SelTest, RowMasksSmallerThanARowAreRefused) {
