@@ -195,7 +195,7 @@ struct SdlBoxRun : ::testing::Test {
             std::string entry = *e;
             std::string name = entry.substr(0, entry.find('='));
             if (name.rfind("TESSIVON_", 0) != 0 && name != "DISPLAY" && name != "WAYLAND_DISPLAY" &&
-                name.rfind("SDL_", 0) != 0 && name != "XDG_RUNTIME_DIR")
+                name.rfind("SDL_", 0) != 0 && name != "XDG_RUNTIME_DIR" && name != "ASAN_OPTIONS")
                 env.push_back(entry);
         }
         env.push_back("DISPLAY=" + display.name);
@@ -203,6 +203,13 @@ struct SdlBoxRun : ::testing::Test {
         env.push_back("TESSIVON_REGISTRY=" + storePath);
         env.push_back("XDG_RUNTIME_DIR=" + dir.path);
         env.push_back("SDL_AUDIODRIVER=dummy");
+#ifdef __SANITIZE_ADDRESS__
+        // The GL and X libraries SDL loads for a window leave blocks that
+        // LeakSanitizer reports at exit, with a box or without; every other
+        // check of the sanitizers stays on.
+        const char* asan = getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+#endif
         std::string err = dir / "err.txt";
         pid_t pid = Spawn(TESSIVON_BIN, {}, env, err, -1, dir.path);
         ASSERT_GT(pid, 0);
@@ -233,9 +240,7 @@ struct SdlBoxRun : ::testing::Test {
         ASSERT_TRUE(ended) << "the program still ran with its box " << kExitDeadline.count()
                            << " s after signal " << sig;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-#ifndef __SANITIZE_ADDRESS__ // the X and font libraries leave blocks LeakSanitizer reports
         EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(err);
-#endif
         EXPECT_EQ(CountWindows(), 0) << "a window or the box stayed on the display";
     }
 };
@@ -260,9 +265,6 @@ TEST_F(SdlBoxRun, SigintWhileABoxOverTheWindowIsShownEndsTheRun) {
 // A box after a quit signal does not wait at all (the run is on its way out),
 // and the signal is still there for the message pump, which ends the run.
 TEST_F(SdlBoxRun, ABoxAfterAQuitSignalDoesNotWait) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the X libraries SDL loads in this process leak under LeakSanitizer";
-#endif
     PlatShutdown();
     setenv("TESSIVON_PLATFORM", "sdl", 1);
     setenv("DISPLAY", display.name.c_str(), 1);
