@@ -16,7 +16,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,11 +47,18 @@ std::string TakeEnv(const char* name) {
     return out;
 }
 
+// Every process started from here (SDL shows its box from one) ends when
+// this one does, so no box outlives the program.
+void EndWithParent() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 // The child's side: shows the box its environment describes and exits, so
 // nothing of the program itself runs.
 __attribute__((constructor)) void RunBoxChild() {
     if (!getenv(kBoxVar))
         return;
+    pthread_atfork(nullptr, nullptr, EndWithParent);
     std::string box = TakeEnv(kBoxVar);
     std::string caption = TakeEnv(kCaptionVar);
     std::string text = TakeEnv(kTextVar);
@@ -122,6 +131,7 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
     int life[2];
     if (pipe2(life, O_CLOEXEC) != 0)
         return 0;
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
         close(life[0]);
@@ -129,6 +139,10 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
         return 0;
     }
     if (pid == 0) {
+        // The box goes when the program goes, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(kExecFailed);
         setpgid(0, 0); // a group of its own, ended as a whole
         sigset_t none;
         sigemptyset(&none);

@@ -185,11 +185,11 @@ struct SdlBoxRun : ::testing::Test {
         return count;
     }
 
-    // Runs the engine with the store at storePath until windows windows are
-    // shown (the box and the window it belongs to, if any), sends sig, and
-    // expects the run to end in order with every window gone.
-    void ExpectSignalEndsTheBox(const std::string& storePath, int windows, const char* text,
-                                int sig) {
+    // Starts the engine with the store at storePath and waits until windows
+    // windows are shown (the box and the window it belongs to, if any) and
+    // the box's line, holding text, is printed. The engine's pid, or -1 after
+    // a failure.
+    pid_t StartWithBox(const std::string& storePath, int windows, const char* text) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
@@ -210,10 +210,11 @@ struct SdlBoxRun : ::testing::Test {
         const char* asan = getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
 #endif
-        std::string err = dir / "err.txt";
-        pid_t pid = Spawn(TESSIVON_BIN, {}, env, err, -1, dir.path);
-        ASSERT_GT(pid, 0);
-
+        pid_t pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path);
+        if (pid <= 0) {
+            ADD_FAILURE() << "cannot start " << TESSIVON_BIN;
+            return -1;
+        }
         auto end = std::chrono::steady_clock::now() + kBoxDeadline;
         int shown = 0, status = 0;
         while (std::chrono::steady_clock::now() < end && waitpid(pid, &status, WNOHANG) == 0) {
@@ -225,12 +226,26 @@ struct SdlBoxRun : ::testing::Test {
         if (shown < windows) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            FAIL() << "the box did not show; the program wrote:\n" << ReadFile(err);
+            ADD_FAILURE() << "the box did not show; the program wrote:\n" << ReadFile(Err());
+            return -1;
         }
-        EXPECT_NE(ReadFile(err).find(std::string("messagebox: tessivon: ") + text),
+        EXPECT_NE(ReadFile(Err()).find(std::string("messagebox: tessivon: ") + text),
                   std::string::npos)
-            << ReadFile(err);
+            << ReadFile(Err());
+        return pid;
+    }
 
+    std::string Err() {
+        return dir / "err.txt";
+    }
+
+    // Shows a box as StartWithBox does, sends sig, and expects the run to end
+    // in order with every window gone.
+    void ExpectSignalEndsTheBox(const std::string& storePath, int windows, const char* text,
+                                int sig) {
+        pid_t pid = StartWithBox(storePath, windows, text);
+        ASSERT_GT(pid, 0);
+        int status = 0;
         ASSERT_EQ(kill(pid, sig), 0);
         int ended = WaitUntil(pid, &status, kExitDeadline);
         if (!ended) {
@@ -240,7 +255,7 @@ struct SdlBoxRun : ::testing::Test {
         ASSERT_TRUE(ended) << "the program still ran with its box " << kExitDeadline.count()
                            << " s after signal " << sig;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(err);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Err());
         EXPECT_EQ(CountWindows(), 0) << "a window or the box stayed on the display";
     }
 };
@@ -282,4 +297,18 @@ TEST_F(SdlBoxRun, ABoxAfterAQuitSignalDoesNotWait) {
     PlatShutdown();
     unsetenv("DISPLAY");
     setenv("TESSIVON_PLATFORM", "headless", 1);
+}
+
+// However the program ends, its box goes with it (here: killed outright,
+// with no chance to close the box itself).
+TEST_F(SdlBoxRun, TheBoxNeverOutlivesTheProgram) {
+    pid_t pid = StartWithBox(dir / "missing.reg", 1, "\xe3\x83\xac\xe3\x82\xb8\xe3\x82\xb9");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto end = std::chrono::steady_clock::now() + kExitDeadline;
+    while (CountWindows() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(CountWindows(), 0) << "the box stayed after the program was killed";
 }
