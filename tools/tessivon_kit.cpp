@@ -11,8 +11,10 @@
 #include "kit/kit.h"
 #include "kit_tool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,10 +29,11 @@ const char* const kUsage =
     "FILE...\n"
     "      pack files into an archive; entry name and type come from each file name\n"
     "      (NAME.ext: name up to 8 bytes, ext up to 3)\n"
-    "  tessivon-kit reg OUT.reg [--install-type N] [--install-dir DIR] [--install-src DIR]\n"
-    "                           [--set Name=VALUE]...\n"
+    "  tessivon-kit reg OUT.reg [--update] [--install-type N] [--install-dir DIR]\n"
+    "                           [--install-src DIR] [--set Name=VALUE]...\n"
     "      write a settings file; VALUE is a number, \"x,y\", \"a,b,c,d\" or text as the\n"
-    "      setting needs, or hex:xx,.. / dword:xxxxxxxx / \"text\" for any name\n"
+    "      setting needs, or hex:xx,.. / dword:xxxxxxxx / \"text\" for any name;\n"
+    "      --update keeps the values and sections of an existing OUT.reg\n"
     "  tessivon-kit ops\n"
     "      list the instructions the assembler knows\n"
     "  tessivon-kit qip OUT.qip [--bpp 8|24] [--literal] [--keyed] PNG[@X,Y]...\n"
@@ -247,14 +250,44 @@ bool SetFromArgument(kit::RegSection& section, const std::string& assignment,
     return true;
 }
 
+// With --update, the sections of an existing file, the settings section among
+// them (added when missing); else the settings section alone. An existing file
+// that the kit cannot read is an error.
+bool ReadRegForUpdate(const std::string& path, std::vector<kit::RegSection>* sections,
+                      std::string* problem) {
+    sections->clear();
+    kit::Bytes bytes;
+    if (std::filesystem::exists(path)) {
+        if (!kit::ReadFileBytes(path, &bytes)) {
+            *problem = "cannot read " + path;
+            return false;
+        }
+        std::string error;
+        if (!kit::ParseRegText(std::string(bytes.begin(), bytes.end()), sections, &error)) {
+            *problem = path + ": " + error;
+            return false;
+        }
+    }
+    if (kit::FindRegSection(*sections) == nullptr) {
+        sections->push_back(kit::RegSection{});
+    }
+    return true;
+}
+
 int RunReg(const std::vector<std::string>& args) {
     std::string out;
+    bool update = false;
+    for (const std::string& arg : args) {
+        update = update || arg == "--update";
+    }
     kit::RegSection section;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& arg = args[i];
         bool hasValue = i + 1 < args.size();
         std::string problem;
-        if (arg == "--install-type" && hasValue) {
+        if (arg == "--update") {
+            continue;
+        } else if (arg == "--install-type" && hasValue) {
             long long type;
             if (!ParseInt(args[++i], &type) || type < INT32_MIN || type > INT32_MAX) {
                 return Usage("reg: bad install type " + args[i]);
@@ -279,7 +312,21 @@ int RunReg(const std::vector<std::string>& args) {
     if (out.empty()) {
         return Usage("reg needs an output file");
     }
-    if (!kit::WriteRegFile(out, section)) {
+    std::vector<kit::RegSection> sections = {section};
+    if (update) {
+        std::string problem;
+        if (!ReadRegForUpdate(out, &sections, &problem)) {
+            return Fail(problem);
+        }
+        // The first settings section is the one the engine reads.
+        auto kept = std::find_if(sections.begin(), sections.end(), [](const kit::RegSection& s) {
+            return kit::EqualsIgnoringAsciiCase(s.name, kit::kRegSection);
+        });
+        for (const kit::RegValue& value : section.values) {
+            kit::SetRegValue(*kept, value);
+        }
+    }
+    if (!kit::WriteFileText(out, kit::WriteRegText(sections, {}))) {
         return Fail("cannot write " + out);
     }
     return 0;

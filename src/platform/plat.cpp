@@ -7,6 +7,9 @@
 #include "platform/plat_sound_impl.h"
 #include "platform/plat_text.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -27,6 +30,10 @@ struct PlatState {
 PlatState gPlat;
 
 volatile sig_atomic_t gQuitSignal;
+// A byte is written here at every quit signal and never read while the layer
+// runs, so the read end stays readable from the first signal on: a wait that
+// polls it (a message box) ends at once, even for a signal that came before.
+int gQuitPipe[2] = {-1, -1};
 
 void OnQuitSignal(int sig) {
     if (gQuitSignal) {
@@ -36,9 +43,27 @@ void OnQuitSignal(int sig) {
         return;
     }
     gQuitSignal = 1;
+    if (gQuitPipe[1] >= 0) {
+        int saved = errno;
+        char byte = 1;
+        (void)!write(gQuitPipe[1], &byte, 1);
+        errno = saved;
+    }
+}
+
+// Makes the quit pipe once per process and empties it for a new run.
+void ResetQuitPipe() {
+    if (gQuitPipe[0] < 0 && pipe2(gQuitPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        gQuitPipe[0] = gQuitPipe[1] = -1;
+        return;
+    }
+    char buf[64];
+    while (read(gQuitPipe[0], buf, sizeof buf) > 0) {
+    }
 }
 
 void InstallSignals() {
+    ResetQuitPipe();
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnQuitSignal;
@@ -120,6 +145,10 @@ PlatDialogImpl& PlatDialog() {
 PlatDisplayImpl& PlatDisplay() {
     EnsureInit();
     return *gPlat.backend.display;
+}
+
+int PlatQuitSignalFd() {
+    return gQuitPipe[0];
 }
 
 int PlatTakeQuitSignal() {

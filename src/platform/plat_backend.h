@@ -83,6 +83,10 @@ void PlatResetWindowState();
 
 // Signals (SIGINT, SIGTERM) noticed since the last call: 1 once per signal burst.
 int PlatTakeQuitSignal();
+// A descriptor that becomes readable at the first quit signal since PlatInit
+// and stays so (taking the signal does not change it): waits that must end
+// when the run is asked to quit poll it. -1 when it could not be made.
+int PlatQuitSignalFd();
 // Single instance: posts PMSG_RAISE when a later start poked this one.
 void PlatPollInstance();
 

@@ -3,9 +3,11 @@
 // box), so a machine without a display only fails where a display is needed.
 #include "platform/plat_backend.h"
 #include "platform/plat_dialog.h"
+#include "platform/plat_sdl_box.h"
 #include "platform/plat_text.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cerrno>
 #include <cmath>
@@ -347,15 +349,24 @@ struct SdlDisplay final : PlatDisplayImpl {
     int Dump(const char*) override { return 0; }
 };
 
+// The box runs in a child process, so that a quit signal can close it
+// (plat_sdl_box.cpp); only when no child can be started is it shown here,
+// where nothing but a click ends it.
 struct SdlDialog final : PlatDialogImpl {
     int Show(int hasOwner, const std::string& text, const std::string& caption,
              uint32_t type) override {
-        if (EnsureVideo()) {
-            Uint32 flags = (type & 0xF0) == PLAT_MB_ICONHAND ? SDL_MESSAGEBOX_ERROR
-                                                             : SDL_MESSAGEBOX_INFORMATION;
-            SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(),
-                                     hasOwner ? gSdl.window : nullptr);
-        }
+        if (!EnsureVideo())
+            return PLAT_IDOK;
+        Uint32 flags =
+            (type & 0xF0) == PLAT_MB_ICONHAND ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        SDL_Window* owner = hasOwner ? gSdl.window : nullptr;
+        unsigned long ownerXid = 0;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (owner && SDL_GetWindowWMInfo(owner, &info) && info.subsystem == SDL_SYSWM_X11)
+            ownerXid = (unsigned long)info.info.x11.window;
+        if (!PlatRunBoxInChild(flags, caption, text, ownerXid))
+            SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), owner);
         return PLAT_IDOK;
     }
 };

@@ -3,6 +3,7 @@
 #include "platform/plat_store.h"
 #include "platform/plat_backend.h"
 #include "platform/plat_file.h"
+#include "platform/plat_cp932.h"
 #include "platform/plat_text.h"
 
 #include <pwd.h>
@@ -20,13 +21,19 @@ constexpr size_t kMaxStoreBytes = 16u << 20;
 enum LineKind { LINE_OTHER, LINE_SECTION, LINE_VALUE };
 
 struct StoreLine {
-    std::string raw;  // the bytes in the file, continuation lines and line ends included
+    std::string raw; // the bytes in the file, continuation lines and line ends included
     LineKind kind = LINE_OTHER;
-    std::string name;  // section name, or value name without quotes and escapes
-    std::string data;  // value bytes (a string value: its text and a NUL)
+    std::string name; // section name, or value name without quotes and escapes
+    std::string data; // value bytes (a string value: its text and a NUL)
+    // 1 when the line ends in a continuation sign that found no line to take
+    // (the end of the file, a blank line or a section line came next): a line
+    // placed right after it would be taken into it on the next read.
+    int dangling = 0;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
@@ -47,6 +54,13 @@ int HexDigit(char c) {
     return -1;
 }
 
+// 1 when a lead byte at s[i] and the byte after it form one double-byte
+// character (a quote or a line end is never its second byte).
+bool IsDoubleByte(const std::string& s, size_t i) {
+    return PlatIsLeadByte((unsigned char)s[i]) && i + 1 < s.size() &&
+           PlatIsTrailByte((unsigned char)s[i + 1]);
+}
+
 // A quoted string starting at s[pos] == '"': \\ and \" are escapes, the second
 // byte of a double-byte character is never one. Returns the index after the
 // closing quote, or npos when the string does not end.
@@ -57,7 +71,7 @@ size_t ParseQuoted(const std::string& s, size_t pos, std::string* out) {
         unsigned char c = (unsigned char)s[i];
         if (c == '"')
             return i + 1;
-        if (PlatIsLeadByte(c) && i + 1 < s.size()) {
+        if (IsDoubleByte(s, i)) {
             out->append(s, i, 2);
             i += 2;
         } else if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
@@ -75,7 +89,7 @@ std::string Quote(const std::string& text) {
     std::string out = "\"";
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = (unsigned char)text[i];
-        if (PlatIsLeadByte(c) && i + 1 < text.size()) {
+        if (IsDoubleByte(text, i)) {
             out.append(text, i, 2);
             ++i;
             continue;
@@ -99,7 +113,7 @@ bool ParseHexList(const std::string& s, std::string* out) {
         size_t j = t.find(',', i);
         std::string item = Trim(t.substr(i, j == std::string::npos ? std::string::npos : j - i));
         if (item.empty() && j == std::string::npos && i > 0)
-            return true;  // a trailing comma
+            return true; // a trailing comma
         if (item.empty() || item.size() > 2)
             return false;
         int v = 0;
@@ -151,13 +165,13 @@ void ParseValue(const std::string& text, StoreLine* line) {
         size_t colon = rest.find(':');
         if (colon == std::string::npos)
             return;
-        std::string type = rest.substr(3, colon - 3);  // "" or "(n)": the type is not kept
+        std::string type = rest.substr(3, colon - 3); // "" or "(n)": the type is not kept
         if (!type.empty() && (type.size() < 3 || type.front() != '(' || type.back() != ')'))
             return;
         if (!ParseHexList(rest.substr(colon + 1), &data))
             return;
     } else {
-        return;  // a deletion ("-") or a type this store does not read
+        return; // a deletion ("-") or a type this store does not read
     }
     line->kind = LINE_VALUE;
     line->name = name;
@@ -176,6 +190,51 @@ std::string StripLineEnd(const std::string& raw) {
     return raw.substr(0, raw.size() - LineEnd(raw).size());
 }
 
+bool IsSectionText(const std::string& text) {
+    return text.size() >= 2 && text.front() == '[' && text.back() == ']';
+}
+
+// 1 when text (a trimmed first line) is a value whose data is hex: such a line
+// goes on over the next line when it ends in a backslash.
+bool IsHexValueText(const std::string& text) {
+    size_t p;
+    std::string name;
+    if (!text.empty() && text[0] == '@')
+        p = 1;
+    else if (!text.empty() && text[0] == '"')
+        p = ParseQuoted(text, 0, &name);
+    else
+        return false;
+    while (p < text.size() && IsSpace(text[p]))
+        ++p;
+    if (p >= text.size() || text[p] != '=')
+        return false;
+    ++p;
+    while (p < text.size() && IsSpace(text[p]))
+        ++p;
+    return text.compare(p, 3, "hex") == 0 && p + 3 < text.size() &&
+           (text[p + 3] == ':' || text[p + 3] == '(');
+}
+
+// Takes the lines that a hex value goes on over into line; text holds the
+// value's trimmed text so far. The end of the file, a blank line and a
+// section line end the value where it stands (its sign is dropped): they
+// stay lines of their own, and the line is marked as dangling.
+void JoinContinuedLines(const std::vector<std::string>& phys, size_t* i, std::string* text,
+                        StoreLine* line) {
+    while (!text->empty() && text->back() == '\\') {
+        text->pop_back();
+        std::string next = *i + 1 < phys.size() ? Trim(StripLineEnd(phys[*i + 1])) : std::string();
+        if (next.empty() || IsSectionText(next)) {
+            line->dangling = 1;
+            return;
+        }
+        ++*i;
+        line->raw += phys[*i];
+        *text += next;
+    }
+}
+
 // Splits the file into logical lines.
 std::vector<StoreLine> SplitLines(const std::string& file) {
     std::vector<std::string> phys;
@@ -190,20 +249,16 @@ std::vector<StoreLine> SplitLines(const std::string& file) {
         StoreLine line;
         line.raw = phys[i];
         std::string text = Trim(StripLineEnd(phys[i]));
-        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+        if (IsSectionText(text)) {
             line.kind = LINE_SECTION;
             line.name = text.substr(1, text.size() - 2);
-        } else if (!text.empty() && text[0] == '"') {
-            // hex values go on over lines that end in a backslash
-            size_t eq = text.find("=hex");
-            while (eq != std::string::npos && !text.empty() && text.back() == '\\' &&
-                   i + 1 < phys.size()) {
-                text.pop_back();
-                ++i;
-                line.raw += phys[i];
-                text += Trim(StripLineEnd(phys[i]));
-            }
-            ParseValue(text, &line);
+        } else {
+            // A default value ("@") is not one the store reads, but its
+            // continuation takes lines all the same.
+            if (IsHexValueText(text))
+                JoinContinuedLines(phys, &i, &text, &line);
+            if (!text.empty() && text[0] == '"')
+                ParseValue(text, &line);
         }
         lines.push_back(std::move(line));
     }
@@ -228,8 +283,8 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
 struct PlatStoreKey {
     std::string path;
     std::vector<StoreLine> lines;
-    size_t section;    // index of the section line
-    std::string eol;   // line end used for new lines
+    size_t section;  // index of the section line
+    std::string eol; // line end used for new lines
     int dirty;
 };
 
@@ -248,33 +303,60 @@ size_t FindValue(const PlatStoreKey* key, const char* name) {
     size_t found = std::string::npos;
     size_t end = SectionEnd(key);
     for (size_t i = key->section + 1; i < end; ++i)
-        if (key->lines[i].kind == LINE_VALUE && PlatEqualsIgnoringAsciiCase(key->lines[i].name, name))
+        if (key->lines[i].kind == LINE_VALUE &&
+            PlatEqualsIgnoringAsciiCase(key->lines[i].name, name))
             found = i;
     return found;
+}
+
+// prefix, then the bytes as two-digit hex numbers separated by commas.
+std::string FormatHex(const char* prefix, const std::string& bytes) {
+    std::string text = prefix;
+    char hex[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        snprintf(hex, sizeof hex, i ? ",%02x" : "%02x", (unsigned char)bytes[i]);
+        text += hex;
+    }
+    return text;
+}
+
+// Ends a last line of the file that has no line end, keeping its text: a line
+// that ends in a lone CR gets CR LF, so that CR stays part of the text.
+void CloseLastLine(StoreLine* line, const std::string& eol) {
+    if (!LineEnd(line->raw).empty())
+        return;
+    line->raw += !line->raw.empty() && line->raw.back() == '\r' ? "\r\n" : eol;
 }
 
 void SetValue(PlatStoreKey* key, const char* name, const std::string& dataText,
               const std::string& data) {
     if (!key || !name)
         return;
+    // A name that would not read back as itself is not stored.
+    std::string quoted = Quote(name);
+    std::string back;
+    if (strchr(name, '\n') || ParseQuoted(quoted, 0, &back) != quoted.size() || back != name)
+        return;
     StoreLine line;
     line.kind = LINE_VALUE;
     line.name = name;
     line.data = data;
-    std::string text = Quote(name) + "=" + dataText;
+    std::string text = quoted + "=" + dataText;
     size_t at = FindValue(key, name);
     if (at != std::string::npos) {
         std::string end = LineEnd(key->lines[at].raw);
         line.raw = text + end;
         key->lines[at] = std::move(line);
     } else {
-        // After the section's last line that is not blank.
+        // After the section's last line that is not blank, but never right
+        // after a line whose continuation sign would take the new line into
+        // it: that line is left as it is and stays the last.
         size_t end = SectionEnd(key);
         while (end > key->section + 1 && Trim(StripLineEnd(key->lines[end - 1].raw)).empty())
             --end;
-        StoreLine& before = key->lines[end - 1];
-        if (LineEnd(before.raw).empty())
-            before.raw += key->eol;
+        while (end > key->section + 1 && key->lines[end - 1].dangling)
+            --end;
+        CloseLastLine(&key->lines[end - 1], key->eol);
         line.raw = text + key->eol;
         key->lines.insert(key->lines.begin() + long(end), std::move(line));
     }
@@ -303,7 +385,12 @@ std::string PlatGetStorePath(const char* maker, const char* product) {
 }
 
 PlatStoreKey* PlatOpenStoreKey(const char* maker, const char* product) {
-    std::string path = PlatGetStorePath(maker, product);
+    return PlatOpenStoreFile(PlatGetStorePath(maker, product).c_str(), maker, product);
+}
+
+PlatStoreKey* PlatOpenStoreFile(const char* path, const char* maker, const char* product) {
+    if (!path)
+        return nullptr;
     std::string file;
     if (!ReadWholeFile(path, &file))
         return nullptr;
@@ -313,13 +400,14 @@ PlatStoreKey* PlatOpenStoreKey(const char* maker, const char* product) {
     if (head.compare(0, 3, "\xEF\xBB\xBF") == 0)
         head = head.substr(3);
     if (head != "REGEDIT4") {
-        fprintf(stderr, "tessivon: %s is not a REGEDIT4 file\n", path.c_str());
+        fprintf(stderr, "tessivon: %s is not a REGEDIT4 file\n", path);
         return nullptr;
     }
     std::string want = std::string("HKEY_CURRENT_USER\\software\\") + (maker ? maker : "") + "\\" +
                        (product ? product : "");
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == LINE_SECTION && PlatEqualsIgnoringAsciiCase(Trim(lines[i].name), want)) {
+        if (lines[i].kind == LINE_SECTION &&
+            PlatEqualsIgnoringAsciiCase(Trim(lines[i].name), want)) {
             PlatStoreKey* key = new PlatStoreKey;
             key->path = path;
             key->eol = LineEnd(lines[0].raw).empty() ? "\r\n" : LineEnd(lines[0].raw);
@@ -342,7 +430,7 @@ int PlatQueryStoreValue(PlatStoreKey* key, const char* name, void* buf, uint32_t
     uint32_t have = *size;
     *size = uint32_t(data.size());
     if (!buf)
-        return 1;  // only the size was asked for
+        return 1; // only the size was asked for
     if (data.size() > have)
         return -1;
     memcpy(buf, data.data(), data.size());
@@ -353,18 +441,23 @@ void PlatSetStoreBinary(PlatStoreKey* key, const char* name, const void* data, u
     if (!data && size)
         return;
     std::string bytes(static_cast<const char*>(data), size);
-    std::string text = "hex:";
-    char hex[4];
-    for (uint32_t i = 0; i < size; ++i) {
-        snprintf(hex, sizeof hex, i ? ",%02x" : "%02x", (unsigned char)bytes[i]);
-        text += hex;
-    }
-    SetValue(key, name, text, bytes);
+    SetValue(key, name, FormatHex("hex:", bytes), bytes);
 }
 
 void PlatSetStoreString(PlatStoreKey* key, const char* name, const char* text) {
     std::string s = text ? text : "";
-    SetValue(key, name, Quote(s), s + '\0');
+    std::string quoted = Quote(s);
+    std::string back;
+    if (s.find('\n') == std::string::npos && ParseQuoted(quoted, 0, &back) == quoted.size() &&
+        back == s) {
+        SetValue(key, name, quoted, s + '\0');
+        return;
+    }
+    // A quoted string cannot hold a line feed, nor a stray first byte of a
+    // double-byte character before a quote or a backslash: such a text goes as
+    // the bytes of a string value (its NUL included), which read back the same.
+    std::string bytes = s + '\0';
+    SetValue(key, name, FormatHex("hex(1):", bytes), bytes);
 }
 
 int PlatCloseStoreKey(PlatStoreKey* key) {

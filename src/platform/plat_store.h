@@ -8,17 +8,30 @@
 #include <cstdint>
 #include <string>
 
-struct PlatStoreKey;  // an open key; values kept in file order
+struct PlatStoreKey; // an open key; values kept in file order
 
 // Opens the key "software\<maker>\<product>" when the store file exists and
 // holds its section; NULL otherwise (nothing is created).
 PlatStoreKey* PlatOpenStoreKey(const char* maker, const char* product);
+// The same with the store file at path (PlatOpenStoreKey passes the path that
+// PlatGetStorePath gives); the key is written back to that path.
+//
+// How the file is read: a value whose data is hex goes on over the next line
+// when its line ends in a backslash; the end of the file, a blank line and a
+// section line end it where it stands. Lines that are not values this store
+// reads (comments, other types, damaged lines) are kept as they are.
+PlatStoreKey* PlatOpenStoreFile(const char* path, const char* maker, const char* product);
 // Reads a value's bytes (a string value gives its text and a NUL). *size holds
 // the buffer size on entry and the value's size on return. Result: 1 read,
 // 0 missing, -1 larger than the buffer (nothing copied, *size is the needed size).
 int PlatQueryStoreValue(PlatStoreKey* key, const char* name, void* buf, uint32_t* size);
 // Stores a binary value or a string value (replacing one of the same name,
-// in place; a new one goes to the end of the section).
+// in place; a new one goes to the end of the section, before a last line
+// whose continuation sign would otherwise take it). A text that a quoted
+// string cannot hold (a line feed, a stray first byte of a double-byte
+// character before a quote or a backslash) is stored as the bytes of a string
+// value (hex(1), its NUL included), which read back the same. A name that would
+// not read back as itself (one holding a line feed) is not stored.
 void PlatSetStoreBinary(PlatStoreKey* key, const char* name, const void* data, uint32_t size);
 void PlatSetStoreString(PlatStoreKey* key, const char* name, const char* text);
 // Writes the key back when a value was set (atomically, keeping every line and

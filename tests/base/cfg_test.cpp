@@ -180,6 +180,40 @@ TEST_F(CfgTest, SaveWritesTheNineteenValuesAndKeepsTheRest) {
     EXPECT_STREQ(GetInstallDir(), "C:\\Game \"dir\"");
 }
 
+// A store whose section ends in a hex value left with its continuation sign
+// (as a hand edit may leave it): every setting saved reads back at the next
+// start, and run after run the file stays the same.
+TEST_F(CfgTest, SettingsSavedAfterAContinuedLastLineReadBack) {
+    kit::RegSection s;
+    kit::SetInstallValues(s, 2, "/games/dir", "/games/src");
+    std::string text = kit::WriteRegText(s);
+    text.pop_back(); // no blank line at the end
+    text += "\"Extra\"=hex:01,02,\\";
+    ASSERT_EQ(kit::WriteFileText(storePath_, text), 1);
+
+    ASSERT_EQ(LoadCfg("Vorn", "tessivon"), 1);
+    SetAutoSkip(1);
+    SetMsgSpeed(2);
+    ASSERT_EQ(SaveCfg("Vorn", "tessivon"), 1);
+    kit::Bytes saved;
+    ASSERT_EQ(kit::ReadFileBytes(storePath_, &saved), 1);
+    for (int run = 0; run < 2; run++) {
+        gSettings = {};
+        ASSERT_EQ(LoadCfg("Vorn", "tessivon"), 1);
+        EXPECT_EQ(GetAutoSkip(), 1) << "run " << run;
+        EXPECT_EQ(GetMsgSpeed(), 2) << "run " << run;
+        EXPECT_STREQ(GetInstallDir(), "/games/dir");
+        ASSERT_EQ(SaveCfg("Vorn", "tessivon"), 1);
+        kit::Bytes again;
+        ASSERT_EQ(kit::ReadFileBytes(storePath_, &again), 1);
+        EXPECT_EQ(again, saved) << "run " << run;
+    }
+    // The hand-made line is still the file's last, as it was.
+    std::string end = "\"Extra\"=hex:01,02,\\";
+    ASSERT_GE(saved.size(), end.size());
+    EXPECT_EQ(std::string(saved.end() - long(end.size()), saved.end()), end);
+}
+
 TEST_F(CfgTest, SaveWithoutTheKeyWritesNothing) {
     EXPECT_EQ(SaveCfg("Vorn", "tessivon"), 1);
     EXPECT_FALSE(std::filesystem::exists(storePath_));

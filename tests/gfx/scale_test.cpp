@@ -91,6 +91,35 @@ TEST_F(Scale, TheFilterTruncatesWithoutSseAndRoundsWithIt) {
     EXPECT_EQ(InterpolateBilinear(a, b, a, b, 0.5f, 0.5f, 1).green, 255);
 }
 
+// TESSIVON_CPU=plain takes the processor's SSE away from the display, and
+// with it the filter's rounding: the filter truncates, as on a processor
+// without SSE. Without it (every 64-bit x86 processor has SSE) it rounds.
+TEST_F(Scale, PlainProcessorFlagsSelectTheTruncatingFilter) {
+    struct {
+        const char* cpu;
+        std::vector<uint32_t> want;
+    } runs[] = {
+        {"plain", {151, 151, 203, 203}},
+#if defined(__x86_64__)
+        {nullptr, {152, 152, 203, 203}}
+#endif
+    };
+    for (const auto& run : runs) {
+        if (run.cpu)
+            setenv("TESSIVON_CPU", run.cpu, 1);
+        else
+            unsetenv("TESSIVON_CPU");
+        gfxtest::OpenDisplay(32); // the flags are read at the display's set-up
+        MakeRow(SLOT_SRC, {100, 203});
+        ASSERT_EQ(CreateSlot(SLOT_DST, 4, 1), 1);
+        ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, 4, 1}, {0, 0, 2, 1}, nullptr,
+                                      nullptr, 1, 0),
+                  1);
+        EXPECT_EQ(Row(SLOT_DST), run.want) << (run.cpu ? run.cpu : "(not set)");
+    }
+    unsetenv("TESSIVON_CPU");
+}
+
 TEST_F(Scale, SameSizeFilterMixesWithRightAndLowerNeighbours) {
     ASSERT_EQ(CreateSlot(SLOT_SRC, 3, 2), 1);
     ASSERT_EQ(CreateSlot(SLOT_DST, 3, 2), 1);

@@ -1,38 +1,61 @@
 // REGEDIT4 settings file: writer, settings table and a small reader.
 #include "kit/reg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kit {
 
 namespace {
 
-constexpr size_t kWrapColumn = 76; // where wrapped hex lines break, as the registry editor does
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
+// Text is code page 932: a lead byte and the byte after it are one character,
+// and the second byte of a character (which may be 0x5C, '\\') is never
+// escaped nor read as an escape. A quote or a line end is never a second byte.
+bool IsCharPair(const std::string& text, size_t i) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ||
+        i + 1 >= text.size()) {
         return false;
+    }
+    auto trail = static_cast<unsigned char>(text[i + 1]);
+    return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
+}
+
+} // namespace
+
+int EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return 0;
     }
     for (size_t i = 0; i < a.size(); i++) {
         char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
         char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
         if (x != y) {
-            return false;
+            return 0;
         }
     }
-    return true;
+    return 1;
 }
 
 std::string QuoteRegString(const std::string& text) {
     std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') {
+    for (size_t i = 0; i < text.size(); i++) {
+        if (IsCharPair(text, i)) {
+            out += text.substr(i, 2);
+            i++;
+            continue;
+        }
+        if (text[i] == '\\' || text[i] == '"') {
             out += '\\';
         }
-        out += c;
+        out += text[i];
     }
     return out + "\"";
 }
+
+namespace {
+
+constexpr size_t kWrapColumn = 76; // where wrapped hex lines break, as the registry editor does
 
 std::string FormatValue(const RegValue& value, const RegWriteOptions& options, const char* eol) {
     std::string line = QuoteRegString(value.name) + "=";
@@ -94,6 +117,11 @@ bool ParseQuoted(const std::string& text, size_t& pos, std::string* out) {
     }
     out->clear();
     for (pos++; pos < text.size(); pos++) {
+        if (IsCharPair(text, pos)) {
+            *out += text.substr(pos, 2);
+            pos++;
+            continue;
+        }
         char c = text[pos];
         if (c == '"') {
             pos++;
@@ -105,6 +133,37 @@ bool ParseQuoted(const std::string& text, size_t& pos, std::string* out) {
         *out += c;
     }
     return false;
+}
+
+std::string TrimBlanks(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) {
+        return "";
+    }
+    return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
+}
+
+bool IsSectionLine(const std::string& text) {
+    std::string t = TrimBlanks(text);
+    return t.size() >= 2 && t.front() == '[' && t.back() == ']';
+}
+
+// A value ("name" or @) whose data is hex: only such a line goes on over the
+// next one when it ends in '\\'.
+bool IsHexValueLine(const std::string& text) {
+    std::string t = TrimBlanks(text);
+    size_t at = 0;
+    std::string name;
+    if (t.empty() || (t[0] == '@' ? (at = 1, false) : !ParseQuoted(t, at, &name))) {
+        return false;
+    }
+    at = t.find_first_not_of(" \t", at);
+    if (at == std::string::npos || t[at] != '=') {
+        return false;
+    }
+    at = t.find_first_not_of(" \t", at + 1);
+    return at != std::string::npos && t.compare(at, 3, "hex") == 0 && at + 3 < t.size() &&
+           (t[at + 3] == ':' || t[at + 3] == '(');
 }
 
 bool ParseData(const std::string& data, RegValue* value) {
@@ -173,6 +232,19 @@ bool ParseData(const std::string& data, RegValue* value) {
     }
 }
 
+// A hex list cut short by the end of its value may end in the ',' that waited
+// for more bytes: "01,02," reads as "01,02".
+void DropDanglingComma(std::string* line) {
+    size_t comma = line->find_last_not_of(" \t");
+    if (comma == std::string::npos || comma == 0 || (*line)[comma] != ',') {
+        return;
+    }
+    size_t before = line->find_last_not_of(" \t", comma - 1);
+    if (before != std::string::npos && ParseHexDigit((*line)[before]) >= 0) {
+        line->erase(comma);
+    }
+}
+
 } // namespace
 
 const std::vector<SettingInfo>& ListSettings() {
@@ -194,7 +266,7 @@ const std::vector<SettingInfo>& ListSettings() {
 
 const SettingInfo* FindSetting(const std::string& name) {
     for (const SettingInfo& info : ListSettings()) {
-        if (EqualsNoCase(info.name, name)) {
+        if (EqualsIgnoringAsciiCase(info.name, name)) {
             return &info;
         }
     }
@@ -225,7 +297,7 @@ int WriteRegFile(const std::string& path, const RegSection& section,
 
 void SetRegValue(RegSection& section, const RegValue& value) {
     for (RegValue& existing : section.values) {
-        if (EqualsNoCase(existing.name, value.name)) {
+        if (EqualsIgnoringAsciiCase(existing.name, value.name)) {
             existing = value;
             return;
         }
@@ -287,30 +359,40 @@ int ParseRegText(const std::string& text, std::vector<RegSection>* sections, std
     size_t pos = 0;
     int lineNo = 0;
     while (pos < text.size()) {
-        // Gather one logical line: a line ending in '\' continues on the next.
+        // Gather one logical line: a hex value whose line ends in '\' goes on
+        // over the next line. The end of the text, a blank line and a section
+        // line end it where it stands (the '\' and a ',' before it dropped).
         int firstLine = lineNo + 1;
-        std::string line;
-        while (true) {
-            size_t end = text.find('\n', pos);
-            std::string part = text.substr(pos, end == std::string::npos ? end : end - pos);
-            pos = end == std::string::npos ? text.size() : end + 1;
-            lineNo++;
+        auto nextLine = [&](size_t from, size_t* after) {
+            size_t end = text.find('\n', from);
+            std::string part = text.substr(from, end == std::string::npos ? end : end - from);
+            *after = end == std::string::npos ? text.size() : end + 1;
             if (!part.empty() && part.back() == '\r') {
                 part.pop_back();
             }
-            if (!line.empty()) {
-                size_t skip = part.find_first_not_of(" \t");
-                part = skip == std::string::npos ? "" : part.substr(skip);
+            return part;
+        };
+        std::string line = nextLine(pos, &pos);
+        lineNo++;
+        if (IsHexValueLine(line)) {
+            while (!line.empty() && line.back() == '\\') {
+                line.pop_back();
+                size_t after = pos;
+                std::string part = pos < text.size() ? nextLine(pos, &after) : std::string();
+                if (TrimBlanks(part).empty() || IsSectionLine(part)) {
+                    DropDanglingComma(&line);
+                    break;
+                }
+                pos = after;
+                lineNo++;
+                line += TrimBlanks(part);
             }
-            if (!part.empty() && part.back() == '\\' && pos < text.size()) {
-                part.pop_back();
-                line += part;
-                continue;
-            }
-            line += part;
-            break;
         }
+        line = TrimBlanks(line);
         if (!sawHeader) {
+            if (line.rfind("\xEF\xBB\xBF", 0) == 0) {
+                line.erase(0, 3); // a UTF-8 byte order mark
+            }
             if (line != "REGEDIT4") {
                 return fail(firstLine, "the file does not start with REGEDIT4");
             }
@@ -337,10 +419,11 @@ int ParseRegText(const std::string& text, std::vector<RegSection>* sections, std
         } else if (!ParseQuoted(line, at, &value.name)) {
             return fail(firstLine, "value name is not a quoted string");
         }
+        at = std::min(line.find_first_not_of(" \t", at), line.size());
         if (at >= line.size() || line[at] != '=') {
             return fail(firstLine, "'=' expected after the value name");
         }
-        if (!ParseData(line.substr(at + 1), &value)) {
+        if (!ParseData(TrimBlanks(line.substr(at + 1)), &value)) {
             return fail(firstLine, "value data not understood");
         }
         sections->back().values.push_back(value);
@@ -353,7 +436,7 @@ int ParseRegText(const std::string& text, std::vector<RegSection>* sections, std
 
 const RegSection* FindRegSection(const std::vector<RegSection>& sections, const std::string& name) {
     for (const RegSection& section : sections) {
-        if (EqualsNoCase(section.name, name)) {
+        if (EqualsIgnoringAsciiCase(section.name, name)) {
             return &section;
         }
     }
@@ -362,7 +445,7 @@ const RegSection* FindRegSection(const std::vector<RegSection>& sections, const 
 
 const RegValue* FindRegValue(const RegSection& section, const std::string& name) {
     for (const RegValue& value : section.values) {
-        if (EqualsNoCase(value.name, name)) {
+        if (EqualsIgnoringAsciiCase(value.name, name)) {
             return &value;
         }
     }

@@ -70,7 +70,17 @@ int SetSettingText(RegSection& section, const std::string& name, const std::stri
 void SetInstallValues(RegSection& section, int32_t installType, const std::string& installDir,
                       const std::string& installSrc);
 
-// Reads a REGEDIT4 text. Result 1, or 0 with *error ("line N: ...") on text the
+// 1 when a and b are equal ignoring the case of ASCII letters (as value and
+// section names compare).
+int EqualsIgnoringAsciiCase(const std::string& a, const std::string& b);
+
+// A name or a text as a quoted REGEDIT4 string: '\\' and '"' are escaped, the
+// second byte of a code page 932 character never is.
+std::string QuoteRegString(const std::string& text);
+
+// Reads a REGEDIT4 text. A hex value whose line ends in '\\' goes on over the
+// next line; the end of the text, a blank line and a section line end it
+// where it stands. Result 1, or 0 with *error ("line N: ...") on text the
 // reader does not understand.
 int ParseRegText(const std::string& text, std::vector<RegSection>* sections, std::string* error);
 const RegSection* FindRegSection(const std::vector<RegSection>& sections,

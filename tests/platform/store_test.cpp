@@ -1,3 +1,4 @@
+#include "kit/reg.h"
 #include "platform/plat_store.h"
 #include "plat_test_util.h"
 
@@ -17,25 +18,24 @@ struct StoreFixture : ::testing::Test {
     void TearDown() override { unsetenv("TESSIVON_REGISTRY"); }
 };
 
-const char kStore[] =
-    "REGEDIT4\r\n"
-    "\r\n"
-    "[HKEY_CURRENT_USER\\software\\Other\\thing]\r\n"
-    "\"Volume\"=hex:01,02\r\n"
-    "\r\n"
-    "[HKEY_CURRENT_USER\\Software\\VORN\\tessivon]\r\n"
-    "; a comment the program does not know\r\n"
-    "\"InstallType\"=dword:00000002\r\n"
-    "\"Volume\"=hex:e8,03,00,00,20,03,00,00,\\\r\n"
-    "  58,02,00,00,90,01,00,00\r\n"
-    "\"FontName\"=\"MS \\\"Gothic\\\" \\\\ x\"\r\n"
-    "\"InstallDir\"=hex(2):2f,67,00\r\n"
-    "\"Future\"=qword:0000000000000001\r\n"
-    "\"Deleted\"=-\r\n"
-    "@=\"default\"\r\n"
-    "\r\n"
-    "[HKEY_CURRENT_USER\\software\\Vorn\\later]\r\n"
-    "\"AutoSkip\"=hex:07,00,00,00\r\n";
+const char kStore[] = "REGEDIT4\r\n"
+                      "\r\n"
+                      "[HKEY_CURRENT_USER\\software\\Other\\thing]\r\n"
+                      "\"Volume\"=hex:01,02\r\n"
+                      "\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\VORN\\tessivon]\r\n"
+                      "; a comment the program does not know\r\n"
+                      "\"InstallType\"=dword:00000002\r\n"
+                      "\"Volume\"=hex:e8,03,00,00,20,03,00,00,\\\r\n"
+                      "  58,02,00,00,90,01,00,00\r\n"
+                      "\"FontName\"=\"MS \\\"Gothic\\\" \\\\ x\"\r\n"
+                      "\"InstallDir\"=hex(2):2f,67,00\r\n"
+                      "\"Future\"=qword:0000000000000001\r\n"
+                      "\"Deleted\"=-\r\n"
+                      "@=\"default\"\r\n"
+                      "\r\n"
+                      "[HKEY_CURRENT_USER\\software\\Vorn\\later]\r\n"
+                      "\"AutoSkip\"=hex:07,00,00,00\r\n";
 
 int QueryInt(PlatStoreKey* key, const char* name, int32_t* out) {
     uint32_t size = sizeof *out;
@@ -63,7 +63,7 @@ TEST_F(StoreFixture, ReadsDwordHexAndStringValues) {
     EXPECT_EQ(v, 2);
     int32_t vol[4] = {};
     uint32_t size = sizeof vol;
-    EXPECT_EQ(PlatQueryStoreValue(key, "volume", vol, &size), 1);  // names ignore case
+    EXPECT_EQ(PlatQueryStoreValue(key, "volume", vol, &size), 1); // names ignore case
     EXPECT_EQ(size, 16u);
     EXPECT_EQ(vol[0], 1000);
     EXPECT_EQ(vol[1], 800);
@@ -76,7 +76,7 @@ TEST_F(StoreFixture, ReadsDwordHexAndStringValues) {
     EXPECT_STREQ(font, "MS \"Gothic\" \\ x");
     char dir[16];
     size = sizeof dir;
-    EXPECT_EQ(PlatQueryStoreValue(key, "InstallDir", dir, &size), 1);  // typed hex: its bytes
+    EXPECT_EQ(PlatQueryStoreValue(key, "InstallDir", dir, &size), 1); // typed hex: its bytes
     EXPECT_EQ(size, 3u);
     EXPECT_STREQ(dir, "/g");
     // Values of other sections, unknown types and deletions are not values of the key.
@@ -85,7 +85,7 @@ TEST_F(StoreFixture, ReadsDwordHexAndStringValues) {
     EXPECT_EQ(QueryInt(key, "Deleted", &v), 0);
     EXPECT_EQ(QueryInt(key, "Missing", &v), 0);
     EXPECT_EQ(PlatCloseStoreKey(key), 1);
-    EXPECT_EQ(ReadFile(path), kStore);  // nothing set, nothing written
+    EXPECT_EQ(ReadFile(path), kStore); // nothing set, nothing written
 }
 
 TEST_F(StoreFixture, OversizedValueCopiesNothing) {
@@ -99,7 +99,7 @@ TEST_F(StoreFixture, OversizedValueCopiesNothing) {
     EXPECT_EQ(vol[0], -1);
     EXPECT_EQ(vol[1], -1);
     size = 0;
-    EXPECT_EQ(PlatQueryStoreValue(key, "Volume", nullptr, &size), 1);  // size only
+    EXPECT_EQ(PlatQueryStoreValue(key, "Volume", nullptr, &size), 1); // size only
     EXPECT_EQ(size, 16u);
     PlatCloseStoreKey(key);
 }
@@ -112,30 +112,29 @@ TEST_F(StoreFixture, WritesInPlaceAndKeepsEverythingElse) {
     PlatSetStoreBinary(key, "Volume", vol, sizeof vol);
     int32_t one = 1;
     PlatSetStoreBinary(key, "InstallType", &one, 4);
-    PlatSetStoreString(key, "NewFont", "\x82\x6c\x82\x72 \x83\x5c\"q\"\\");  // "ＭＳ ソ"q"\"
+    PlatSetStoreString(key, "NewFont", "\x82\x6c\x82\x72 \x83\x5c\"q\"\\"); // "ＭＳ ソ"q"\"
     int32_t pos[2] = {-50, 10};
     PlatSetStoreBinary(key, "WndPos", pos, sizeof pos);
     EXPECT_EQ(PlatCloseStoreKey(key), 1);
-    const char expected[] =
-        "REGEDIT4\r\n"
-        "\r\n"
-        "[HKEY_CURRENT_USER\\software\\Other\\thing]\r\n"
-        "\"Volume\"=hex:01,02\r\n"
-        "\r\n"
-        "[HKEY_CURRENT_USER\\Software\\VORN\\tessivon]\r\n"
-        "; a comment the program does not know\r\n"
-        "\"InstallType\"=hex:01,00,00,00\r\n"
-        "\"Volume\"=hex:64,00,00,00,c8,00,00,00,2c,01,00,00,e8,03,00,00\r\n"
-        "\"FontName\"=\"MS \\\"Gothic\\\" \\\\ x\"\r\n"
-        "\"InstallDir\"=hex(2):2f,67,00\r\n"
-        "\"Future\"=qword:0000000000000001\r\n"
-        "\"Deleted\"=-\r\n"
-        "@=\"default\"\r\n"
-        "\"NewFont\"=\"\x82\x6c\x82\x72 \x83\x5c\\\"q\\\"\\\\\"\r\n"
-        "\"WndPos\"=hex:ce,ff,ff,ff,0a,00,00,00\r\n"
-        "\r\n"
-        "[HKEY_CURRENT_USER\\software\\Vorn\\later]\r\n"
-        "\"AutoSkip\"=hex:07,00,00,00\r\n";
+    const char expected[] = "REGEDIT4\r\n"
+                            "\r\n"
+                            "[HKEY_CURRENT_USER\\software\\Other\\thing]\r\n"
+                            "\"Volume\"=hex:01,02\r\n"
+                            "\r\n"
+                            "[HKEY_CURRENT_USER\\Software\\VORN\\tessivon]\r\n"
+                            "; a comment the program does not know\r\n"
+                            "\"InstallType\"=hex:01,00,00,00\r\n"
+                            "\"Volume\"=hex:64,00,00,00,c8,00,00,00,2c,01,00,00,e8,03,00,00\r\n"
+                            "\"FontName\"=\"MS \\\"Gothic\\\" \\\\ x\"\r\n"
+                            "\"InstallDir\"=hex(2):2f,67,00\r\n"
+                            "\"Future\"=qword:0000000000000001\r\n"
+                            "\"Deleted\"=-\r\n"
+                            "@=\"default\"\r\n"
+                            "\"NewFont\"=\"\x82\x6c\x82\x72 \x83\x5c\\\"q\\\"\\\\\"\r\n"
+                            "\"WndPos\"=hex:ce,ff,ff,ff,0a,00,00,00\r\n"
+                            "\r\n"
+                            "[HKEY_CURRENT_USER\\software\\Vorn\\later]\r\n"
+                            "\"AutoSkip\"=hex:07,00,00,00\r\n";
     EXPECT_EQ(ReadFile(path), expected);
 
     // And it reads back as written.
@@ -172,28 +171,27 @@ TEST_F(StoreFixture, MissingFileOrSectionCreatesNothing) {
     WriteFile(path, other);
     EXPECT_EQ(PlatOpenStoreKey("Vorn", "tessivon"), nullptr);
     EXPECT_EQ(ReadFile(path), other);
-    WriteFile(path, "[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\r\n");  // no header
+    WriteFile(path, "[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\r\n"); // no header
     EXPECT_EQ(PlatOpenStoreKey("Vorn", "tessivon"), nullptr);
     EXPECT_EQ(PlatCloseStoreKey(nullptr), 1);
 }
 
 TEST_F(StoreFixture, DamagedLinesAreKeptAndIgnored) {
-    const char damaged[] =
-        "REGEDIT4\n"
-        "[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
-        "\"BadHex\"=hex:01,zz,03\n"
-        "\"LongHex\"=hex:123\n"
-        "\"Gap\"=hex:01,,02\n"
-        "\"Open\"=\"no end\n"
-        "\"BadDword\"=dword:xyz\n"
-        "\"LongDword\"=dword:123456789\n"
-        "\"Trailing\"=\"a\" b\n"
-        "\"NoEquals\" hex:01\n"
-        "\"Unterminated name=hex:01\n"
-        "\"Cont\"=hex:01,\\\n"
-        "\"Good\"=hex:05,00,00,00\n"
-        "garbage \xff\xfe\x00 bytes\n"
-        "[broken section\n";
+    const char damaged[] = "REGEDIT4\n"
+                           "[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+                           "\"BadHex\"=hex:01,zz,03\n"
+                           "\"LongHex\"=hex:123\n"
+                           "\"Gap\"=hex:01,,02\n"
+                           "\"Open\"=\"no end\n"
+                           "\"BadDword\"=dword:xyz\n"
+                           "\"LongDword\"=dword:123456789\n"
+                           "\"Trailing\"=\"a\" b\n"
+                           "\"NoEquals\" hex:01\n"
+                           "\"Unterminated name=hex:01\n"
+                           "\"Cont\"=hex:01,\\\n"
+                           "\"Good\"=hex:05,00,00,00\n"
+                           "garbage \xff\xfe\x00 bytes\n"
+                           "[broken section\n";
     std::string file(damaged, sizeof damaged - 1);
     file += std::string("\0\n", 2);
     WriteFile(path, file);
@@ -239,4 +237,144 @@ TEST_F(StoreFixture, StoreInAVanishedDirectoryFailsToWrite) {
     PlatSetStoreBinary(key, "AutoSkip", &v, 4);
     EXPECT_EQ(PlatCloseStoreKey(key), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "cfg"));
+}
+
+// A hex value whose last line ends in a continuation sign at the end of the
+// section reads as far as it goes, and a value the program adds is never
+// taken into it. It used to be: the added value then read as missing and was
+// added once more at every save, while the file grew by one line a run.
+TEST_F(StoreFixture, AContinuedLineAtTheEndOfTheSectionEndsThere) {
+    const std::string head = "REGEDIT4\r\n"
+                             "\r\n"
+                             "[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\r\n"
+                             "\"InstallType\"=hex:02,00,00,00\r\n";
+    const std::string volume = "\"Volume\"=hex:e8,03,00,00,\\\r\n"
+                               "  20,03,00,00,\\";
+    const char* const tails[] = {
+        "",         // the file's last line
+        "\r\n",     // the last line, ended
+        "\r\n\r\n", // a blank line follows
+        "\r\n[HKEY_CURRENT_USER\\software\\Vorn\\later]\r\n\"AutoSkip\"=hex:07,00,00,00\r\n",
+        "\r\n  \r\n[HKEY_CURRENT_USER\\software\\Vorn\\later]\r\n",
+    };
+    for (const char* tail : tails) {
+        SCOPED_TRACE(testing::PrintToString(std::string(tail)));
+        WriteFile(path, head + volume + tail);
+        for (int run = 0; run < 3; ++run) {
+            PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
+            ASSERT_NE(key, nullptr);
+            int32_t vol[4] = {};
+            uint32_t size = sizeof vol;
+            EXPECT_EQ(PlatQueryStoreValue(key, "Volume", vol, &size), 1);
+            EXPECT_EQ(size, 8u);
+            EXPECT_EQ(vol[0], 1000);
+            EXPECT_EQ(vol[1], 800);
+            int32_t autoSkip = -1;
+            EXPECT_EQ(QueryInt(key, "AutoSkip", &autoSkip), run == 0 ? 0 : 1) << "run " << run;
+            EXPECT_EQ(autoSkip, run == 0 ? -1 : 1);
+            int32_t one = 1;
+            PlatSetStoreBinary(key, "AutoSkip", &one, 4);
+            EXPECT_EQ(PlatCloseStoreKey(key), 1);
+            // The new value goes before the continued line, which is kept
+            // as it was and stays the section's last; later runs change
+            // nothing.
+            EXPECT_EQ(ReadFile(path), head + "\"AutoSkip\"=hex:01,00,00,00\r\n" + volume + tail);
+        }
+    }
+}
+
+// The reader's continuation ends at a blank line and at a section line, which
+// keep their places; only a hex value goes on over lines (a comment, a string
+// value or a default value ending in a backslash does not take the next line).
+TEST_F(StoreFixture, OnlyHexValuesGoOnOverLines) {
+    const char store[] = "REGEDIT4\n"
+                         "[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+                         "; a comment ending in \\\n"
+                         "\"A\"=hex:01\n"
+                         "\"S\"=\"ends in a backslash\\\n"
+                         "\"B\"=hex:02\n"
+                         "\"eq=hex\"=\"x\\\\\"\n"
+                         "\"C\" = hex(b): 03, \\\n"
+                         "\t04\n"
+                         "@=hex:05,\\\n"
+                         "\"D\"=hex:06\n"
+                         "\"E\"=hex:07,\\\n"
+                         "\n"
+                         "\"F\"=hex:08\n";
+    WriteFile(path, store);
+    PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
+    ASSERT_NE(key, nullptr);
+    struct {
+        const char* name;
+        std::string bytes; // empty: missing
+    } expected[] = {{"A", "\x01"},     {"S", ""},
+                    {"B", "\x02"},     {"eq=hex", std::string("x\\\0", 3)},
+                    {"C", "\x03\x04"}, {"D", ""}, // taken by the default value
+                    {"E", "\x07"},     {"F", "\x08"}};
+    for (const auto& e : expected) {
+        char buf[16];
+        uint32_t size = sizeof buf;
+        int r = PlatQueryStoreValue(key, e.name, buf, &size);
+        EXPECT_EQ(r, e.bytes.empty() ? 0 : 1) << e.name;
+        if (r == 1) {
+            EXPECT_EQ(std::string(buf, size), e.bytes) << e.name;
+        }
+    }
+    PlatCloseStoreKey(key);
+}
+
+// A text that a quoted string cannot hold goes as the bytes of a string
+// value and reads back the same; a name that would not read back is not
+// written at all.
+TEST_F(StoreFixture, TextsAQuotedStringCannotHoldGoAsBytes) {
+    WriteFile(path, "REGEDIT4\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n");
+    const std::pair<const char*, const char*> texts[] = {
+        {"Lines", "one\ntwo"},
+        {"StrayLead", "a\x82\"b"},   // 0x82 before a quote is no character
+        {"StrayLeadEnd", "a\x82"},   // nor at the end
+        {"Soft", "\x83\x5c\\\"q\""}, // a character ending in 0x5C, then \ and "
+    };
+    PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
+    ASSERT_NE(key, nullptr);
+    for (const auto& [name, text] : texts)
+        PlatSetStoreString(key, name, text);
+    int32_t v = 5;
+    PlatSetStoreBinary(key, "Bad\nName", &v, 4);
+    EXPECT_EQ(PlatCloseStoreKey(key), 1);
+    std::string file = ReadFile(path);
+    EXPECT_NE(file.find("\"Lines\"=hex(1):6f,6e,65,0a,74,77,6f,00\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\"Soft\"=\"\x83\x5c\\\\\\\"q\\\"\"\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("Name"), std::string::npos) << file;
+    key = PlatOpenStoreKey("Vorn", "tessivon");
+    ASSERT_NE(key, nullptr);
+    for (const auto& [name, text] : texts) {
+        char buf[32];
+        uint32_t size = sizeof buf;
+        ASSERT_EQ(PlatQueryStoreValue(key, name, buf, &size), 1) << name;
+        EXPECT_EQ(std::string(buf, size), std::string(text) + '\0') << name;
+    }
+    PlatCloseStoreKey(key);
+}
+
+// The kit writes text in code page 932 as the store reads it: the second byte
+// of a character (0x5C in "ソ" and "表") is not an escape, either way.
+TEST_F(StoreFixture, KitAndStoreAgreeOnDoubleByteText) {
+    const std::string font = "\x83\x5c\x95\x5c \\\"x\"";
+    kit::RegSection section;
+    kit::SetSettingText(section, "FontName", font);
+    ASSERT_EQ(kit::WriteRegFile(path, section), 1);
+    PlatStoreKey* key = PlatOpenStoreFile(path.c_str(), "Vorn", "tessivon");
+    ASSERT_NE(key, nullptr);
+    char buf[32];
+    uint32_t size = sizeof buf;
+    ASSERT_EQ(PlatQueryStoreValue(key, "FontName", buf, &size), 1);
+    EXPECT_EQ(std::string(buf, size), font + '\0');
+    PlatSetStoreString(key, "Other", font.c_str());
+    EXPECT_EQ(PlatCloseStoreKey(key), 1);
+    std::vector<kit::RegSection> sections;
+    std::string error;
+    ASSERT_EQ(kit::ParseRegText(ReadFile(path), &sections, &error), 1) << error;
+    const kit::RegValue* other = kit::FindRegValue(sections.at(0), "Other");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(std::string(other->bytes.begin(), other->bytes.end()), font);
 }

@@ -121,6 +121,44 @@ TEST(RegReader, ToleratesCommentsCaseAndOtherSections) {
     ASSERT_NE(kit::FindRegValue(*section, ""), nullptr);
 }
 
+TEST(RegReader, AContinuedLineEndsWhereNoLineCanGoOnIt) {
+    std::vector<RegSection> parsed;
+    std::string error;
+    ASSERT_TRUE(kit::ParseRegText("REGEDIT4\n"
+                                  "[a]\n"
+                                  "; a comment ending in \\\n"
+                                  "\"A\"=hex:01,\\\n"
+                                  "  02,\\\n"
+                                  "\n"
+                                  "\"B\"=hex:03\\\n"
+                                  "[b]\n"
+                                  "\"S\"=\"x\\\\\"\n"
+                                  "\"C\" = hex:04,\\\r\n"
+                                  "\t05,\\",
+                                  &parsed, &error))
+        << error;
+    ASSERT_EQ(parsed.size(), 2u);
+    ASSERT_EQ(parsed[0].values.size(), 2u);
+    EXPECT_EQ(kit::FindRegValue(parsed[0], "A")->bytes, (Bytes{1, 2}));
+    EXPECT_EQ(kit::FindRegValue(parsed[0], "B")->bytes, (Bytes{3}));
+    ASSERT_EQ(parsed[1].values.size(), 2u);
+    EXPECT_EQ(kit::FindRegValue(parsed[1], "S")->bytes, (Bytes{'x', '\\'}));
+    EXPECT_EQ(kit::FindRegValue(parsed[1], "C")->bytes, (Bytes{4, 5}));
+}
+
+TEST(RegWriter, DoubleByteTextKeepsItsSecondBytes) {
+    // "ソ表" ends both characters in 0x5C: not an escape, so not escaped.
+    RegSection section;
+    kit::SetRegString(section, "FontName", "\x83\x5c\x95\x5c\\\x82");
+    std::string text = kit::WriteRegText(section);
+    EXPECT_NE(text.find("\"FontName\"=\"\x83\x5c\x95\x5c\\\\\x82\"\n"), std::string::npos) << text;
+    std::vector<RegSection> parsed;
+    std::string error;
+    ASSERT_TRUE(kit::ParseRegText(text, &parsed, &error)) << error;
+    EXPECT_EQ(kit::FindRegValue(parsed[0], "FontName")->bytes,
+              kit::ToBytes("\x83\x5c\x95\x5c\\\x82"));
+}
+
 TEST(RegReader, ReportsTheLineOfWhatItCannotRead) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "line 1"},

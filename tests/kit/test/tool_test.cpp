@@ -123,6 +123,41 @@ TEST_F(ToolFixture, WritesSettingsFile) {
               "\"Extra\"=dword:0000002a\n\n");
 }
 
+// --update keeps what an existing file holds (the engine's saved settings,
+// other sections) and sets the given values over it; a file the kit cannot
+// read is refused and left as it is.
+TEST_F(ToolFixture, UpdatesASettingsFileInPlace) {
+    ASSERT_TRUE(kit::WriteFileText(Path("s.reg"),
+                                   "REGEDIT4\r\n"
+                                   "[HKEY_CURRENT_USER\\software\\Other]\r\n"
+                                   "\"X\"=dword:00000001\r\n"
+                                   "[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\r\n"
+                                   "\"InstallDir\"=\"/old/clone\"\r\n"
+                                   "\"AutoSkip\"=hex:01,00,00,00\r\n"));
+    ASSERT_EQ(Run("reg " + Path("s.reg") + " --update --install-type 2 --install-dir /new"), 0)
+        << Output();
+    kit::Bytes text;
+    ASSERT_TRUE(kit::ReadFileBytes(Path("s.reg"), &text));
+    EXPECT_EQ(std::string(text.begin(), text.end()),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Other]\n"
+              "\"X\"=dword:00000001\n\n"
+              "[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+              "\"InstallDir\"=\"/new\"\n"
+              "\"AutoSkip\"=hex:01,00,00,00\n"
+              "\"InstallType\"=hex:02,00,00,00\n\n");
+    // Without a file --update writes the values alone.
+    ASSERT_EQ(Run("reg " + Path("t.reg") + " --update --set MsgSpeed=2"), 0) << Output();
+    ASSERT_TRUE(kit::ReadFileBytes(Path("t.reg"), &text));
+    EXPECT_EQ(std::string(text.begin(), text.end()),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+              "\"MsgSpeed\"=hex:02,00,00,00\n\n");
+    ASSERT_TRUE(kit::WriteFileText(Path("bad.reg"), "not a store\n"));
+    EXPECT_EQ(Run("reg " + Path("bad.reg") + " --update --set MsgSpeed=2"), 1);
+    EXPECT_NE(Output().find("bad.reg: line 1"), std::string::npos) << Output();
+    ASSERT_TRUE(kit::ReadFileBytes(Path("bad.reg"), &text));
+    EXPECT_EQ(std::string(text.begin(), text.end()), "not a store\n");
+}
+
 TEST_F(ToolFixture, BadArgumentsPrintUsage) {
     const char* cases[] = {
         "",
