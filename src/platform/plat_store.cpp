@@ -71,7 +71,18 @@ size_t ParseQuoted(const std::string& s, size_t pos, std::string* out) {
     return std::string::npos;
 }
 
-std::string Quote(const std::string& text) {
+// The reader pairs a lead byte with whatever follows it, so a last byte that
+// opens a double-byte character would take the closing quote: such an
+// incomplete character is left out of the stored text.
+std::string CutIncompleteCharacter(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size())
+        i += PlatIsLeadByte((unsigned char)text[i]) ? 2 : 1;
+    return i > text.size() ? text.substr(0, text.size() - 1) : text;
+}
+
+std::string Quote(const std::string& raw) {
+    std::string text = CutIncompleteCharacter(raw);
     std::string out = "\"";
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = (unsigned char)text[i];
@@ -363,7 +374,7 @@ void PlatSetStoreBinary(PlatStoreKey* key, const char* name, const void* data, u
 }
 
 void PlatSetStoreString(PlatStoreKey* key, const char* name, const char* text) {
-    std::string s = text ? text : "";
+    std::string s = CutIncompleteCharacter(text ? text : "");
     SetValue(key, name, Quote(s), s + '\0');
 }
 

@@ -18,7 +18,8 @@ PlatStoreKey* PlatOpenStoreKey(const char* maker, const char* product);
 // 0 missing, -1 larger than the buffer (nothing copied, *size is the needed size).
 int PlatQueryStoreValue(PlatStoreKey* key, const char* name, void* buf, uint32_t* size);
 // Stores a binary value or a string value (replacing one of the same name,
-// in place; a new one goes to the end of the section).
+// in place; a new one goes to the end of the section). A text whose last byte
+// opens a double-byte character is stored without that incomplete character.
 void PlatSetStoreBinary(PlatStoreKey* key, const char* name, const void* data, uint32_t size);
 void PlatSetStoreString(PlatStoreKey* key, const char* name, const char* text);
 // Writes the key back when a value was set (atomically, keeping every line and

@@ -153,6 +153,49 @@ TEST_F(StoreFixture, WritesInPlaceAndKeepsEverythingElse) {
     PlatCloseStoreKey(key);
 }
 
+// A text whose last byte opens a double-byte character without its second
+// byte (a hand-edited store, or a name cut at the end of its settings field)
+// cannot be written as it is: the reader takes the closing quote for that
+// second byte, so the value would never read again and every run would add
+// it once more. The incomplete character is left out; the rest reads back.
+TEST_F(StoreFixture, ATextEndingInAnIncompleteCharacterStillReadsBack) {
+    // The store the fuzz target found it with: a font name of a lead byte
+    // and a NUL, which the settings read as the text "\x82".
+    const char found[] = "REGEDIT4\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+                         "\"FontName\"=\"\x82\0\"";
+    const struct {
+        const char* text;
+        const char* stored;
+    } cases[] = {
+        {"\x82", ""},
+        {"IPA\x82", "IPA"},
+        {"\x82\x82\x82", "\x82\x82"},             // a whole character, then an incomplete one
+        {"\x83\x7e\x83\x69", "\x83\x7e\x83\x69"}, // whole characters stay
+        {"\x83\x5c", "\x83\x5c"},                 // a second byte that is a backslash
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteFile(path, std::string(found, sizeof found - 1));
+        PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
+        ASSERT_NE(key, nullptr);
+        PlatSetStoreString(key, "FontName", c.text);
+        int32_t v = 1;
+        PlatSetStoreBinary(key, "AutoSkip", &v, 4);
+        ASSERT_EQ(PlatCloseStoreKey(key), 1);
+        key = PlatOpenStoreKey("Vorn", "tessivon");
+        ASSERT_NE(key, nullptr);
+        char font[16] = "unchanged";
+        uint32_t size = sizeof font;
+        EXPECT_EQ(PlatQueryStoreValue(key, "FontName", font, &size), 1);
+        EXPECT_EQ(size, strlen(c.stored) + 1);
+        EXPECT_STREQ(font, c.stored);
+        v = 0;
+        EXPECT_EQ(QueryInt(key, "AutoSkip", &v), 1);
+        EXPECT_EQ(v, 1);
+        PlatCloseStoreKey(key);
+    }
+}
+
 TEST_F(StoreFixture, NewValuesGoToTheEndOfTheLastSection) {
     WriteFile(path, "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]");
     PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
