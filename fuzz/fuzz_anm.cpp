@@ -1,4 +1,4 @@
-// A part animation file (.anm) on any bytes: the file is the entry FZ.anm of
+// A part animation file (.anm) on any bytes: the file is the entry ZZANM.anm of
 // CHIP.ARC in a running game; the animation instruction loads it on a sprite
 // layer and on the background, every track is started, and the scene is
 // played for a few frames of the program's loop (the tracks step through
@@ -32,13 +32,13 @@ void Play(const char* name, const kit::Bytes& script, int32_t layer) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::StartGame();
     gSprite = fuzz::Assemble(R"(
-        OP_LOAD_ANM 3, 300, 200, 0, "FZ"
+        OP_LOAD_ANM 3, 300, 200, 0, "ZZANM"
     idle:
         OP_NEXT_FRAME
         OP_JUMP idle
     )");
     gBackground = fuzz::Assemble(R"(
-        OP_LOAD_ANM 0, 40, 0, 0, "FZ"
+        OP_LOAD_ANM 0, 40, 0, 0, "ZZANM"
     idle:
         OP_NEXT_FRAME
         OP_JUMP idle
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetGameState();
-    fuzz::WriteChipArc({{"FZ.anm", kit::Bytes(data, data + size)}});
+    fuzz::WriteChipArc("ZZANM.anm", data, size);
     Play("ANMSPR", gSprite, 3);
     fuzz::ResetGameState();
     Play("ANMBG", gBackground, 0);

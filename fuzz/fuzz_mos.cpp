@@ -39,12 +39,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         OP_NEXT_FRAME
         OP_JUMP idle
     )");
+    fuzz::ResetGameState();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::ResetGameState();
-    fuzz::WriteChipArc({{"BG01.mos", kit::Bytes(data, data + size)}});
+    // The scene is the same for every input (the pictures stay loaded); only
+    // the mask is read again, at each capture.
+    fuzz::WriteChipArc("BG01.mos", data, size);
     Capture("MOSL", gLeft);
     Capture("MOSR", gRight);
     return 0;

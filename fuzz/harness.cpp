@@ -200,55 +200,80 @@ void OpenHeadless() {
     open = true;
 }
 
-void WriteChipArc(const std::vector<kit::ChipEntry>& extra) {
-    // The game's entries, read once from the work folder's archive.
-    static std::vector<kit::ArcTypeSource> game;
-    if (game.empty()) {
+void WriteChipArc(const std::string& file, const uint8_t* data, size_t size) {
+    // The game's archive with the entry added (or put in place of its
+    // namesake) with no bytes, its type last, so that its data is the end of
+    // the file: made once per name, then each input patches the entry's size
+    // and follows the archive with its bytes.
+    struct Template {
+        std::string file;
         kit::Bytes arc;
+        size_t sizeField = 0;
+    };
+    static Template t;
+    if (t.file != file) {
+        kit::Bytes game;
         std::vector<kit::ArcListing> listing;
         std::string error;
-        if (!kit::ReadFileBytes(WorkPath("CHIP.ARC"), &arc) ||
-            !kit::ListArc(arc, &listing, &error)) {
+        if (!kit::ReadFileBytes(WorkPath("CHIP.ARC.game"), &game)) {
+            if (!kit::ReadFileBytes(WorkPath("CHIP.ARC"), &game) ||
+                !kit::WriteFileBytes(WorkPath("CHIP.ARC.game"), game)) {
+                Die("cannot keep the game's CHIP.ARC");
+            }
+        }
+        if (!kit::ListArc(game, &listing, &error)) {
             Die(("cannot read CHIP.ARC back: " + error).c_str());
         }
+        size_t dot = file.rfind('.');
+        std::string name = file.substr(0, dot);
+        std::string ext = file.substr(dot + 1);
+        std::vector<kit::ArcTypeSource> types;
+        kit::ArcTypeSource own{ext, {}};
         for (const kit::ArcListing& e : listing) {
+            kit::Bytes bytes(game.begin() + e.offset, game.begin() + e.offset + e.size);
+            if (e.ext == ext) {
+                int order = kit::CompareArcNames(e.name, name);
+                if (order > 0) {
+                    Die("the target's entry must sort after every other entry of its type");
+                }
+                if (order < 0) {
+                    own.entries.push_back({e.name, bytes});
+                }
+                continue;
+            }
             kit::ArcTypeSource* type = nullptr;
-            for (kit::ArcTypeSource& t : game) {
-                type = t.ext == e.ext ? &t : type;
+            for (kit::ArcTypeSource& x : types) {
+                type = x.ext == e.ext ? &x : type;
             }
             if (type == nullptr) {
-                game.push_back({e.ext, {}});
-                type = &game.back();
+                types.push_back({e.ext, {}});
+                type = &types.back();
             }
-            type->entries.push_back(
-                {e.name, kit::Bytes(arc.begin() + e.offset, arc.begin() + e.offset + e.size)});
+            type->entries.push_back({e.name, bytes});
         }
+        own.entries.push_back({name, {}});
+        types.push_back(own);
+        t.arc = kit::BuildArc(types);
+        // The entry's record: the last of the last type's table.
+        size_t typeCount = kit::GetU32(t.arc, 0);
+        size_t record = 4 + (typeCount - 1) * 12;
+        size_t table = kit::GetU32(t.arc, record + 8);
+        size_t entries = kit::GetU32(t.arc, record + 4);
+        t.sizeField = table + (entries - 1) * 17 + 9;
+        if (kit::GetU32(t.arc, t.sizeField + 4) != t.arc.size()) {
+            Die("the target's entry is not at the end of CHIP.ARC");
+        }
+        t.file = file;
     }
-    std::vector<kit::ArcTypeSource> types = game;
-    for (const kit::ChipEntry& x : extra) {
-        size_t dot = x.file.rfind('.');
-        std::string name = x.file.substr(0, dot);
-        std::string ext = x.file.substr(dot + 1);
-        kit::ArcTypeSource* type = nullptr;
-        for (kit::ArcTypeSource& t : types) {
-            type = t.ext == ext ? &t : type;
-        }
-        if (type == nullptr) {
-            types.push_back({ext, {}});
-            type = &types.back();
-        }
-        bool replaced = false;
-        for (kit::ArcEntrySource& e : type->entries) {
-            if (e.name == name) {
-                e.data = x.data;
-                replaced = true;
-            }
-        }
-        if (!replaced) {
-            type->entries.push_back({name, x.data});
-        }
+    for (int i = 0; i < 4; i++) {
+        t.arc[t.sizeField + i] = uint8_t(size >> (8 * i));
     }
-    WriteArc(WorkPath("CHIP.ARC"), types);
+    std::string path = WorkPath("CHIP.ARC");
+    FILE* fp = fopen(path.c_str(), "wb");
+    if (fp == nullptr || fwrite(t.arc.data(), 1, t.arc.size(), fp) != t.arc.size() ||
+        (size != 0 && fwrite(data, 1, size, fp) != size) || fclose(fp) != 0) {
+        Die("cannot write CHIP.ARC");
+    }
 }
 
 void WriteGameFiles(const std::string& dir) {

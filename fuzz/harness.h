@@ -45,9 +45,10 @@ void WriteGameFiles(const std::string& dir);
 // The script CHOICE of RIO.ARC: a scene with music, a looping sound effect,
 // sprites, an animation and the rule image, left at an open choice list.
 extern const char* const kChoiceScene;
-// Writes the work folder's CHIP.ARC again: the game's entries, with extra
-// (NAME.ext) added or in place of the entry of the same name.
-void WriteChipArc(const std::vector<kit::ChipEntry>& extra);
+// Writes the work folder's CHIP.ARC again: the game's entries and file
+// (NAME.ext) holding data, which must sort after the other entries of its
+// type. Cheap after the first call for a name.
+void WriteChipArc(const std::string& file, const uint8_t* data, size_t size);
 
 // Starts the whole game on the headless backend as the program does (settings
 // store, window, display, sound, input, game set-up with script START). Once
