@@ -35,12 +35,12 @@ int CopySourceNames(const char* archive, const char* file, SourceNames* names) {
     return 1;
 }
 
-// Reads image's directory entry and unpacks it into planes, sized for it.
-// The reader fills in the entry again, which must be the one the planes were
-// sized for.
+// Reads image's directory entry and unpacks it into planes, sized for it
+// once the entry is known to fit its data. The reader fills in the entry
+// again, which must be the one the planes were sized for.
 int ReadImagePlanes(const SourceNames& names, uint32_t image, QipEntry* entry, uint32_t* bpp,
                     std::vector<uint8_t>* planes) {
-    if (!ReadQipEntry(names.arc(), names.fileName, image, entry, bpp) || !IsLoadableSize(*entry))
+    if (!CheckQipImage(names.arc(), names.fileName, image, entry, bpp) || !IsLoadableSize(*entry))
         return 0;
     planes->resize(size_t(3) * entry->width * entry->height);
     QipEntry again{};
@@ -109,7 +109,7 @@ int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t**
     *aligned = nullptr;
     QipEntry entry{};
     uint32_t bpp = 0;
-    if (!ReadQipEntry(archive, file, image, &entry, &bpp) || bpp != 8)
+    if (!CheckQipImage(archive, file, image, &entry, &bpp) || bpp != 8)
         return 0;
     if (!IsLoadableSize(entry))
         return 0;

@@ -206,6 +206,29 @@ int ReadQipEntry(const char* archive, const char* file, uint32_t image, QipEntry
     return 1;
 }
 
+int CheckQipImage(const char* archive, const char* file, uint32_t image, QipEntry* entry,
+                  uint32_t* bpp) {
+    QipEntry found;
+    uint32_t depth = 0;
+    if (!ReadQipEntry(archive, file, image, &found, &depth)) {
+        return 0;
+    }
+    QipFile f;
+    if (!OpenQipFile(archive, file, &f)) {
+        return 0;
+    }
+    QipFileCloser closer{&f};
+    uint64_t size = 0;
+    if (!SeekToImage(&f, image, &found, &depth) ||
+        !GetUnpackedSize(found.width, found.height, depth == QIP_BPP_8 ? 1 : QIP_PLANE_COUNT,
+                         found.packedSize, &size)) {
+        return 0;
+    }
+    *entry = found;
+    *bpp = depth;
+    return 1;
+}
+
 int LoadQipImage8(const char* file, const char* archive, QipEntry* entry, uint8_t* dst,
                   size_t dstSize, uint32_t image) {
     QipFile f;

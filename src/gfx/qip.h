@@ -43,6 +43,12 @@ uint16_t GetQipImageCount(const char* archive, const char* file);
 // The directory entry of image (1-based) and the file's bpp. 1 or 0.
 int ReadQipEntry(const char* archive, const char* file, uint32_t image, QipEntry* entry,
                  uint32_t* bpp);
+// ReadQipEntry, and then checks that the image can be read: its palette
+// (8 bits) and stream lie inside the file and the stream can unpack to the
+// entry's size. Loaders size their buffers from an entry only after this
+// check, so a damaged entry never makes them allocate. 1 or 0.
+int CheckQipImage(const char* archive, const char* file, uint32_t image, QipEntry* entry,
+                  uint32_t* bpp);
 // Unpacks an 8-bit image as raw indices into dst (dstSize bytes, at least
 // width x height). 1 or 0.
 int LoadQipImage8(const char* file, const char* archive, QipEntry* entry, uint8_t* dst,

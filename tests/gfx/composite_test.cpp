@@ -11,8 +11,12 @@
 #include "platform/plat_window.h"
 #include "base/cfg.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -182,6 +186,53 @@ TEST_P(Composite, DamagedAndMismatchedInputsFailWithoutAFault) {
     EXPECT_EQ(LoadQipMask(1, "BAD.msk", "CHIP.ARC", &raw, &aligned), 0);
     EXPECT_EQ(LoadQipMask(2, "BAD.msk", "CHIP.ARC", &raw, &aligned), 0);
     EXPECT_EQ(raw, nullptr);
+}
+
+// Bytes of private writable memory the process has mapped now (VmData).
+uint64_t GetDataBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmData:") {
+            uint64_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+// Loads HUGE.qip and HUGE.msk with memory for little more than the process
+// has; exits with 0 when both loads failed cleanly.
+void LoadHugeWithLittleMemory() {
+    struct rlimit limit;
+    getrlimit(RLIMIT_DATA, &limit);
+    limit.rlim_cur = GetDataBytes() + (128u << 20);
+    setrlimit(RLIMIT_DATA, &limit);
+    uint8_t* raw = nullptr;
+    uint8_t* aligned = nullptr;
+    int loaded = LoadQipToSurface(SLOT_CHARA, 1, "CHIP.ARC", "HUGE.qip") +
+                 LoadQipMask(1, "HUGE.msk", "CHIP.ARC", &raw, &aligned);
+    exit(loaded == 0 && raw == nullptr ? 0 : 1);
+}
+
+// An entry that claims the largest picture (16384 x 16384) over a stream of
+// a few bytes is refused before the loader makes its buffers: with memory
+// for little more than the program itself, the loads fail cleanly instead
+// of running out of memory (805 MB of planes, 268 MB of mask).
+TEST_P(Composite, AnEntryLargerThanItsDataIsRefusedBeforeAnythingIsAllocated) {
+    kit::QipImageSource huge = Picture(2, 2, 0, 0, 0, 5);
+    huge.widthOverride = 16384;
+    huge.heightOverride = 16384;
+    kit::QipImageSource hugeMask;
+    hugeMask.width = 2;
+    hugeMask.height = 2;
+    hugeMask.pixels.assign(4, 7);
+    hugeMask.widthOverride = 16384;
+    hugeMask.heightOverride = 16384;
+    Write({{"qip", {{"HUGE", kit::BuildQip({huge}, 24)}}},
+           {"msk", {{"HUGE", kit::BuildMsk({hugeMask})}}}});
+    EXPECT_EXIT(LoadHugeWithLittleMemory(), ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Composite, ::testing::Values(15, 16, 24, 32),

@@ -152,6 +152,76 @@ TEST_F(StoreFixture, WritesInPlaceAndKeepsEverythingElse) {
     PlatCloseStoreKey(key);
 }
 
+// A text whose last byte opens a double-byte character without its second
+// byte (a hand-edited store, or a name cut at the end of its settings field)
+// cannot be written as a quoted string: the reader would take the closing
+// quote for that second byte, so the value would never read again and every
+// run would add it once more. It is stored as the bytes of a string value and
+// reads back whole.
+TEST_F(StoreFixture, ATextEndingInAnIncompleteCharacterStillReadsBack) {
+    // The store the fuzz target found it with: a font name of a lead byte
+    // and a NUL, which the settings read as the text "\x82".
+    const char found[] = "REGEDIT4\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+                         "\"FontName\"=\"\x82\0\"";
+    const struct {
+        const char* text;
+        const char* stored;
+    } cases[] = {
+        {"\x82", "\x82"},
+        {"IPA\x82", "IPA\x82"},
+        {"\x82\x82\x82", "\x82\x82\x82"},         // a whole character, then an incomplete one
+        {"\x83\x7e\x83\x69", "\x83\x7e\x83\x69"}, // whole characters stay
+        {"\x83\x5c", "\x83\x5c"},                 // a second byte that is a backslash
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteFile(path, std::string(found, sizeof found - 1));
+        PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
+        ASSERT_NE(key, nullptr);
+        PlatSetStoreString(key, "FontName", c.text);
+        int32_t v = 1;
+        PlatSetStoreBinary(key, "AutoSkip", &v, 4);
+        ASSERT_EQ(PlatCloseStoreKey(key), 1);
+        key = PlatOpenStoreKey("Vorn", "tessivon");
+        ASSERT_NE(key, nullptr);
+        char font[16] = "unchanged";
+        uint32_t size = sizeof font;
+        EXPECT_EQ(PlatQueryStoreValue(key, "FontName", font, &size), 1);
+        EXPECT_EQ(size, strlen(c.stored) + 1);
+        EXPECT_STREQ(font, c.stored);
+        v = 0;
+        EXPECT_EQ(QueryInt(key, "AutoSkip", &v), 1);
+        EXPECT_EQ(v, 1);
+        PlatCloseStoreKey(key);
+    }
+}
+
+// The section's last line ends the file with a carriage return and no line
+// feed, so the return is a byte of the line (here it spoils a value). A value
+// added after it must not turn that return into the first half of a CR LF,
+// which would make the line read otherwise (the settings store fuzz target's
+// round trip found the empty name reading as a value after the write).
+TEST_F(StoreFixture, ALastLineEndingInACarriageReturnReadsAsBeforeAfterAWrite) {
+    const std::string found = "REGEDIT4\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+                              "\"\"=hex:\r";
+    WriteFile(path, found);
+    PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
+    ASSERT_NE(key, nullptr);
+    uint32_t size = 0;
+    EXPECT_EQ(PlatQueryStoreValue(key, "", nullptr, &size), 0);
+    int32_t v = 1;
+    PlatSetStoreBinary(key, "AutoSkip", &v, 4);
+    ASSERT_EQ(PlatCloseStoreKey(key), 1);
+    EXPECT_EQ(ReadFile(path), found + "\r\n\"AutoSkip\"=hex:01,00,00,00\n");
+    key = PlatOpenStoreKey("Vorn", "tessivon");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(PlatQueryStoreValue(key, "", nullptr, &size), 0);
+    v = 0;
+    EXPECT_EQ(QueryInt(key, "AutoSkip", &v), 1);
+    EXPECT_EQ(v, 1);
+    PlatCloseStoreKey(key);
+}
+
 TEST_F(StoreFixture, NewValuesGoToTheEndOfTheLastSection) {
     WriteFile(path, "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]");
     PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");

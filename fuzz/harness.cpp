@@ -1,0 +1,435 @@
+#include "harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
+#include "game/autosave.h"
+#include "game/game.h"
+#include "base/random.h"
+#include "game/screens.h"
+#include "game/timers.h"
+#include "gfx/display.h"
+#include "kit/arc.h"
+#include "kit/cp932.h"
+#include "kit/ogg.h"
+#include "kit/qip.h"
+#include "kit/reg.h"
+#include "kit/scene_images.h"
+#include "kit/script_asm.h"
+#include "platform/plat.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_window.h"
+#include "game/frame.h"
+#include "scene/trans.h"
+#include "script/script.h"
+#include "base/vars.h"
+#include "base/cfg.h"
+#include "input/cursor.h"
+#include "shell/dispatch.h"
+#include "input/input.h"
+#include "shell/shell.h"
+#include "shell/wnd.h"
+#include "sound/sndmgr.h"
+
+#ifndef TESSIVON_SOURCE_DIR
+#error "TESSIVON_SOURCE_DIR must name the source tree (the demo scripts are read from it)"
+#endif
+
+namespace fuzz {
+
+namespace {
+
+std::string gWorkDir;
+WndHandle gWindow = WND_NONE;
+uint32_t gPreviousFrame = 0;
+
+// The sound threads wait on the platform's process-wide condition; they are
+// ended before the static objects go at exit, or the exit waits for ever.
+void StopGame() {
+    ReleaseDirectX();
+}
+
+void RemoveWorkDir() {
+    if (gWorkDir.empty()) {
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::current_path("/", ec);
+    std::filesystem::remove_all(gWorkDir, ec);
+}
+
+std::string ReadSourceFile(const std::string& relative) {
+    std::ifstream in(std::string(TESSIVON_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    if (!in) {
+        Die(("cannot read " + relative).c_str());
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+kit::Bytes EncodeOgg(const std::vector<std::string>& parts, int channels) {
+    kit::Bytes out;
+    std::string error;
+    if (!kit::BuildOggFromParts(parts, channels, 44100, 0.1f, &out, &error)) {
+        Die(error.c_str());
+    }
+    return out;
+}
+
+// A 100 x 40 bit mask of diagonal bands.
+kit::Bytes MakeWeatherFil() {
+    constexpr uint32_t w = 100;
+    constexpr uint32_t h = 40;
+    kit::Bytes pixels(size_t(w) * h);
+    for (uint32_t i = 0; i < pixels.size(); i++) {
+        pixels[i] = uint8_t((i % w + i / w) / 8 % 2);
+    }
+    kit::Bytes out;
+    std::string error;
+    if (!kit::BuildFil(w, h, kit::PackFilBits(w, h, pixels), {}, &out, &error)) {
+        Die(error.c_str());
+    }
+    return out;
+}
+
+void WriteArc(const std::string& path, const std::vector<kit::ArcTypeSource>& types) {
+    kit::Bytes bytes;
+    std::string error;
+    if (!kit::BuildArc(types, {}, &bytes, &error) || !kit::WriteFileBytes(path, bytes)) {
+        Die(("cannot write " + path + ": " + error).c_str());
+    }
+}
+
+} // namespace
+
+const char* const kGameFiles[] = {"CHIP.ARC", "RIO.ARC", "bgm.arc", "se.arc", "voice.arc"};
+
+const char* const kChoiceScene = R"(
+    OP_SCRIPT_NO 5
+    OP_CHAPTER_TITLE "分かれ道"
+    OP_BGM 0, 0, "theme"
+    OP_SE 2, 1, 0, 0, 0, 7, 0, "chime"     ; looping
+    OP_BG 0, 0, 0, 0, "BG02"
+    OP_SPRITE 1, 300, 100, 0, 0, "CHARA2"
+    OP_SPRITE 0, 40, 180, 1, 0, "CHARA1"
+    OP_SPRITE_ZOOM 0, 80
+    OP_LOAD_ANM 3, 360, 420, 0, "NEKOANM"
+    OP_TRACK_START 3, 0, 0
+    OP_RULE_MASK "RULE01"
+    OP_TRANS 25, 60
+    OP_VAR 1, 993, 0, 200                  ; timed text
+    OP_VAR 1, 30, 0, 12
+    OP_VAR 1, 1010, 0, 3
+    OP_NAMED_TEXT 4, 0, 0, "ミナ", "どちらへ行く？"
+    OP_CHOICE 2
+    .item 10, "川へ", 0, 1, 6, river
+    .item 11, "町へ", 0, 1, 7, "title"
+river:
+    OP_TEXT 5, 0, "川へ行った。"
+    OP_END_GAME
+)";
+
+void Die(const char* what) {
+    std::string text = std::string("fuzz harness: ") + what;
+    fprintf(stderr, "%s\n", text.c_str());
+    // The runs close the target's standard error (the engine's message
+    // boxes would fill the logs); the sanitizer's report still reaches them.
+    __sanitizer_report_error_summary(text.c_str());
+    abort();
+}
+
+const std::string& WorkDir() {
+    if (gWorkDir.empty()) {
+        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(base) + "/tessivon-fuzz-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data()) == nullptr) {
+            Die("cannot make the work folder");
+        }
+        gWorkDir = name.data();
+        if (chdir(gWorkDir.c_str()) != 0) {
+            Die("cannot enter the work folder");
+        }
+        atexit(RemoveWorkDir);
+    }
+    return gWorkDir;
+}
+
+std::string WorkPath(const std::string& name) {
+    return WorkDir() + "/" + name;
+}
+
+void WriteWorkFile(const std::string& name, const uint8_t* data, size_t size) {
+    std::string path = WorkPath(name);
+    FILE* fp = fopen(path.c_str(), "wb");
+    if (fp == nullptr || (size != 0 && fwrite(data, 1, size, fp) != size) || fclose(fp) != 0) {
+        Die(("cannot write " + path).c_str());
+    }
+}
+
+void WriteWorkFile(const std::string& name, const kit::Bytes& data) {
+    WriteWorkFile(name, data.data(), data.size());
+}
+
+void OpenHeadless() {
+    static bool open = false;
+    if (open) {
+        return;
+    }
+    const std::string& dir = WorkDir();
+    setenv("TESSIVON_PLATFORM", "headless", 1);
+    setenv("TESSIVON_DEPTH", "32", 1);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    unsetenv("TESSIVON_INPUT");
+    unsetenv("TESSIVON_AUDIO");
+    if (PlatInit() != 1 || InitWindowedDisplay(WND_MAIN, 0) != 1) {
+        Die("cannot open the headless display");
+    }
+    gSettings = {};
+    gSettings.InstallType = 2;
+    snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", dir.c_str());
+    snprintf(gSettings.InstallSrc, sizeof gSettings.InstallSrc, "%s", dir.c_str());
+    open = true;
+}
+
+void WriteChipArc(const std::string& file, const uint8_t* data, size_t size) {
+    // The game's archive with the entry added (or put in place of its
+    // namesake) with no bytes, its type last, so that its data is the end of
+    // the file: made once per name, then each input patches the entry's size
+    // and follows the archive with its bytes.
+    struct Template {
+        std::string file;
+        kit::Bytes arc;
+        size_t sizeField = 0;
+    };
+    static Template t;
+    if (t.file != file) {
+        kit::Bytes game;
+        std::vector<kit::ArcListing> listing;
+        std::string error;
+        if (!kit::ReadFileBytes(WorkPath("CHIP.ARC.game"), &game)) {
+            if (!kit::ReadFileBytes(WorkPath("CHIP.ARC"), &game) ||
+                !kit::WriteFileBytes(WorkPath("CHIP.ARC.game"), game)) {
+                Die("cannot keep the game's CHIP.ARC");
+            }
+        }
+        if (!kit::ListArc(game, &listing, &error)) {
+            Die(("cannot read CHIP.ARC back: " + error).c_str());
+        }
+        size_t dot = file.rfind('.');
+        std::string name = file.substr(0, dot);
+        std::string ext = file.substr(dot + 1);
+        std::vector<kit::ArcTypeSource> types;
+        kit::ArcTypeSource own{ext, {}};
+        for (const kit::ArcListing& e : listing) {
+            kit::Bytes bytes(game.begin() + e.offset, game.begin() + e.offset + e.size);
+            if (e.ext == ext) {
+                int order = kit::CompareArcNames(e.name, name);
+                if (order > 0) {
+                    Die("the target's entry must sort after every other entry of its type");
+                }
+                if (order < 0) {
+                    own.entries.push_back({e.name, bytes});
+                }
+                continue;
+            }
+            kit::ArcTypeSource* type = nullptr;
+            for (kit::ArcTypeSource& x : types) {
+                type = x.ext == e.ext ? &x : type;
+            }
+            if (type == nullptr) {
+                types.push_back({e.ext, {}});
+                type = &types.back();
+            }
+            type->entries.push_back({e.name, bytes});
+        }
+        own.entries.push_back({name, {}});
+        types.push_back(own);
+        t.arc = kit::BuildArc(types);
+        // The entry's record: the last of the last type's table.
+        size_t typeCount = kit::GetU32(t.arc, 0);
+        size_t record = 4 + (typeCount - 1) * 12;
+        size_t table = kit::GetU32(t.arc, record + 8);
+        size_t entries = kit::GetU32(t.arc, record + 4);
+        t.sizeField = table + (entries - 1) * 17 + 9;
+        if (kit::GetU32(t.arc, t.sizeField + 4) != t.arc.size()) {
+            Die("the target's entry is not at the end of CHIP.ARC");
+        }
+        t.file = file;
+    }
+    for (int i = 0; i < 4; i++) {
+        t.arc[t.sizeField + i] = uint8_t(size >> (8 * i));
+    }
+    std::string path = WorkPath("CHIP.ARC");
+    FILE* fp = fopen(path.c_str(), "wb");
+    if (fp == nullptr || fwrite(t.arc.data(), 1, t.arc.size(), fp) != t.arc.size() ||
+        (size != 0 && fwrite(data, 1, size, fp) != size) || fclose(fp) != 0) {
+        Die("cannot write CHIP.ARC");
+    }
+}
+
+void WriteGameFiles(const std::string& dir) {
+    std::vector<kit::ChipEntry> extra = kit::SceneChipEntries();
+    extra.push_back({"WEATHER.fil", MakeWeatherFil()});
+    if (!kit::WriteFileBytes(dir + "/CHIP.ARC", kit::BuildResidentChipArc(extra))) {
+        Die("cannot write CHIP.ARC");
+    }
+    // The demo's scripts, and its keyword list in code page 932.
+    kit::ArcTypeSource qsc{"qsc", {}};
+    for (const char* name : {"START", "title", "COUNT"}) {
+        kit::Bytes plain = Assemble(ReadSourceFile(std::string("demo/scripts/") + name + ".tsa"));
+        qsc.entries.push_back({name, kit::RotateScript(plain)});
+    }
+    qsc.entries.push_back({"CHOICE", kit::RotateScript(Assemble(kChoiceScene))});
+    std::string colours;
+    std::string error;
+    if (!kit::ConvertUtf8ToCp932(ReadSourceFile("demo/txtcolor.def"), &colours, &error)) {
+        Die(error.c_str());
+    }
+    kit::ArcTypeSource def{"def", {{"txtcolor", kit::ToBytes(colours)}}};
+    WriteArc(dir + "/RIO.ARC", {qsc, def});
+    // Short sounds under the names the demo scripts and the engine use.
+    WriteArc(dir + "/bgm.arc",
+             {{"ogg", {{"theme", EncodeOgg({"tone:262:200:0.25", "tone:392:200"}, 2)}}}});
+    WriteArc(dir + "/se.arc", {{"ogg",
+                                {{"chime", EncodeOgg({"tone:1047:120:0.4"}, 1)},
+                                 {"qsave", EncodeOgg({"tone:880:60:0.3"}, 1)}}}});
+    WriteArc(dir + "/voice.arc",
+             {{"ogg", {{"hello", EncodeOgg({"tone:660:150", "silence:40"}, 1)}}}});
+}
+
+void StartGame() {
+    static bool started = false;
+    if (started) {
+        return;
+    }
+    const std::string& dir = WorkDir();
+    // The build made the files once (the kit's pictures take a while to pack
+    // with the instrumented encoder); without them they are made here.
+    bool copied = false;
+#ifdef TESSIVON_FUZZ_GAME_DIR
+    std::error_code ec;
+    copied = true;
+    for (const char* name : kGameFiles) {
+        std::filesystem::copy_file(std::string(TESSIVON_FUZZ_GAME_DIR) + "/" + name,
+                                   dir + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        copied = copied && !ec;
+    }
+#endif
+    if (!copied) {
+        WriteGameFiles(dir);
+    }
+    kit::RegSection section;
+    kit::SetInstallValues(section, 2, dir, dir);
+    if (!kit::WriteRegFile(dir + "/store.reg", section)) {
+        Die("cannot write the settings store");
+    }
+    setenv("TESSIVON_REGISTRY", (dir + "/store.reg").c_str(), 1);
+    setenv("TESSIVON_PLATFORM", "headless", 1);
+    setenv("TESSIVON_DEPTH", "32", 1);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    unsetenv("TESSIVON_INPUT");
+    unsetenv("TESSIVON_AUDIO");
+    if (PlatInit() != 1) {
+        Die("cannot start the headless platform");
+    }
+    ResetShellState();
+    gShell.instance = 1;
+    if (!LoadCfg("Vorn", "tessivon") || !RegisterWndClass() || !CreateMainWnd(&gWindow)) {
+        Die("cannot read the settings or make the window");
+    }
+    PlatShowWindow();
+    if (InitDirectX(gShell.instance, gWindow) != 0 || !InitGame(gWindow, "START")) {
+        Die("cannot set the game up");
+    }
+    gMouseInput = {};
+    gPreviousFrame = PlatGetTime();
+    atexit(StopGame);
+    started = true;
+}
+
+void ResetGameState() {
+    // The return to the title drops the scene's resources and the sound; its
+    // cross-fade and the title script are not wanted here.
+    ResetGame();
+    if (gSndMgr != nullptr) {
+        StopBgm(gSndMgr);
+    }
+    FreeScript();
+    gTrans = {};
+    gScreens.saveLock = 0;
+    gScreens.saveOpen = 0;
+    gScreens.loadOpen = 0;
+    gCfg = {};
+    memset(&gScriptVars, 0, sizeof gScriptVars);
+    memset(&gReadFlags, 0, sizeof gReadFlags);
+    memset(gChapterTitle, 0, sizeof gChapterTitle);
+    SeedRandom(1);
+    gQuit.quitConfirmed = 0;
+    gQuit.closeRequested = 0;
+    gShell.windowClosed = 0;
+    gShell.active = 1;
+    PlatMsg msg;
+    while (PlatPeekMessage(&msg)) {
+    }
+}
+
+int LoadPlainScript(const char* name, const uint8_t* plain, size_t size) {
+    kit::Bytes disk = kit::RotateScript(kit::Bytes(plain, plain + size));
+    WriteWorkFile(std::string(name) + ".qsc", disk);
+    return LoadScript(SCRIPT_ARCHIVE, name);
+}
+
+int RunFrames(int frames) {
+    int run = 0;
+    for (; run < frames; run++) {
+        uint32_t now = PlatGetTime();
+        uint32_t elapsed = now - gPreviousFrame;
+        gPreviousFrame = now;
+        ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, gCursor.owned);
+        DispatchInput(&gKeyInput, &gMouseInput, &gPadInput, now, gWindow);
+        UpdateTimers(gWindow, now);
+        RunScript(gWindow, gInputMode, now);
+        UpdateFrame(elapsed, gInputMode, now);
+        DrawGameCursor(gWindow);
+        gShell.redrawRequest = 0;
+        // The picture is not presented: the headless backend's conversion of
+        // the whole back buffer would take most of the time, and it reads no
+        // input.
+        RunAutoSave();
+        // A request to end the program (a fatal script error, the end of the
+        // game) ends the run; other messages only need taking.
+        bool end = false;
+        PlatMsg msg;
+        while (PlatPeekMessage(&msg)) {
+            end = end || msg.type == PMSG_CLOSE || msg.type == PMSG_QUIT || msg.type == PMSG_END ||
+                  msg.type == PMSG_DESTROY;
+        }
+        PlatSleep(FRAME_MS);
+        if (end || gQuit.quitConfirmed) {
+            run++;
+            break;
+        }
+    }
+    return run;
+}
+
+kit::Bytes Assemble(const std::string& source) {
+    kit::Bytes plain;
+    std::string error;
+    if (!kit::AssembleScriptText(source, &plain, &error)) {
+        Die(error.c_str());
+    }
+    return plain;
+}
+
+} // namespace fuzz
