@@ -30,6 +30,7 @@
 #include "script/script.h"
 #include "base/vars.h"
 #include "base/cfg.h"
+#include "base/errtext.h"
 #include "input/cursor.h"
 #include "shell/dispatch.h"
 #include "input/input.h"
@@ -374,8 +375,7 @@ void ResetGameState() {
     memset(&gReadFlags, 0, sizeof gReadFlags);
     memset(gChapterTitle, 0, sizeof gChapterTitle);
     SeedRandom(1);
-    gQuit.quitConfirmed = 0;
-    gQuit.closeRequested = 0;
+    ResetQuitState();
     gShell.windowClosed = 0;
     gShell.active = 1;
     PlatMsg msg;
