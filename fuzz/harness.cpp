@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,9 @@ void WriteArc(const std::string& path, const std::vector<kit::ArcTypeSource>& ty
 }
 
 } // namespace
+
+// The longest a RunFrames call goes on in real time.
+constexpr int kRunWallMs = 1500;
 
 const char* const kGameFiles[] = {"CHIP.ARC", "RIO.ARC", "bgm.arc", "se.arc", "voice.arc"};
 
@@ -390,8 +394,16 @@ int LoadPlainScript(const char* name, const uint8_t* plain, size_t size) {
 }
 
 int RunFrames(int frames) {
+    // A script that loops without ending its frame runs the interpreter's
+    // whole step budget every frame (about half a second with the fuzzer's
+    // instrumentation), so a run also ends after kRunWallMs of real time:
+    // further frames would only repeat the same loop.
+    auto start = std::chrono::steady_clock::now();
     int run = 0;
     for (; run < frames; run++) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kRunWallMs)) {
+            break;
+        }
         uint32_t now = PlatGetTime();
         uint32_t elapsed = now - gPreviousFrame;
         gPreviousFrame = now;
