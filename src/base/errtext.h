@@ -76,4 +76,3 @@ void RequestClose();
 int TakeCloseRequest();
 // Clears the quit record (start of a run, tests).
 void ResetQuitState();
-

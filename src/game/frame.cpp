@@ -62,7 +62,11 @@ void DrawYesno(int32_t /*frames*/) {
 } // namespace pending
 
 void CopyShownScene() {
-    BltEntry list[2] = {{SLOT_FRAME, gScene.shownScene, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, 0},
+    BltEntry list[2] = {{SLOT_FRAME,
+                         gScene.shownScene,
+                         {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
+                         {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
+                         0},
                         {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
 }
@@ -183,8 +187,8 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
                 FreeSlot(SLOT_MOVIE);
                 EndMovie();
             } else {
-                BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME, SLOT_MOVIE, {0, 0},
-                             MOVIE_ALPHA, nullptr, 0);
+                BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME,
+                             SLOT_MOVIE, {0, 0}, MOVIE_ALPHA, nullptr, 0);
             }
         }
 
@@ -268,7 +272,11 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     if (gYesno.open || pending::yesnoFading) {
         pending::DrawYesno(n);
     }
-    BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, 0},
+    BltEntry list[2] = {{SLOT_BACK,
+                         SLOT_FRAME,
+                         {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
+                         {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
+                         0},
                         {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
 }

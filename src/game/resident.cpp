@@ -11,8 +11,7 @@
 Sysmenu gSysmenu;
 ResidentMasks gResident;
 
-namespace {
-}
+namespace {}
 
 int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image, const QipEntry& picture) {
     *buf = {};

@@ -84,7 +84,7 @@ std::string PlatResolvePath(const char* path) {
                 if (!found.empty())
                     comp = found;
                 else
-                    matching = false;  // nothing below a missing component can exist
+                    matching = false; // nothing below a missing component can exist
             }
         }
         out += comp;

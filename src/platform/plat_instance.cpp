@@ -20,7 +20,7 @@
 namespace {
 
 struct InstanceState {
-    pid_t owner;  // the process that claimed (a forked child is not it)
+    pid_t owner; // the process that claimed (a forked child is not it)
     int lockFd;
     int sockFd;
     std::string sockPath;
@@ -77,7 +77,7 @@ void Listen(const std::string& path) {
         fprintf(stderr, "tessivon: %s is too long for a socket name\n", path.c_str());
         return;
     }
-    unlink(path.c_str());  // left by an instance that did not end cleanly; we hold the lock
+    unlink(path.c_str()); // left by an instance that did not end cleanly; we hold the lock
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
@@ -99,10 +99,11 @@ void Poke(const std::string& path) {
     if (fd < 0)
         return;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (sendto(fd, "raise", 5, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 5)
+        if (sendto(fd, "raise", 5, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&addr), sizeof addr) ==
+            5)
             break;
         if (errno == EAGAIN)
-            break;  // its queue is full of pokes already
+            break; // its queue is full of pokes already
         timespec ts = {0, 50 * 1000000L};
         nanosleep(&ts, nullptr);
     }
@@ -123,7 +124,7 @@ int PlatClaimSingleInstance(const char* name) {
         return 1;
     std::string dir = RuntimeDir();
     if (dir.empty())
-        return 1;  // nowhere to keep a lock: run alone rather than not at all
+        return 1; // nowhere to keep a lock: run alone rather than not at all
     std::string base = dir + "/" + FileName(name ? name : "");
     int fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -155,7 +156,7 @@ void PlatReleaseSingleInstance() {
     }
     if (gInst.sockFd >= 0)
         close(gInst.sockFd);
-    close(gInst.lockFd);  // the lock file stays: removing it would race a new start
+    close(gInst.lockFd); // the lock file stays: removing it would race a new start
     gInst = InstanceState{0, -1, -1, std::string()};
 }
 

@@ -20,8 +20,11 @@ struct Converter {
 
 // Length of the UTF-8 sequence at p (1 for a byte that starts none).
 size_t Utf8Length(const unsigned char* p, size_t left) {
-    size_t n = p[0] < 0x80 ? 1 : (p[0] & 0xE0) == 0xC0 ? 2 : (p[0] & 0xF0) == 0xE0 ? 3
-                               : (p[0] & 0xF8) == 0xF0 ? 4 : 1;
+    size_t n = p[0] < 0x80             ? 1
+               : (p[0] & 0xE0) == 0xC0 ? 2
+               : (p[0] & 0xF0) == 0xE0 ? 3
+               : (p[0] & 0xF8) == 0xF0 ? 4
+                                       : 1;
     if (n > left)
         return 1;
     for (size_t i = 1; i < n; ++i)
@@ -74,7 +77,8 @@ std::string PlatCp932ToUtf8(const char* text) {
     thread_local Converter conv("UTF-8", "CP932");
     // A lead byte with a bad trail byte: only the lead byte is replaced, the
     // trail byte is read again on its own.
-    return Convert(conv.cd, text, "\xEF\xBF\xBD", [](const unsigned char*, size_t) { return size_t(1); });
+    return Convert(conv.cd, text, "\xEF\xBF\xBD",
+                   [](const unsigned char*, size_t) { return size_t(1); });
 }
 
 std::string PlatUtf8ToCp932(const char* text) {

@@ -9,12 +9,12 @@
 namespace {
 
 struct WindowState {
-    std::mutex lock;  // guards queue only; posting may come from any thread
+    std::mutex lock; // guards queue only; posting may come from any thread
     std::deque<PlatMsg> queue;
     PlatWndProc proc;
     int hasWindow;
-    int active;     // last activation reported: 0 or 1
-    int minimised;  // last minimised flag reported
+    int active;    // last activation reported: 0 or 1
+    int minimised; // last minimised flag reported
     int textInput;
 };
 WindowState gWin;
@@ -76,7 +76,9 @@ void PlatDestroyWindow() {
     gWin.proc = nullptr;
 }
 
-int PlatHasWindow() { return gWin.hasWindow; }
+int PlatHasWindow() {
+    return gWin.hasWindow;
+}
 
 void PlatSetWindowTitle(const char* title) {
     if (gWin.hasWindow)
@@ -88,7 +90,9 @@ void PlatRaiseWindow() {
         PlatWindow().Raise();
 }
 
-int PlatIsMinimised() { return gWin.hasWindow ? PlatWindow().IsMinimised() : 0; }
+int PlatIsMinimised() {
+    return gWin.hasWindow ? PlatWindow().IsMinimised() : 0;
+}
 
 void PlatSetWindowMode(int fullScreen, int x, int y) {
     if (!gWin.hasWindow)
@@ -118,7 +122,9 @@ void PlatPostMessage(uint32_t type, int32_t a, int32_t b) {
     gWin.queue.push_back(PlatMsg{type, a, b});
 }
 
-void PlatPostQuitMessage(int32_t exitCode) { PlatPostMessage(PMSG_QUIT, exitCode, 0); }
+void PlatPostQuitMessage(int32_t exitCode) {
+    PlatPostMessage(PMSG_QUIT, exitCode, 0);
+}
 
 int PlatPeekMessage(PlatMsg* out) {
     PlatWindow().PumpEvents();
@@ -145,4 +151,6 @@ void PlatEnableTextInput(int on) {
     PlatWindow().SetTextInput(gWin.textInput);
 }
 
-int PlatIsTextInputOn() { return gWin.textInput; }
+int PlatIsTextInputOn() {
+    return gWin.textInput;
+}

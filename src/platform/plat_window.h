@@ -9,19 +9,19 @@
 
 enum PlatMsgType : uint32_t {
     PMSG_NONE = 0,
-    PMSG_DESTROY = 2,    // the window is being destroyed
-    PMSG_MOVE = 3,       // the window moved; a = x, b = y of its frame
-    PMSG_ACTIVATE = 6,   // a = 0 inactive, 1 active, 2 active by a click; b = 1 when minimised
-    PMSG_PAINT = 0x0F,   // the window needs its picture again
-    PMSG_CLOSE = 0x10,   // the user asked to close the window
-    PMSG_QUIT = 0x12,    // ends the message loop; a = exit code
+    PMSG_DESTROY = 2,  // the window is being destroyed
+    PMSG_MOVE = 3,     // the window moved; a = x, b = y of its frame
+    PMSG_ACTIVATE = 6, // a = 0 inactive, 1 active, 2 active by a click; b = 1 when minimised
+    PMSG_PAINT = 0x0F, // the window needs its picture again
+    PMSG_CLOSE = 0x10, // the user asked to close the window
+    PMSG_QUIT = 0x12,  // ends the message loop; a = exit code
     PMSG_DISPLAYCHANGE = 0x7E, // a = bits per pixel, b = (width | height << 16)
     PMSG_COMMAND = 0x111,      // a = command id (40001: Alt+Enter)
     PMSG_TIMER = 0x113,
-    PMSG_MOUSEMOVE = 0x200,    // a = x, b = y in client coordinates
-    PMSG_END = 0x8001,         // the host asks for a confirmed quit (headless "end", a
-                               // signal, the run time used up)
-    PMSG_RAISE = 0x8002,       // a second start asked this instance to come to the front
+    PMSG_MOUSEMOVE = 0x200, // a = x, b = y in client coordinates
+    PMSG_END = 0x8001,      // the host asks for a confirmed quit (headless "end", a
+                            // signal, the run time used up)
+    PMSG_RAISE = 0x8002,    // a second start asked this instance to come to the front
 };
 
 struct PlatMsg {
@@ -36,11 +36,11 @@ using PlatWndProc = int32_t (*)(const PlatMsg& msg);
 constexpr uint32_t PLAT_CMD_TOGGLE_DISPLAY = 40001;
 
 struct PlatWindowDesc {
-    const char* title;  // code page 932 text, converted at the edge
-    int width;          // client area
+    const char* title; // code page 932 text, converted at the edge
+    int width;         // client area
     int height;
-    int x, y;           // frame position in windowed mode
-    int fullScreen;     // 1: a desktop-sized borderless window
+    int x, y;       // frame position in windowed mode
+    int fullScreen; // 1: a desktop-sized borderless window
 };
 
 // Creates the one window (hidden until PlatShowWindow). Messages taken from the

@@ -17,7 +17,6 @@ AnmRecord gAnms[ANM_LAYER_COUNT];
 
 namespace {
 
-
 int IsTrackIndex(int32_t layer, int32_t track) {
     return layer >= 0 && layer < ANM_LAYER_COUNT && track >= 0 && track < ANM_TRACK_COUNT;
 }

@@ -125,8 +125,8 @@ void WhiteOutBackground(int32_t target) {
         FillSlot(SLOT_TEMP2, COLOUR_WHITE);
         MaskPlane plane = {aligned, static_cast<int32_t>(entry.width),
                            static_cast<int32_t>(entry.height)};
-        BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {bg.src.left, bg.src.top}, target, target,
-                     SLOT_TEMP2, {0, 0}, 0, &plane, BLEND_MASK);
+        BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {bg.src.left, bg.src.top}, target,
+                     target, SLOT_TEMP2, {0, 0}, 0, &plane, BLEND_MASK);
         FreeSlot(SLOT_TEMP2);
     }
     free(raw);

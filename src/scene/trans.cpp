@@ -27,7 +27,6 @@ int32_t IsMsgSkipping() {
     return gSceneHooks.isMsgSkipping ? gSceneHooks.isMsgSkipping() : 0;
 }
 
-
 constexpr size_t RULE_BYTES = size_t(SCREEN_WIDTH) * SCREEN_HEIGHT;
 constexpr uint32_t TRAIL_ALPHA = 176; // weight of the previous push picture
 constexpr int32_t RULE_STEPS = 511;
@@ -44,14 +43,16 @@ int EndsBeforeLastStep(int32_t kind) {
 }
 
 void CopySlot(int32_t dst, int32_t src) {
-    BltEntry list[2] = {{dst, src, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, 0},
-                        {BLT_LIST_END, 0, {}, {}, 0}};
+    BltEntry list[2] = {
+        {dst, src, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, 0},
+        {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
 }
 
 // A cross-fade of the whole screen: B over A with a constant alpha.
 void CrossFade(int32_t dst, int32_t a, int32_t b, uint32_t alpha, uint32_t flags) {
-    BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, dst, a, b, {0, 0}, alpha, nullptr, flags);
+    BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, dst, a, b, {0, 0}, alpha, nullptr,
+                 flags);
 }
 
 void BlendRuleAlpha(int32_t oldScene, int32_t newScene, uint32_t flags) {
@@ -59,8 +60,8 @@ void BlendRuleAlpha(int32_t oldScene, int32_t newScene, uint32_t flags) {
         return;
     }
     MaskPlane plane = {gRuleAlpha, SCREEN_WIDTH, SCREEN_HEIGHT};
-    BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, oldScene, newScene, {0, 0}, 0, &plane,
-                 flags);
+    BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, oldScene, newScene,
+                 {0, 0}, 0, &plane, flags);
 }
 
 // Not built yet: the drawing kernels of the other kinds (and the push picture
@@ -274,8 +275,7 @@ int MakeRuleAlpha(int32_t t, int32_t inverted) {
 
 void UpdateTrans() {
     if (gTrans.active) {
-        if (gTrans.progress == 0 &&
-            ((GetEffectSkip() && gTrans.kind != 0) || IsMsgSkipping())) {
+        if (gTrans.progress == 0 && ((GetEffectSkip() && gTrans.kind != 0) || IsMsgSkipping())) {
             if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
                 gTrans.kind = TRANS_CUT;
                 gTrans.duration = 0;

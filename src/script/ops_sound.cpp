@@ -74,7 +74,6 @@ int32_t VoiceClass(int16_t group) {
     return group != 0 ? CLASS_VOICE_OTHER : CLASS_VOICE_MAIN;
 }
 
-
 OpResult RunBgm(ScriptCtx& ctx) {
     OperandReader r = BeginOperands();
     bool crossFade = ReadU8(r) != 0;

@@ -28,7 +28,6 @@ struct CmdLineOptions {
 };
 extern CmdLineOptions gOptions;
 
-
 constexpr int START_SCRIPT_SIZE = 260;
 // A frame starts at most every FRAME_MS milliseconds.
 constexpr uint32_t FRAME_MS = 15;

@@ -227,7 +227,7 @@ int32_t ReplayVoice() {
     if (gTextHooks.voiceReplayed)
         gTextHooks.voiceReplayed();
     StopAllVoices();
-    int32_t index = !gBlog.screenOpen                ? GetNewestBlog()
+    int32_t index = !gBlog.screenOpen              ? GetNewestBlog()
                     : gTextHooks.hoveredBlogRecord ? gTextHooks.hoveredBlogRecord()
                                                    : -1;
     if (index < 0 || index >= BLOG_RECORD_COUNT) {

@@ -97,8 +97,8 @@ int LoadFace(const char* name) {
     if (!LoadQipToSurfaceEx(SLOT_FACE, 1, &gFaceEntry, &bpp, CHIP_ARCHIVE, (base + ".qip").c_str()))
         return 0;
     // The mask is read at the face's size: one of another size fails.
-    if (!LoadPictureMask(1, (base + ".msk").c_str(), CHIP_ARCHIVE, gFaceEntry.width, gFaceEntry.height,
-                         &gFace.maskBuf, &gFace.mask, &gFaceMaskEntry)) {
+    if (!LoadPictureMask(1, (base + ".msk").c_str(), CHIP_ARCHIVE, gFaceEntry.width,
+                         gFaceEntry.height, &gFace.maskBuf, &gFace.mask, &gFaceMaskEntry)) {
         FreeFace();
         return 0;
     }

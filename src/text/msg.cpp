@@ -137,9 +137,9 @@ void RebuildMsgWnd(const CfgPoint& pos) {
         const uint8_t* baseMask = GetMsgWndPartMask(MSGWND_PART_BASE);
         MaskPlane mask{baseMask, int32_t(gMsgWnd.parts[MSGWND_PART_BASE].width),
                        int32_t(gMsgWnd.parts[MSGWND_PART_BASE].height)};
-        BlendSurface({MSG_WND_WIDTH, MSG_WND_HEIGHT}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND_BG, SLOT_FRAME,
-                     SLOT_MSGWND_PARTS + MSGWND_PART_BASE, {0, 0}, 0, baseMask ? &mask : nullptr,
-                     BLEND_MASK);
+        BlendSurface({MSG_WND_WIDTH, MSG_WND_HEIGHT}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND_BG,
+                     SLOT_FRAME, SLOT_MSGWND_PARTS + MSGWND_PART_BASE, {0, 0}, 0,
+                     baseMask ? &mask : nullptr, BLEND_MASK);
         gMsg.redraw = 0;
     }
     Surface* bg = GetSlotSurface(SLOT_MSGWND_BG);

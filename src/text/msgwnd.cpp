@@ -108,9 +108,8 @@ int32_t PickButtonImage(int32_t b) {
         if (Ask(gTextHooks.isQuickSaveLit)) {
             if (IsSndPlaying(gSndMgr, kQuickSaveSeChannel, SND_SE))
                 img = MSGWND_PART_LIT_QSAVE;
-            else
-                if (gTextHooks.putOutQuickSave)
-                    gTextHooks.putOutQuickSave();
+            else if (gTextHooks.putOutQuickSave)
+                gTextHooks.putOutQuickSave();
         }
         break;
     case MSGWND_BTN_QLOAD:
@@ -324,7 +323,8 @@ void StopSkip() {
 int AllocMsgTextAlpha() {
     FreeMsgTextAlpha();
     // Rows of the alpha buffer start 8-byte aligned as the blend reads them.
-    gMsgWnd.textAlphaBuf = static_cast<uint8_t*>(calloc(size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT + 8, 1));
+    gMsgWnd.textAlphaBuf =
+        static_cast<uint8_t*>(calloc(size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT + 8, 1));
     if (!gMsgWnd.textAlphaBuf)
         return 0;
     uintptr_t p = reinterpret_cast<uintptr_t>(gMsgWnd.textAlphaBuf);

@@ -171,8 +171,9 @@ void DrawMessageUnderPanel(int32_t rerenderMessage) {
         if (baseMask != nullptr) {
             MaskPlane mask{baseMask, static_cast<int32_t>(base.width),
                            static_cast<int32_t>(base.height)};
-            BlendSurface({MSG_WND_WIDTH, MSG_WND_HEIGHT}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND, SLOT_FRAME,
-                         SLOT_MSGWND_PARTS + MSGWND_PART_BASE, {0, 0}, 0, &mask, BLEND_MASK);
+            BlendSurface({MSG_WND_WIDTH, MSG_WND_HEIGHT}, {pos.x, pos.y}, {0, 0}, SLOT_MSGWND,
+                         SLOT_FRAME, SLOT_MSGWND_PARTS + MSGWND_PART_BASE, {0, 0}, 0, &mask,
+                         BLEND_MASK);
         }
         const uint8_t* plateMask = GetMsgWndPartMask(MSGWND_PART_NAMEPLATE);
         const QipEntry& plate = gMsgWnd.parts[MSGWND_PART_NAMEPLATE];
@@ -201,8 +202,9 @@ void DrawMessageUnderPanel(int32_t rerenderMessage) {
     }
     if (wasRedraw) {
         if (gAntialiasText) {
-            BlendThroughAlpha(SLOT_MSGWND, SLOT_MSGTEXT, gMsgWnd.textAlpha, MSG_WND_WIDTH, MSG_WND_HEIGHT,
-                              MSG_REBLEND_X, MSG_REBLEND_Y, MSG_REBLEND_W, MSG_REBLEND_H);
+            BlendThroughAlpha(SLOT_MSGWND, SLOT_MSGTEXT, gMsgWnd.textAlpha, MSG_WND_WIDTH,
+                              MSG_WND_HEIGHT, MSG_REBLEND_X, MSG_REBLEND_Y, MSG_REBLEND_W,
+                              MSG_REBLEND_H);
         } else {
             CopyRect(SLOT_MSGWND, SLOT_MSGTEXT, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT},
                      {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, BLTFAST_SRCCOLORKEY);

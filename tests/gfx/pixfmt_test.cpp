@@ -76,7 +76,7 @@ TEST_P(PixelFormat, ConvertsBothWays) {
     ASSERT_EQ(UploadPlanarImage(3, 4, 1, planes.data(), 1, nullptr, "x.qip"), 1);
     EXPECT_EQ(ReadSurfacePixel(GetSlotSurface(3), 0, 0), d.orange);
     EXPECT_EQ(GetSlotSurface(3)->colorKey, d.orange);
-    if (d.bpp == 32) {  // the fourth byte stays 0
+    if (d.bpp == 32) { // the fourth byte stays 0
         EXPECT_EQ(GetSlotSurface(3)->pixels[3], 0);
     }
 }

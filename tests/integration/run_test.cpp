@@ -225,7 +225,7 @@ TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
         EXPECT_EQ(kit::GetU16(sys, 0), run); // v1000 counts the runs
         EXPECT_GE(kit::GetU16(sys, 2), 66);  // v1001: frames of one second
         EXPECT_LE(kit::GetU16(sys, 2), 68);
-        EXPECT_EQ(kit::GetU16(sys, 4), 55); // v1002: 1 + 2 + ... + 10
+        EXPECT_EQ(kit::GetU16(sys, 4), 55);   // v1002: 1 + 2 + ... + 10
         EXPECT_EQ(kit::GetU16(sys, 12), run); // v1006: the story ended at its title
     }
 }

@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-
 namespace {
 
 int CountEntries(const std::string& dir) {
@@ -35,7 +34,7 @@ TEST(PlatFile, ResolvesBackslashesAndCaseComponentByComponent) {
 
 TEST(PlatFile, CaseLookupIgnoresAsciiCaseOnly) {
     TempDir t;
-    WriteFile(t / "\xc3\x89t\xc3\xa9.txt", "x");  // "Été.txt" in UTF-8
+    WriteFile(t / "\xc3\x89t\xc3\xa9.txt", "x"); // "Été.txt" in UTF-8
     EXPECT_EQ(PlatResolvePath((t / "\xc3\x89T\xc3\xa9.TXT").c_str()), t / "\xc3\x89t\xc3\xa9.txt");
     // Non-ASCII letters of another case do not match.
     EXPECT_EQ(PlatResolvePath((t / "\xc3\xa9t\xc3\xa9.txt").c_str()), t / "\xc3\xa9t\xc3\xa9.txt");
@@ -107,7 +106,7 @@ TEST(PlatFile, AtomicWriteCreatesAndReplaces) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(PlatWriteFileAtomic((t / "empty").c_str(), nullptr, 0), 1);
     EXPECT_EQ(ReadFile(t / "empty"), "");
-    EXPECT_EQ(CountEntries(t.path), 2);  // no temporary file is left
+    EXPECT_EQ(CountEntries(t.path), 2); // no temporary file is left
 }
 
 TEST(PlatFile, ReadFileReadsUpToItsBoundThroughTheCaseLookup) {
@@ -139,9 +138,8 @@ TEST(PlatFile, FailedAtomicWriteLeavesTheOldFileWhole) {
     TempDir t;
     WriteFile(t / "save01", "old contents");
     std::string big(100000, 'n');
-    int r = WithFileSizeLimit(1000, [&] {
-        return PlatWriteFileAtomic((t / "save01").c_str(), big.data(), big.size());
-    });
+    int r = WithFileSizeLimit(
+        1000, [&] { return PlatWriteFileAtomic((t / "save01").c_str(), big.data(), big.size()); });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(ReadFile(t / "save01"), "old contents");
     EXPECT_EQ(CountEntries(t.path), 1);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <random>
 
-
 namespace {
 
 // "ＭＳ ゴシック", the face the game's own text names.

@@ -26,7 +26,7 @@ TEST(PlatInstance, SecondStartRaisesTheFirst) {
     setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
     RestartHeadless();
     ASSERT_EQ(PlatClaimSingleInstance("tessivon"), 1);
-    EXPECT_EQ(PlatClaimSingleInstance("tessivon"), 1);  // the holder asking again
+    EXPECT_EQ(PlatClaimSingleInstance("tessivon"), 1); // the holder asking again
     PlatMsg m;
     EXPECT_EQ(PlatPeekMessage(&m), 0);
 

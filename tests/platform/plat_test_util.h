@@ -53,8 +53,8 @@ inline std::string ReadFile(const std::string& path) {
 // (a null value unsets one).
 inline void RestartHeadless(std::initializer_list<std::pair<const char*, const char*>> env = {}) {
     PlatShutdown();
-    for (const char* name : {"TESSIVON_CLOCK", "TESSIVON_TIME", "TESSIVON_DEPTH", "TESSIVON_INPUT",
-                             "TESSIVON_RUN_MS"})
+    for (const char* name :
+         {"TESSIVON_CLOCK", "TESSIVON_TIME", "TESSIVON_DEPTH", "TESSIVON_INPUT", "TESSIVON_RUN_MS"})
         unsetenv(name);
     setenv("TESSIVON_PLATFORM", "headless", 1);
     for (const auto& [name, value] : env) {
@@ -68,8 +68,7 @@ inline void RestartHeadless(std::initializer_list<std::pair<const char*, const c
 
 // Runs fn with writes limited to limit bytes per file (root ignores
 // permissions, so this is how tests make a write fail); fn's result.
-template <typename Fn>
-auto WithFileSizeLimit(rlim_t limit, Fn fn) {
+template <typename Fn> auto WithFileSizeLimit(rlim_t limit, Fn fn) {
     struct rlimit old;
     getrlimit(RLIMIT_FSIZE, &old);
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);

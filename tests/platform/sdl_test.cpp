@@ -56,7 +56,7 @@ TEST_F(Sdl, WithoutADisplayTheWindowFailsAndBoxesStillPrint) {
 TEST_F(Sdl, AFallbackDriverThatShowsNothingIsNoDisplay) {
     Start("");
     unsetenv("SDL_VIDEODRIVER");
-    setenv("DISPLAY", ":9999", 1);  // no X server there
+    setenv("DISPLAY", ":9999", 1); // no X server there
     setenv("WAYLAND_DISPLAY", "tessivon-no-such-wayland", 1);
     ::testing::internal::CaptureStderr();
     PlatWindowDesc desc = {"t", 800, 600, 0, 0, 0};

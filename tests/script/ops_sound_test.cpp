@@ -313,9 +313,9 @@ TEST(SeEntryVolume, TenthsOfTheSettingTruncatedAndKeptInRange) {
         int32_t tenths;
         int32_t volume;
     } cases[] = {
-        {1000, 10, 1000}, {1000, 5, 500},       {999, 3, 299},         {1000, 0, 0},
-        {1000, -3, 0},    {1000, 127, 1000},    {INT32_MAX, 127, 1000}, {INT32_MIN, 127, 0},
-        {-500, -128, 1000},
+        {1000, 10, 1000},       {1000, 5, 500},      {999, 3, 299},
+        {1000, 0, 0},           {1000, -3, 0},       {1000, 127, 1000},
+        {INT32_MAX, 127, 1000}, {INT32_MIN, 127, 0}, {-500, -128, 1000},
     };
     for (const Case& c : cases) {
         gSettings = {};
