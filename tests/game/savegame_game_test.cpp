@@ -48,6 +48,23 @@ struct SaveGameGameTest : ::testing::Test {
         ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
     }
     static int RunFrame(uint32_t now) { return RunScript({}, INPUT_MODE_MOUSE, now); }
+    // Starts the game on a script that shows BG01 with the sprite CHARA1 and
+    // saves it into slot.
+    void SaveBackgroundAndSprite(int32_t slot) {
+        kit::Bytes plain;
+        WriteStart(R"(
+            OP_BG 40, 0, 0, 0, "BG01"
+            OP_SPRITE 0, 60, 200, 3, 0, "CHARA1"
+            OP_NEXT_FRAME
+        idle:
+            OP_NEXT_FRAME
+            OP_JUMP idle
+        )",
+                   &plain);
+        ASSERT_EQ(InitGame({}, "START"), 1);
+        ASSERT_EQ(RunFrame(1000), 1);
+        ASSERT_EQ(SaveGame(slot, 0), 1);
+    }
 };
 
 bool SameRect(const SlotRect& a, const SlotRect& b) {
@@ -229,19 +246,7 @@ namespace {
 // the new picture is a scene composed of what did load (the background), on
 // its way to the screen, not the picture of the game that was running before.
 TEST_F(SaveGameGameTest, AFailedReloadStillLeavesAComposedScene) {
-    kit::Bytes plain;
-    WriteStart(R"(
-        OP_BG 40, 0, 0, 0, "BG01"
-        OP_SPRITE 0, 60, 200, 3, 0, "CHARA1"
-        OP_NEXT_FRAME
-    idle:
-        OP_NEXT_FRAME
-        OP_JUMP idle
-    )",
-               &plain);
-    ASSERT_EQ(InitGame({}, "START"), 1);
-    ASSERT_EQ(RunFrame(1000), 1);
-    ASSERT_EQ(SaveGame(4, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(SaveBackgroundAndSprite(4));
 
     std::vector<kit::ChipEntry> scene;
     for (kit::ChipEntry& e : kit::SceneChipEntries()) {
@@ -267,19 +272,7 @@ TEST_F(SaveGameGameTest, AFailedReloadStillLeavesAComposedScene) {
 }
 
 TEST_F(SaveGameGameTest, ASpriteMaskOfAnotherSizeFailsTheReloadAndIsNotRead) {
-    kit::Bytes plain;
-    WriteStart(R"(
-        OP_BG 40, 0, 0, 0, "BG01"
-        OP_SPRITE 0, 60, 200, 3, 0, "CHARA1"
-        OP_NEXT_FRAME
-    idle:
-        OP_NEXT_FRAME
-        OP_JUMP idle
-    )",
-               &plain);
-    ASSERT_EQ(InitGame({}, "START"), 1);
-    ASSERT_EQ(RunFrame(1000), 1);
-    ASSERT_EQ(SaveGame(4, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(SaveBackgroundAndSprite(4));
 
     // The sprite's mask in the archive is smaller than its picture now: the
     // load's reload refuses it rather than compose the sprite through it.
