@@ -339,13 +339,16 @@ int64_t SeedNumber(const std::string& operand) {
     return it != numbers.end() ? it->second : 1;
 }
 
-// One instruction with seed operands into a.
-void AddSeedOp(kit::ScriptAsm& a, const kit::AsmOpInfo& op) {
+// One instruction with seed operands into a; with longText, every string
+// operand is that text instead (longer than the buffers names are kept in).
+void AddSeedOp(kit::ScriptAsm& a, const kit::AsmOpInfo& op, const std::string& longText = "") {
     std::vector<kit::AsmArg> args;
     for (const kit::AsmOperand& o : op.operands) {
         switch (o.type) {
         case kit::AsmType::Str:
-            if (op.name == "OP_NAMED_TEXT") {
+            if (!longText.empty()) {
+                args.push_back(kit::RawText(longText));
+            } else if (op.name == "OP_NAMED_TEXT") {
                 args.push_back(o.name == "name" ? "ミナ" : "どうしよう？");
             } else {
                 args.push_back(SeedString(op.name));
@@ -405,6 +408,28 @@ void MakeScriptSeeds() {
             c = char(tolower(c));
         }
         Put("script", name, plain);
+
+        // And with its strings at the length of the largest name buffers
+        // (255 bytes and a NUL) and longer than a message (1100 bytes).
+        bool hasString = false;
+        for (const kit::AsmOperand& o : op.operands) {
+            hasString = hasString || o.type == kit::AsmType::Str;
+        }
+        for (size_t length : {size_t(255), size_t(1100)}) {
+            if (!hasString) {
+                break;
+            }
+            kit::ScriptAsm l;
+            l.Label("top");
+            AddSeedOp(l, op, std::string(length, 'x'));
+            l.Op("OP_NEXT_FRAME", {});
+            l.Label("end");
+            l.Op("OP_END_OF_FILE", {});
+            if (!l.Build(&plain)) {
+                fuzz::Die(l.error.c_str());
+            }
+            Put("script", name + "-long" + std::to_string(length), plain);
+        }
     }
     for (const char* name :
          {"OggS", "BG01", "BG02", "CHARA1", "CHARA2", "NEKO", "NEKOANM", "RULE01", "WEATHER",

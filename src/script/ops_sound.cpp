@@ -80,7 +80,7 @@ OpResult RunBgm(ScriptCtx& ctx) {
     bool crossFade = ReadU8(r) != 0;
     uint16_t fadeMs = ReadU16(r);
     char name[SND_NAME_BUFFER];
-    ReadSndName(r, name, sizeof gBgm.name);
+    ReadSndName(r, name, sizeof name);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }

@@ -232,6 +232,25 @@ TEST_F(SoundOpsTest, MalformedSoundOperandsAreDamagedScripts) {
     EXPECT_STREQ(gSeEntries[0].name, "abcdefghijk.ogg");
 }
 
+// A music name of 252 to 255 bytes fits the music record (260 bytes with
+// ".ogg" and its NUL) but not the instruction's own 256-byte name buffer: a
+// damaged script, never a write past that buffer (the script fuzz target's
+// seed of a 255-byte name found it under AddressSanitizer).
+TEST_F(SoundOpsTest, AMusicNameLongerThanItsBufferIsADamagedScript) {
+    OpenSound();
+    for (size_t length : {size_t(252), size_t(255)}) {
+        SCOPED_TRACE(length);
+        ResetShellState();
+        gBgm = {};
+        Load("OP_BGM 0, 0, \"" + std::string(length, 'b') + "\"\nOP_NEXT_FRAME\n");
+        std::string err = RunFrame();
+        EXPECT_NE(err.find(kScriptErrorCaption + std::string("[START]")), std::string::npos) << err;
+        EXPECT_EQ(DrainMessages(), 1);
+        EXPECT_EQ(gBgm.playing, 0);
+        EXPECT_STREQ(gBgm.name, "");
+    }
+}
+
 // The mixed sound of a headless run holds the music and the voice the script started.
 TEST_F(SoundOpsTest, HeadlessAudioHoldsTheScriptsMusicAndVoice) {
     std::string wav = tmp_ / "out.wav";
