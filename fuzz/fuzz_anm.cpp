@@ -17,9 +17,9 @@ void Play(const char* name, const kit::Bytes& script, int32_t layer) {
     if (!fuzz::LoadPlainScript(name, script.data(), script.size())) {
         fuzz::Die("the animation script does not load");
     }
-    if (fuzz::RunFrames(1) != 1) {
-        return; // the file was refused: a script error ends the run
-    }
+    // The instruction loads the file in the first frame (a refused file is
+    // a script error; the tracks then start on an empty record).
+    fuzz::RunFrames(1);
     uint32_t now = PlatGetTime();
     for (int32_t track = 0; track < ANM_TRACK_COUNT; track++) {
         StartAnmTrack(layer, track, now);

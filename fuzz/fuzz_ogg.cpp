@@ -24,7 +24,7 @@ PlatSoundDevice* gDevice = nullptr;
 kit::Bytes gNext;
 uint64_t gMixedMs = 0;
 
-uint64_t FramesAt(uint64_t ms) {
+uint64_t GetFramesAt(uint64_t ms) {
     return ms * kRate / 1000;
 }
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<int16_t> mix;
         for (int pass = 0; pass < kMaxPasses && IsSndStreamRunning(s.get()); pass++) {
             StepSndStream(s.get());
-            uint32_t frames = uint32_t(FramesAt(gMixedMs + SND_PASS_MS) - FramesAt(gMixedMs));
+            uint32_t frames = uint32_t(GetFramesAt(gMixedMs + SND_PASS_MS) - GetFramesAt(gMixedMs));
             mix.resize(size_t(frames) * 2);
             PlatMixSound(mix.data(), frames);
             gMixedMs += SND_PASS_MS;

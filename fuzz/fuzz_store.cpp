@@ -55,7 +55,7 @@ std::vector<Written> ListWritten() {
             {"DeactiveSnd", &s.DeactiveSnd, 4}};
 }
 
-bool SameName(const std::string& a, const std::string& b) {
+bool IsSameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -155,7 +155,7 @@ bool HasDanglingContinuation(const uint8_t* data, size_t size) {
     size_t i = 0;
     while (i < lines.size() &&
            !(IsSectionLine(lines[i]) &&
-             SameName(TrimLine(lines[i].substr(1, lines[i].size() - 2)), kSection))) {
+             IsSameName(TrimLine(lines[i].substr(1, lines[i].size() - 2)), kSection))) {
         i++;
     }
     for (i++; i < lines.size() && !IsSectionLine(lines[i]); i++) {
@@ -185,7 +185,7 @@ std::string ReadStore() {
     return std::string(bytes.begin(), bytes.end());
 }
 
-uint32_t Hash(const uint8_t* data, size_t size) {
+uint32_t HashBytes(const uint8_t* data, size_t size) {
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < size; i++) {
         h = (h ^ data[i]) * 16777619u;
@@ -219,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!LoadCfg(kMaker, kProduct)) {
         fuzz::Die("LoadCfg refused a store that opens");
     }
-    uint32_t h = Hash(data, size);
+    uint32_t h = HashBytes(data, size);
     gSettings.AutoSkip = int32_t(h & 1);
     gSettings.MsgSpeed = int32_t(h >> 1 & 3);
     gSettings.WndPos = {int32_t(h >> 3 & 0x3FF), -int32_t(h >> 13 & 0xFF)};
@@ -260,9 +260,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Die("the font name written does not read back");
     }
     for (size_t i = 0; i < names.size(); i++) {
-        bool isWritten = SameName(names[i], "FontName");
+        bool isWritten = IsSameName(names[i], "FontName");
         for (const Written& w : written) {
-            isWritten = isWritten || SameName(names[i], w.name);
+            isWritten = isWritten || IsSameName(names[i], w.name);
         }
         if (!isWritten && !(Query(key, names[i]) == before[i])) {
             fprintf(stderr, "value \"%s\"\n", names[i].c_str());

@@ -74,7 +74,7 @@ std::string ReadSourceFile(const std::string& relative) {
     return text.str();
 }
 
-kit::Bytes Ogg(const std::vector<std::string>& parts, int channels) {
+kit::Bytes EncodeOgg(const std::vector<std::string>& parts, int channels) {
     kit::Bytes out;
     std::string error;
     if (!kit::BuildOggFromParts(parts, channels, 44100, 0.1f, &out, &error)) {
@@ -84,7 +84,7 @@ kit::Bytes Ogg(const std::vector<std::string>& parts, int channels) {
 }
 
 // A 100 x 40 bit mask of diagonal bands.
-kit::Bytes WeatherFil() {
+kit::Bytes MakeWeatherFil() {
     constexpr uint32_t w = 100;
     constexpr uint32_t h = 40;
     kit::Bytes pixels(size_t(w) * h);
@@ -278,7 +278,7 @@ void WriteChipArc(const std::string& file, const uint8_t* data, size_t size) {
 
 void WriteGameFiles(const std::string& dir) {
     std::vector<kit::ChipEntry> extra = kit::SceneChipEntries();
-    extra.push_back({"WEATHER.fil", WeatherFil()});
+    extra.push_back({"WEATHER.fil", MakeWeatherFil()});
     if (!kit::WriteFileBytes(dir + "/CHIP.ARC", kit::BuildResidentChipArc(extra))) {
         Die("cannot write CHIP.ARC");
     }
@@ -298,11 +298,12 @@ void WriteGameFiles(const std::string& dir) {
     WriteArc(dir + "/RIO.ARC", {qsc, def});
     // Short sounds under the names the demo scripts and the engine use.
     WriteArc(dir + "/bgm.arc",
-             {{"ogg", {{"theme", Ogg({"tone:262:200:0.25", "tone:392:200"}, 2)}}}});
+             {{"ogg", {{"theme", EncodeOgg({"tone:262:200:0.25", "tone:392:200"}, 2)}}}});
     WriteArc(dir + "/se.arc", {{"ogg",
-                                {{"chime", Ogg({"tone:1047:120:0.4"}, 1)},
-                                 {"qsave", Ogg({"tone:880:60:0.3"}, 1)}}}});
-    WriteArc(dir + "/voice.arc", {{"ogg", {{"hello", Ogg({"tone:660:150", "silence:40"}, 1)}}}});
+                                {{"chime", EncodeOgg({"tone:1047:120:0.4"}, 1)},
+                                 {"qsave", EncodeOgg({"tone:880:60:0.3"}, 1)}}}});
+    WriteArc(dir + "/voice.arc",
+             {{"ogg", {{"hello", EncodeOgg({"tone:660:150", "silence:40"}, 1)}}}});
 }
 
 void StartGame() {

@@ -57,7 +57,7 @@ void PutText(const std::string& target, const std::string& name, const std::stri
 constexpr size_t kMaxDictEntry = 64;
 
 // A dictionary entry: the bytes as a quoted string with \xHH escapes.
-std::string DictEntry(const kit::Bytes& bytes) {
+std::string FormatDictEntry(const kit::Bytes& bytes) {
     std::string out = "\"";
     char hex[8];
     for (uint8_t b : bytes) {
@@ -71,7 +71,7 @@ std::string DictEntry(const kit::Bytes& bytes) {
     return out + "\"";
 }
 
-kit::Bytes Random(size_t n, uint32_t seed) {
+kit::Bytes MakeRandomBytes(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     kit::Bytes out(n);
     for (uint8_t& b : out) {
@@ -80,8 +80,8 @@ kit::Bytes Random(size_t n, uint32_t seed) {
     return out;
 }
 
-kit::Bytes Qip(const std::vector<kit::QipImageSource>& images, uint16_t bpp,
-               kit::LzssPacking packing = kit::LzssPacking::Engine) {
+kit::Bytes BuildQipSeed(const std::vector<kit::QipImageSource>& images, uint16_t bpp,
+                        kit::LzssPacking packing = kit::LzssPacking::Engine) {
     kit::Bytes out = kit::BuildQip(images, bpp, packing);
     if (out.empty()) {
         fuzz::Die("the kit could not build an image file");
@@ -89,7 +89,7 @@ kit::Bytes Qip(const std::vector<kit::QipImageSource>& images, uint16_t bpp,
     return out;
 }
 
-kit::QipImageSource Indexed(uint32_t w, uint32_t h, uint32_t x, uint32_t y) {
+kit::QipImageSource DrawIndexed(uint32_t w, uint32_t h, uint32_t x, uint32_t y) {
     kit::QipImageSource img =
         kit::DrawMask(w, h, [](int32_t i, int32_t j) { return (i * 7 + j * 3) & 0xFF; });
     img.x = x;
@@ -157,8 +157,9 @@ void MakeLzssSeeds() {
         const char* name;
         kit::Bytes data;
     } inputs[] = {
-        {"text", kit::ToBytes(text)}, {"runs", repeat},          {"zeros", kit::Bytes(300, 0)},
-        {"random", Random(200, 7)},   {"one", kit::Bytes{0x5A}}, {"empty", {}},
+        {"text", kit::ToBytes(text)},  {"runs", repeat},
+        {"zeros", kit::Bytes(300, 0)}, {"random", MakeRandomBytes(200, 7)},
+        {"one", kit::Bytes{0x5A}},     {"empty", {}},
     };
     for (const auto& in : inputs) {
         Put("lzss", std::string(in.name) + ".engine", kit::PackLzssEngine(in.data));
@@ -176,12 +177,12 @@ void MakeQipSeeds() {
         return i % 2 ? 0x00FF00u : 0xC03020u; // pure green is keyed out
     });
     kit::QipImageSource part2 = kit::DrawSolid(4, 4, 30, 2, 0x123456); // past the base
-    Put("qip", "rgb24.qip", Qip({base}, 24));
-    Put("qip", "rgb24-literal.qip", Qip({base}, 24, kit::LzssPacking::Literal));
-    Put("qip", "parts24.qip", Qip({base, part, part2}, 24));
-    Put("qip", "index8.qip", Qip({Indexed(20, 10, 0, 0)}, 8));
-    Put("qip", "parts8.qip", Qip({Indexed(16, 16, 0, 0), Indexed(5, 3, 2, 2)}, 8));
-    Put("qip", "one-pixel.qip", Qip({kit::DrawSolid(1, 1, 0, 0, 0xFFFFFF)}, 24));
+    Put("qip", "rgb24.qip", BuildQipSeed({base}, 24));
+    Put("qip", "rgb24-literal.qip", BuildQipSeed({base}, 24, kit::LzssPacking::Literal));
+    Put("qip", "parts24.qip", BuildQipSeed({base, part, part2}, 24));
+    Put("qip", "index8.qip", BuildQipSeed({DrawIndexed(20, 10, 0, 0)}, 8));
+    Put("qip", "parts8.qip", BuildQipSeed({DrawIndexed(16, 16, 0, 0), DrawIndexed(5, 3, 2, 2)}, 8));
+    Put("qip", "one-pixel.qip", BuildQipSeed({kit::DrawSolid(1, 1, 0, 0, 0xFFFFFF)}, 24));
     kit::QipImageSource mask = kit::DrawMask(24, 16, [](int32_t i, int32_t j) { return i * j; });
     Put("qip", "mask.msk", kit::BuildMsk({mask}));
     Put("qip", "masks.msk",
@@ -296,7 +297,7 @@ void MakeOggSeeds() {
 
 // Operands of the one-instruction seeds: a string by instruction, numbers by
 // operand name (resources the game's archives hold).
-std::string SeedString(const std::string& op) {
+std::string GetSeedString(const std::string& op) {
     static const std::map<std::string, std::string> strings = {
         {"OP_GOTO_SCRIPT", "title"},
         {"OP_CALL_SCRIPT", "COUNT"},
@@ -324,7 +325,7 @@ std::string SeedString(const std::string& op) {
     return it != strings.end() ? it->second : "BG01";
 }
 
-int64_t SeedNumber(const std::string& operand) {
+int64_t GetSeedNumber(const std::string& operand) {
     static const std::map<std::string, int64_t> numbers = {
         {"ms", 30},    {"percent", 120}, {"volume", 8},      {"variable", 10}, {"left", 10},
         {"right", 11}, {"condition", 3}, {"operation", 1},   {"value", 5},     {"tenths", 1},
@@ -351,7 +352,7 @@ void AddSeedOp(kit::ScriptAsm& a, const kit::AsmOpInfo& op, const std::string& l
             } else if (op.name == "OP_NAMED_TEXT") {
                 args.push_back(o.name == "name" ? "ミナ" : "どうしよう？");
             } else {
-                args.push_back(SeedString(op.name));
+                args.push_back(GetSeedString(op.name));
             }
             break;
         case kit::AsmType::Target:
@@ -361,7 +362,7 @@ void AddSeedOp(kit::ScriptAsm& a, const kit::AsmOpInfo& op, const std::string& l
             args.push_back(kit::LabelRef("end"));
             break;
         default:
-            args.push_back(SeedNumber(o.name));
+            args.push_back(GetSeedNumber(o.name));
             break;
         }
     }
@@ -384,12 +385,12 @@ void MakeScriptSeeds() {
             fuzz::Die(a.error.c_str());
         }
         if (one.size() <= kMaxDictEntry) {
-            entries.insert(DictEntry(one));
+            entries.insert(FormatDictEntry(one));
         }
         // The same instruction with zero operands and empty strings.
         kit::Bytes zero = {op.opcode};
         zero.resize(kit::GetAsmFixedSize(op), 0);
-        entries.insert(DictEntry(zero));
+        entries.insert(FormatDictEntry(zero));
 
         // The seed: the instruction and a few frames.
         kit::ScriptAsm s;
@@ -434,7 +435,7 @@ void MakeScriptSeeds() {
     for (const char* name :
          {"OggS", "BG01", "BG02", "CHARA1", "CHARA2", "NEKO", "NEKOANM", "RULE01", "WEATHER",
           "face01", "theme", "chime", "hello", "title", "COUNT", "START"}) {
-        entries.insert(DictEntry(kit::ToBytes(std::string(name) + '\0')));
+        entries.insert(FormatDictEntry(kit::ToBytes(std::string(name) + '\0')));
     }
     std::string dict =
         "# Instructions with seed operands and resource names, made by fuzz_seeds.\n";
@@ -457,7 +458,7 @@ void MakeScriptSeeds() {
 
 // --- Settings stores ----------------------------------------------------------
 
-kit::RegSection FullSection() {
+kit::RegSection MakeFullSection() {
     kit::RegSection section;
     kit::SetInstallValues(section, 2, "/opt/game", "/media/cdrom");
     for (const kit::SettingInfo& s : kit::ListSettings()) {
@@ -487,7 +488,7 @@ void MakeStoreSeeds() {
     kit::RegSection install;
     kit::SetInstallValues(install, 2, "/opt/game", "/opt/game");
     PutText("store", "install.reg", kit::WriteRegText(install));
-    kit::RegSection full = FullSection();
+    kit::RegSection full = MakeFullSection();
     PutText("store", "full.reg", kit::WriteRegText(full));
     kit::RegWriteOptions crlf;
     crlf.crlf = true;

@@ -284,8 +284,11 @@ void SetValue(PlatStoreKey* key, const char* name, const std::string& dataText,
         while (end > key->section + 1 && Trim(StripLineEnd(key->lines[end - 1].raw)).empty())
             --end;
         StoreLine& before = key->lines[end - 1];
+        // A last line without its line end gets one; after a carriage return
+        // that is a byte of the line, a whole CR LF, so that the line reads
+        // as it did.
         if (LineEnd(before.raw).empty())
-            before.raw += key->eol;
+            before.raw += !before.raw.empty() && before.raw.back() == '\r' ? "\r\n" : key->eol;
         line.raw = text + key->eol;
         key->lines.insert(key->lines.begin() + long(end), std::move(line));
     }

@@ -196,6 +196,32 @@ TEST_F(StoreFixture, ATextEndingInAnIncompleteCharacterStillReadsBack) {
     }
 }
 
+// The section's last line ends the file with a carriage return and no line
+// feed, so the return is a byte of the line (here it spoils a value). A value
+// added after it must not turn that return into the first half of a CR LF,
+// which would make the line read otherwise (the settings store fuzz target's
+// round trip found the empty name reading as a value after the write).
+TEST_F(StoreFixture, ALastLineEndingInACarriageReturnReadsAsBeforeAfterAWrite) {
+    const std::string found = "REGEDIT4\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+                              "\"\"=hex:\r";
+    WriteFile(path, found);
+    PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
+    ASSERT_NE(key, nullptr);
+    uint32_t size = 0;
+    EXPECT_EQ(PlatQueryStoreValue(key, "", nullptr, &size), 0);
+    int32_t v = 1;
+    PlatSetStoreBinary(key, "AutoSkip", &v, 4);
+    ASSERT_EQ(PlatCloseStoreKey(key), 1);
+    EXPECT_EQ(ReadFile(path), found + "\r\n\"AutoSkip\"=hex:01,00,00,00\n");
+    key = PlatOpenStoreKey("Vorn", "tessivon");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(PlatQueryStoreValue(key, "", nullptr, &size), 0);
+    v = 0;
+    EXPECT_EQ(QueryInt(key, "AutoSkip", &v), 1);
+    EXPECT_EQ(v, 1);
+    PlatCloseStoreKey(key);
+}
+
 TEST_F(StoreFixture, NewValuesGoToTheEndOfTheLastSection) {
     WriteFile(path, "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]");
     PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
