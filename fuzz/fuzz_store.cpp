@@ -159,19 +159,18 @@ bool HasDanglingContinuation(const uint8_t* data, size_t size) {
         i++;
     }
     for (i++; i < lines.size() && !IsSectionLine(lines[i]); i++) {
-        const std::string& t = lines[i];
-        if (t.empty() || t[0] != '"' || t.find("=hex") == std::string::npos || t.back() != '\\') {
+        if (lines[i].empty() || lines[i][0] != '"' || lines[i].find("=hex") == std::string::npos) {
             continue;
         }
-        // Each following line continues it while the line before ends so.
-        for (;;) {
-            i++;
-            if (i >= lines.size() || IsSectionLine(lines[i])) {
+        // As the reader joins them: while the text so far ends in a
+        // backslash, that backslash goes and the next line is added.
+        std::string text = lines[i];
+        while (!text.empty() && text.back() == '\\') {
+            if (i + 1 >= lines.size() || IsSectionLine(lines[i + 1])) {
                 return true;
             }
-            if (lines[i].empty() || lines[i].back() != '\\') {
-                break;
-            }
+            text.pop_back();
+            text += lines[++i];
         }
     }
     return false;
