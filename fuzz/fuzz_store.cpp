@@ -12,20 +12,9 @@
 #include "platform/plat_store.h"
 #include "platform/plat_text.h"
 #include "base/cfg.h"
+#include "base/consts.h"
 
 namespace {
-
-constexpr const char* kMaker = "Vorn";
-constexpr const char* kProduct = "tessivon";
-constexpr const char* kSection = "HKEY_CURRENT_USER\\software\\Vorn\\tessivon";
-
-// A known fault, fixed on its own: a hex value line of the section whose
-// continuation (the backslash at its end) runs into the end of the file or
-// of the section is kept unread, and the writer adds the next value right
-// after it, where the next read takes it as the continuation, so that value
-// is lost. Until the reader and writer agree on such lines, the round trip
-// is not checked for stores that have one; set this to true with the fix.
-constexpr bool kCheckDanglingContinuation = false;
 
 // What SaveCfg writes: each changeable setting's field.
 struct Written {
@@ -119,64 +108,6 @@ std::vector<std::string> ListNames(const uint8_t* data, size_t size) {
     return names;
 }
 
-std::string TrimLine(const std::string& line) {
-    size_t e = line.size();
-    if (e > 0 && line[e - 1] == '\n') {
-        e--;
-        if (e > 0 && line[e - 1] == '\r') {
-            e--;
-        }
-    }
-    size_t b = 0;
-    while (b < e && (line[b] == ' ' || line[b] == '\t')) {
-        b++;
-    }
-    while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t')) {
-        e--;
-    }
-    return line.substr(b, e - b);
-}
-
-bool IsSectionLine(const std::string& t) {
-    return t.size() >= 2 && t.front() == '[' && t.back() == ']';
-}
-
-// 1 when the program's section has a hex value line whose continuation
-// runs into the end of the file or into the next section's line.
-bool HasDanglingContinuation(const uint8_t* data, size_t size) {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> lines;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t eol = text.find('\n', pos);
-        size_t end = eol == std::string::npos ? text.size() : eol + 1;
-        lines.push_back(TrimLine(text.substr(pos, end - pos)));
-        pos = end;
-    }
-    size_t i = 0;
-    while (i < lines.size() &&
-           !(IsSectionLine(lines[i]) &&
-             IsSameName(TrimLine(lines[i].substr(1, lines[i].size() - 2)), kSection))) {
-        i++;
-    }
-    for (i++; i < lines.size() && !IsSectionLine(lines[i]); i++) {
-        const std::string& t = lines[i];
-        if (t.empty() || t[0] != '"' || t.find("=hex") == std::string::npos || t.back() != '\\') {
-            continue;
-        }
-        // Each following line continues it while the line before ends so.
-        for (;;) {
-            i++;
-            if (i >= lines.size() || IsSectionLine(lines[i])) {
-                return true;
-            }
-            if (lines[i].empty() || lines[i].back() != '\\') {
-                break;
-            }
-        }
-    }
-    return false;
-}
-
 std::string ReadStore() {
     kit::Bytes bytes;
     if (!kit::ReadFileBytes(fuzz::WorkPath("store.reg"), &bytes)) {
@@ -202,11 +133,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteWorkFile("store.reg", data, size);
-    PlatStoreKey* key = PlatOpenStoreKey(kMaker, kProduct);
+    PlatStoreKey* key = PlatOpenStoreKey(CFG_MAKER, CFG_PRODUCT);
     if (key == nullptr) {
         return 0;
     }
-    const bool check = kCheckDanglingContinuation || !HasDanglingContinuation(data, size);
     std::vector<std::string> names = ListNames(data, size);
     std::vector<Value> before;
     for (const std::string& name : names) {
@@ -216,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The program's run: read, change a few settings, write.
     gSettings = {};
-    if (!LoadCfg(kMaker, kProduct)) {
+    if (!LoadCfg(CFG_MAKER, CFG_PRODUCT)) {
         fuzz::Die("LoadCfg refused a store that opens");
     }
     uint32_t h = HashBytes(data, size);
@@ -224,15 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gSettings.MsgSpeed = int32_t(h >> 1 & 3);
     gSettings.WndPos = {int32_t(h >> 3 & 0x3FF), -int32_t(h >> 13 & 0xFF)};
     gSettings.Volume[h >> 21 & 3] = int32_t(h >> 23);
-    if (!SaveCfg(kMaker, kProduct)) {
+    if (!SaveCfg(CFG_MAKER, CFG_PRODUCT)) {
         fuzz::Die("SaveCfg could not write the store");
-    }
-    if (!check) {
-        return 0;
     }
     std::string once = ReadStore();
 
-    key = PlatOpenStoreKey(kMaker, kProduct);
+    key = PlatOpenStoreKey(CFG_MAKER, CFG_PRODUCT);
     if (key == nullptr) {
         fuzz::Die("the store written no longer opens");
     }
@@ -267,11 +194,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The next run writes the same settings: nothing more changes.
     Settings saved = gSettings;
     gSettings = {};
-    if (!LoadCfg(kMaker, kProduct)) {
+    if (!LoadCfg(CFG_MAKER, CFG_PRODUCT)) {
         fuzz::Die("LoadCfg refused the store it wrote");
     }
     gSettings = saved;
-    if (!SaveCfg(kMaker, kProduct) || ReadStore() != once) {
+    if (!SaveCfg(CFG_MAKER, CFG_PRODUCT) || ReadStore() != once) {
         fuzz::Die("writing the same settings again changed the store");
     }
     return 0;
