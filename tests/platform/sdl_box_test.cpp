@@ -106,20 +106,46 @@ void OnBoxAlarm(int) {
     _exit(1);
 }
 
+// The root window's size of our own X server: a display that answers with
+// another size is somebody else's.
+constexpr int kRootWidth = 1032, kRootHeight = 776;
+constexpr int kDisplayTries = 4;
+constexpr int kStartTries = 3; // starts of the engine that did not reach the display
+
 // An X server of our own on a free display; stopped with the fixture.
 struct VirtualDisplay {
     pid_t pid = -1;
     std::string name; // ":N"
 
-    int Start(const std::string& xvfb, std::string* why) {
+    // Starts Xvfb until one answers as ours. Where another X server holds a
+    // display's abstract socket (a network namespace shared with other
+    // machines' tests), a new server may start on that number anyway, and
+    // clients would reach the other one; -nopn makes it move on to the next
+    // number instead, and the root size check catches whatever slips by.
+    // -noreset: by default the server resets when its last client leaves,
+    // and a client connecting just then (the engine, after a xwininfo call
+    // of the test) is turned away.
+    int Start(const std::string& xvfb, const std::string& xwininfo, std::string* why) {
+        for (int attempt = 0; attempt < kDisplayTries; ++attempt) {
+            if (StartOnce(xvfb, why) && IsOurs(xwininfo))
+                return 1;
+            *why = name.empty() ? *why : "display " + name + " is not the X server started here";
+            Stop();
+        }
+        return 0;
+    }
+
+    int StartOnce(const std::string& xvfb, std::string* why) {
+        name.clear();
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) {
             *why = "no pipe";
             return 0;
         }
+        std::string screen = std::to_string(kRootWidth) + "x" + std::to_string(kRootHeight) + "x24";
         pid = Spawn(xvfb,
-                    {"-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp"},
+                    {"-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                     "tcp", "-nopn", "-noreset"},
                     {"PATH=/usr/bin:/bin"}, "", fds[1]);
         close(fds[1]);
         std::string number;
@@ -139,7 +165,24 @@ struct VirtualDisplay {
         gXvfbPid = pid;
         return 1;
     }
-    ~VirtualDisplay() {
+
+    // 1 when the display answers with our root window's size.
+    int IsOurs(const std::string& xwininfo) {
+        std::string command = xwininfo + " -display " + name + " -root 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        if (!p)
+            return 0;
+        int width = 0, height = 0;
+        char line[512];
+        while (fgets(line, sizeof line, p)) {
+            sscanf(line, " Width: %d", &width);
+            sscanf(line, " Height: %d", &height);
+        }
+        pclose(p);
+        return width == kRootWidth && height == kRootHeight;
+    }
+
+    void Stop() {
         gXvfbPid = -1;
         if (pid > 0) {
             kill(pid, SIGTERM);
@@ -149,7 +192,9 @@ struct VirtualDisplay {
                 waitpid(pid, &status, 0);
             }
         }
+        pid = -1;
     }
+    ~VirtualDisplay() { Stop(); }
 };
 
 struct SdlBoxRun : ::testing::Test {
@@ -167,7 +212,7 @@ struct SdlBoxRun : ::testing::Test {
             GTEST_SKIP() << "xwininfo is not installed (package x11-utils, listed in "
                             "scripts/deps): the sdl build's message boxes are not tried";
         std::string why;
-        ASSERT_EQ(display.Start(xvfb, &why), 1) << why;
+        ASSERT_EQ(display.Start(xvfb, xwininfo, &why), 1) << why;
     }
 
     // The top-level windows called "tessivon" on the display.
@@ -210,25 +255,38 @@ struct SdlBoxRun : ::testing::Test {
         const char* asan = getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
 #endif
-        pid_t pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path);
-        if (pid <= 0) {
-            ADD_FAILURE() << "cannot start " << TESSIVON_BIN;
-            return -1;
-        }
-        auto end = std::chrono::steady_clock::now() + kBoxDeadline;
-        int shown = 0, status = 0;
-        while (std::chrono::steady_clock::now() < end && waitpid(pid, &status, WNOHANG) == 0) {
-            shown = CountWindows();
+        // A program that could not reach the display at all is started again
+        // (a few times): that is the X server's business, not the boxes'.
+        for (int attempt = 1;; ++attempt) {
+            pid_t pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path);
+            if (pid <= 0) {
+                ADD_FAILURE() << "cannot start " << TESSIVON_BIN;
+                return -1;
+            }
+            auto end = std::chrono::steady_clock::now() + kBoxDeadline;
+            int shown = 0, status = 0;
+            while (std::chrono::steady_clock::now() < end && waitpid(pid, &status, WNOHANG) == 0) {
+                shown = CountWindows();
+                if (shown >= windows)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             if (shown >= windows)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (shown < windows) {
+                return ExpectBoxLine(pid, text);
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the box did not show; the program wrote:\n" << ReadFile(Err());
+            std::string err = ReadFile(Err());
+            if (err.find("tessivon: no display") != std::string::npos && attempt < kStartTries) {
+                printf("display %s was not reached (attempt %d): %s", display.name.c_str(), attempt,
+                       err.c_str());
+                continue;
+            }
+            ADD_FAILURE() << "the box did not show; the program wrote:\n" << err;
             return -1;
         }
+    }
+
+    pid_t ExpectBoxLine(pid_t pid, const char* text) {
         EXPECT_NE(ReadFile(Err()).find(std::string("messagebox: tessivon: ") + text),
                   std::string::npos)
             << ReadFile(Err());
