@@ -55,3 +55,36 @@ void DisarmAutoMode(int32_t lengthUnits) {
 void SetCursorKind(int32_t kind) {
     gCursorAnim.kind = kind;
 }
+
+// Not built yet: nothing pauses.
+void PauseTimers() {
+    NOT_BUILT_YET();
+}
+
+// Not built yet: nothing resumes.
+void ResumeTimers(uint32_t /*extra*/) {
+    NOT_BUILT_YET();
+}
+
+int32_t GetCursorKind() {
+    return gCursorAnim.kind;
+}
+
+int32_t GetCursorFrame() {
+    return gCursorAnim.frame;
+}
+
+const int32_t* GetCursorHotspot() {
+    static const int32_t hotspot[2] = {0, 0};
+    return hotspot;
+}
+
+// Not built yet: no latch is ever set, so held keys do not repeat.
+void LatchPadButtons(const InputSnapshot* /*keys*/, const InputSnapshot* /*pad*/,
+                     uint32_t /*now*/) {
+    NOT_BUILT_YET();
+}
+
+int32_t IsLatchClear(int32_t /*latch*/) {
+    return 1;
+}

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/wnd_handle.h"
+#include "input/input.h"
 
 struct AutoMode {
     int32_t on;          // auto mode is on
@@ -34,6 +35,23 @@ void UpdateTimers(WndHandle window, uint32_t now);
 // Adds elapsed + extra ms to every running start time (menu pauses, inactive
 // periods).
 void ShiftTimers(uint32_t elapsed, uint32_t extra);
+
+// A menu opens: the running clocks stop (effect animations hold their frame).
+// A second call while paused does nothing.
+void PauseTimers();
+// The menu closes: every running start time moves by the pause plus extra ms.
+// Without a pause nothing happens.
+void ResumeTimers(uint32_t extra);
+// The cursor animation's kind, frame and the hot spot (x, y) of its kind.
+int32_t GetCursorKind();
+int32_t GetCursorFrame();
+const int32_t* GetCursorHotspot();
+// Sets and clears the direction latches that give held keys their repeat; the
+// end of each frame's key handling.
+void LatchPadButtons(const InputSnapshot* keys, const InputSnapshot* pad, uint32_t now);
+// 1 when the direction with latch index latch (0..11) is held and repeats
+// (its latch is clear).
+int32_t IsLatchClear(int32_t latch);
 
 // Auto mode on; off (its record cleared whole).
 void StartAutoMode();

@@ -25,3 +25,13 @@ void DrawGameCursor(WndHandle window);
 // Glides the cursor from where it is to (x, y) over durationMs. Not built
 // yet: nothing moves.
 void StartCursorMove(int32_t x, int32_t y, uint32_t durationMs);
+// Glides the cursor back to where the last glide started, over durationMs.
+void StartCursorMoveBack(uint32_t durationMs);
+// One step of a running glide at now; moves the system pointer with it.
+void UpdateCursorMove(uint32_t now, WndHandle window);
+// 1 while a glide runs.
+int32_t IsCursorGliding();
+// Stops a running glide where it is (a key or pad press).
+void CancelCursorMove();
+// Records where the pointer is, in game-screen coordinates (may lie outside).
+void SetGameCursorPos(int32_t x, int32_t y);

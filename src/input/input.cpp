@@ -61,3 +61,7 @@ void ReleaseHeldInput() {
 void ClearMouseInput() {
     gMouseInput = {};
 }
+
+void SetInputMode(InputMode mode) {
+    gInputMode = mode;
+}

@@ -60,3 +60,5 @@ enum InputMode : int32_t {
     INPUT_MODE_MOUSE = 1,
 };
 extern InputMode gInputMode;
+// Switches the input mode (the input dispatch decides it each frame).
+void SetInputMode(InputMode mode);
