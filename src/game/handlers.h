@@ -12,7 +12,8 @@
 #include "input/input.h"
 
 // The keys and the pad, every frame in both input modes.
-void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys, const InputSnapshot* pad);
+void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys,
+                const InputSnapshot* pad);
 // The pointer at (x, y) on the game screen with this frame's wheel motion;
 // mouse mode only.
 void OnMouseMove(int32_t x, int32_t y, int32_t wheel);

@@ -34,6 +34,23 @@ struct PlatWindowImpl {
     // Turns pending events (due by now) into posted messages.
     virtual void PumpEvents() = 0;
     virtual void SetTextInput(int on) = 0;
+    // The pointer in game-screen coordinates; the platform's pointer functions
+    // (plat_input.h) come here. The defaults keep a pointer that never moves.
+    virtual int GetPointerPos(int32_t* x, int32_t* y) {
+        *x = pointerX;
+        *y = pointerY;
+        return 1;
+    }
+    virtual void SetPointerPos(int32_t x, int32_t y) {
+        pointerX = x;
+        pointerY = y;
+    }
+    virtual void ShowPointer(int show) { pointerShown = show ? 1 : 0; }
+    virtual int IsPointerShown() { return pointerShown; }
+
+  protected:
+    int32_t pointerX = 0, pointerY = 0;
+    int pointerShown = 1;
 };
 
 // Message boxes (texts already in UTF-8; the log line is printed by the caller).

@@ -1,12 +1,11 @@
 // Placeholder of the input devices until both backends read them: no device
-// reports anything, the ticker never ticks, the pointer stays at (0, 0).
+// reports anything and the ticker never ticks. The pointer belongs to the
+// window's backend.
 #include "platform/plat_input.h"
 
 #include <cstring>
 
-namespace {
-int32_t gPointerShown = 1;
-} // namespace
+#include "platform/plat_backend.h"
 
 int PlatOpenInput() {
     return 1;
@@ -22,24 +21,24 @@ int PlatAreMouseButtonsSwapped() {
     return 0;
 }
 
-int PlatStartTicker(uint32_t /*periodMs*/, void (*/*tick*/)(void* arg), void* /*arg*/) {
+int PlatStartTicker(uint32_t /*periodMs*/, void (* /*tick*/)(void* arg), void* /*arg*/) {
     return 0;
 }
 
 void PlatStopTicker() {}
 
 int PlatGetPointerPos(int32_t* x, int32_t* y) {
-    *x = 0;
-    *y = 0;
-    return 1;
+    return PlatWindow().GetPointerPos(x, y);
 }
 
-void PlatSetPointerPos(int32_t /*x*/, int32_t /*y*/) {}
+void PlatSetPointerPos(int32_t x, int32_t y) {
+    PlatWindow().SetPointerPos(x, y);
+}
 
 void PlatShowPointer(int show) {
-    gPointerShown = show ? 1 : 0;
+    PlatWindow().ShowPointer(show);
 }
 
 int PlatIsPointerShown() {
-    return gPointerShown;
+    return PlatWindow().IsPointerShown();
 }

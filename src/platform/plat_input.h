@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-constexpr int PLAT_KEY_COUNT = 256;     // key codes 0..255 (the key map's codes)
-constexpr int PLAT_MOUSE_BUTTONS = 8;   // 0 left, 1 right, 2 middle, 3.. further
-constexpr int PLAT_PAD_BUTTONS = 10;    // the controller buttons that are read
+constexpr int PLAT_KEY_COUNT = 256;         // key codes 0..255 (the key map's codes)
+constexpr int PLAT_MOUSE_BUTTONS = 8;       // 0 left, 1 right, 2 middle, 3.. further
+constexpr int PLAT_PAD_BUTTONS = 10;        // the controller buttons that are read
 constexpr int32_t PLAT_PAD_AXIS_MAX = 1000; // axes read -1000..1000
 constexpr int32_t PLAT_WHEEL_NOTCH = 120;   // wheel units of one notch
 
@@ -19,10 +19,10 @@ constexpr int32_t PLAT_WHEEL_NOTCH = 120;   // wheel units of one notch
 struct PlatInputState {
     uint8_t keys[PLAT_KEY_COUNT]; // bit 7 set: down, or pressed since the previous read
     int32_t dx, dy;               // relative pointer motion summed since the previous read
-    int32_t wheel;                // wheel motion summed, PLAT_WHEEL_NOTCH per notch away from the player
-    uint8_t buttons[PLAT_MOUSE_BUTTONS]; // nonzero: down, or pressed since the previous read
-    int32_t padPresent;                  // 1 while a controller is plugged
-    int32_t padX, padY; // -1000..1000 (left/up negative), 0 inside the dead zone
+    int32_t wheel; // wheel motion summed, PLAT_WHEEL_NOTCH per notch away from the player
+    uint8_t buttons[PLAT_MOUSE_BUTTONS];  // nonzero: down, or pressed since the previous read
+    int32_t padPresent;                   // 1 while a controller is plugged
+    int32_t padX, padY;                   // -1000..1000 (left/up negative), 0 inside the dead zone
     uint8_t padButtons[PLAT_PAD_BUTTONS]; // nonzero: down, or pressed since the previous read
 };
 
