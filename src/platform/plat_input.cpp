@@ -42,3 +42,5 @@ void PlatShowPointer(int show) {
 int PlatIsPointerShown() {
     return PlatWindow().IsPointerShown();
 }
+
+void PlatInputNoteWarp(int32_t /*x*/, int32_t /*y*/) {}
