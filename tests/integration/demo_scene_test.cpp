@@ -1,43 +1,22 @@
 // The demo's scene, run whole and headless: pictures dumped at fixed virtual
 // times around the night cross-fade and in the middle of the rule transition
 // are compared with pictures the kit rebuilds from the same source images
-// with its own blend (kit/blend_ref.h), and two runs give the same dumps, the
-// same sound and the same length.
+// with its own blend (kit/blend_ref.h), and two runs played with the same
+// input give the same dumps, the same sound and the same length.
 //
-// The run is at 32 bits per pixel, where the engine keeps the 8-bit channels
-// of the pictures and the dump takes them as they are: every comparison is
-// exact.
+// The runs are at 32 bits per pixel, where the engine keeps the 8-bit
+// channels of the pictures and the dump takes them as they are: every
+// comparison is exact.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <fstream>
-#include <sstream>
-
+#include "demo_run.h"
 #include "kit/blend_ref.h"
-#include "kit/png.h"
-#include "kit/reg.h"
 #include "kit/scene_images.h"
-#include "test_util.h"
 
 namespace {
 
-using testutil::TempDir;
+using namespace demorun;
 
-constexpr uint32_t kFrameMs = 15;
-
-// The scene part of demo/scripts/START.tsa, in virtual ms after start. The
-// script runs from the first frame (time 0) and every frame takes 15 ms, so
-// these times follow from the script: the day cut in at once, the two timed
-// messages (ending at 3780), the moves (1500 ms), the creature's fade
-// (300 ms), a 1500 ms wait, two zooms of 600 ms and the creature's leaving
-// (300 ms) put the start of the night cross-fade at 9285 and, after it and a
-// 600 ms wait, the rule transition at 10935. A change of those times in the
-// script (or of the timed text) moves both.
-constexpr uint32_t kNightStart = 9285;
-constexpr uint32_t kNightMs = 1020;
-constexpr uint32_t kRuleStart = 10935;
-constexpr uint32_t kRuleMs = 1022;
 constexpr int32_t kCrossFadeSteps = 255;
 constexpr int32_t kRuleSteps = 511;
 
@@ -54,60 +33,6 @@ uint32_t DumpTimeOfFrame(uint32_t frame) {
     return frame + kFrameMs;
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// A copy of the demo game and a settings store for it.
-class DemoSceneTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::filesystem::create_directories(tmp_ / "game");
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::string(TESSIVON_BUILD_DIR) + "/demo/game")) {
-            if (entry.is_regular_file()) {
-                std::filesystem::copy_file(entry.path(),
-                                           tmp_ / ("game/" + entry.path().filename().string()));
-            }
-        }
-        kit::RegSection section;
-        kit::SetInstallValues(section, 2, tmp_ / "game", tmp_ / "game");
-        ASSERT_EQ(kit::WriteRegFile(tmp_ / "store.reg", section), 1);
-    }
-    // Runs the demo in run<n>/ with a dump at each time (file <time>.png)
-    // and the sound written to sound.wav; returns the exit code.
-    int Run(int n, const std::vector<uint32_t>& dumps) {
-        std::string dir = tmp_ / ("run" + std::to_string(n));
-        std::filesystem::create_directories(dir);
-        std::string input;
-        for (uint32_t t : dumps) {
-            input += std::to_string(t) + " dump " + std::to_string(t) + ".png\n";
-        }
-        kit::WriteFileText(dir + "/input.txt", input);
-        std::string cmd = "cd '" + dir +
-                          "' && env TESSIVON_PLATFORM=headless TESSIVON_DEPTH=32"
-                          " TESSIVON_INPUT=input.txt TESSIVON_AUDIO=sound.wav"
-                          " TESSIVON_REGISTRY='" +
-                          (tmp_ / "store.reg") + "' XDG_RUNTIME_DIR='" + dir +
-                          "' '" TESSIVON_BIN "' 2>err.txt";
-        int status = std::system(cmd.c_str());
-        err_ = ReadText(dir + "/err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    kit::RgbImage Dump(int n, uint32_t t) {
-        kit::PngImage png;
-        std::string error;
-        std::string path = tmp_ / ("run" + std::to_string(n) + "/" + std::to_string(t) + ".png");
-        EXPECT_EQ(kit::ReadPng(path, &png, &error), 1) << error;
-        return kit::RgbFromPng(png);
-    }
-    TempDir tmp_;
-    std::string err_;
-};
-
 // A background window with the two sprites over it, as the scene holds them
 // between the moves and the end of the rule transition.
 kit::RgbImage SceneWithSprites(int bg, uint32_t scrollX) {
@@ -118,6 +43,8 @@ kit::RgbImage SceneWithSprites(int bg, uint32_t scrollX) {
                         kChara2Y);
     return scene;
 }
+
+using DemoSceneTest = DemoRun;
 
 TEST_F(DemoSceneTest, CrossFadeAndRuleTransitionMatchTheKitsBlend) {
     const uint32_t before = kNightStart - 255;
@@ -130,18 +57,22 @@ TEST_F(DemoSceneTest, CrossFadeAndRuleTransitionMatchTheKitsBlend) {
     for (uint32_t f : nightFrames) {
         dumps.push_back(DumpTimeOfFrame(f));
     }
-    ASSERT_EQ(Run(1, dumps), 0) << err_;
+    // The opening needs no input; the run ends once it is over.
+    Input input;
+    for (uint32_t t : dumps) {
+        input.Dump(t, std::to_string(t));
+    }
+    ASSERT_EQ(Run(1, input, kRuleStart + kRuleMs + 500), 0) << err_;
     EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
 
     kit::RgbImage day = SceneWithSprites(1, kBg1ScrollX);
     kit::RgbImage night = SceneWithSprites(2, 0);
-    EXPECT_EQ(kit::DiffRgb(Dump(1, DumpTimeOfFrame(before)), day), "") << "before the cross-fade";
-    EXPECT_EQ(kit::DiffRgb(Dump(1, DumpTimeOfFrame(after)), night), "") << "after the cross-fade";
+    auto dump = [&](uint32_t frame) { return Dump(1, std::to_string(DumpTimeOfFrame(frame))); };
+    EXPECT_EQ(kit::DiffRgb(dump(before), day), "") << "before the cross-fade";
+    EXPECT_EQ(kit::DiffRgb(dump(after), night), "") << "after the cross-fade";
     for (uint32_t f : nightFrames) {
         int32_t p = kit::TransStepRef(f - kNightStart, kNightMs, kCrossFadeSteps);
-        EXPECT_EQ(
-            kit::DiffRgb(Dump(1, DumpTimeOfFrame(f)), kit::CrossFadeRef(day, night, uint32_t(p))),
-            "")
+        EXPECT_EQ(kit::DiffRgb(dump(f), kit::CrossFadeRef(day, night, uint32_t(p))), "")
             << "cross-fade at " << f - kNightStart << " ms, step " << p;
     }
     // The rule transition half way: the rule image's low values (the
@@ -149,8 +80,7 @@ TEST_F(DemoSceneTest, CrossFadeAndRuleTransitionMatchTheKitsBlend) {
     int32_t p = kit::TransStepRef(ruleHalf - kRuleStart, kRuleMs, kRuleSteps);
     EXPECT_EQ(p, 255);
     kit::RgbImage ruleWant = kit::RuleBlendRef(night, day, kit::SceneRuleImage().pixels, p, 0);
-    EXPECT_EQ(kit::DiffRgb(Dump(1, DumpTimeOfFrame(ruleHalf)), ruleWant), "")
-        << "rule transition at step " << p;
+    EXPECT_EQ(kit::DiffRgb(dump(ruleHalf), ruleWant), "") << "rule transition at step " << p;
     // The half-way picture is neither scene: the blend did run.
     EXPECT_NE(kit::DiffRgb(ruleWant, day), "");
     EXPECT_NE(kit::DiffRgb(ruleWant, night), "");
@@ -158,33 +88,36 @@ TEST_F(DemoSceneTest, CrossFadeAndRuleTransitionMatchTheKitsBlend) {
 
 TEST_F(DemoSceneTest, RunsInAFixedTimeWithStableDumps) {
     // Dumps across the whole demo: the moves, the animated creature, the
-    // zoom, the transitions and the messages over the last scene.
+    // zoom, the transitions, the messages, the choice, the branch and the
+    // ending, with the story answered by clicks at fixed times.
+    Input input;
+    input.Story(1, false);
     std::vector<uint32_t> dumps;
-    for (uint32_t t = 600; t <= 15000; t += 600) {
+    for (uint32_t t = 600; t <= 27000; t += 600) {
         dumps.push_back(t);
+        input.Dump(t, std::to_string(t));
     }
-    ASSERT_EQ(Run(1, dumps), 0) << err_;
+    ASSERT_EQ(Run(1, input), 0) << err_;
     std::string err1 = err_;
-    ASSERT_EQ(Run(2, dumps), 0) << err_;
+    ASSERT_EQ(Run(2, input), 0) << err_;
     EXPECT_EQ(err_, err1);
     EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
     for (uint32_t t : dumps) {
-        std::string name = "/" + std::to_string(t) + ".png";
-        std::string a = ReadText(tmp_ / ("run1" + name));
+        std::string a = ReadText(DumpPath(1, std::to_string(t)));
         EXPECT_FALSE(a.empty()) << "no dump at " << t;
-        EXPECT_EQ(a, ReadText(tmp_ / ("run2" + name))) << "dump at " << t << " differs";
+        EXPECT_EQ(a, ReadText(DumpPath(2, std::to_string(t)))) << "dump at " << t << " differs";
     }
     // The sound covers the run from the opening of the device to its end:
-    // both runs last the same number of frames, and the demo ends by itself
-    // long before the run limit (60 s).
-    std::string wav1 = ReadText(tmp_ / "run1/sound.wav");
-    std::string wav2 = ReadText(tmp_ / "run2/sound.wav");
+    // both runs last the same number of frames, and the game ends by itself
+    // after its last line was answered, long before the run limit.
+    std::string wav1 = ReadText(RunDir(1) + "/sound.wav");
+    std::string wav2 = ReadText(RunDir(2) + "/sound.wav");
     ASSERT_GT(wav1.size(), 44u);
     EXPECT_EQ(wav1.size(), wav2.size());
     EXPECT_TRUE(wav1 == wav2) << "the two runs sound different";
     double seconds = double(wav1.size() - 44) / (44100.0 * 4);
-    EXPECT_GT(seconds, 10.0);
-    EXPECT_LT(seconds, 30.0);
+    EXPECT_GT(seconds, double(kStory[std::size(kStory) - 1].at) / 1000);
+    EXPECT_LT(seconds, double(kStoryRunMs) / 1000);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "demo_run.h"
 #include "kit/arc.h"
 #include "kit/reg.h"
 #include "kit/script_asm.h"
@@ -204,8 +205,13 @@ TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
     kit::RegSection section;
     kit::SetInstallValues(section, 2, tmp / "game", tmp / "game");
     ASSERT_EQ(kit::WriteRegFile(tmp / "store.reg", section), 1);
+    // The player clicks through the story, picking the first way.
+    demorun::Input input;
+    input.Story(1, false);
+    ASSERT_EQ(kit::WriteFileText(tmp / "input.txt", input.text), 1);
     std::string cmd = "cd '" + tmp.path() +
-                      "' && env TESSIVON_PLATFORM=headless TESSIVON_REGISTRY='" +
+                      "' && env TESSIVON_PLATFORM=headless TESSIVON_INPUT=input.txt"
+                      " TESSIVON_REGISTRY='" +
                       (tmp / "store.reg") + "' XDG_RUNTIME_DIR='" + tmp.path() +
                       "' '" TESSIVON_BIN "' 2>'" + (tmp / "err.txt") + "'";
     for (int run = 1; run <= 2; run++) {

@@ -31,6 +31,7 @@
 #include "kit/png.h"
 #include "kit/reg.h"
 #include "kit/script_asm.h"
+#include "demo_run.h"
 #include "test_util.h"
 
 namespace {
@@ -67,11 +68,7 @@ struct SizeMode {
 };
 constexpr SizeMode kSizeModes[] = {{0, 11, 22}, {1, 16, 32}, {2, 8, 16}};
 
-// The demo's first message, and the time around which it ends (virtual ms
-// after start; frames come every kFrameMs).
-constexpr uint32_t kFirstMessageFrom = 1500;
-constexpr uint32_t kFirstMessageTo = 2100;
-constexpr uint32_t kFrameMs = 15;
+// The demo's first message (on screen and whole at the time demo_run.h names).
 const std::string kFirstName = "ミナ";
 const std::string kFirstText = "ようこそ、川辺の町へ。";
 
@@ -278,34 +275,17 @@ TEST_F(TextDumpTest, DemoFirstMessageInEachSizeModeSitsInItsCells) {
         return v;
     };
 
-    // The demo's first message is timed: it is complete in its last frame
-    // only. Dump every frame around that time once and take the last one with
-    // the name plate; the runs are repeatable, so each size mode then dumps
-    // that frame alone (the reveal's timing does not depend on the size mode).
-    std::vector<uint32_t> scan;
-    for (uint32_t t = kFirstMessageFrom; t <= kFirstMessageTo; t += kFrameMs)
-        scan.push_back(t);
-    WriteStart(variant(0));
-    Run(scan, kFirstMessageTo + 100);
-    uint32_t last = 0;
-    for (uint32_t t : scan) {
-        if (!std::filesystem::exists(DumpPath(t)))
-            break; // the demo ended
-        Shot shot;
-        Load(t, &shot);
-        if (NamePlateShown(shot))
-            last = t;
-    }
-    const char* moved = "; if START's timing changed, move kFirstMessageFrom and kFirstMessageTo";
-    ASSERT_GT(last, scan.front()) << "no frame before the first message's end" << moved;
-    ASSERT_LT(last, scan.back()) << "the first message had not ended by the last dump" << moved;
-
+    // The demo's first message waits for the player: once wholly revealed it
+    // stays on screen, the same in every size mode (the reveal goes by
+    // characters, not by cells).
+    const uint32_t last = demorun::kFirstMessageDone + 300;
     for (const SizeMode& m : kSizeModes) {
         SCOPED_TRACE("size mode " + std::to_string(m.mode));
         WriteStart(variant(m.mode));
         Run({last}, last + 100);
         Shot shot;
         Load(last, &shot);
+        EXPECT_TRUE(NamePlateShown(shot)) << "the first message is not on screen";
 
         kit::RefLine text, name;
         std::string error;

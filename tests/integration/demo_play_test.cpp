@@ -1,0 +1,156 @@
+// The demo played as a player plays it: whole-program headless runs whose
+// input files click, press keys and pick a choice, checked through the
+// screen dumps, the save files and the settings store the runs leave.
+#include <gtest/gtest.h>
+
+#include "demo_run.h"
+#include "kit/cp932.h"
+#include "kit/scene_images.h"
+
+namespace {
+
+using namespace demorun;
+
+// The top of the screen, where only the background shows while the
+// branch's first message is on screen.
+constexpr Rect kSky = {0, 0, 800, 150};
+
+struct Branch {
+    int item;               // the choice item picked
+    bool keys;              // messages answered by Enter instead of clicks
+    int bg;                 // the branch's background (BG01 or BG02), seen from x 0
+    int takenVar, otherVar; // the global that counts this way and the other one
+};
+constexpr Branch kBranches[] = {
+    {1, false, 1, 1008, 1009}, // under the blossoms by day, clicked through
+    {2, true, 2, 1009, 1008},  // the river at night, Enter for the messages
+};
+
+using DemoPlayTest = DemoRun;
+
+TEST_F(DemoPlayTest, EachChoiceLeadsToItsOwnSceneAndBothEndAtTheTitle) {
+    for (int n = 1; n <= 2; n++) {
+        const Branch& b = kBranches[n - 1];
+        SCOPED_TRACE("item " + std::to_string(b.item));
+        Input input;
+        input.Story(b.item, b.keys);
+        input.Dump(kBranchDumpAt, "branch");
+        ASSERT_EQ(Run(n, input), 0) << err_;
+        EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
+        // The game ended by itself at its title, after one offer of the
+        // choice, the way picked and the ending's own quick save and load.
+        EXPECT_EQ(SysVar(n, 1006), 1) << "the title was not reached\n" << err_;
+        EXPECT_EQ(SysVar(n, 1007), 1);
+        EXPECT_EQ(SysVar(n, b.takenVar), 1);
+        EXPECT_EQ(SysVar(n, b.otherVar), 0);
+        EXPECT_EQ(SysVar(n, 1003), 1);
+        // The branch's scene: its own background, from its left edge.
+        kit::RgbImage bg = kit::CropQip24(kit::SceneBgImage(b.bg), 0, 0, 800, 600);
+        EXPECT_TRUE(Crop(Dump(n, "branch"), kSky) == Crop(bg, kSky))
+            << "the branch does not show BG0" << b.bg;
+    }
+    EXPECT_NE(ReadText(DumpPath(1, "branch")), ReadText(DumpPath(2, "branch")));
+}
+
+TEST_F(DemoPlayTest, F1SavesAtTheMessageAndF2GoesBackToIt) {
+    // F1 on the third message (Mina's question), then on to the choice, F2
+    // there: the game is back at the question, so answering it offers the
+    // choice a second time. The run ends before the ending's own quick save.
+    const uint32_t f1 = 15800, f2 = 17000, again = 18500;
+    Input input;
+    for (size_t i = 0; i <= 2; i++) {
+        input.Click(kStory[i].at, kFreeX, kFreeY);
+    }
+    input.Key(f1, "f1");
+    input.Key(f2, "f2");
+    input.Dump(f2 + 800, "reloaded");
+    input.Click(again, kFreeX, kFreeY);
+    input.Line(again + 1000, "end");
+    ASSERT_EQ(Run(1, input), 0) << err_;
+    EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
+
+    kit::Bytes save;
+    ASSERT_EQ(kit::ReadFileBytes(RunDir(1) + "/game/savedata/save99", &save), 1)
+        << "F1 wrote no quick save";
+    // A thumbnail (its packed planes) and the 485806 bytes of the state.
+    ASSERT_GE(save.size(), 32u);
+    uint32_t packed = kit::GetU32(save, 28);
+    EXPECT_EQ(std::string(save.begin(), save.begin() + 4), "QIPF");
+    EXPECT_EQ(save.size(), 32 + size_t(packed) + 485806u);
+    // It was taken on the question.
+    std::string question = kit::Cp932("どこへ行ってみますか？");
+    EXPECT_NE(std::string(save.begin(), save.end()).find(question), std::string::npos);
+    // The choice was offered twice: F2 took the game back to the question.
+    EXPECT_EQ(SysVar(1, 1007), 2);
+    EXPECT_TRUE(NamePlateShown(Dump(1, "reloaded"))) << "Mina's question is not on screen";
+}
+
+TEST_F(DemoPlayTest, AClickDuringTheRevealShowsTheWholeMessageAndTheNextOneAdvances) {
+    Input input;
+    input.Dump(kFirstMessageRevealing - 60, "partial");
+    input.Click(kFirstMessageRevealing, kFreeX, kFreeY);
+    input.Dump(kFirstMessageRevealing + 90, "whole");
+    input.Dump(kFirstMessageDone + 200, "later"); // no click in between
+    input.Click(kStory[0].at, kFreeX, kFreeY);
+    input.Dump(kStory[0].at + 300, "next");
+    input.Line(kStory[0].at + 600, "end");
+    ASSERT_EQ(Run(1, input), 0) << err_;
+    EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
+
+    kit::RgbImage partial = Dump(1, "partial"), whole = Dump(1, "whole");
+    kit::RgbImage later = Dump(1, "later"), next = Dump(1, "next");
+    // One character every 90 ms: without the click the text would still be
+    // coming in; with it, the whole line stands as it does once revealed.
+    EXPECT_TRUE(Crop(partial, kTextLine0) != Crop(later, kTextLine0)) << "no reveal under way";
+    EXPECT_TRUE(Crop(whole, kTextLine0) == Crop(later, kTextLine0))
+        << "the click did not show the whole message";
+    EXPECT_TRUE(NamePlateShown(later));
+    // The first click only revealed: the message stayed until the second.
+    EXPECT_TRUE(NamePlateShown(whole));
+    // The second click went on to the next message, which has no name.
+    EXPECT_FALSE(NamePlateShown(next)) << "the message did not advance";
+    EXPECT_TRUE(Crop(next, kTextLine0) != Crop(later, kTextLine0));
+}
+
+// The stored display mode (1 full screen) the run left in its store.
+int32_t StoredDisplayMode(const std::string& store) {
+    std::vector<kit::RegSection> sections;
+    std::string error;
+    if (kit::ParseRegText(ReadText(store), &sections, &error) != 1) {
+        ADD_FAILURE() << error;
+        return -1;
+    }
+    const kit::RegSection* section = kit::FindRegSection(sections);
+    const kit::RegValue* v = section ? kit::FindRegValue(*section, "DisplayMode") : nullptr;
+    return v && v->bytes.size() >= 4 ? int32_t(kit::GetU32(v->bytes, 0)) : -1;
+}
+
+TEST_F(DemoPlayTest, AltEnterTwiceGivesTheSameFrames) {
+    // While the opening's scene stands still: a key first, so the game
+    // cursor is hidden (keys mode) in every dump, then full screen and back.
+    const uint32_t t = kStillFrom + 30;
+    Input twice;
+    twice.Key(t, "home");
+    twice.Dump(t + 150, "before");
+    twice.AltEnter(t + 210);
+    twice.Dump(t + 450, "between");
+    twice.AltEnter(t + 510);
+    twice.Dump(t + 750, "after");
+    twice.Line(t + 900, "end");
+    ASSERT_EQ(Run(1, twice), 0) << err_;
+    EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
+    std::string before = ReadText(DumpPath(1, "before"));
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(ReadText(DumpPath(1, "between")) == before) << "full screen shows another frame";
+    EXPECT_TRUE(ReadText(DumpPath(1, "after")) == before) << "back in the window, another frame";
+    EXPECT_EQ(StoredDisplayMode(RunDir(1) + "/store.reg"), 0);
+
+    // Once: the game stays full screen and the setting follows.
+    Input once;
+    once.AltEnter(t);
+    once.Line(t + 300, "end");
+    ASSERT_EQ(Run(2, once), 0) << err_;
+    EXPECT_EQ(StoredDisplayMode(RunDir(2) + "/store.reg"), 1);
+}
+
+} // namespace
