@@ -22,8 +22,8 @@ struct Branch {
     int takenVar, otherVar; // the global that counts this way and the other one
 };
 constexpr Branch kBranches[] = {
-    {1, false, 1, 1008, 1009}, // under the blossoms by day, clicked through
-    {2, true, 2, 1009, 1008},  // the river at night, Enter for the messages
+    {1, false, 1, 1008, 1009}, // the river by day, clicked through
+    {2, true, 2, 1009, 1008},  // the town at night, Enter for the messages
 };
 
 using DemoPlayTest = DemoRun;

@@ -171,20 +171,18 @@ class DemoRun : public testing::Test {
             EXPECT_EQ(kit::WriteRegFile(dir + "/store.reg", section), 1);
         }
         EXPECT_EQ(kit::WriteFileText(dir + "/input.txt", input.text), 1);
-        std::string cmd = "cd '" + dir + "' && env TESSIVON_PLATFORM=headless TESSIVON_DEPTH=" +
-                          std::to_string(depth) +
-                          " TESSIVON_INPUT=input.txt TESSIVON_AUDIO=sound.wav TESSIVON_RUN_MS=" +
-                          std::to_string(runMs) + " TESSIVON_REGISTRY='" + dir +
-                          "/store.reg' XDG_RUNTIME_DIR='" + dir + "' XDG_CONFIG_HOME='" + dir +
-                          "/config' '" TESSIVON_BIN "' 2>err.txt >/dev/null";
+        std::string cmd =
+            "cd '" + dir +
+            "' && env TESSIVON_PLATFORM=headless TESSIVON_DEPTH=" + std::to_string(depth) +
+            " TESSIVON_INPUT=input.txt TESSIVON_AUDIO=sound.wav TESSIVON_RUN_MS=" +
+            std::to_string(runMs) + " TESSIVON_REGISTRY='" + dir + "/store.reg' XDG_RUNTIME_DIR='" +
+            dir + "' XDG_CONFIG_HOME='" + dir + "/config' '" TESSIVON_BIN "' 2>err.txt >/dev/null";
         int status = std::system(cmd.c_str());
         err_ = ReadText(dir + "/err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string RunDir(int n) { return tmp_ / ("run" + std::to_string(n)); }
-    std::string DumpPath(int n, const std::string& name) {
-        return RunDir(n) + "/" + name + ".png";
-    }
+    std::string DumpPath(int n, const std::string& name) { return RunDir(n) + "/" + name + ".png"; }
     kit::RgbImage Dump(int n, const std::string& name) {
         kit::PngImage png;
         std::string error;
