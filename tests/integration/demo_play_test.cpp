@@ -62,6 +62,7 @@ TEST_F(DemoPlayTest, F1SavesAtTheMessageAndF2GoesBackToIt) {
         input.Click(kStory[i].at, kFreeX, kFreeY);
     }
     input.Key(f1, "f1");
+    input.Dump(f2 - 200, "choice");
     input.Key(f2, "f2");
     input.Dump(f2 + 800, "reloaded");
     input.Click(again, kFreeX, kFreeY);
@@ -82,7 +83,10 @@ TEST_F(DemoPlayTest, F1SavesAtTheMessageAndF2GoesBackToIt) {
     EXPECT_NE(std::string(save.begin(), save.end()).find(question), std::string::npos);
     // The choice was offered twice: F2 took the game back to the question.
     EXPECT_EQ(SysVar(1, 1007), 2);
-    EXPECT_TRUE(NamePlateShown(Dump(1, "reloaded"))) << "Mina's question is not on screen";
+    EXPECT_TRUE(ChoicePanelShown(Dump(1, "choice")));
+    kit::RgbImage reloaded = Dump(1, "reloaded");
+    EXPECT_FALSE(ChoicePanelShown(reloaded)) << "the choice is still on screen";
+    EXPECT_TRUE(NamePlateShown(reloaded)) << "Mina's question is not on screen";
 }
 
 TEST_F(DemoPlayTest, AClickDuringTheRevealShowsTheWholeMessageAndTheNextOneAdvances) {

@@ -225,4 +225,11 @@ inline bool NamePlateShown(const kit::RgbImage& image) {
     return p == std::vector<uint8_t>{0x58, 0x38, 0x18};
 }
 
+// The choice panel is up: its second row (never under the pointer the
+// choice's cursor glide leaves on the first) shows the kit's normal row fill.
+inline bool ChoicePanelShown(const kit::RgbImage& image) {
+    std::vector<uint8_t> p = Crop(image, {215, RowCentreY(1) - 17, 216, RowCentreY(1) - 16});
+    return p == std::vector<uint8_t>{0x28, 0x3C, 0x64};
+}
+
 } // namespace demorun
