@@ -73,7 +73,7 @@ TEST_F(TimersTest, AutoModeDismissesAMessageAfterItsTableTime) {
         uint32_t delay;
     };
     const Row rows[] = {
-        {3, 40, 800}, {1, 40, 280}, {10, 40, 2800}, {6, 1, 50},
+        {3, 40, 800}, {1, 40, 280},  {10, 40, 2800}, {6, 1, 50},
         {0, 40, 280}, {-7, 40, 280}, {11, 40, 2800}, {1000000, 40, 2800},
     };
     for (const Row& row : rows) {
@@ -268,12 +268,12 @@ TEST_F(TimersTest, LatchesFollowPressAndReleaseOfEachDirection) {
         int32_t latch;
     };
     const Row rows[] = {
-        {"UP", Bits(1u << 0, 0), {}, 0},         {"DOWN", Bits(1u << 1, 0), {}, 1},
-        {"LEFT", Bits(1u << 2, 0), {}, 2},       {"RIGHT", Bits(1u << 3, 0), {}, 3},
-        {"pad up", {}, Bits(1u << 0, 0), 4},     {"pad down", {}, Bits(1u << 1, 0), 5},
-        {"pad left", {}, Bits(1u << 2, 0), 6},   {"pad right", {}, Bits(1u << 3, 0), 7},
-        {"NUMPAD8", Bits(1u << 22, 0), {}, 8},   {"NUMPAD2", Bits(1u << 16, 0), {}, 9},
-        {"NUMPAD4", Bits(1u << 18, 0), {}, 10},  {"NUMPAD6", Bits(1u << 20, 0), {}, 11},
+        {"UP", Bits(1u << 0, 0), {}, 0},        {"DOWN", Bits(1u << 1, 0), {}, 1},
+        {"LEFT", Bits(1u << 2, 0), {}, 2},      {"RIGHT", Bits(1u << 3, 0), {}, 3},
+        {"pad up", {}, Bits(1u << 0, 0), 4},    {"pad down", {}, Bits(1u << 1, 0), 5},
+        {"pad left", {}, Bits(1u << 2, 0), 6},  {"pad right", {}, Bits(1u << 3, 0), 7},
+        {"NUMPAD8", Bits(1u << 22, 0), {}, 8},  {"NUMPAD2", Bits(1u << 16, 0), {}, 9},
+        {"NUMPAD4", Bits(1u << 18, 0), {}, 10}, {"NUMPAD6", Bits(1u << 20, 0), {}, 11},
     };
     uint32_t now = PlatGetTime();
     for (const Row& row : rows) {

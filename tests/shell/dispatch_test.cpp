@@ -155,7 +155,7 @@ TEST_F(DispatchTest, PointerOutsideTheGameScreenIsFollowedButNotHandled) {
         bool inside;
     };
     const Row rows[] = {
-        {0, 0, true},    {799, 599, true}, {800, 300, false},
+        {0, 0, true},     {799, 599, true},  {800, 300, false},
         {-1, 300, false}, {400, 600, false}, {400, -5, false},
     };
     for (const Row& row : rows) {
