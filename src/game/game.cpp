@@ -217,7 +217,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     gSaveLoad.quickSaveExists = IsSaveExist(QUICK_SAVE_SLOT, 0);
 
     gCfg = {};
-    gAuto = {};
+    InitTimers();
 
     LoadTxtColorDef(SCRIPT_ARCHIVE); // no keywords without the file
     InitScriptState();

@@ -1,8 +1,8 @@
 #include "game/hooks.h"
 
-#include "base/not_built.h"
 #include "game/autosave.h"
 #include "game/blogview.h"
+#include "game/resident.h"
 #include "game/saveload.h"
 #include "game/savegame.h"
 #include "game/screens.h"
@@ -27,12 +27,6 @@ void RedrawOpenYesno() {
 
 int32_t IsYesnoOpen() {
     return gYesno.open;
-}
-
-// Not built yet: the popup menu; it is never open.
-int32_t IsSysmenuOpen() {
-    NOT_BUILT_YET();
-    return 0;
 }
 
 int32_t IsAutoOn() {

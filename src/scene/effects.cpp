@@ -10,6 +10,24 @@ ShakeState gShake;
 FlashState gFlash;
 EffectSet* gEffectSet;
 
+void SetEffectsFrozen(EffectSet* set, uint32_t flag) {
+    if (set == nullptr) {
+        return;
+    }
+    set->frozen = flag;
+}
+
+void ShiftEffectTimes(EffectSet* set, uint32_t ms) {
+    if (set == nullptr) {
+        return;
+    }
+    for (EffectInstance& inst : set->inst) {
+        if (inst.active) {
+            inst.startMs += ms;
+        }
+    }
+}
+
 void SaveEffectSet(const EffectSet* set, EffectSaveRecord* rec) {
     *rec = {};
     for (int32_t s = 0; s < EFFECT_ANIM_COUNT; ++s) {

@@ -77,6 +77,12 @@ extern EffectSet* gEffectSet;
 void CreateEffectSet();
 // Frees the effect set (gEffectSet NULL).
 void FreeEffectSet();
+// A menu pauses the game (flag 1): the running animations hold their frame
+// until it is cleared (flag 0). Nothing happens without a set.
+void SetEffectsFrozen(EffectSet* set, uint32_t flag);
+// Moves the start of the current pass of every running animation on by ms
+// (the game was paused). Nothing happens without a set.
+void ShiftEffectTimes(EffectSet* set, uint32_t ms);
 
 // The effect save record as read from or written to a game save: the
 // animation of each slot (present, blend mode, name) and every instance.

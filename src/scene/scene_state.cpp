@@ -149,12 +149,26 @@ void ShiftSceneClocks(uint32_t ms) {
     if (gScene.zoomAnimsRunning) {
         gScene.zoomStart += ms;
     }
+    // Only the tracks of shown layers: a hidden layer's animation is not
+    // waited for and picks up where its clock stands when shown again.
     for (int32_t l = 0; l < ANM_LAYER_COUNT; l++) {
+        if (!gLayers[l].shown) {
+            continue;
+        }
         for (int32_t k = 0; k < ANM_TRACK_COUNT; k++) {
             if (gAnms[l].state[k].running) {
                 gAnms[l].state[k].startMs += ms;
             }
         }
+    }
+    if (gSmallScreen.scrolling) {
+        gSmallScreen.scrollStart += ms;
+    }
+    if (gSmallScreen.moving) {
+        gSmallScreen.moveStart += ms;
+    }
+    if (gOverlayPic.shown && gOverlayPic.moving) {
+        gOverlayPic.start += ms;
     }
     if (gTrans.active) {
         gTrans.start += ms;

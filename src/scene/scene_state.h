@@ -49,8 +49,9 @@ void ReleaseSceneState();
 // layer's move record is cleared.
 void CancelLayerMoves();
 // Adds ms to every running start time of the scene (layer moves, zoom
-// animations, animation tracks, the transition): after a pause they resume
-// where they stood.
+// animations, the animation tracks of shown layers, the small screen's scroll
+// and move, the overlay picture's glide, the transition): after a pause they
+// resume where they stood. The effect animations have ShiftEffectTimes.
 void ShiftSceneClocks(uint32_t ms);
 // A called script is abandoned: a running transition draws one more step,
 // which is kept as the shown scene, and ends there; the layer moves end where

@@ -252,6 +252,10 @@ int32_t GetTransitionStep(int32_t steps) {
     return static_cast<int32_t>(p);
 }
 
+int32_t IsTransActive() {
+    return gTrans.active;
+}
+
 void StartTrans(int32_t kind, uint32_t durationMs) {
     gTrans.active = 1;
     gTrans.progress = 0;

@@ -59,6 +59,8 @@ int IsTransEnd(int32_t kind, int32_t p);
 int32_t GetTransitionStep(int32_t steps);
 
 void StartTrans(int32_t kind, uint32_t durationMs);
+// 1 while a transition runs.
+int32_t IsTransActive();
 // Draws the step of this moment into SLOT_FRAME, or ends the transition
 // (swapping the scenes); then animates the sprite layers and draws the kept
 // sprite animations over the picture.

@@ -3,7 +3,7 @@
 ScriptTimer gScriptTimer;
 ScriptWait gScriptWait;
 
-void UpdateScriptTimers(uint32_t now) {
+void UpdateScriptTimer(uint32_t now) {
     if (gScriptTimer.armed && static_cast<int32_t>(now - gScriptTimer.deadline) >= 0) {
         gScriptTimer.armed = 0;
         gScriptTimer.expired = 1;
@@ -11,10 +11,17 @@ void UpdateScriptTimers(uint32_t now) {
     if (gScriptTimer.wait && gScriptTimer.expired) {
         gScriptTimer.wait = 0;
     }
+}
+
+void EndTimedScriptWait(uint32_t now) {
     if (gScriptWait.active && gScriptWait.duration != 0 &&
         now - gScriptWait.start >= static_cast<uint32_t>(gScriptWait.duration)) {
         gScriptWait.active = 0;
     }
+}
+
+void EndScriptWait() {
+    gScriptWait.active = 0;
 }
 
 void ShiftScriptTimer(uint32_t ms) {

@@ -20,9 +20,13 @@ struct ScriptWait {
 extern ScriptWait gScriptWait;
 
 // Once per frame: the script timer expires at its deadline (its expired flag
-// stays set until the next start) and a wait for it ends; a timed wait ends
-// once its time has passed. The duration is compared as an unsigned number,
-// so a negative one never ends by time.
-void UpdateScriptTimers(uint32_t now);
+// stays set until the next start) and a wait for it ends.
+void UpdateScriptTimer(uint32_t now);
+// Once per frame: a timed wait ends once its time has passed. The duration is
+// compared as an unsigned number, so a negative one never ends by time.
+void EndTimedScriptWait(uint32_t now);
+// The wait instruction's wait ends now (auto mode's delay for a click wait
+// has passed); the script goes on.
+void EndScriptWait();
 // Moves a running script timer's deadline on by ms (the game was paused).
 void ShiftScriptTimer(uint32_t ms);

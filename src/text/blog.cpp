@@ -94,6 +94,10 @@ void CloseBlogScreen() {
     gBlog.screenOpen = 0;
 }
 
+int32_t IsBlogScreenOpen() {
+    return gBlog.screenOpen;
+}
+
 void DropBlogVoice() {
     int32_t head = ((gBlog.head % BLOG_RECORD_COUNT) + BLOG_RECORD_COUNT) % BLOG_RECORD_COUNT;
     gBlog.records[head].hasVoice = 0;

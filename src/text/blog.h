@@ -58,6 +58,8 @@ extern BlogRing gBlog;
 void ClearBlog();
 // The backlog screen counts as closed (a loaded game starts without it).
 void CloseBlogScreen();
+// 1 while the backlog screen is open.
+int32_t IsBlogScreenOpen();
 // Writes the ring (see BlogKind). value is the voice group (BLOG_VOICE) or the
 // chosen item (BLOG_CHOICES); voiceFile the voice entry name (BLOG_VOICE).
 void AddBlog(int32_t kind, int32_t value, const char* voiceFile);

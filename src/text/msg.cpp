@@ -463,6 +463,15 @@ void EndTimedMsg() {
     }
 }
 
+void DismissMsg() {
+    gMsg.active = 0;
+    gMsg.waiting = 0;
+}
+
+int32_t IsMsgHidden() {
+    return gMsg.hidden;
+}
+
 void DismissSkippedMsg() {
     if ((gMsg.skip || gMsg.readSkip) && gMsg.waiting && gMsg.complete) {
         gMsg.active = 0;

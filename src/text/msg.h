@@ -162,6 +162,11 @@ void MarkMsgShown(uint16_t id);
 void SetMsgTiming(int32_t ms);
 // Timed text that is fully revealed ends by itself (once per frame).
 void EndTimedMsg();
+// The shown message is dismissed without a click (auto mode's time for it
+// has passed): it is no longer shown and the script no longer waits for it.
+void DismissMsg();
+// 1 while the player has hidden the message window.
+int32_t IsMsgHidden();
 // While skipping, a fully revealed message is dismissed without a click.
 void DismissSkippedMsg();
 // Skipping ends: the skip mode and the read-skip of the message are off.

@@ -294,6 +294,10 @@ int32_t HitTestMsgWndBtn(int32_t x, int32_t y) {
     return gMsgWnd.hitMask[dy * gHitMaskEntry.width + dx];
 }
 
+void AdvanceClickWaitFrame(int32_t frameCount) {
+    gClkWaitFrame = gClkWaitFrame + 1 < frameCount ? gClkWaitFrame + 1 : 0;
+}
+
 void DrawClkWait() {
     if (gMsg.skip || gMsg.readSkip || gMsg.timed || !gMsg.active || !gMsg.complete || gMsg.hidden ||
         !gClkWaitMask.mask)

@@ -54,9 +54,11 @@ struct MsgWnd {
 };
 extern MsgWnd gMsgWnd;
 // The frame of the click-wait icon (0..5): a completed message starts it from
-// 0, the game's per-frame timers advance it. Not built yet: nothing advances
-// it (UpdateTimers says so).
+// 0, the game's per-frame timers advance it.
 extern int32_t gClkWaitFrame;
+// One step of the click-wait icon's animation: the next of frameCount frames,
+// back to the first after the last (or when frameCount is below 1).
+void AdvanceClickWaitFrame(int32_t frameCount);
 
 // Loads style sheet n. 1 or 0; a mask of another size than its image, or a
 // hit mask of another size than the base image, fails the load as a missing

@@ -167,7 +167,6 @@ namespace {
 const std::vector<std::string> kDemoNotBuilt = {
     "ApplyScreenEffect",
     "CloseMovie",
-    "DispatchInput",
     "DrawEffects",
     "DrawGameCursor",
     "DrawHudAndTvFrame",
@@ -179,12 +178,13 @@ const std::vector<std::string> kDemoNotBuilt = {
     "InitInput",
     "IsSysmenuOpen",
     "LoadEffectSet",
+    "OnKeyInput",
+    "OnMouseMove",
     "ReadInputState",
     "ReleaseInput",
     "RunAutoSave",
     "ShowSysCursor",
     "StartInputTimer",
-    "UpdateTimers (animation frames, auto mode, input latches)",
     "UpdateWeather",
 };
 
