@@ -28,7 +28,8 @@ TEST(SndDemoRun, TheDemoPlaysItsMusicAndChime) {
     kit::Bytes wavs[2];
     for (kit::Bytes& bytes : wavs) {
         std::string cmd =
-            "cd '" + tmp.path() + "' && env TESSIVON_PLATFORM=headless TESSIVON_REGISTRY='" +
+            "cd '" + tmp.path() +
+            "' && env TESSIVON_PLATFORM=headless TESSIVON_RUN_MS=3000 TESSIVON_REGISTRY='" +
             (tmp / "store.reg") + "' XDG_RUNTIME_DIR='" + tmp.path() + "' TESSIVON_AUDIO='" +
             (tmp / "out.wav") + "' '" TESSIVON_BIN "' 2>'" + (tmp / "err.txt") + "'";
         int status = std::system(cmd.c_str());
@@ -39,7 +40,8 @@ TEST(SndDemoRun, TheDemoPlaysItsMusicAndChime) {
     EXPECT_TRUE(wavs[0] == wavs[1]) << "two runs gave different audio";
     sndtest::Wav w;
     ASSERT_TRUE(sndtest::ReadWav(tmp / "out.wav", &w));
-    // The run lasts the START script's second and a half, plus set-up.
+    // The run lasts three seconds of the demo's opening (its story would wait
+    // for a player), plus set-up.
     ASSERT_GT(w.Frames(), FrameAt(1400));
     // The chime (1047 Hz) over the first notes of the theme (262 Hz), both from the start.
     EXPECT_GT(sndtest::Tone(w, FrameAt(20), FrameAt(110), 1047), 5000);
