@@ -99,8 +99,14 @@ struct Input {
         Line(at, "keydown " + key);
         Line(at + 30, "keyup " + key);
     }
+    // A click at (x, y). The pointer moves there twice: the first move hands
+    // the interface to the mouse, which lets a cursor glide that waited in
+    // keys mode (the choice's) end and put the pointer at its target; the
+    // second brings the pointer back.
     void Click(uint32_t at, int32_t x, int32_t y) {
-        Line(at - 60, "move " + std::to_string(x) + " " + std::to_string(y));
+        std::string to = "move " + std::to_string(x) + " " + std::to_string(y);
+        Line(at - 120, to);
+        Line(at - 60, to);
         Line(at, "buttondown left");
         Line(at + 30, "buttonup left");
     }

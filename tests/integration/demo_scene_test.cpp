@@ -93,7 +93,7 @@ TEST_F(DemoSceneTest, RunsInAFixedTimeWithStableDumps) {
     Input input;
     input.Story(1, false);
     std::vector<uint32_t> dumps;
-    for (uint32_t t = 600; t <= 27000; t += 600) {
+    for (uint32_t t = 600; t < kStory[std::size(kStory) - 1].at; t += 600) {
         dumps.push_back(t);
         input.Dump(t, std::to_string(t));
     }
