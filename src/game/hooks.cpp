@@ -6,6 +6,7 @@
 #include "game/saveload.h"
 #include "game/savegame.h"
 #include "game/screens.h"
+#include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
 #include "scene/hooks.h"
@@ -27,12 +28,6 @@ void RedrawOpenYesno() {
 
 int32_t IsYesnoOpen() {
     return gYesno.open;
-}
-
-// Not built yet: the popup menu; it is never open.
-int32_t IsSysmenuOpen() {
-    NOT_BUILT_YET();
-    return 0;
 }
 
 int32_t IsAutoOn() {

@@ -88,3 +88,11 @@ void LatchPadButtons(const InputSnapshot* /*keys*/, const InputSnapshot* /*pad*/
 int32_t IsLatchClear(int32_t /*latch*/) {
     return 1;
 }
+
+void ToggleAutoMode(int32_t msgComplete, uint32_t now) {
+    gAuto.on = gAuto.on ? 0 : 1;
+    if (msgComplete) {
+        gAuto.armedSince = now;
+        gAuto.armed = 1;
+    }
+}

@@ -1,5 +1,7 @@
 #include "script/script_timer.h"
 
+#include "sound/sndmgr.h"
+
 ScriptTimer gScriptTimer;
 ScriptWait gScriptWait;
 
@@ -20,5 +22,12 @@ void UpdateScriptTimers(uint32_t now) {
 void ShiftScriptTimer(uint32_t ms) {
     if (gScriptTimer.armed && !gScriptTimer.expired) {
         gScriptTimer.deadline += ms;
+    }
+}
+
+void EndScriptWait() {
+    if (gScriptWait.active) {
+        StopAllVoices();
+        gScriptWait.active = 0;
     }
 }
