@@ -28,6 +28,7 @@
 #include "scene/trans.h"
 #include "script/script.h"
 #include "script/script_timer.h"
+#include "script/se_entries.h"
 #include "sound/snd_fixture.h"
 #include "sound/sndmgr.h"
 #include "text/blog.h"
@@ -56,6 +57,7 @@ struct HandlersTest : ::testing::Test {
         gSettings.RButtonMode = 1;
         ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC"), 1);
         sndtest::WriteOggArc(tmp / "voice.arc", {{"v01", sndtest::Ogg({"tone:880:2000"})}});
+        sndtest::WriteOggArc(tmp / "se.arc", {{"chime", sndtest::Ogg({"tone:1000:2000"})}});
         kit::Bytes plain;
         std::string error;
         ASSERT_EQ(kit::AssembleScriptText(R"(
@@ -175,6 +177,7 @@ void RunCases(HandlersTest& t, const std::vector<Case>& cases) {
         gMovie = {};
         gShake = {};
         gScriptWait = {};
+        memset(gSeEntries, 0, sizeof gSeEntries);
         gMsgWnd.visible = 1;
         gMsgWnd.fading = 0;
         gSelWnd.fading = 0;
@@ -218,8 +221,7 @@ TEST_F(HandlersTest, KeysOnTheGameScreen) {
              EXPECT_EQ(VoicePlays(), 0);
          }},
         {"pad button 0 confirms as RETURN does", [](HandlersTest&) { ShowVoicedMsg(1); },
-         [] { PressKeys(Pad(PAD_BUTTON0)); },
-         [](HandlersTest&) { EXPECT_EQ(gMsg.active, 0); }},
+         [] { PressKeys(Pad(PAD_BUTTON0)); }, [](HandlersTest&) { EXPECT_EQ(gMsg.active, 0); }},
         {"RETURN during skip only stops the skip",
          [](HandlersTest&) {
              ShowVoicedMsg(1);
@@ -270,8 +272,7 @@ TEST_F(HandlersTest, KeysOnTheGameScreen) {
              gSel.items[1].hovered = 1;
              gSelWnd.fading = 1;
          },
-         [] { PressKeys(Key(KEY_RETURN)); },
-         [](HandlersTest&) { EXPECT_EQ(gSel.active, 1); }},
+         [] { PressKeys(Key(KEY_RETURN)); }, [](HandlersTest&) { EXPECT_EQ(gSel.active, 1); }},
         {"DOWN highlights the first enabled choice", [](HandlersTest&) { ShowChoices(); },
          [] { PressKeys(Key(KEY_DOWN)); },
          [](HandlersTest&) {
@@ -285,7 +286,9 @@ TEST_F(HandlersTest, KeysOnTheGameScreen) {
              gSel.items[1].hovered = 1;
              gMsgWnd.fading = 1;
          },
-         [] { PressKeys({(1u << KEY_DOWN) | (1u << KEY_RETURN), 0, 0, 0}); },
+         [] {
+             PressKeys({(1u << KEY_DOWN) | (1u << KEY_RETURN), 0, 0, 0});
+         },
          [](HandlersTest&) {
              EXPECT_EQ(GetHighlightedSelItem(), 2);
              EXPECT_EQ(gSel.active, 1);
@@ -331,10 +334,7 @@ TEST_F(HandlersTest, KeysOnTheGameScreen) {
              StopAllVoices();
              gSettings.Mute[kVoiceMute] = 1;
          },
-         [] { PressKeys(Key(KEY_F4)); },
-         [](HandlersTest&) {
-             EXPECT_EQ(VoicePlays(), 0);
-         }},
+         [] { PressKeys(Key(KEY_F4)); }, [](HandlersTest&) { EXPECT_EQ(VoicePlays(), 0); }},
         {"held control starts skipping a read message and stops the voice",
          [](HandlersTest&) { ShowVoicedMsg(1); }, [] { PressKeys(Key(KEY_LCONTROL)); },
          [](HandlersTest&) {
@@ -347,10 +347,7 @@ TEST_F(HandlersTest, KeysOnTheGameScreen) {
              gMsg.isRead = 0;
              gSettings.SkipType = 1;
          },
-         [] { PressKeys(Held(KEY_RCONTROL)); },
-         [](HandlersTest&) {
-             EXPECT_EQ(gMsg.skip, 0);
-         }},
+         [] { PressKeys(Held(KEY_RCONTROL)); }, [](HandlersTest&) { EXPECT_EQ(gMsg.skip, 0); }},
         {"held NUMPAD5 skips unread text with SkipType 0",
          [](HandlersTest&) {
              ShowVoicedMsg(1);
@@ -382,10 +379,7 @@ TEST_F(HandlersTest, KeysOnTheGameScreen) {
              ShowVoicedMsg(1);
              gSettings.RButtonMode = 0;
          },
-         [] { PressKeys(Key(KEY_TAB)); },
-         [](HandlersTest&) {
-             EXPECT_EQ(gMsg.hidden, 0);
-         }},
+         [] { PressKeys(Key(KEY_TAB)); }, [](HandlersTest&) { EXPECT_EQ(gMsg.hidden, 0); }},
         {"TAB does nothing during timed text",
          [](HandlersTest&) {
              ShowVoicedMsg(0);
@@ -397,10 +391,7 @@ TEST_F(HandlersTest, KeysOnTheGameScreen) {
              ShowVoicedMsg(1);
              gSettings.RButtonMode = 0;
          },
-         [] { PressKeys(Key(KEY_SPACE)); },
-         [](HandlersTest&) {
-             EXPECT_EQ(gMsg.hidden, 1);
-         }},
+         [] { PressKeys(Key(KEY_SPACE)); }, [](HandlersTest&) { EXPECT_EQ(gMsg.hidden, 1); }},
         {"SPACE shows a hidden window with RButtonMode 1",
          [](HandlersTest&) {
              ShowVoicedMsg(1);
@@ -427,17 +418,13 @@ TEST_F(HandlersTest, KeysOnTheGameScreen) {
              gMovie.mode = 3;
              gMovie.wait = 2;
          },
-         [] { PressKeys(Pad(PAD_BUTTON0 + 2)); },
-         [](HandlersTest&) { EXPECT_EQ(gMovie.mode, 0); }},
+         [] { PressKeys(Pad(PAD_BUTTON0 + 2)); }, [](HandlersTest&) { EXPECT_EQ(gMovie.mode, 0); }},
         {"a movie the script does not wait for plays on",
          [](HandlersTest&) {
              gMovie.mode = 1;
              gMovie.wait = 0;
          },
-         [] { PressKeys(Key(KEY_RETURN)); },
-         [](HandlersTest&) {
-             EXPECT_EQ(gMovie.mode, 1);
-         }},
+         [] { PressKeys(Key(KEY_RETURN)); }, [](HandlersTest&) { EXPECT_EQ(gMovie.mode, 1); }},
         {"RETURN ends a shake, asks for the window again and advances nothing",
          [](HandlersTest&) {
              ShowVoicedMsg(1);
@@ -485,8 +472,8 @@ TEST_F(HandlersTest, QuickSaveAndLoadKeys) {
              gMsg.timed = 1;
          },
          [] { PressKeys(Key(KEY_F1)); }, [](HandlersTest&) { EXPECT_FALSE(QuickSaveExists()); }},
-        {"F1 without a message or choice writes nothing", kNothing,
-         [] { PressKeys(Key(KEY_F1)); }, [](HandlersTest&) { EXPECT_FALSE(QuickSaveExists()); }},
+        {"F1 without a message or choice writes nothing", kNothing, [] { PressKeys(Key(KEY_F1)); },
+         [](HandlersTest&) { EXPECT_FALSE(QuickSaveExists()); }},
         {"F2 without a quick save loads nothing",
          [](HandlersTest&) {
              ShowVoicedMsg(1);
@@ -560,7 +547,9 @@ TEST_F(HandlersTest, OpenDialogTakesTheKeysFirst) {
              gYesno.open = 1;
              gYesno.answer = -1;
          },
-         [] { PressKeys({(1u << KEY_RETURN) | (1u << KEY_F1) | (1u << KEY_TAB), 0, 0, 0}); },
+         [] {
+             PressKeys({(1u << KEY_RETURN) | (1u << KEY_F1) | (1u << KEY_TAB), 0, 0, 0});
+         },
          [](HandlersTest&) {
              EXPECT_EQ(gMsg.active, 1);
              EXPECT_EQ(gMsg.hidden, 0);
@@ -745,6 +734,27 @@ TEST_F(HandlersTest, PointerOnTheGameScreen) {
              EXPECT_EQ(gShake.type, 0);
              EXPECT_EQ(gMsg.redraw, 1);
          }},
+        {"a click stops the waited sound effects, not the others, and the voices of a wait",
+         [](HandlersTest&) {
+             for (int32_t ch : {1, 2}) {
+                 ASSERT_EQ(PlaySnd(gSndMgr, ch, "chime.ogg", SND_SE, 1000, 0, 0, 0), 1);
+                 gSeEntries[ch].inUse = 1;
+             }
+             gSeEntries[1].wait = 1;
+             ShowVoicedMsg(1);
+             gMsg.active = 0;
+             gMsg.waiting = 0;
+             gScriptWait.active = 1;
+         },
+         [] { OnLeftClick(WND_MAIN, kTextX, kTextY); },
+         [](HandlersTest&) {
+             EXPECT_EQ(IsSndPlaying(gSndMgr, 1, SND_SE), 0);
+             EXPECT_EQ(gSeEntries[1].wait, 0);
+             EXPECT_EQ(IsSndPlaying(gSndMgr, 2, SND_SE), 1);
+             EXPECT_EQ(VoicePlays(), 0);
+             EXPECT_EQ(gScriptWait.active, 0);
+             StopAllSe();
+         }},
         {"a click stops a waited movie",
          [](HandlersTest&) {
              gMovie.mode = 2;
@@ -766,19 +776,13 @@ TEST_F(HandlersTest, PointerOnTheGameScreen) {
              gMsg.hidden = 1;
              gSettings.RButtonMode = 0;
          },
-         [] { OnRightClick(); },
-         [](HandlersTest&) {
-             EXPECT_EQ(gMsg.hidden, 0);
-         }},
+         [] { OnRightClick(); }, [](HandlersTest&) { EXPECT_EQ(gMsg.hidden, 0); }},
         {"a right click hides the window with RButtonMode 0",
          [](HandlersTest&) {
              ShowVoicedMsg(1);
              gSettings.RButtonMode = 0;
          },
-         [] { OnRightClick(); },
-         [](HandlersTest&) {
-             EXPECT_EQ(gMsg.hidden, 1);
-         }},
+         [] { OnRightClick(); }, [](HandlersTest&) { EXPECT_EQ(gMsg.hidden, 1); }},
         {"a right click with RButtonMode 1 opens the popup menu, the window stays",
          [](HandlersTest&) { ShowVoicedMsg(1); }, [] { OnRightClick(); },
          [](HandlersTest&) { EXPECT_EQ(gMsg.hidden, 0); }},
@@ -799,10 +803,7 @@ TEST_F(HandlersTest, PointerOnTheGameScreen) {
              gSettings.RButtonMode = 0;
              gYesno.open = 1;
          },
-         [] { OnRightClick(); },
-         [](HandlersTest&) {
-             EXPECT_EQ(gMsg.hidden, 0);
-         }},
+         [] { OnRightClick(); }, [](HandlersTest&) { EXPECT_EQ(gMsg.hidden, 0); }},
         {"a wheel step down advances", [](HandlersTest&) { ShowVoicedMsg(1); },
          [] { OnMouseMove(kTextX, kTextY, -120); },
          [](HandlersTest&) { EXPECT_EQ(gMsg.active, 0); }},
