@@ -6,6 +6,7 @@
 #include "game/saveload.h"
 #include "game/savegame.h"
 #include "game/screens.h"
+#include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
 #include "scene/hooks.h"

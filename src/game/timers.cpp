@@ -211,3 +211,11 @@ int32_t IsLatchClear(int32_t latch) {
     }
     return gPadLatch[latch].set ? 0 : 1;
 }
+
+void ToggleAutoMode(int32_t msgComplete, uint32_t now) {
+    gAuto.on = gAuto.on ? 0 : 1;
+    if (msgComplete) {
+        gAuto.armedSince = now;
+        gAuto.armed = 1;
+    }
+}

@@ -23,3 +23,9 @@ void CloseMovie();
 void EndMovie();
 // Stops the movie, when one plays: its blend slot is freed and it ends.
 void StopMovie();
+// 1 while a movie plays that the script waits for.
+int32_t IsMovieWaited();
+// The player stops the movie the script waits for: its current frame stays as
+// the shown scene, its blend slot is freed, it closes, and the script no
+// longer waits (mode and wait 0).
+void SkipMovie();
