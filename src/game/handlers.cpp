@@ -295,7 +295,7 @@ void ConfirmOnGameScreen(WndHandle window, uint32_t now) {
     if (gScript.brand) {
         AbortCalledScript(now);
         StopWaitedSe();
-        EndScriptWait();
+        EndScriptWaitByPlayer();
     }
 }
 

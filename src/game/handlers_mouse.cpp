@@ -208,7 +208,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
     if (EndShakeByPlayer()) {
         InvalidateMsgWnd();
     }
-    EndScriptWait();
+    EndScriptWaitByPlayer();
     if (gMsg.active && !gMsg.hidden && !gSel.active && !gTrans.active && !gMsgWnd.fading) {
         AdvanceMsg(1);
     }

@@ -30,8 +30,6 @@ struct Sysmenu {
     ResidentBuf hitMask; // "sysmnip.msk"
 };
 extern Sysmenu gSysmenu;
-// 1 while the popup menu is open. Not built yet: it never opens.
-int32_t IsSysmenuOpen();
 
 struct ResidentMasks {
     ResidentBuf cursor;   // "cursor.msk"

@@ -2,6 +2,7 @@
 
 #include "base/cfg.h"
 #include "game/resident.h"
+#include "game/sysmenu.h"
 #include "game/screens.h"
 #include "game/yesno.h"
 #include "platform/plat_clock.h"

@@ -32,7 +32,7 @@ void ShiftScriptTimer(uint32_t ms) {
     }
 }
 
-void EndScriptWait() {
+void EndScriptWaitByPlayer() {
     if (gScriptWait.active) {
         StopAllVoices();
         gScriptWait.active = 0;

@@ -32,4 +32,4 @@ void EndScriptWait();
 void ShiftScriptTimer(uint32_t ms);
 // The player ends the wait instruction's wait (timed or not), when one holds
 // the script: the voices stop and the script goes on.
-void EndScriptWait();
+void EndScriptWaitByPlayer();

@@ -170,6 +170,7 @@ void RunCases(HandlersTest& t, const std::vector<Case>& cases) {
         SCOPED_TRACE(c.what);
         // Every case starts from a fresh game screen with no message.
         ASSERT_EQ(ResetGame(), 1);
+        InitTimers(); // no direction latched by an earlier case
         gMsg = {};
         gSettings.RButtonMode = 1;
         gSettings.SkipType = 0;
