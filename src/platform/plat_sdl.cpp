@@ -73,6 +73,16 @@ void PlaceFrame() {
     SDL_SetWindowPosition(gSdl.window, gSdl.frameX + l, gSdl.frameY + t);
 }
 
+// The desktop's size; w and h stay as they are when it cannot be asked.
+void DesktopSize(int* w, int* h) {
+    SDL_DisplayMode mode;
+    int display = gSdl.window ? SDL_GetWindowDisplayIndex(gSdl.window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+        *w = mode.w;
+        *h = mode.h;
+    }
+}
+
 int EnsureRenderer() {
     if (!gSdl.renderer && gSdl.window)
         gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
@@ -170,7 +180,10 @@ struct SdlWindow final : PlatWindowImpl {
         int h = desc.height > 0 ? desc.height : kGameHeight;
         int x = desc.x, y = desc.y;
         if (gSdl.fullScreen) {
+            // Made at the desktop's size as well, for a window system without
+            // a manager that would honour the full-screen request.
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+            DesktopSize(&w, &h);
             x = y = 0;
         }
         gSdl.window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
@@ -222,6 +235,13 @@ struct SdlWindow final : PlatWindowImpl {
         gSdl.frameX = x;
         gSdl.frameY = y;
         if (fullScreen) {
+            // A borderless window over the whole desktop; the full-screen
+            // state on top of it lets a window manager hide its panels too.
+            int w = kGameWidth, h = kGameHeight;
+            DesktopSize(&w, &h);
+            SDL_SetWindowBordered(gSdl.window, SDL_FALSE);
+            SDL_SetWindowPosition(gSdl.window, 0, 0);
+            SDL_SetWindowSize(gSdl.window, w, h);
             SDL_SetWindowFullscreen(gSdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else {
             SDL_SetWindowFullscreen(gSdl.window, 0);

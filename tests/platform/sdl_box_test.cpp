@@ -122,9 +122,7 @@ struct SdlBoxRun : ::testing::Test {
         return pid;
     }
 
-    std::string Err() {
-        return dir / "err.txt";
-    }
+    std::string Err() { return dir / "err.txt"; }
 
     // Shows a box as StartWithBox does, sends sig, and expects the run to end
     // in order with every window gone.

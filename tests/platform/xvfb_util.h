@@ -39,8 +39,8 @@ inline std::string FindProgram(const char* name) {
 // Starts program with args and env (stdout and stderr to out, or /dev/null);
 // keepFd stays open in the child. The child's pid, or -1.
 inline pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::string>& env, const std::string& out, int keepFd = -1,
-            const std::string& dir = "") {
+                   const std::vector<std::string>& env, const std::string& out, int keepFd = -1,
+                   const std::string& dir = "") {
     std::vector<std::string> argStore = args, envStore = env;
     std::vector<char*> argv, envp;
     argv.push_back(const_cast<char*>(program.c_str()));

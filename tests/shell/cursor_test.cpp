@@ -60,8 +60,8 @@ TEST(CursorGlide, AStartBeyondTheClocksWrapStillEnds) {
     testutil::UseHeadlessPlatform();
     ResetCursor();
     StartCursorMove(440, 308, 250);
-    gCursor.startMs = 0xFFFFFF00u; // 256 ms before the wrap
-    UpdateCursorMove(0x40u, WND_MAIN);  // 320 ms later, past the wrap
+    gCursor.startMs = 0xFFFFFF00u;     // 256 ms before the wrap
+    UpdateCursorMove(0x40u, WND_MAIN); // 320 ms later, past the wrap
     EXPECT_EQ(IsCursorGliding(), 0);
     EXPECT_EQ(gCursor.x, 440);
     EXPECT_EQ(gCursor.y, 308);
