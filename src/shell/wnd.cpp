@@ -19,6 +19,18 @@ namespace {
 
 // The depth below which the game cannot run in a window.
 constexpr int32_t MIN_WINDOWED_DEPTH = 16;
+// The least a window frame adds around the client area: its borders and its
+// caption. The platform tells the frame's real size only once a window exists.
+constexpr int32_t FRAME_EXTRA_WIDTH = 6;
+constexpr int32_t FRAME_EXTRA_HEIGHT = 25;
+
+// 1 when a framed window around a client area of width x height fits on the desktop.
+int DoesFramedWindowFit(int32_t width, int32_t height) {
+    int desktopWidth = 0, desktopHeight = 0, depth = 0;
+    PlatGetDesktop(&desktopWidth, &desktopHeight, &depth);
+    return desktopWidth >= width + FRAME_EXTRA_WIDTH &&
+           desktopHeight >= height + FRAME_EXTRA_HEIGHT;
+}
 
 int IsInsideScreen(int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < SCREEN_WIDTH && y < SCREEN_HEIGHT;
@@ -174,15 +186,18 @@ int RegisterWndClass() {
 int CreateMainWnd(WndHandle* window) {
     int width = 0, height = 0, depth = 0;
     PlatGetDesktop(&width, &height, &depth);
-    if (depth < 16) {
+    if (depth < MIN_WINDOWED_DEPTH) {
         gShell.fullScreen = 1;
         gShell.canSwitchMode = 0;
     } else {
         gShell.fullScreen = GetDisplayMode() != 0 ? 1 : 0;
         gShell.canSwitchMode = 1;
-        // A framed 800 x 600 window that does not fit forces full screen for good.
-        if (!gShell.fullScreen && (width < SCREEN_WIDTH || height < SCREEN_HEIGHT)) {
+        if (!gShell.fullScreen && !DoesFramedWindowFit(SCREEN_WIDTH, SCREEN_HEIGHT)) {
+            // A framed 800 x 600 window that does not fit forces full screen for good.
             gShell.fullScreen = 1;
+            gShell.canSwitchMode = 0;
+        } else if (gShell.fullScreen && !DoesFramedWindowFit(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1)) {
+            // Started full screen where a window would not fit: it never switches.
             gShell.canSwitchMode = 0;
         }
     }

@@ -285,9 +285,10 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     EXPECT_EQ(windowed.x, kWndX);
     EXPECT_EQ(windowed.y, kWndY);
     kit::RgbImage start = ExpectedScene(0, 0);
-    EXPECT_EQ(SettleTo("windowed",
-                       [&](const kit::RgbImage& s) { return CountWindowDiffs(s, windowed, start); }),
-              0)
+    EXPECT_EQ(
+        SettleTo("windowed",
+                 [&](const kit::RgbImage& s) { return CountWindowDiffs(s, windowed, start); }),
+        0)
         << ReadFile(Err());
 
     // The pointer goes in and clicks (the window takes the focus), then
@@ -296,9 +297,8 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     ASSERT_EQ(std::system((Xdo() + "mousemove " + in + " click 1").c_str()), 0);
     SendKeys("alt+Return");
     Geometry full = WaitForSize(id, kRootWidth, kRootHeight);
-    ASSERT_EQ(full.width, kRootWidth) << "no full screen; the window is "
-                                      << GetGeometry(id).width << " x "
-                                      << GetGeometry(id).height << "\n"
+    ASSERT_EQ(full.width, kRootWidth) << "no full screen; the window is " << GetGeometry(id).width
+                                      << " x " << GetGeometry(id).height << "\n"
                                       << ReadFile(Err());
     kit::RgbImage home = ExpectedScene(kHomeX, kHomeY);
     EXPECT_EQ(SettleTo("fullscreen",

@@ -210,4 +210,27 @@ TEST_F(WndModeTest, AMoveBackIntoTheGameScreenTakesTheCursor) {
     EXPECT_EQ(PlatIsPointerShown(), 0);
 }
 
+// Below 16 bits per pixel the game runs full screen only, and Alt+Enter
+// does nothing.
+TEST(MainWnd, ALowDepthDesktopKeepsTheGameFullScreen) {
+    PlatShutdown();
+    setenv("TESSIVON_PLATFORM", "headless", 1);
+    setenv("TESSIVON_DEPTH", "8", 1);
+    ASSERT_EQ(PlatInit(), 1);
+    ResetShellState();
+    SetDisplayMode(0);
+    WndHandle window = WND_NONE;
+    ASSERT_EQ(CreateMainWnd(&window), 1);
+    EXPECT_EQ(gShell.fullScreen, 1);
+    EXPECT_EQ(gShell.canSwitchMode, 0);
+    TakeMessages();
+    MainWndProc(PlatMsg{PMSG_COMMAND, int32_t(PLAT_CMD_TOGGLE_DISPLAY), 0});
+    EXPECT_EQ(gShell.fullScreen, 1);
+    EXPECT_EQ(GetDisplayMode(), 0);
+    EXPECT_TRUE(TakeMessages().empty());
+    PlatDestroyWindow();
+    PlatShutdown();
+    unsetenv("TESSIVON_DEPTH");
+}
+
 } // namespace
