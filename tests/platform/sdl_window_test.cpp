@@ -247,6 +247,21 @@ struct SdlWindowRun : ::testing::Test {
         return diffs;
     }
 
+    // Where the X pointer is on the screen, once it is at (wantX, wantY) or
+    // kStepDeadline has passed (the switch moves it after the display is
+    // made again, a moment after the window changed).
+    void PointerAt(int wantX, int wantY, int* x, int* y) {
+        auto end = std::chrono::steady_clock::now() + kStepDeadline;
+        do {
+            *x = *y = -1;
+            std::string out = RunCommand(Xdo() + "getmouselocation");
+            sscanf(out.c_str(), "x:%d y:%d", x, y);
+            if (*x == wantX && *y == wantY)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < end);
+    }
+
     void SendKeys(const std::string& keys) {
         std::string command = Xdo() + "key " + keys;
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -301,6 +316,12 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
                                       << " x " << GetGeometry(id).height << "\n"
                                       << ReadFile(Err());
     kit::RgbImage home = ExpectedScene(kHomeX, kHomeY);
+    // The switch put the pointer on the middle of the game screen, which in
+    // full screen is the scaled picture's (400.5 x 1.29, 1 + 300.5 x 1.29).
+    int px, py;
+    PointerAt(516, 388, &px, &py);
+    EXPECT_EQ(px, 516);
+    EXPECT_EQ(py, 388);
     EXPECT_EQ(SettleTo("fullscreen",
                        [&](const kit::RgbImage& s) { return CountFullScreenDiffs(s, home); }),
               0);
@@ -312,6 +333,9 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     ASSERT_EQ(back.width, kGameW) << ReadFile(Err());
     EXPECT_EQ(back.x, kWndX);
     EXPECT_EQ(back.y, kWndY);
+    PointerAt(kWndX + kHomeX, kWndY + kHomeY, &px, &py);
+    EXPECT_EQ(px, kWndX + kHomeX);
+    EXPECT_EQ(py, kWndY + kHomeY);
     EXPECT_EQ(SettleTo("windowed-again",
                        [&](const kit::RgbImage& s) { return CountWindowDiffs(s, back, home); }),
               0);
