@@ -210,6 +210,35 @@ TEST_F(WndModeTest, AMoveBackIntoTheGameScreenTakesTheCursor) {
     EXPECT_EQ(PlatIsPointerShown(), 0);
 }
 
+TEST_F(WndModeTest, ADisplayChangeRebuildsTheWindowedDisplayOrAsksToClose) {
+    ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
+    FillSlot(SLOT_FRAME, 0x123456);
+    MainWndProc(PlatMsg{PMSG_DISPLAYCHANGE, 24, 0});
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(gShell.redrawRequest, 1);
+    EXPECT_EQ(gDisplay.bpp, 32); // the desktop's depth, asked again
+    EXPECT_NE(GetSlotSurface(SLOT_FRAME), nullptr);
+    // Below 16 bits the game cannot go on in a window: it asks to close.
+    MainWndProc(PlatMsg{PMSG_DISPLAYCHANGE, 8, 0});
+    EXPECT_EQ(Count(TakeMessages(), PMSG_CLOSE), 1);
+    // During a switch the change only ends the switching state.
+    gShell.modeSwitching = 1;
+    gShell.redrawRequest = 0;
+    MainWndProc(PlatMsg{PMSG_DISPLAYCHANGE, 8, 0});
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(gShell.modeSwitching, 0);
+    EXPECT_EQ(gShell.redrawRequest, 0);
+}
+
+TEST_F(WndModeTest, AFailedPaintRestoresTheSurfacesAndAsksForAFrame) {
+    MainWndProc(PlatMsg{PMSG_PAINT, 0, 0});
+    EXPECT_EQ(gShell.redrawRequest, 0);
+    GetSlotSurface(SLOT_BACK)->lost = 1;
+    MainWndProc(PlatMsg{PMSG_PAINT, 0, 0});
+    EXPECT_EQ(gShell.redrawRequest, 1);
+    EXPECT_EQ(GetSlotSurface(SLOT_BACK)->lost, 0);
+}
+
 // Below 16 bits per pixel the game runs full screen only, and Alt+Enter
 // does nothing.
 TEST(MainWnd, ALowDepthDesktopKeepsTheGameFullScreen) {
