@@ -220,17 +220,18 @@ struct SdlWindowRun : ::testing::Test {
         return diffs;
     }
 
-    // Waits until the window has the size; its geometry (width 0 when not seen).
-    Geometry WaitForSize(const std::string& id, int width, int height) {
+    // Waits until the window has the place and size (a switch passes through
+    // other ones on its way); the geometry last seen.
+    Geometry WaitForGeometry(const std::string& id, int x, int y, int width, int height) {
         auto end = std::chrono::steady_clock::now() + kStepDeadline;
         Geometry g;
         while (std::chrono::steady_clock::now() < end) {
             g = GetGeometry(id);
-            if (g.width == width && g.height == height)
-                return g;
+            if (g.x == x && g.y == y && g.width == width && g.height == height)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return Geometry{};
+        return g;
     }
 
     // Takes screenshots until the count of differing pixels is 0 (the
@@ -295,8 +296,9 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     }
 
     // Windowed: the 800 x 600 picture at the stored position.
-    Geometry windowed = WaitForSize(id, kGameW, kGameH);
+    Geometry windowed = WaitForGeometry(id, kWndX, kWndY, kGameW, kGameH);
     ASSERT_EQ(windowed.width, kGameW) << ReadFile(Err());
+    ASSERT_EQ(windowed.height, kGameH);
     EXPECT_EQ(windowed.x, kWndX);
     EXPECT_EQ(windowed.y, kWndY);
     kit::RgbImage start = ExpectedScene(0, 0);
@@ -311,10 +313,13 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     std::string in = std::to_string(windowed.x + 300) + " " + std::to_string(windowed.y + 450);
     ASSERT_EQ(std::system((Xdo() + "mousemove " + in + " click 1").c_str()), 0);
     SendKeys("alt+Return");
-    Geometry full = WaitForSize(id, kRootWidth, kRootHeight);
-    ASSERT_EQ(full.width, kRootWidth) << "no full screen; the window is " << GetGeometry(id).width
-                                      << " x " << GetGeometry(id).height << "\n"
-                                      << ReadFile(Err());
+    Geometry full = WaitForGeometry(id, 0, 0, kRootWidth, kRootHeight);
+    ASSERT_EQ(full.width, kRootWidth)
+        << "no full screen; the window is " << full.width << " x " << full.height << "\n"
+        << ReadFile(Err());
+    ASSERT_EQ(full.height, kRootHeight);
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.y, 0);
     kit::RgbImage home = ExpectedScene(kHomeX, kHomeY);
     // The switch put the pointer on the middle of the game screen, which in
     // full screen is the scaled picture's (400.5 x 1.29, 1 + 300.5 x 1.29).
@@ -329,8 +334,9 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     // Alt+Enter again: the window is back at the stored position, the
     // cursor at the middle of the picture.
     SendKeys("alt+Return");
-    Geometry back = WaitForSize(id, kGameW, kGameH);
+    Geometry back = WaitForGeometry(id, kWndX, kWndY, kGameW, kGameH);
     ASSERT_EQ(back.width, kGameW) << ReadFile(Err());
+    ASSERT_EQ(back.height, kGameH);
     EXPECT_EQ(back.x, kWndX);
     EXPECT_EQ(back.y, kWndY);
     PointerAt(kWndX + kHomeX, kWndY + kHomeY, &px, &py);
