@@ -42,7 +42,6 @@ void FreeResidentBuf(ResidentBuf* buf) {
 void FreeResidentMasks() {
     FreeResidentBuf(&gResident.hud);
     FreeResidentBuf(&gResident.tvFrame);
-    FreeResidentBuf(&gResident.cursor);
     FreeResidentBuf(&gResident.newMark);
     FreeResidentBuf(&gSysmenu.hitMask);
     for (ResidentBuf& m : gSysmenu.partMask)

@@ -42,3 +42,30 @@ void SkipMovie() {
     gMovie.wait = 0;
     gMovie.mode = 0;
 }
+
+// Not built yet: there is no movie to open.
+int OpenMovie(const char* /*path*/, int32_t /*reopen*/) {
+    NOT_BUILT_YET();
+    return 0;
+}
+
+// Not built yet: nothing plays.
+int PlayMovie() {
+    NOT_BUILT_YET();
+    return 0;
+}
+
+// Not built yet: no stream runs.
+void PauseMovie() {
+    NOT_BUILT_YET();
+}
+
+// Not built yet: no stream runs.
+void ResumeMovie() {
+    NOT_BUILT_YET();
+}
+
+// Not built yet: there is no movie to remember.
+void SuspendMovie() {
+    NOT_BUILT_YET();
+}

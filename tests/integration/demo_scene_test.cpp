@@ -17,6 +17,7 @@
 #include "kit/blend_ref.h"
 #include "kit/png.h"
 #include "kit/reg.h"
+#include "kit/resident_images.h"
 #include "kit/scene_images.h"
 #include "test_util.h"
 
@@ -119,6 +120,14 @@ kit::RgbImage SceneWithSprites(int bg, uint32_t scrollX) {
     return scene;
 }
 
+// The game cursor over a picture: the mouse drives the interface from the
+// start and the pointer stays where it starts, at (0, 0), which is where the
+// cursor's hot spot (its cell's top-left corner) goes.
+kit::RgbImage WithCursor(kit::RgbImage picture) {
+    kit::BlendMaskedRef(&picture, kit::ResidentCursorImage(), kit::ResidentCursorMask(), 0, 0);
+    return picture;
+}
+
 TEST_F(DemoSceneTest, CrossFadeAndRuleTransitionMatchTheKitsBlend) {
     const uint32_t before = kNightStart - 255;
     const std::vector<uint32_t> nightFrames = {kNightStart, kNightStart + 255, kNightStart + 510,
@@ -135,13 +144,15 @@ TEST_F(DemoSceneTest, CrossFadeAndRuleTransitionMatchTheKitsBlend) {
 
     kit::RgbImage day = SceneWithSprites(1, kBg1ScrollX);
     kit::RgbImage night = SceneWithSprites(2, 0);
-    EXPECT_EQ(kit::DiffRgb(Dump(1, DumpTimeOfFrame(before)), day), "") << "before the cross-fade";
-    EXPECT_EQ(kit::DiffRgb(Dump(1, DumpTimeOfFrame(after)), night), "") << "after the cross-fade";
+    EXPECT_EQ(kit::DiffRgb(Dump(1, DumpTimeOfFrame(before)), WithCursor(day)), "")
+        << "before the cross-fade";
+    EXPECT_EQ(kit::DiffRgb(Dump(1, DumpTimeOfFrame(after)), WithCursor(night)), "")
+        << "after the cross-fade";
     for (uint32_t f : nightFrames) {
         int32_t p = kit::TransStepRef(f - kNightStart, kNightMs, kCrossFadeSteps);
-        EXPECT_EQ(
-            kit::DiffRgb(Dump(1, DumpTimeOfFrame(f)), kit::CrossFadeRef(day, night, uint32_t(p))),
-            "")
+        EXPECT_EQ(kit::DiffRgb(Dump(1, DumpTimeOfFrame(f)),
+                               WithCursor(kit::CrossFadeRef(day, night, uint32_t(p)))),
+                  "")
             << "cross-fade at " << f - kNightStart << " ms, step " << p;
     }
     // The rule transition half way: the rule image's low values (the
@@ -149,7 +160,7 @@ TEST_F(DemoSceneTest, CrossFadeAndRuleTransitionMatchTheKitsBlend) {
     int32_t p = kit::TransStepRef(ruleHalf - kRuleStart, kRuleMs, kRuleSteps);
     EXPECT_EQ(p, 255);
     kit::RgbImage ruleWant = kit::RuleBlendRef(night, day, kit::SceneRuleImage().pixels, p, 0);
-    EXPECT_EQ(kit::DiffRgb(Dump(1, DumpTimeOfFrame(ruleHalf)), ruleWant), "")
+    EXPECT_EQ(kit::DiffRgb(Dump(1, DumpTimeOfFrame(ruleHalf)), WithCursor(ruleWant)), "")
         << "rule transition at step " << p;
     // The half-way picture is neither scene: the blend did run.
     EXPECT_NE(kit::DiffRgb(ruleWant, day), "");

@@ -167,7 +167,6 @@ const std::vector<std::string> kDemoNotBuilt = {
     "ApplyScreenEffect",
     "CloseMovie",
     "DrawEffects",
-    "DrawGameCursor",
     "DrawHudAndTvFrame",
     "DrawOverlayPic",
     "DrawSysmenu",
@@ -181,7 +180,6 @@ const std::vector<std::string> kDemoNotBuilt = {
     "ReadInputState",
     "ReleaseInput",
     "RunAutoSave",
-    "ShowSysCursor",
     "StartInputTimer",
     "UpdateWeather",
 };
