@@ -14,8 +14,7 @@ constexpr int32_t kInterlaceColumnSteps = 400;
 
 // Kind 16 in one row: pixels 2k and W - 1 - 2k for k < p, within the
 // clipped width.
-template <int Bytes>
-void CopyInterlacedColumns(const TransCopy& c, int32_t y, int32_t p) {
+template <int Bytes> void CopyInterlacedColumns(const TransCopy& c, int32_t y, int32_t p) {
     uint8_t* d = SurfacePixelAt(c.dst, 0, y);
     const uint8_t* s = SurfacePixelAt(c.src, 0, y);
     for (int32_t k = 0; k < p; ++k) {

@@ -96,10 +96,8 @@ int DrawPinwheel(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     p = ClampStep(p, 0, kPinwheelSteps);
     int32_t hw = w / 2, hh = h / 2;
     int32_t dy = (h >> kPinwheelShift) * p, dx = (w >> kPinwheelShift) * p;
-    const SlotRect parts[4] = {{0, 0, hw, hh - dy},
-                               {hw + dx, 0, w, hh},
-                               {0, hh, hw - dx, h},
-                               {hw, hh + dy, w, h}};
+    const SlotRect parts[4] = {
+        {0, 0, hw, hh - dy}, {hw + dx, 0, w, hh}, {0, hh, hw - dx, h}, {hw, hh + dy, w, h}};
     for (const SlotRect& r : parts)
         BltSlot(dst, r, oldScene, r); // an empty or outside part draws nothing
     return 1;

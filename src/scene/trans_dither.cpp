@@ -25,9 +25,9 @@ enum RowRoutine { ROW_NONE, ROW_EVERY4, ROW_EVERY2, ROW_THREE_OF_FOUR, ROW_FROM 
 constexpr RowRoutine kOddRows[kDitherStages] = {ROW_NONE,          ROW_NONE,   ROW_EVERY4,
                                                 ROW_EVERY2,        ROW_EVERY2, ROW_THREE_OF_FOUR,
                                                 ROW_THREE_OF_FOUR, ROW_FROM};
-constexpr RowRoutine kEvenRows[kDitherStages] = {ROW_NONE,          ROW_EVERY4, ROW_EVERY2,
-                                                 ROW_EVERY2,        ROW_THREE_OF_FOUR,
-                                                 ROW_THREE_OF_FOUR, ROW_FROM,   ROW_FROM};
+constexpr RowRoutine kEvenRows[kDitherStages] = {ROW_NONE,   ROW_EVERY4,        ROW_EVERY2,
+                                                 ROW_EVERY2, ROW_THREE_OF_FOUR, ROW_THREE_OF_FOUR,
+                                                 ROW_FROM,   ROW_FROM};
 // The offset of each row class by stage.
 constexpr int32_t kRowOffset[kPattern][kDitherStages] = {{0, 0, 0, 0, 0, 0, 0, 0},
                                                          {0, 0, 0, 1, 1, 1, 1, 1},

@@ -70,8 +70,8 @@ int DrawZoomFade(int32_t dst, int32_t newScene, int32_t oldScene, int32_t work, 
         BltWhole(dst, oldScene, w, h);
         return 0;
     }
-    BlendSurface({w, h}, {0, 0}, {0, 0}, dst, oldScene, work, {0, 0},
-                 uint32_t(kZoomAlphaStep * p), nullptr, 0);
+    BlendSurface({w, h}, {0, 0}, {0, 0}, dst, oldScene, work, {0, 0}, uint32_t(kZoomAlphaStep * p),
+                 nullptr, 0);
     return 1;
 }
 

@@ -34,8 +34,8 @@ int32_t CutPacked(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t*
     const __m128i limit = _mm_xor_si128(_mm_set1_epi8(char(t)), flip);
     int32_t x = 0;
     for (; x + 16 <= w; x += 16) {
-        __m128i m = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rule + x)),
-                                  flip);
+        __m128i m =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rule + x)), flip);
         __m128i pick = inverted ? _mm_cmpgt_epi8(m, limit) : _mm_cmplt_epi8(m, limit);
         __m128i lanes[4];
         int32_t count;
@@ -55,9 +55,9 @@ int32_t CutPacked(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t*
             size_t at = size_t(x) * bytes + size_t(k) * 16;
             __m128i vn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + at));
             __m128i vo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at),
-                             _mm_or_si128(_mm_and_si128(lanes[k], vn),
-                                          _mm_andnot_si128(lanes[k], vo)));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(d + at),
+                _mm_or_si128(_mm_and_si128(lanes[k], vn), _mm_andnot_si128(lanes[k], vo)));
         }
     }
     return x;
