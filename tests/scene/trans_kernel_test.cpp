@@ -112,18 +112,18 @@ TEST_F(TransKernelTest, OddStepsMatchTheModel) {
         int kind, p;
         bool patternedOld;
     } cases[] = {
-        {1, 15, false},   {2, 15, false},  {1, 8, false},    {2, 9, false},   {8, 1, false},
-        {8, 2, false},    {8, 3, false},   {8, 5, false},    {8, 7, false},   {8, 9, false},
-        {8, 11, false},   {8, 13, false},  {8, 15, false},   {9, 7, false},   {11, 38, false},
-        {11, 39, false},  {12, 38, false}, {12, 40, false},  {14, 50, false}, {15, 60, false},
-        {15, 61, false},  {17, 599, false}, {18, 0, false},  {20, 0, false},  {19, 795, false},
-        {6, 1, true},     {10, 64, true},  {5, 1, true},     {22, 1, true},   {23, 255, true},
-        {24, 0, true},    {24, 255, true}, {28, 300, true},  {29, 1, true},   {30, 799, true},
-        {31, 400, true},  {32, 0, true},   {32, 45, true},   {32, 90, true},  {33, 90, true},
-        {33, 1, true},    {34, 1, true},   {35, 31, true},   {36, 150, true}, {37, 200, true},
-        {38, 90, true},   {39, 270, true}, {40, 180, true},  {41, 1, true},   {43, 127, true},
-        {43, 128, true},  {21, 8, true},   {21, 18, true},   {17, 300, true}, {18, 300, true},
-        {19, 400, true},  {20, 400, true}, {3, 9, true},     {16, 399, true}, {7, 299, true},
+        {1, 15, false},  {2, 15, false},   {1, 8, false},   {2, 9, false},   {8, 1, false},
+        {8, 2, false},   {8, 3, false},    {8, 5, false},   {8, 7, false},   {8, 9, false},
+        {8, 11, false},  {8, 13, false},   {8, 15, false},  {9, 7, false},   {11, 38, false},
+        {11, 39, false}, {12, 38, false},  {12, 40, false}, {14, 50, false}, {15, 60, false},
+        {15, 61, false}, {17, 599, false}, {18, 0, false},  {20, 0, false},  {19, 795, false},
+        {6, 1, true},    {10, 64, true},   {5, 1, true},    {22, 1, true},   {23, 255, true},
+        {24, 0, true},   {24, 255, true},  {28, 300, true}, {29, 1, true},   {30, 799, true},
+        {31, 400, true}, {32, 0, true},    {32, 45, true},  {32, 90, true},  {33, 90, true},
+        {33, 1, true},   {34, 1, true},    {35, 31, true},  {36, 150, true}, {37, 200, true},
+        {38, 90, true},  {39, 270, true},  {40, 180, true}, {41, 1, true},   {43, 127, true},
+        {43, 128, true}, {21, 8, true},    {21, 18, true},  {17, 300, true}, {18, 300, true},
+        {19, 400, true}, {20, 400, true},  {3, 9, true},    {16, 399, true}, {7, 299, true},
     };
     for (const Case& c : cases) {
         const RefImage& o = c.patternedOld ? oldPattern : oldPic_;
@@ -144,11 +144,10 @@ TEST_F(TransKernelTest, RuleKindsWithoutARuleImageKeepTheFrame) {
 
 using Kernel = int (*)(int32_t, int32_t, int32_t, int32_t);
 constexpr Kernel kKernels[21] = {
-    nullptr,           DrawBlindsDown,    DrawBlindsUp,       DrawBlindsRight,
-    DrawBlindsLeft,    DrawZoomOutNew,    DrawGrowSquares,    DrawInterlaceRows,
-    DrawDither,        DrawSlantBlinds,   DrawPinwheel,       DrawCascadeDown,
-    DrawCascadeUp,     DrawCascadeRight,  DrawCascadeLeft,    DrawCheckerFill,
-    DrawInterlaceColumns, DrawSoftSweepDown, DrawSoftSweepUp, DrawSoftSweepRight,
+    nullptr,          DrawBlindsDown,       DrawBlindsUp,      DrawBlindsRight,  DrawBlindsLeft,
+    DrawZoomOutNew,   DrawGrowSquares,      DrawInterlaceRows, DrawDither,       DrawSlantBlinds,
+    DrawPinwheel,     DrawCascadeDown,      DrawCascadeUp,     DrawCascadeRight, DrawCascadeLeft,
+    DrawCheckerFill,  DrawInterlaceColumns, DrawSoftSweepDown, DrawSoftSweepUp,  DrawSoftSweepRight,
     DrawSoftSweepLeft};
 
 TEST_F(TransKernelTest, StepsPastTheEndDrawTheClampedPicture) {
@@ -274,7 +273,8 @@ TEST_F(TransDepthTest, PackedKernelsDrawWhatThePlainOnesDraw) {
                     got[packed] = SlotBytes(SLOT_FRAME);
                     gTrans = {};
                 }
-                EXPECT_TRUE(got[0] == got[1]) << "depth " << depth << " kind " << kind << " p " << p;
+                EXPECT_TRUE(got[0] == got[1])
+                    << "depth " << depth << " kind " << kind << " p " << p;
             }
         }
         // Odd widths: the packed rows' last pixels go one by one.

@@ -25,9 +25,9 @@ struct ModelInput {
     int step255 = 0; // the step for 255 at the same moment (kinds 21 and 28..31)
     const RefImage* oldPic = nullptr;
     const RefImage* newPic = nullptr;
-    const RefImage* prevFrame = nullptr;    // the frame before the call
+    const RefImage* prevFrame = nullptr;        // the frame before the call
     const std::vector<uint8_t>* rule = nullptr; // 800 x 600, or NULL
-    uint32_t seed = 0;                      // the random state before the call
+    uint32_t seed = 0;                          // the random state before the call
 };
 
 inline int Clamp(int v, int lo, int hi) {
@@ -46,8 +46,7 @@ inline RefImage Stretch(const RefImage& pic, int l, int t, int r, int b, int w, 
     RefImage out(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            out.at(x, y) =
-                pic.at(l + StretchIndex(x, r - l, w), t + StretchIndex(y, b - t, h));
+            out.at(x, y) = pic.at(l + StretchIndex(x, r - l, w), t + StretchIndex(y, b - t, h));
     return out;
 }
 
@@ -284,7 +283,8 @@ inline RefImage Model(const ModelInput& in) {
         RefImage temp = Fade(o, n, in.step255);
         if (p >= 18)
             return temp;
-        const int sizes[18] = {8, 12, 16, 20, 24, 28, 32, 40, 48, 40, 36, 32, 28, 24, 20, 16, 12, 8};
+        const int sizes[18] = {8,  12, 16, 20, 24, 28, 32, 40, 48,
+                               40, 36, 32, 28, 24, 20, 16, 12, 8};
         int b = sizes[p];
         RefImage out(W, H);
         for (int y = 0; y < H; ++y)
