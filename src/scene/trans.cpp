@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
@@ -380,8 +384,32 @@ int MakeRuleAlpha(int32_t t, int32_t inverted) {
     if (!gRuleMask.loaded || gRuleMask.bytes == nullptr || gRuleAlpha == nullptr) {
         return 0;
     }
+    // Below 0 every alpha is 0 and from 510 on every one is 255, so t is
+    // limited to that range without changing the map.
+    t = t < 0 ? 0 : (t > 2 * 255 ? 2 * 255 : t);
     const uint8_t* rule = gRuleMask.bytes;
-    for (size_t i = 0; i < RULE_BYTES; i++) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // 16 bytes a step in 16-bit lanes: t - m (or t - 255 + m), clamped.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(255);
+    const __m128i step = _mm_set1_epi16(static_cast<int16_t>(inverted ? t - 255 : t));
+    for (; i + 16 <= RULE_BYTES; i += 16) {
+        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rule + i));
+        __m128i lo = _mm_unpacklo_epi8(m, zero), hi = _mm_unpackhi_epi8(m, zero);
+        if (inverted) {
+            lo = _mm_add_epi16(step, lo);
+            hi = _mm_add_epi16(step, hi);
+        } else {
+            lo = _mm_sub_epi16(step, lo);
+            hi = _mm_sub_epi16(step, hi);
+        }
+        lo = _mm_min_epi16(_mm_max_epi16(lo, zero), top);
+        hi = _mm_min_epi16(_mm_max_epi16(hi, zero), top);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(gRuleAlpha + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < RULE_BYTES; i++) {
         int32_t m = inverted ? 255 - rule[i] : rule[i];
         int32_t a = t - m;
         gRuleAlpha[i] = static_cast<uint8_t>(a < 0 ? 0 : (a > 255 ? 255 : a));

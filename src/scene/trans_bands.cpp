@@ -1,6 +1,13 @@
 // The band, line and cascade kernels (kinds 1..4, 7, 9, 11..14, 16): the old
 // scene copied in, then runs of the new scene's pixels copied over it.
 #include <algorithm>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "gfx/display.h"
 
 #include "gfx/slots.h"
 #include "gfx/stretch.h"
@@ -26,7 +33,68 @@ template <int Bytes> void CopyInterlacedColumns(const TransCopy& c, int32_t y, i
     }
 }
 
+// The byte mask of a row whose new columns isNew(x) says, for pixels
+// 0 .. count - 1.
+template <typename Fn>
+std::vector<uint8_t> MakeColumnMask(const TransCopy& c, int32_t count, Fn isNew) {
+    std::vector<uint8_t> mask(size_t(count > 0 ? count : 0) * c.bytes);
+    for (int32_t x = 0; x < count; ++x)
+        if (isNew(x))
+            memset(&mask[size_t(x) * c.bytes], 0xFF, size_t(c.bytes));
+    return mask;
+}
+
+// Every row takes the new columns isNew(x) says: packed through a byte mask,
+// plain as runs.
+template <typename Fn> void CopyColumnPattern(const TransCopy& c, Fn isNew) {
+    if (gDisplay.mmx) {
+        std::vector<uint8_t> mask = MakeColumnMask(c, c.clipW, isNew);
+        SelectTransRows(c, 0, c.clipH, mask.data(), 0, 1);
+        return;
+    }
+    for (int32_t y = 0; y < c.clipH; ++y) {
+        int32_t x = 0;
+        while (x < c.clipW) {
+            if (!isNew(x)) {
+                ++x;
+                continue;
+            }
+            int32_t end = x + 1;
+            while (end < c.clipW && isNew(end))
+                ++end;
+            CopyTransRun(c, y, x, end);
+            x = end;
+        }
+    }
+}
+
 } // namespace
+
+void SelectTransRows(const TransCopy& c, int32_t y0, int32_t y1, const uint8_t* mask,
+                     int32_t rowShift, int32_t packed) {
+    size_t n = size_t(c.clipW) * c.bytes;
+    for (int32_t y = std::max(y0, 0); y < std::min(y1, c.clipH); ++y) {
+        uint8_t* d = SurfacePixelAt(c.dst, 0, y);
+        const uint8_t* s = SurfacePixelAt(c.src, 0, y);
+        const uint8_t* m = mask + size_t(rowShift > 0 ? (y % rowShift) : 0) * c.bytes;
+        size_t i = 0;
+#if defined(__SSE2__)
+        if (packed) {
+            for (; i + 16 <= n; i += 16) {
+                __m128i vm = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+                __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                                 _mm_or_si128(_mm_and_si128(vm, vs), _mm_andnot_si128(vm, vd)));
+            }
+        }
+#else
+        (void)packed;
+#endif
+        for (; i < n; ++i)
+            d[i] = uint8_t((m[i] & s[i]) | (~m[i] & d[i]));
+    }
+}
 
 int BeginTransCopy(int32_t dstSlot, int32_t newSlot, int32_t oldSlot, TransCopy* c) {
     Surface* dst = dstSlot >= 0 ? GetSlotSurface(dstSlot) : nullptr;
@@ -77,10 +145,8 @@ int DrawBlindsRight(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) 
     if (!BeginTransCopy(dst, newScene, oldScene, &c))
         return 0;
     p = ClampStep(p, 0, TRANS_BAND);
-    int32_t bands = c.width / TRANS_BAND;
-    for (int32_t y = 0; y < c.clipH; ++y)
-        for (int32_t j = 0; j < bands; ++j)
-            CopyTransRun(c, y, TRANS_BAND * j, TRANS_BAND * j + p);
+    int32_t banded = c.width / TRANS_BAND * TRANS_BAND;
+    CopyColumnPattern(c, [&](int32_t x) { return x < banded && x % TRANS_BAND < p; });
     return 1;
 }
 
@@ -89,10 +155,12 @@ int DrawBlindsLeft(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     if (!BeginTransCopy(dst, newScene, oldScene, &c))
         return 0;
     p = ClampStep(p, 0, TRANS_BAND);
-    int32_t w = c.width, bands = w / TRANS_BAND;
-    for (int32_t y = 0; y < c.clipH; ++y)
-        for (int32_t j = 0; j < bands; ++j)
-            CopyTransRun(c, y, w - TRANS_BAND * j - p, w - TRANS_BAND * j);
+    int32_t w = c.width, banded = w / TRANS_BAND * TRANS_BAND;
+    // Band j counted from the right edge: its last p columns.
+    CopyColumnPattern(c, [&](int32_t x) {
+        int32_t d = w - 1 - x;
+        return d < banded && d % TRANS_BAND < p;
+    });
     return 1;
 }
 
@@ -113,6 +181,13 @@ int DrawInterlaceColumns(int32_t dst, int32_t newScene, int32_t oldScene, int32_
     if (!BeginTransCopy(dst, newScene, oldScene, &c))
         return 0;
     p = ClampStep(p, 0, kInterlaceColumnSteps);
+    if (gDisplay.mmx) {
+        int32_t w = c.width;
+        CopyColumnPattern(c, [&](int32_t x) {
+            return (x % 2 == 0 && x / 2 < p) || ((w - 1 - x) % 2 == 0 && (w - 1 - x) / 2 < p);
+        });
+        return 1;
+    }
     for (int32_t y = 0; y < c.clipH; ++y) {
         if (c.bytes == 2)
             CopyInterlacedColumns<2>(c, y, p);
@@ -129,6 +204,13 @@ int DrawSlantBlinds(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) 
     if (!BeginTransCopy(dst, newScene, oldScene, &c))
         return 0;
     p = ClampStep(p, 0, TRANS_BAND);
+    if (gDisplay.mmx) {
+        // Row y reads the pattern x mod 16 < p from y mod 16 pixels on.
+        std::vector<uint8_t> mask =
+            MakeColumnMask(c, c.clipW + TRANS_BAND, [&](int32_t x) { return x % TRANS_BAND < p; });
+        SelectTransRows(c, 0, c.clipH, mask.data(), TRANS_BAND, 1);
+        return 1;
+    }
     for (int32_t y = 0; y < c.clipH; ++y) {
         // (x + y) mod 16 < p: runs of p columns starting where x + y is a
         // multiple of 16, the first one cut at the row's start.
@@ -172,10 +254,10 @@ int DrawCascadeRight(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p)
     TransCopy c;
     if (!BeginTransCopy(dst, newScene, oldScene, &c))
         return 0;
-    int32_t bands = c.width / TRANS_BAND;
-    for (int32_t y = 0; y < c.clipH; ++y)
-        for (int32_t j = 0; j < bands; ++j)
-            CopyTransRun(c, y, TRANS_BAND * j, TRANS_BAND * j + ClampStep(p - j, 0, TRANS_BAND));
+    int32_t banded = c.width / TRANS_BAND * TRANS_BAND;
+    CopyColumnPattern(c, [&](int32_t x) {
+        return x < banded && x % TRANS_BAND < ClampStep(p - x / TRANS_BAND, 0, TRANS_BAND);
+    });
     return 1;
 }
 
@@ -183,10 +265,11 @@ int DrawCascadeLeft(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) 
     TransCopy c;
     if (!BeginTransCopy(dst, newScene, oldScene, &c))
         return 0;
-    int32_t w = c.width, bands = w / TRANS_BAND;
-    for (int32_t y = 0; y < c.clipH; ++y)
-        for (int32_t j = 0; j < bands; ++j)
-            CopyTransRun(c, y, w - TRANS_BAND * j - ClampStep(p - j, 0, TRANS_BAND),
-                         w - TRANS_BAND * j);
+    int32_t w = c.width, banded = w / TRANS_BAND * TRANS_BAND;
+    // Band j counted from the right edge: its last clamp(p - j, 0, 16) columns.
+    CopyColumnPattern(c, [&](int32_t x) {
+        int32_t d = w - 1 - x;
+        return d < banded && d % TRANS_BAND < ClampStep(p - d / TRANS_BAND, 0, TRANS_BAND);
+    });
     return 1;
 }

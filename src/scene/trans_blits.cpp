@@ -83,6 +83,12 @@ int DrawGrowSquares(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) 
             // 256 - trunc(6.4 a); the blend limits 256 to 255.
             uint32_t alpha = uint32_t(256 - a * 64 / 10);
             BlendPos at{kCell * c, kCell * r};
+            if (alpha == 0) {
+                // A full square at weight 0 is the new scene as it stands.
+                SlotRect square{at.x, at.y, at.x + a, at.y + a};
+                BltSlot(dst, square, newScene, square);
+                continue;
+            }
             BlendSurface({a, a}, at, at, dst, newScene, oldScene, at, alpha, nullptr, 0);
         }
     return 1;

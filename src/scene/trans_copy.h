@@ -43,6 +43,14 @@ inline void CopyTransRows(const TransCopy& c, int32_t y0, int32_t y1) {
         CopyTransRun(c, y, 0, c.clipW);
 }
 
+// Rows y0 .. y1 - 1 take the new scene's pixels where the byte mask (one
+// byte per byte of a row, 0xFF or 0, starting at column 0) is set. A mask
+// that starts shift pixels into a wider pattern serves rows whose pattern
+// moves. The packed loop (SSE2) selects 16 bytes a step; both give the same
+// pixels.
+void SelectTransRows(const TransCopy& c, int32_t y0, int32_t y1, const uint8_t* mask,
+                     int32_t rowShift, int32_t packed);
+
 inline int32_t ClampStep(int32_t p, int32_t lo, int32_t hi) {
     return p < lo ? lo : p > hi ? hi : p;
 }

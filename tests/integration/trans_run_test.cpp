@@ -43,8 +43,8 @@ std::string ReadText(const std::string& path) {
 RefImage FromRgb(const kit::RgbImage& img) {
     RefImage out(int(img.width), int(img.height));
     for (size_t i = 0; i < out.px.size(); ++i)
-        out.px[i] = uint32_t(img.rgb[3 * i]) << 16 | uint32_t(img.rgb[3 * i + 1]) << 8 |
-                    img.rgb[3 * i + 2];
+        out.px[i] =
+            uint32_t(img.rgb[3 * i]) << 16 | uint32_t(img.rgb[3 * i + 1]) << 8 | img.rgb[3 * i + 2];
     return out;
 }
 
@@ -105,8 +105,7 @@ class TransRunTest : public testing::Test {
         for (size_t i = 0; i < std::size(kKinds); ++i) {
             source += std::string("    OP_BG 0, 0, 0, 0, \"") + (i % 2 == 0 ? "BG02" : "BG01") +
                       "\"\n    OP_TRANS " + std::to_string(kKinds[i]) + ", " +
-                      std::to_string(kTransMs) + "\n    OP_WAIT " + std::to_string(kWaitMs) +
-                      "\n";
+                      std::to_string(kTransMs) + "\n    OP_WAIT " + std::to_string(kWaitMs) + "\n";
         }
         source += "idle:\n    OP_WAIT 10000\n    OP_WAIT 10000\n    OP_WAIT 10000\n";
         kit::Bytes plain;
@@ -246,8 +245,8 @@ TEST(KitTrans, DrawsOneStepThroughTheEnginesKernel) {
     struct Case {
         int kind, step;
         const char* options;
-    } cases[] = {{1, 7, ""},           {8, 5, "--depth 24"}, {17, 0, ""},
-                 {23, 128, "--rule rule.png"}, {32, 45, ""}, {36, 300, "--depth 32"}};
+    } cases[] = {{1, 7, ""},   {8, 5, "--depth 24"},   {17, 0, ""}, {23, 128, "--rule rule.png"},
+                 {32, 45, ""}, {36, 300, "--depth 32"}};
     for (const Case& c : cases) {
         std::string cmd = "cd '" + tmp.path() + "' && '" + tool + "' trans " +
                           std::to_string(c.kind) + " " + std::to_string(c.step) +
@@ -268,7 +267,8 @@ TEST(KitTrans, DrawsOneStepThroughTheEnginesKernel) {
     // A step past the kind's last, or a kind outside 0..45, is refused.
     for (const char* args : {"1 16 old.png new.png out.png", "46 0 old.png new.png out.png",
                              "25 3 old.png new.png", "25 3 old.png new.png out.png --depth 8"}) {
-        std::string cmd = "cd '" + tmp.path() + "' && '" + tool + "' trans " + args + " 2>/dev/null";
+        std::string cmd =
+            "cd '" + tmp.path() + "' && '" + tool + "' trans " + args + " 2>/dev/null";
         int status = std::system(cmd.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << args;
     }
