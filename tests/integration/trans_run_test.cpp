@@ -214,6 +214,49 @@ TEST_F(TransRunTest, MiddleFramesOfEveryFamilyMatchTheModel) {
     }
 }
 
+// The demo's transition scene (demo/scripts/TRANS.tsa), called from a
+// script of its own over the demo's pictures: it plays through without an
+// error box, every kind drawn (none is reported as not built), and returns.
+TEST(DemoTransitions, PlayAndReturn) {
+    TempDir tmp;
+    std::filesystem::create_directories(tmp / "game");
+    const std::string built = std::string(TESSIVON_BUILD_DIR) + "/demo/";
+    std::filesystem::copy_file(built + "game/CHIP.ARC", tmp / "game/CHIP.ARC");
+    kit::Bytes trans;
+    ASSERT_EQ(kit::ReadFileBytes(built + "qsc/TRANS.qsc", &trans), 1);
+    kit::Bytes plain;
+    std::string error;
+    ASSERT_EQ(kit::AssembleScriptText("    OP_BG 160, 0, 0, 0, \"BG01\"\n"
+                                      "    OP_TRANS 0, 0\n"
+                                      "    OP_CALL_SCRIPT \"TRANS\"\n"
+                                      "    OP_VAR 1, 1010, 0, 7\n"
+                                      "idle:\n    OP_WAIT 10000\n    OP_WAIT 10000\n",
+                                      &plain, &error),
+              1)
+        << error;
+    kit::ArcTypeSource type{"qsc", {}};
+    type.entries.push_back({"START", kit::RotateScript(plain)});
+    type.entries.push_back({"TRANS", trans});
+    ASSERT_EQ(kit::WriteFileBytes(tmp / "game/RIO.ARC", kit::BuildArc({type})), 1);
+    kit::RegSection section;
+    kit::SetInstallValues(section, 2, tmp / "game", tmp / "game");
+    ASSERT_EQ(kit::WriteRegFile(tmp / "store.reg", section), 1);
+    kit::WriteFileText(tmp / "input.txt", "15000 end\n");
+    std::string cmd = "cd '" + tmp.path() +
+                      "' && env TESSIVON_PLATFORM=headless TESSIVON_INPUT=input.txt"
+                      " TESSIVON_REGISTRY='" +
+                      (tmp / "store.reg") + "' XDG_RUNTIME_DIR='" + tmp.path() +
+                      "' '" TESSIVON_BIN "' 2>err.txt";
+    int status = std::system(cmd.c_str());
+    std::string err = ReadText(tmp / "err.txt");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_EQ(err.find("messagebox"), std::string::npos) << err;
+    EXPECT_EQ(err.find("DrawTransKernel"), std::string::npos) << err;
+    kit::Bytes sys;
+    ASSERT_EQ(kit::ReadFileBytes(tmp / "game/savedata/save00", &sys), 1);
+    EXPECT_EQ(kit::GetU16(sys, 20), 7); // v1010: set after the return
+}
+
 kit::PngImage ToPng(const RefImage& img) {
     kit::PngImage png;
     png.width = uint32_t(img.w);
