@@ -134,6 +134,34 @@ TEST_F(TransKernelTest, OddStepsMatchTheModel) {
     }
 }
 
+// The push's trail blends the picture it drew itself in the frame before,
+// whatever another drawing (a screen effect's flash, a screen's kept frame)
+// put into the shared work slots in between.
+TEST_F(TransKernelTest, PushTrailBlendsItsOwnPreviousPicture) {
+    RefImage oldPattern = Pattern(800, 600, 91);
+    PutRef(gScene.shownScene, oldPattern);
+    PutRef(gScene.backScene, newPic_);
+    PutRef(SLOT_FRAME, prev_);
+    const uint32_t duration = 6000; // kind 28: 600 steps, 10 ms a step
+    StartTrans(28, duration);
+    PlatSleep(15);
+    UpdateTrans();
+    PlatSleep(15);
+    UpdateTrans(); // the first step above 0 was drawn in the call before
+    RefImage before = ReadRef(SLOT_FRAME);
+    ASSERT_EQ(CreateSlot(SLOT_TEMP, 800, 600), 1);
+    FillSlot(SLOT_TEMP, 0xFFFFFF);
+    PlatSleep(15);
+    UpdateTrans();
+    ASSERT_EQ(gTrans.progress, 4);
+    uint32_t elapsed = 45;
+    RefImage pushed = transmodel::Push(newPic_, oldPattern, 4, true);
+    RefImage want = transmodel::Fade(transmodel::Fade(pushed, before, 176), oldPattern,
+                                     255 - kit::TransStepRef(elapsed, duration, 255));
+    EXPECT_TRUE(SameImage(want, ReadRef(SLOT_FRAME)));
+    gTrans = {};
+}
+
 TEST_F(TransKernelTest, RuleKindsWithoutARuleImageKeepTheFrame) {
     for (int kind : {23, 24, 34, 35}) {
         DrawStep(kind, 20, oldPic_, newPic_);
