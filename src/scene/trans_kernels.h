@@ -69,9 +69,11 @@ int DrawCascadeLeft(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p);
 int DrawCheckerFill(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p);
 // Kind 16: columns 2k and W - 1 - 2k are new for k < p (p up to 400).
 int DrawInterlaceColumns(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p);
-// Kinds 17..20: the new scene sweeps in over p lines (p up to 600 or 800)
-// from the top, the bottom, the left or the right; the 12 lines ahead of it,
-// from the first new one on, are blends with old weight 20 i (i = 0..11).
+// Kinds 17..20: the new scene sweeps in over p lines (p up to H or W) from
+// the top, the bottom, the left or the right, the old scene copied in; the
+// lines ahead of it are blends of the new scene with old weight 20 i: from
+// the top or left lines p + i for i = 0..11 (line p at weight 0, so new),
+// from the bottom or right lines H - p - i (W - p - i) for i = 1..11.
 int DrawSoftSweepDown(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p);
 int DrawSoftSweepUp(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p);
 int DrawSoftSweepRight(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p);
