@@ -170,7 +170,6 @@ const std::vector<std::string> kDemoNotBuilt = {
     "DrawHudAndTvFrame",
     "DrawOverlayPic",
     "DrawSysmenu",
-    "DrawTransKernel (kind 43)", // the quick load's transition
     "FindNewestSave",
     "HandleYesnoResult",
     "InitInput",
