@@ -117,6 +117,9 @@ class TransRunTest : public testing::Test {
         ASSERT_EQ(kit::WriteResidentChipArc(tmp_ / "game/CHIP.ARC", kit::SceneChipEntries()), 1);
         kit::RegSection section;
         kit::SetInstallValues(section, 2, tmp_ / "game", tmp_ / "game");
+        // The system pointer stands for the game cursor, so the dumps hold
+        // the transitions' pictures alone.
+        ASSERT_EQ(kit::SetSettingNumbers(section, "SystemDraw", {1}), 1);
         ASSERT_EQ(kit::WriteRegFile(tmp_ / "store.reg", section), 1);
     }
     int Run(const std::string& input) {
