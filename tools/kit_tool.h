@@ -26,3 +26,5 @@ int RunPng(const std::vector<std::string>& args);
 int RunOgg(const std::vector<std::string>& args);
 // The resident interface archive drawn by the kit (kit_chip.cpp).
 int RunChip(const std::vector<std::string>& args);
+// One step of one transition kind drawn by the engine (kit_trans.cpp).
+int RunTrans(const std::vector<std::string>& args);

@@ -8,6 +8,7 @@
 //   tessivon-kit list|extract|info|png ...           (inspection of game data)
 //   tessivon-kit ogg OUT.ogg [options] PART...       (sound entries from tones)
 //   tessivon-kit chip OUT.ARC [FILE...]              (the interface archive)
+//   tessivon-kit trans KIND STEP OLD.png NEW.png OUT.png [--depth N] [--rule RULE.png]
 #include "kit/kit.h"
 #include "kit_tool.h"
 
@@ -55,7 +56,11 @@ const char* const kUsage =
     "      encode an Ogg Vorbis entry; PART is tone:FREQ:MS[:AMP] or silence:MS\n"
     "  tessivon-kit chip OUT.ARC [FILE...]\n"
     "      write the interface archive the kit draws (message window, click-wait\n"
-    "      icon, face \"face01\"), with the given files added as entries\n";
+    "      icon, face \"face01\"), with the given files added as entries\n"
+    "  tessivon-kit trans KIND STEP OLD.png NEW.png OUT.png [--depth 16|24|32] [--rule RULE.png]\n"
+    "      draw step STEP of transition KIND from two 800 x 600 pictures through the\n"
+    "      engine's kernel (the old picture is also the frame before it; the rule\n"
+    "      kinds read RULE.png's grey level as the rule image)\n";
 
 } // namespace
 
@@ -396,6 +401,9 @@ int main(int argc, char** argv) {
     }
     if (command == "chip") {
         return RunChip(args);
+    }
+    if (command == "trans") {
+        return RunTrans(args);
     }
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);

@@ -9,6 +9,7 @@
 #include "base/random.h"
 #include "game/region.h"
 #include "game/resident.h"
+#include "input/cursor.h"
 #include "game/savegame.h"
 #include "game/saveload.h"
 #include "game/screens.h"
@@ -93,6 +94,7 @@ constexpr ResidentImage kLateImages[] = {
 // present). Surfaces stay: releasing the display frees them.
 void FreeResidentResources() {
     FreeResidentMasks();
+    FreeCursorMask();
     FreeMenuBgMask();
     FreeClkWaitMask();
     FreeSelWnd();
@@ -146,8 +148,7 @@ int LoadResidentResources() {
         !AllocResidentBuf(&gResident.fullTextAlpha, FULLTEXT_ALPHA_SIZE)) {
         return 0;
     }
-    if (!LoadClkWaitMask() || !LoadSysmenu() ||
-        !LoadResidentSlotMask(&gResident.cursor, "cursor.msk", SLOT_CURSOR)) {
+    if (!LoadClkWaitMask() || !LoadSysmenu() || !LoadCursorMask(CHIP_ARCHIVE)) {
         return 0;
     }
     InvalidateMenuBg();

@@ -6,8 +6,11 @@
 #include "game/saveload.h"
 #include "game/savegame.h"
 #include "game/screens.h"
+#include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "input/cursor.h"
+#include "scene/movie.h"
 #include "scene/hooks.h"
 #include "script/hooks.h"
 #include "script/script.h"
@@ -31,6 +34,14 @@ int32_t IsYesnoOpen() {
 
 int32_t IsAutoOn() {
     return gAuto.on;
+}
+
+int32_t IsMoviePlaying() {
+    return gMovie.mode != 0;
+}
+
+int32_t IsBrandRunning() {
+    return gScript.brand;
 }
 
 int32_t HasQuickSave() {
@@ -66,4 +77,6 @@ void ConnectGameHooks() {
     SetScriptHooks({IsAnyScreenOpen, OpenSaveLoadForScript, OpenCfgScreenForScript, QuickSave,
                     QuickLoad, SetSaveLock, RequestAutoSave, SetChapterTitle, SetCursorKind,
                     StartAutoMode, StopAutoMode, ArmAutoMode, DisarmAutoMode});
+    SetCursorHooks(
+        {GetCursorKind, GetCursorFrame, GetCursorHotspot, IsMoviePlaying, IsBrandRunning});
 }

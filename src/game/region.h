@@ -35,3 +35,11 @@ extern RegionTbl gRegion;
 int LoadRegionTbl(const char* file, const char* archive);
 // Frees the region map and clears the table.
 void FreeRegionTbl();
+// The keyboard's moves between regions: the region id hovered after the
+// move. Not built yet: the hover stays.
+int16_t MoveRegionUp();
+int16_t MoveRegionDown();
+int16_t MoveRegionLeft();
+int16_t MoveRegionRight();
+// The enabled region id under the screen point, 0 none. Not built yet: 0.
+int16_t GetRegionAt(int32_t x, int32_t y);

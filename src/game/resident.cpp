@@ -7,18 +7,11 @@
 #include "gfx/loaders.h"
 #include "base/alloc.h"
 #include "base/errtext.h"
-#include "base/not_built.h"
 
 Sysmenu gSysmenu;
 ResidentMasks gResident;
 
 namespace {}
-
-// Not built yet: the popup menu; it is never open.
-int32_t IsSysmenuOpen() {
-    NOT_BUILT_YET();
-    return 0;
-}
 
 int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image, const QipEntry& picture) {
     *buf = {};
@@ -49,7 +42,6 @@ void FreeResidentBuf(ResidentBuf* buf) {
 void FreeResidentMasks() {
     FreeResidentBuf(&gResident.hud);
     FreeResidentBuf(&gResident.tvFrame);
-    FreeResidentBuf(&gResident.cursor);
     FreeResidentBuf(&gResident.newMark);
     FreeResidentBuf(&gSysmenu.hitMask);
     for (ResidentBuf& m : gSysmenu.partMask)

@@ -1,5 +1,5 @@
 // The resident masks and work buffers of the areas that game set-up loads
-// for but that are not built yet: the game cursor, the weather sprites and
+// for but that are not built yet: the weather sprites and
 // work buffers, the popup menu's sheet, the NEW mark, the TV frame, the HUD
 // and the full-text alpha. Each lives from game set-up to teardown; when its
 // area is built, the field moves to that area's own record.
@@ -30,11 +30,8 @@ struct Sysmenu {
     ResidentBuf hitMask; // "sysmnip.msk"
 };
 extern Sysmenu gSysmenu;
-// 1 while the popup menu is open. Not built yet: it never opens.
-int32_t IsSysmenuOpen();
 
 struct ResidentMasks {
-    ResidentBuf cursor;   // "cursor.msk"
     ResidentBuf snow;     // "snow.msk"
     ResidentBuf rain;     // "rain.msk"
     ResidentBuf weatherA; // weather work buffers

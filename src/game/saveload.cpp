@@ -24,3 +24,42 @@ int32_t FindNewestSave(int32_t /*isAuto*/) {
     NOT_BUILT_YET();
     return -1;
 }
+
+// Not built yet: the screen is never loaded.
+int32_t IsSaveLoadLoaded() {
+    NOT_BUILT_YET();
+    return 0;
+}
+
+int32_t MoveSaveLoadCursorUp() {
+    NOT_BUILT_YET();
+    return 0;
+}
+
+int32_t MoveSaveLoadCursorDown() {
+    NOT_BUILT_YET();
+    return 0;
+}
+
+int32_t MoveSaveLoadCursorLeft() {
+    NOT_BUILT_YET();
+    return 0;
+}
+
+int32_t MoveSaveLoadCursorRight() {
+    NOT_BUILT_YET();
+    return 0;
+}
+
+void SetSaveLoadHover(int32_t /*item*/) {
+    NOT_BUILT_YET();
+}
+
+int32_t HitTestSaveLoad(int32_t /*x*/, int32_t /*y*/) {
+    NOT_BUILT_YET();
+    return 0;
+}
+
+void RunSaveLoadItem(WndHandle /*window*/, int32_t /*byMouse*/) {
+    NOT_BUILT_YET();
+}

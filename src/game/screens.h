@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/consts.h"
+#include "base/wnd_handle.h"
 #include "gfx/thumb.h"
 #include "input/input.h"
 
@@ -40,6 +41,25 @@ enum SaveLoadMode : int32_t {
 void OpenSaveLoad(int32_t resetHover, int32_t mode);
 // Opens the settings screen on the given page.
 void OpenCfgScreen(int32_t page);
+// Closes the save/load screen; the paused timers resume with extraMs more.
+// Not built yet: nothing (the screen never opens).
+void CloseSaveLoad(uint32_t extraMs);
+
+// The settings screen's input (not built yet: the screen never opens, and
+// each of these does nothing or answers 0).
+// The keyboard's moves of the selected item: the item selected after the move.
+int32_t MoveCfgCursorUp();
+int32_t MoveCfgCursorDown();
+int32_t MoveCfgCursorLeft();
+int32_t MoveCfgCursorRight();
+// Selects item, asking for a redraw when it changed.
+void SetCfgItem(int32_t item);
+// The item under the screen point, 0 none.
+int32_t HitTestCfg(int32_t x, int32_t y);
+// The selected item acts (a setting changes, a page turns, the screen closes).
+void ApplyCfgItem(WndHandle window);
+// Closes the settings screen; the paused timers resume with extraMs more.
+void CloseCfgScreen(uint32_t extraMs);
 
 // The script's save lock: quick save, quick load and the menu's save and
 // load are off while it is nonzero.

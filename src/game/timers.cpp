@@ -2,6 +2,7 @@
 
 #include "base/cfg.h"
 #include "game/resident.h"
+#include "game/sysmenu.h"
 #include "game/screens.h"
 #include "game/yesno.h"
 #include "platform/plat_clock.h"
@@ -210,4 +211,12 @@ int32_t IsLatchClear(int32_t latch) {
         return 0;
     }
     return gPadLatch[latch].set ? 0 : 1;
+}
+
+void ToggleAutoMode(int32_t msgComplete, uint32_t now) {
+    gAuto.on = gAuto.on ? 0 : 1;
+    if (msgComplete) {
+        gAuto.armedSince = now;
+        gAuto.armed = 1;
+    }
 }

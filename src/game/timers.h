@@ -115,3 +115,6 @@ void ArmAutoMode();
 void DisarmAutoMode(int32_t lengthUnits);
 // The kind of the cursor's animation, set by the script.
 void SetCursorKind(int32_t kind);
+// The player switches auto mode on or off; when the message text is already
+// complete (msgComplete), its time runs from now.
+void ToggleAutoMode(int32_t msgComplete, uint32_t now);

@@ -13,3 +13,13 @@ void HandleYesnoResult(WndHandle window) {
         QuitGame(window);
     }
 }
+
+// Not built yet: the dialog never opens, so there is nothing to close.
+void HideYesnoWnd() {
+    NOT_BUILT_YET();
+}
+
+int32_t HitTestYesno(int32_t /*x*/, int32_t /*y*/) {
+    NOT_BUILT_YET();
+    return -1;
+}

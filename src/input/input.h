@@ -24,6 +24,46 @@ struct MouseSnapshot {
     uint16_t released;
 };
 
+// Bits of the key snapshot: the index into the key map.
+constexpr int KEY_UP = 0;
+constexpr int KEY_DOWN = 1;
+constexpr int KEY_LEFT = 2;
+constexpr int KEY_RIGHT = 3;
+constexpr int KEY_RETURN = 4; // main or keypad Enter
+constexpr int KEY_SPACE = 5;
+constexpr int KEY_LCONTROL = 6;
+constexpr int KEY_RCONTROL = 7;
+constexpr int KEY_TAB = 8;
+constexpr int KEY_ESCAPE = 9;
+constexpr int KEY_F1 = 10; // F1..F4: 10..13
+constexpr int KEY_F2 = 11;
+constexpr int KEY_F3 = 12;
+constexpr int KEY_F4 = 13;
+constexpr int KEY_NUMPAD0 = 14; // keypad n: 14 + n
+constexpr int KEY_NUMPAD1 = 15;
+constexpr int KEY_NUMPAD2 = 16;
+constexpr int KEY_NUMPAD3 = 17;
+constexpr int KEY_NUMPAD4 = 18;
+constexpr int KEY_NUMPAD5 = 19;
+constexpr int KEY_NUMPAD6 = 20;
+constexpr int KEY_NUMPAD7 = 21;
+constexpr int KEY_NUMPAD8 = 22;
+constexpr int KEY_NUMPAD9 = 23;
+constexpr int KEY_HOME = 24;
+constexpr int KEY_END = 25;
+constexpr int KEY_PRIOR = 26; // Page Up
+constexpr int KEY_NEXT = 27;  // Page Down
+// Bits of the pad snapshot: the four directions, then buttons 0..9.
+constexpr int PAD_UP = 0;
+constexpr int PAD_DOWN = 1;
+constexpr int PAD_LEFT = 2;
+constexpr int PAD_RIGHT = 3;
+constexpr int PAD_BUTTON0 = 4; // button n: 4 + n
+// Bits of the mouse snapshot's buttons.
+constexpr int MOUSE_LEFT = 0;
+constexpr int MOUSE_RIGHT = 1;
+constexpr int MOUSE_MIDDLE = 2;
+
 constexpr int KEY_MAP_SIZE = 28;
 struct KeyMap {
     uint8_t code[KEY_MAP_SIZE];

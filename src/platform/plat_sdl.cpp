@@ -73,6 +73,16 @@ void PlaceFrame() {
     SDL_SetWindowPosition(gSdl.window, gSdl.frameX + l, gSdl.frameY + t);
 }
 
+// The desktop's size; w and h stay as they are when it cannot be asked.
+void DesktopSize(int* w, int* h) {
+    SDL_DisplayMode mode;
+    int display = gSdl.window ? SDL_GetWindowDisplayIndex(gSdl.window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+        *w = mode.w;
+        *h = mode.h;
+    }
+}
+
 int EnsureRenderer() {
     if (!gSdl.renderer && gSdl.window)
         gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
@@ -93,21 +103,45 @@ void ClearWindow() {
     SDL_RenderPresent(gSdl.renderer);
 }
 
-// Window pixel position -> game coordinates (the 800 x 600 picture is shown
-// scaled with its aspect kept and centred).
-void MapToGame(int x, int y, int* gx, int* gy) {
-    int ww = kGameWidth, wh = kGameHeight;
-    SDL_GetWindowSize(gSdl.window, &ww, &wh);
-    if (ww <= 0 || wh <= 0 || (ww == kGameWidth && wh == kGameHeight)) {
-        *gx = x;
-        *gy = y;
-        return;
+// Where the picture goes in a window of ww x wh pixels: scaled with its
+// aspect kept and centred, the rest black. The renderer's own logical size is
+// not used, since it would also rescale the mouse events behind our back.
+SDL_Rect PictureRect(int ww, int wh) {
+    if (ww <= 0 || wh <= 0)
+        return SDL_Rect{0, 0, kGameWidth, kGameHeight};
+    SDL_Rect r;
+    if (int64_t(ww) * kGameHeight <= int64_t(wh) * kGameWidth) {
+        r.w = ww;
+        r.h = int(int64_t(ww) * kGameHeight / kGameWidth);
+    } else {
+        r.h = wh;
+        r.w = int(int64_t(wh) * kGameWidth / kGameHeight);
     }
-    double scale = std::min(double(ww) / kGameWidth, double(wh) / kGameHeight);
-    double offX = (ww - kGameWidth * scale) / 2;
-    double offY = (wh - kGameHeight * scale) / 2;
-    *gx = int(std::floor((x - offX) / scale));
-    *gy = int(std::floor((y - offY) / scale));
+    r.x = (ww - r.w) / 2;
+    r.y = (wh - r.h) / 2;
+    return r;
+}
+
+SDL_Rect WindowPictureRect() {
+    int ww = kGameWidth, wh = kGameHeight;
+    if (gSdl.window)
+        SDL_GetWindowSize(gSdl.window, &ww, &wh);
+    return PictureRect(ww, wh);
+}
+
+// Window pixel position -> game coordinates (rounded down, so a point left of
+// or above the picture is negative).
+void MapToGame(int x, int y, int* gx, int* gy) {
+    SDL_Rect r = WindowPictureRect();
+    *gx = int(std::floor(double(x - r.x) * kGameWidth / r.w));
+    *gy = int(std::floor(double(y - r.y) * kGameHeight / r.h));
+}
+
+// Game coordinates -> the window pixel at the middle of that game pixel.
+void MapToWindow(int gx, int gy, int* x, int* y) {
+    SDL_Rect r = WindowPictureRect();
+    *x = r.x + int(std::floor((gx + 0.5) * r.w / kGameWidth));
+    *y = r.y + int(std::floor((gy + 0.5) * r.h / kGameHeight));
 }
 
 struct SdlClock final : PlatClockImpl {
@@ -146,7 +180,10 @@ struct SdlWindow final : PlatWindowImpl {
         int h = desc.height > 0 ? desc.height : kGameHeight;
         int x = desc.x, y = desc.y;
         if (gSdl.fullScreen) {
+            // Made at the desktop's size as well, for a window system without
+            // a manager that would honour the full-screen request.
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+            DesktopSize(&w, &h);
             x = y = 0;
         }
         gSdl.window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
@@ -198,6 +235,13 @@ struct SdlWindow final : PlatWindowImpl {
         gSdl.frameX = x;
         gSdl.frameY = y;
         if (fullScreen) {
+            // A borderless window over the whole desktop; the full-screen
+            // state on top of it lets a window manager hide its panels too.
+            int w = kGameWidth, h = kGameHeight;
+            DesktopSize(&w, &h);
+            SDL_SetWindowBordered(gSdl.window, SDL_FALSE);
+            SDL_SetWindowPosition(gSdl.window, 0, 0);
+            SDL_SetWindowSize(gSdl.window, w, h);
             SDL_SetWindowFullscreen(gSdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else {
             SDL_SetWindowFullscreen(gSdl.window, 0);
@@ -238,6 +282,42 @@ struct SdlWindow final : PlatWindowImpl {
             SDL_StartTextInput();
         else
             SDL_StopTextInput();
+    }
+
+    int GetPointerPos(int32_t* x, int32_t* y) override {
+        if (!gSdl.window)
+            return 0;
+        int gx = 0, gy = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(gSdl.window, &wx, &wy);
+        int px, py;
+        MapToGame(gx - wx, gy - wy, &px, &py);
+        *x = px;
+        *y = py;
+        return 1;
+    }
+
+    void SetPointerPos(int32_t x, int32_t y) override {
+        if (!gSdl.window)
+            return;
+        int wx, wy;
+        MapToWindow(x, y, &wx, &wy);
+        // The input side learns of the warp first, so the motion it causes is
+        // not counted as the player's.
+        PlatInputNoteWarp(x, y);
+        SDL_WarpMouseInWindow(gSdl.window, wx, wy);
+    }
+
+    void ShowPointer(int show) override {
+        if (gSdl.video == 1)
+            SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        pointerShown = show ? 1 : 0;
+    }
+
+    int IsPointerShown() override {
+        if (gSdl.video == 1)
+            return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE ? 1 : 0;
+        return pointerShown;
     }
 
     static void Translate(const SDL_Event& e) {
@@ -302,7 +382,7 @@ struct SdlWindow final : PlatWindowImpl {
 };
 
 // The frame picture goes into a streaming texture of the picture's size; the
-// renderer's logical size keeps its aspect (black bars) in a larger window.
+// picture is scaled into the window with its aspect kept (black bars).
 struct SdlDisplay final : PlatDisplayImpl {
     PlatPixelFormat format{};
 
@@ -324,7 +404,6 @@ struct SdlDisplay final : PlatDisplayImpl {
         }
         gSdl.textureWidth = width;
         gSdl.textureHeight = height;
-        SDL_RenderSetLogicalSize(gSdl.renderer, width, height);
         format = f;
         return 1;
     }
@@ -341,7 +420,11 @@ struct SdlDisplay final : PlatDisplayImpl {
         SDL_UnlockTexture(gSdl.texture);
         SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
         SDL_RenderClear(gSdl.renderer);
-        if (SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, nullptr) != 0)
+        int ow = kGameWidth, oh = kGameHeight;
+        if (SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh) != 0)
+            SDL_GetWindowSize(gSdl.window, &ow, &oh);
+        SDL_Rect place = PictureRect(ow, oh);
+        if (SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &place) != 0)
             return 0;
         SDL_RenderPresent(gSdl.renderer);
         return 1;

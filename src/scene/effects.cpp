@@ -7,6 +7,14 @@
 #include "base/not_built.h"
 
 ShakeState gShake;
+
+int32_t EndShakeByPlayer() {
+    if (gShake.type == 0 || gShake.count < 0) {
+        return 0;
+    }
+    gShake.type = 0;
+    return 1;
+}
 FlashState gFlash;
 EffectSet* gEffectSet;
 

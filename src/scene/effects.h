@@ -99,6 +99,10 @@ void SaveEffectSet(const EffectSet* set, EffectSaveRecord* rec);
 // it keeps the names, modes and instances without loading frames.
 int LoadEffectSet(EffectSet* set, const EffectSaveRecord* rec, uint32_t now);
 
+// The player ends a shake or wave that still has repetitions to go (count
+// >= 0) at once. 1 when one ended, 0 when none ran.
+int32_t EndShakeByPlayer();
+
 // Moves and draws the weather particles: 1 when it drew any. Not built yet: 0.
 int UpdateWeather(int32_t frames);
 // Applies the running screen effect to the frame. Not built yet: nothing.

@@ -23,3 +23,21 @@ void CloseMovie();
 void EndMovie();
 // Stops the movie, when one plays: its blend slot is freed and it ends.
 void StopMovie();
+// 1 while a movie plays that the script waits for.
+int32_t IsMovieWaited();
+// The player stops the movie the script waits for: its current frame stays as
+// the shown scene, its blend slot is freed, it closes, and the script no
+// longer waits (mode and wait 0).
+void SkipMovie();
+// Opens the movie file at path (reopen 0), or the movie remembered by
+// SuspendMovie at its remembered time (reopen 1; path is then ignored). 1 or
+// 0. Not built yet: there is no movie to open.
+int OpenMovie(const char* path, int32_t reopen);
+// Starts the opened movie. 1 or 0. Not built yet: 0.
+int PlayMovie();
+// Stops the stream while the window is inactive; nothing without a movie.
+void PauseMovie();
+// Runs the stream again when the window is active; nothing without a movie.
+void ResumeMovie();
+// Before a display-mode switch: remembers the movie's time and closes it.
+void SuspendMovie();

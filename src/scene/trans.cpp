@@ -4,18 +4,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
+#include "gfx/rotate.h"
 #include "gfx/slots.h"
+#include "gfx/wave.h"
 #include "platform/plat_clock.h"
 #include "scene/anm.h"
 #include "scene/hooks.h"
 #include "scene/layers.h"
+#include "scene/trans_kernels.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/errtext.h"
-#include "base/not_built.h"
 
 TransState gTrans;
 RuleMask gRuleMask;
@@ -28,8 +34,9 @@ int32_t IsMsgSkipping() {
 }
 
 constexpr size_t RULE_BYTES = size_t(SCREEN_WIDTH) * SCREEN_HEIGHT;
-constexpr uint32_t TRAIL_ALPHA = 176; // weight of the previous push picture
-constexpr int32_t RULE_STEPS = 511;
+constexpr uint32_t TRAIL_ALPHA = 176;      // weight of the previous push picture
+constexpr int32_t TRANS_KERNEL_KINDS = 20; // kinds 1..20 call a kernel of their own
+constexpr int32_t TURN_STEPS = 360;        // kinds 38..41: degrees
 
 // Steps of each kind.
 constexpr int32_t kTransSteps[TRANS_KIND_COUNT] = {
@@ -64,41 +71,112 @@ void BlendRuleAlpha(int32_t oldScene, int32_t newScene, uint32_t flags) {
                  {0, 0}, 0, &plane, flags);
 }
 
-// Not built yet: the drawing kernels of the other kinds (and the push picture
-// of kinds 28..31). They show the old scene until their end time, so they end
-// as a cut; each kind is reported once.
-void DrawTransKernel(int32_t kind, int32_t oldScene) {
-    char part[16];
-    snprintf(part, sizeof part, "kind %d", static_cast<int>(kind));
-    NOT_BUILT_YET(part);
-    CopySlot(SLOT_FRAME, oldScene);
+using TransKernel = int (*)(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p);
+
+// The kernels of kinds 1..20.
+constexpr TransKernel kTransKernels[TRANS_KERNEL_KINDS + 1] = {
+    nullptr,          DrawBlindsDown,       DrawBlindsUp,      DrawBlindsRight,  DrawBlindsLeft,
+    DrawZoomOutNew,   DrawGrowSquares,      DrawInterlaceRows, DrawDither,       DrawSlantBlinds,
+    DrawPinwheel,     DrawCascadeDown,      DrawCascadeUp,     DrawCascadeRight, DrawCascadeLeft,
+    DrawCheckerFill,  DrawInterlaceColumns, DrawSoftSweepDown, DrawSoftSweepUp,  DrawSoftSweepRight,
+    DrawSoftSweepLeft};
+
+// The rule image as the kernels read it; NULL when none is loaded.
+const RulePlane* GetRulePlane(RulePlane* plane) {
+    if (!gRuleMask.loaded || gRuleMask.bytes == nullptr) {
+        return nullptr;
+    }
+    *plane = {gRuleMask.bytes, SCREEN_WIDTH, SCREEN_HEIGHT};
+    return plane;
 }
 
 // Kinds 28..31: the push picture leaves a fading trail of the previous
-// picture, and the old scene fades out over everything.
+// picture, and the old scene fades out over everything. The previous picture
+// is kept in a slot of the transition's own, so that nothing else drawing
+// through the shared work slots in between can put a foreign picture there.
 void DrawPushTrail(int32_t oldScene, int progressWasZero) {
     if (!progressWasZero) {
-        CrossFade(SLOT_FRAME, SLOT_FRAME, SLOT_TEMP, TRAIL_ALPHA, 0);
+        CrossFade(SLOT_FRAME, SLOT_FRAME, SLOT_TRANS_TRAIL, TRAIL_ALPHA, 0);
     }
     int32_t a = GetTransitionStep(255);
     if (a > 255) {
         a = 255;
     }
     CrossFade(SLOT_FRAME, SLOT_FRAME, oldScene, static_cast<uint32_t>(255 - a), 0);
-    CopySlot(SLOT_TEMP, SLOT_FRAME);
+    CopySlot(SLOT_TRANS_TRAIL, SLOT_FRAME);
 }
 
 // Frees the work slots a kind made.
 void FreeTransSlots(int32_t kind) {
     if (kind >= 28 && kind <= 31) {
+        FreeSlot(SLOT_TRANS_TRAIL);
+    }
+    if (kind == 21 || kind == 22 || (kind >= 34 && kind <= 41)) {
         FreeSlot(SLOT_TEMP);
     }
+    if (kind >= 38 && kind <= 41) {
+        FreeSlot(SLOT_TEMP2);
+    }
+}
+
+void CreateWorkSlot(int32_t slot) {
+    CreateSlot(slot, SCREEN_WIDTH, SCREEN_HEIGHT);
+}
+
+// A wave's amplitude: it grows with p up to half of S and falls again.
+int32_t WaveAmplitude(int32_t p, int32_t steps) {
+    return p <= steps / 2 ? p : steps - p;
+}
+
+// Kinds 38..41: the two scenes turned against each other and cross-faded;
+// the first two then waved by rows.
+void DrawTurnFade(int32_t oldScene, int32_t newScene, int32_t oldAngle, int32_t newAngle, int32_t p,
+                  int32_t wrap, int32_t wave) {
+    CreateWorkSlot(SLOT_TEMP);
+    CreateWorkSlot(SLOT_TEMP2);
+    RotateSurface(SLOT_TEMP, oldScene, oldAngle, wrap);
+    RotateSurface(SLOT_TEMP2, newScene, newAngle, wrap);
+    uint32_t alpha = static_cast<uint32_t>(p * 255 / TURN_STEPS);
+    if (wave) {
+        CrossFade(SLOT_TEMP, SLOT_TEMP, SLOT_TEMP2, alpha, 0);
+        WaveSurface(SLOT_FRAME, SLOT_TEMP, 0, WaveAmplitude(p, TURN_STEPS), p);
+    } else {
+        CrossFade(SLOT_FRAME, SLOT_TEMP, SLOT_TEMP2, alpha, 0);
+    }
+}
+
+// Kinds 36 and 37: the cross-fade waved by rows (S = 600) or columns (800).
+void DrawWaveFade(int32_t oldScene, int32_t newScene, int32_t p, int32_t steps, int32_t vertical) {
+    CreateWorkSlot(SLOT_TEMP);
+    uint32_t alpha = static_cast<uint32_t>(255.0 / steps * p);
+    CrossFade(SLOT_TEMP, oldScene, newScene, alpha, 0);
+    WaveSurface(SLOT_FRAME, SLOT_TEMP, vertical, WaveAmplitude(p, steps), p);
 }
 
 void DrawTransStep(int32_t kind, int32_t p, int progressWasZero) {
     int32_t oldScene = gScene.shownScene;
     int32_t newScene = gScene.backScene;
+    RulePlane plane;
+    if (kind >= 1 && kind <= TRANS_KERNEL_KINDS) {
+        kTransKernels[kind](SLOT_FRAME, newScene, oldScene, p);
+        return;
+    }
     switch (kind) {
+    case 21:
+        CreateWorkSlot(SLOT_TEMP);
+        CrossFade(SLOT_TEMP, oldScene, newScene, static_cast<uint32_t>(GetTransitionStep(255)), 0);
+        DrawMosaic(SLOT_FRAME, SLOT_TEMP, SLOT_FRAME, p);
+        break;
+    case 22:
+        CreateWorkSlot(SLOT_TEMP);
+        DrawZoomFade(SLOT_FRAME, newScene, oldScene, SLOT_TEMP, p);
+        break;
+    case 23:
+        DrawRuleCut(GetRulePlane(&plane), SLOT_FRAME, newScene, oldScene, p, 0);
+        break;
+    case 24:
+        DrawRuleCut(GetRulePlane(&plane), SLOT_FRAME, newScene, oldScene, 255 - p, 1);
+        break;
     case 25:
         CrossFade(SLOT_FRAME, oldScene, newScene, static_cast<uint32_t>(p), 0);
         break;
@@ -109,9 +187,60 @@ void DrawTransStep(int32_t kind, int32_t p, int progressWasZero) {
         MakeRuleAlpha(p, 0);
         BlendRuleAlpha(oldScene, newScene, BLEND_MASK | BLEND_ADD);
         break;
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+        CreateWorkSlot(SLOT_TRANS_TRAIL);
+        if (kind == 28) {
+            DrawPushVertical(p, SLOT_FRAME, newScene, oldScene);
+        } else if (kind == 29) {
+            DrawPushVertical(SCREEN_HEIGHT - p, SLOT_FRAME, oldScene, newScene);
+        } else if (kind == 30) {
+            DrawPushHorizontal(p, SLOT_FRAME, newScene, oldScene);
+        } else {
+            DrawPushHorizontal(SCREEN_WIDTH - p, SLOT_FRAME, oldScene, newScene);
+        }
+        DrawPushTrail(oldScene, progressWasZero);
+        break;
+    case 32:
+        RotateSurface(SLOT_FRAME, oldScene, p, 0);
+        break;
+    case 33:
+        RotateSurface(SLOT_FRAME, oldScene, 360 - p, 0);
+        break;
+    case 34:
+        CreateWorkSlot(SLOT_TEMP);
+        DrawRuleZoom(SLOT_FRAME, newScene, oldScene, SLOT_TEMP, p, GetRulePlane(&plane), 0);
+        break;
+    case 35:
+        CreateWorkSlot(SLOT_TEMP);
+        DrawRuleZoom(SLOT_FRAME, oldScene, newScene, SLOT_TEMP, p, GetRulePlane(&plane), 1);
+        break;
+    case 36:
+        DrawWaveFade(oldScene, newScene, p, 600, 0);
+        break;
+    case 37:
+        DrawWaveFade(oldScene, newScene, p, 800, 1);
+        break;
+    case 38:
+        DrawTurnFade(oldScene, newScene, p, TURN_STEPS - p, p, 1, 1);
+        break;
+    case 39:
+        DrawTurnFade(oldScene, newScene, TURN_STEPS - p, p, p, 1, 1);
+        break;
+    case 40:
+        DrawTurnFade(oldScene, newScene, p, TURN_STEPS - p, p, 0, 0);
+        break;
+    case 41:
+        DrawTurnFade(oldScene, newScene, TURN_STEPS - p, p, p, 0, 0);
+        break;
     case 42:
         MakeRuleAlpha(p, 0);
         BlendRuleAlpha(oldScene, newScene, BLEND_MASK);
+        break;
+    case 43:
+        DrawJitter(p, SLOT_FRAME, newScene, oldScene);
         break;
     case 44:
         MakeRuleAlpha(p, 1);
@@ -121,16 +250,7 @@ void DrawTransStep(int32_t kind, int32_t p, int progressWasZero) {
         MakeRuleAlpha(p, 1);
         BlendRuleAlpha(oldScene, newScene, BLEND_MASK | BLEND_ADD);
         break;
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-        CreateSlot(SLOT_TEMP, SCREEN_WIDTH, SCREEN_HEIGHT);
-        DrawTransKernel(kind, oldScene);
-        DrawPushTrail(oldScene, progressWasZero);
-        break;
     default:
-        DrawTransKernel(kind, oldScene);
         break;
     }
 }
@@ -268,8 +388,32 @@ int MakeRuleAlpha(int32_t t, int32_t inverted) {
     if (!gRuleMask.loaded || gRuleMask.bytes == nullptr || gRuleAlpha == nullptr) {
         return 0;
     }
+    // Below 0 every alpha is 0 and from 510 on every one is 255, so t is
+    // limited to that range without changing the map.
+    t = t < 0 ? 0 : (t > 2 * 255 ? 2 * 255 : t);
     const uint8_t* rule = gRuleMask.bytes;
-    for (size_t i = 0; i < RULE_BYTES; i++) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // 16 bytes a step in 16-bit lanes: t - m (or t - 255 + m), clamped.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(255);
+    const __m128i step = _mm_set1_epi16(static_cast<int16_t>(inverted ? t - 255 : t));
+    for (; i + 16 <= RULE_BYTES; i += 16) {
+        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rule + i));
+        __m128i lo = _mm_unpacklo_epi8(m, zero), hi = _mm_unpackhi_epi8(m, zero);
+        if (inverted) {
+            lo = _mm_add_epi16(step, lo);
+            hi = _mm_add_epi16(step, hi);
+        } else {
+            lo = _mm_sub_epi16(step, lo);
+            hi = _mm_sub_epi16(step, hi);
+        }
+        lo = _mm_min_epi16(_mm_max_epi16(lo, zero), top);
+        hi = _mm_min_epi16(_mm_max_epi16(hi, zero), top);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(gRuleAlpha + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < RULE_BYTES; i++) {
         int32_t m = inverted ? 255 - rule[i] : rule[i];
         int32_t a = t - m;
         gRuleAlpha[i] = static_cast<uint8_t>(a < 0 ? 0 : (a > 255 ? 255 : a));

@@ -3,10 +3,10 @@
 //
 // Progress is measured in steps: each kind has a fixed number of steps and
 // the step of a frame is the elapsed part of the duration scaled to it, so a
-// slow frame skips steps instead of slowing the transition. The driver draws
-// cuts, cross-fades, the additive fade and the rule-mask blends itself. Not
-// built yet: the drawing kernels of the other kinds, which show the old scene
-// meanwhile and end as a cut at their end time (reported once per kind).
+// slow frame skips steps instead of slowing the transition. Kinds 1..20 each
+// call a kernel of their own (scene/trans_kernels.h); the others are composed
+// from the mosaic, rule, rotation, push and wave kernels, the blend and the
+// rule alpha map.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,10 @@ constexpr int32_t TRANS_CUT = 0;
 constexpr int32_t TRANS_CROSS_FADE = 25;
 constexpr uint32_t TRANS_SKIP_MS = 100;
 constexpr int32_t RULE_NAME_SIZE = 12;
+// The push transitions' (kinds 28..31) previous picture, for their trail: a
+// slot no other role uses, so that no other drawing can leave a picture there
+// between two steps.
+constexpr int32_t SLOT_TRANS_TRAIL = 1018;
 
 struct TransState {
     int32_t active;    // 1 while a transition runs

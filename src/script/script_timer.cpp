@@ -1,5 +1,7 @@
 #include "script/script_timer.h"
 
+#include "sound/sndmgr.h"
+
 ScriptTimer gScriptTimer;
 ScriptWait gScriptWait;
 
@@ -27,5 +29,12 @@ void EndScriptWait() {
 void ShiftScriptTimer(uint32_t ms) {
     if (gScriptTimer.armed && !gScriptTimer.expired) {
         gScriptTimer.deadline += ms;
+    }
+}
+
+void EndScriptWaitByPlayer() {
+    if (gScriptWait.active) {
+        StopAllVoices();
+        gScriptWait.active = 0;
     }
 }

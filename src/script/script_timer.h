@@ -30,3 +30,6 @@ void EndTimedScriptWait(uint32_t now);
 void EndScriptWait();
 // Moves a running script timer's deadline on by ms (the game was paused).
 void ShiftScriptTimer(uint32_t ms);
+// The player ends the wait instruction's wait (timed or not), when one holds
+// the script: the voices stop and the script goes on.
+void EndScriptWaitByPlayer();

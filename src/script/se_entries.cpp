@@ -30,3 +30,14 @@ int32_t IsSeWaited() {
     }
     return 0;
 }
+
+void StopWaitedSe() {
+    if (!PollSeWaits())
+        return;
+    for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
+        if (gSeEntries[i].wait) {
+            StopSnd(gSndMgr, i, SND_SE);
+            gSeEntries[i].wait = 0;
+        }
+    }
+}

@@ -25,3 +25,7 @@ int PollSeWaits();
 // 1 while an entry is marked wait-for-end (without asking the sound whether
 // its effect still plays).
 int32_t IsSeWaited();
+// The player ends the waits for sound effects: when a waited effect still
+// plays, every entry marked wait-for-end has its effect stopped and its wait
+// flag cleared.
+void StopWaitedSe();

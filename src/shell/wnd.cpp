@@ -8,11 +8,37 @@
 #include "base/cfg.h"
 #include "input/cursor.h"
 #include "base/errtext.h"
-#include "base/not_built.h"
+#include "platform/plat_input.h"
+#include "scene/layers.h"
+#include "scene/movie.h"
+#include "text/msg.h"
 #include "shell/shell.h"
 #include "text/msgwnd.h"
 
 namespace {
+
+// The depth below which the game cannot run in a window.
+constexpr int32_t MIN_WINDOWED_DEPTH = 16;
+// The least a window frame adds around the client area: its borders and its
+// caption. The platform tells the frame's real size only once a window exists.
+constexpr int32_t FRAME_EXTRA_WIDTH = 6;
+constexpr int32_t FRAME_EXTRA_HEIGHT = 25;
+
+// 1 when a framed window around a client area of width x height fits on the desktop.
+int DoesFramedWindowFit(int32_t width, int32_t height) {
+    int desktopWidth = 0, desktopHeight = 0, depth = 0;
+    PlatGetDesktop(&desktopWidth, &desktopHeight, &depth);
+    return desktopWidth >= width + FRAME_EXTRA_WIDTH &&
+           desktopHeight >= height + FRAME_EXTRA_HEIGHT;
+}
+
+int IsInsideScreen(int32_t x, int32_t y) {
+    return x >= 0 && y >= 0 && x < SCREEN_WIDTH && y < SCREEN_HEIGHT;
+}
+
+int IsMoviePlaying() {
+    return gMovie.mode != 0;
+}
 
 int CreateWnd(int fullScreen) {
     CfgPoint pos{};
@@ -20,6 +46,7 @@ int CreateWnd(int fullScreen) {
         int width = 0, height = 0, depth = 0;
         PlatGetDesktop(&width, &height, &depth);
         GetWndPos(&pos);
+        // The off-screen test is made at creation only.
         if (pos.x > width || pos.y > height) {
             pos = {0, 0};
         }
@@ -28,10 +55,37 @@ int CreateWnd(int fullScreen) {
     return PlatCreateWindow(desc, MainWndProc);
 }
 
+// After the display was made again with its slots reloaded: the work
+// surfaces are drawn again (the scene or the open screen, and the message
+// text).
+void RedrawAfterDisplayRebuild() {
+    RedrawAfterRestore();
+    RedrawMsgText(0);
+}
+
+// A movie that played before the display went is opened again at its time;
+// when that fails it ends.
+void ReopenMovie() {
+    if (!IsMoviePlaying()) {
+        return;
+    }
+    if (OpenMovie(nullptr, 1)) {
+        PlayMovie();
+    } else {
+        EndMovie();
+    }
+}
+
 void OnActivate(int32_t state, int32_t minimised) {
     uint32_t now = PlatGetTime();
     int32_t wasActive = gShell.active;
     gShell.active = (state == 1 || state == 2) ? 1 : 0;
+    if (!gShell.active && IsMoviePlaying()) {
+        PauseMovie();
+    }
+    if (gShell.active && IsMoviePlaying()) {
+        ResumeMovie();
+    }
     // Every way into the inactive state records when it began, also a
     // minimise, so the time spent away is always known when the window comes back.
     if (wasActive && !gShell.active) {
@@ -41,8 +95,18 @@ void OnActivate(int32_t state, int32_t minimised) {
         SetCursorOwned(0);
         return;
     }
+    int32_t x = 0, y = 0;
+    PlatGetPointerPos(&x, &y);
+    int inside = IsInsideScreen(x, y);
+    // A click on the frame or the title bar leaves the cursor with the system.
+    if (state == 2 && !inside) {
+        return;
+    }
     SetCursorOwned(gShell.active);
     if (gShell.active) {
+        if (!inside) {
+            MoveCursorTo(CURSOR_HOME_X, CURSOR_HOME_Y);
+        }
         ShowSysCursor(0);
         // Only a return from the inactive state moves the running start times;
         // a repeated activation must not shift them again.
@@ -54,6 +118,42 @@ void OnActivate(int32_t state, int32_t minimised) {
         ShowSysCursor(1);
         StopSkip();
     }
+}
+
+void OnPaint(WndHandle window) {
+    if (gShell.fullScreen) {
+        return;
+    }
+    if (!PresentFrame(window)) {
+        RestoreSurfaces();
+        gShell.redrawRequest = 1;
+    }
+}
+
+void OnDisplayChange(WndHandle window, int32_t depth) {
+    if (!gShell.fullScreen && !gShell.modeSwitching) {
+        if (depth < MIN_WINDOWED_DEPTH) {
+            // Unconfirmed: the game asks whether to quit.
+            PlatPostMessage(PMSG_CLOSE);
+        } else {
+            if (PlatIsMinimised()) {
+                PlatRaiseWindow();
+            }
+            if (IsMoviePlaying()) {
+                SuspendMovie();
+            }
+            ClearAndPresent(window);
+            ReleaseDisplay();
+            if (InitWindowedDisplay(window, 1)) {
+                RedrawAfterDisplayRebuild();
+            } else {
+                PlatPostMessage(PMSG_CLOSE);
+            }
+            ReopenMovie();
+            gShell.redrawRequest = 1;
+        }
+    }
+    gShell.modeSwitching = 0;
 }
 
 void OnClose(WndHandle window) {
@@ -86,15 +186,18 @@ int RegisterWndClass() {
 int CreateMainWnd(WndHandle* window) {
     int width = 0, height = 0, depth = 0;
     PlatGetDesktop(&width, &height, &depth);
-    if (depth < 16) {
+    if (depth < MIN_WINDOWED_DEPTH) {
         gShell.fullScreen = 1;
         gShell.canSwitchMode = 0;
     } else {
         gShell.fullScreen = GetDisplayMode() != 0 ? 1 : 0;
         gShell.canSwitchMode = 1;
-        // A framed 800 x 600 window that does not fit forces full screen for good.
-        if (!gShell.fullScreen && (width < SCREEN_WIDTH || height < SCREEN_HEIGHT)) {
+        if (!gShell.fullScreen && !DoesFramedWindowFit(SCREEN_WIDTH, SCREEN_HEIGHT)) {
+            // A framed 800 x 600 window that does not fit forces full screen for good.
             gShell.fullScreen = 1;
+            gShell.canSwitchMode = 0;
+        } else if (gShell.fullScreen && !DoesFramedWindowFit(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1)) {
+            // Started full screen where a window would not fit: it never switches.
             gShell.canSwitchMode = 0;
         }
     }
@@ -104,6 +207,50 @@ int CreateMainWnd(WndHandle* window) {
     }
     *window = WND_MAIN;
     return 1;
+}
+
+void ToggleDisplayMode(WndHandle window) {
+    if (!gShell.canSwitchMode) {
+        return;
+    }
+    if (PlatIsMinimised()) {
+        PlatRaiseWindow();
+    }
+    gShell.modeSwitching = 1;
+    if (IsMoviePlaying()) {
+        SuspendMovie();
+    }
+    ClearAndPresent(window);
+    ReleaseDisplay();
+    int ok;
+    if (gShell.fullScreen) {
+        // Back to the window at the stored position, without the start-up's
+        // off-screen test.
+        CfgPoint pos{};
+        GetWndPos(&pos);
+        PlatSetWindowMode(0, pos.x, pos.y);
+        gShell.fullScreen = 0;
+        ok = InitWindowedDisplay(window, 1);
+    } else {
+        PlatSetWindowMode(1, 0, 0);
+        gShell.fullScreen = 1;
+        int width = 0, height = 0, depth = 0;
+        PlatGetDesktop(&width, &height, &depth);
+        if (depth < MIN_WINDOWED_DEPTH) {
+            depth = MIN_WINDOWED_DEPTH;
+        }
+        ok = InitFullscreenDisplay(window, SCREEN_WIDTH, SCREEN_HEIGHT, depth, 1, 1);
+    }
+    if (ok) {
+        RedrawAfterDisplayRebuild();
+    } else {
+        // The slots that could not be made stay empty, so nothing draws on a
+        // released surface; the game asks whether to quit.
+        PlatPostMessage(PMSG_CLOSE);
+    }
+    ReopenMovie();
+    SetDisplayMode(gShell.fullScreen);
+    MoveCursorTo(CURSOR_HOME_X, CURSOR_HOME_Y);
 }
 
 int32_t MainWndProc(const PlatMsg& msg) {
@@ -130,22 +277,23 @@ int32_t MainWndProc(const PlatMsg& msg) {
     case PMSG_RAISE:
         PlatRaiseWindow();
         return 0;
-    // Not built yet: painting, display changes, the Alt+Enter mode switch and
-    // the cursor taken over on a move into the window; the messages are only
-    // reported meanwhile (the next frame presents the picture anyway).
     case PMSG_PAINT:
-        NOT_BUILT_YET("painting");
+        OnPaint(WND_MAIN);
         return 0;
     case PMSG_DISPLAYCHANGE:
-        NOT_BUILT_YET("display change");
+        OnDisplayChange(WND_MAIN, msg.a);
         return 0;
     case PMSG_COMMAND:
         if (static_cast<uint32_t>(msg.a) == PLAT_CMD_TOGGLE_DISPLAY) {
-            NOT_BUILT_YET("ToggleDisplayMode");
+            ToggleDisplayMode(WND_MAIN);
         }
         return 0;
     case PMSG_MOUSEMOVE:
-        NOT_BUILT_YET("mouse move");
+        // The pointer came back into the game screen: the game takes the cursor.
+        if (gShell.active && !gCursor.owned && IsInsideScreen(msg.a, msg.b)) {
+            SetCursorOwned(1);
+            ShowSysCursor(0);
+        }
         return 0;
     default:
         return 0;

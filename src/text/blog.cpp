@@ -209,6 +209,14 @@ int32_t CanReplayVoice() {
     return r.hasVoice && !IsVoiceMuted(r) ? 1 : 0;
 }
 
+int32_t CanReplayBlogLine(int32_t index) {
+    if (index < 0 || index >= BLOG_RECORD_COUNT) {
+        return 0;
+    }
+    const BlogRecord& r = gBlog.records[index];
+    return r.hasVoice && !r.isChoice && !IsVoiceMuted(r) ? 1 : 0;
+}
+
 int32_t PlayBlogVoice(int32_t index) {
     if (index < 0 || index >= BLOG_RECORD_COUNT) {
         return 0;

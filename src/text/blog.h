@@ -78,6 +78,10 @@ int32_t CountBlogLines(const char* text);
 // 1 when the newest record's voice may be replayed now (no choice list
 // shown, no timed text, and the voice's mute settings off).
 int32_t CanReplayVoice();
+// 1 when record index (0..255) is a message with a voice that the mute
+// settings let replay (the rule of every replay); 0 otherwise, also for an
+// index outside the ring.
+int32_t CanReplayBlogLine(int32_t index);
 // Replays the voice of the newest record (or, with the backlog screen open,
 // of the hovered line's record) after stopping the voices. 0 when the sound
 // did not start; 1 otherwise, also when there is no record to replay.

@@ -11,6 +11,7 @@
 #include "platform/plat_cp932.h"
 #include "base/cfg.h"
 #include "base/vars.h"
+#include "sound/sndmgr.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/fulltext.h"
@@ -482,6 +483,40 @@ void DismissSkippedMsg() {
 void CancelMsgSkip() {
     gMsg.readSkip = 0;
     gMsg.skip = 0;
+}
+
+int32_t AdvanceMsg(int32_t clearShowAll) {
+    if (!gMsg.complete) {
+        if (!gMsg.timed) {
+            gMsg.showAll = 1;
+        }
+        return 0;
+    }
+    gMsg.active = 0;
+    gMsg.waiting = 0;
+    StopAllVoices();
+    if (clearShowAll) {
+        gMsg.showAll = 0;
+    }
+    return 1;
+}
+
+void StartSkipping() {
+    gMsg.skip = 1;
+    StopAllVoices();
+}
+
+void StopSkipping() {
+    gMsg.skip = 0;
+    gMsg.skipStopped = 1;
+}
+
+void SetMsgHidden(int32_t hidden) {
+    gMsg.hidden = hidden ? 1 : 0;
+}
+
+void ToggleMsgHidden() {
+    gMsg.hidden = gMsg.hidden ? 0 : 1;
 }
 
 void SetMsgScriptNo(int32_t number) {

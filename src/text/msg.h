@@ -171,6 +171,22 @@ int32_t IsMsgHidden();
 void DismissSkippedMsg();
 // Skipping ends: the skip mode and the read-skip of the message are off.
 void CancelMsgSkip();
+// The player's advance (a click or Confirm): a message not yet complete is
+// revealed whole at the next draw (timed text keeps following its clock); a
+// complete one is dismissed and the voices stop. clearShowAll (the pointer's
+// paths) also drops a reveal request left on the dismissed message. Returns 1
+// when the message was complete (and is dismissed now), else 0.
+int32_t AdvanceMsg(int32_t clearShowAll);
+// The player starts skipping (the skip key or button): skip mode on, and the
+// voices stop.
+void StartSkipping();
+// The player stops skipping: skip mode is off, and read-skip stays off until
+// the next message starts.
+void StopSkipping();
+// The player hides (1) or shows (0) the message window; hiding draws nothing
+// of it until it is shown again.
+void SetMsgHidden(int32_t hidden);
+void ToggleMsgHidden();
 // The number of the running script, the page of the read flags.
 void SetMsgScriptNo(int32_t number);
 // The text size mode 0, 1 or 2 (another value counts as 0).

@@ -320,6 +320,10 @@ void DrawClkWait() {
                  SLOT_FRAME, SLOT_CLKWAIT, at, 0, &plane, BLEND_MASK);
 }
 
+void SetMsgWndHover(int32_t button) {
+    gMsgWnd.hoveredBtn = button;
+}
+
 void StopSkip() {
     gMsg.skip = 0;
 }

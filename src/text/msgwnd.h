@@ -85,6 +85,8 @@ void DrawMsgWndBtns();
 int32_t HitTestMsgWndBtn(int32_t x, int32_t y);
 // Draws the click-wait icon onto the frame image after a complete message.
 void DrawClkWait();
+// The button (1..7) under the pointer, 0 for none: drawn hovered.
+void SetMsgWndHover(int32_t button);
 // Switches skip mode off.
 void StopSkip();
 

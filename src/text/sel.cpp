@@ -404,3 +404,66 @@ int32_t InvalidateSelPanel() {
     gSel.panelRedraw = 1;
     return was;
 }
+
+int32_t GetHighlightedSelItem() {
+    int32_t count = ClampCount(gSel.count);
+    for (int32_t i = 0; i < count; i++) {
+        if (gSel.items[i].enabled && gSel.items[i].hovered) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+// Moves the highlight by one row up (dir -1) or down (dir 1); see
+// HighlightPrevSelItem.
+int32_t MoveSelHighlight(int32_t dir) {
+    int32_t rows[SEL_ITEM_COUNT];
+    int32_t n = GetSelRows(rows);
+    if (n == 0) {
+        return 0;
+    }
+    int32_t cur = GetHighlightedSelItem();
+    int32_t target = rows[0];
+    if (cur >= 0) {
+        int32_t k = 0;
+        while (rows[k] != cur) {
+            k++;
+        }
+        k += dir;
+        if (k < 0 || k >= n) {
+            return 0; // no wrap-around
+        }
+        target = rows[k];
+    }
+    int32_t count = ClampCount(gSel.count);
+    int32_t changed = 0;
+    for (int32_t i = 0; i < count; i++) {
+        int32_t lit = i == target ? 1 : 0;
+        if (gSel.items[i].hovered != lit) {
+            gSel.items[i].hovered = lit;
+            changed = 1;
+        }
+    }
+    if (changed) {
+        gSel.panelRedraw = 1;
+    }
+    return changed;
+}
+
+} // namespace
+
+int32_t HighlightPrevSelItem() {
+    return MoveSelHighlight(-1);
+}
+
+int32_t HighlightNextSelItem() {
+    return MoveSelHighlight(1);
+}
+
+void EndSelAfterChoice() {
+    gSel.active = 0;
+    gMsg.active = 0;
+}

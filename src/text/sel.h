@@ -120,3 +120,14 @@ int32_t HitTestSelRow(int32_t x, int32_t y);
 // Marks exactly the item under the screen point hovered; a change requests a
 // panel redraw. 1 when a flag changed.
 int32_t HoverSelRow(int32_t x, int32_t y);
+
+// The keyboard's highlight moves to the previous (next) enabled item, without
+// wrapping round; with none highlighted either one highlights the first
+// enabled item. Only the new item stays highlighted, and a move asks for a
+// panel redraw. 1 when the highlight moved.
+int32_t HighlightPrevSelItem();
+int32_t HighlightNextSelItem();
+// The first highlighted enabled item (0..3), -1 when none.
+int32_t GetHighlightedSelItem();
+// The chosen item's action ran: the choice list and the message under it end.
+void EndSelAfterChoice();

@@ -12,6 +12,7 @@
 #include "game/autosave.h"
 #include "game/game.h"
 #include "game/resident.h"
+#include "input/cursor.h"
 #include "game/screens.h"
 #include "game/sysfile.h"
 #include "gfx/thumb.h"
@@ -77,7 +78,7 @@ TEST_F(GameTest, SetUpLoadsTheResidentSetAndTeardownFreesIt) {
         EXPECT_NE(gSysmenu.partMask[i].bytes, nullptr) << i;
     }
     EXPECT_NE(gSysmenu.hitMask.bytes, nullptr);
-    EXPECT_NE(gResident.cursor.bytes, nullptr);
+    EXPECT_NE(GetCursorMask(), nullptr);
     EXPECT_NE(gResident.weatherA.bytes, nullptr);
     EXPECT_NE(gMenuBgMask.bytes, nullptr);
     EXPECT_NE(gEffectSet, nullptr);

@@ -11,6 +11,7 @@
 
 #include "demo_run.h"
 #include "kit/blend_ref.h"
+#include "kit/resident_images.h"
 #include "kit/scene_images.h"
 
 namespace {
@@ -44,6 +45,14 @@ kit::RgbImage SceneWithSprites(int bg, uint32_t scrollX) {
     return scene;
 }
 
+// The game cursor over a picture: the mouse drives the interface from the
+// start and the pointer stays where it starts, at (0, 0), which is where the
+// cursor's hot spot (its cell's top-left corner) goes.
+kit::RgbImage WithCursor(kit::RgbImage picture) {
+    kit::BlendMaskedRef(&picture, kit::ResidentCursorImage(), kit::ResidentCursorMask(), 0, 0);
+    return picture;
+}
+
 using DemoSceneTest = DemoRun;
 
 TEST_F(DemoSceneTest, CrossFadeAndRuleTransitionMatchTheKitsBlend) {
@@ -68,11 +77,11 @@ TEST_F(DemoSceneTest, CrossFadeAndRuleTransitionMatchTheKitsBlend) {
     kit::RgbImage day = SceneWithSprites(1, kBg1ScrollX);
     kit::RgbImage night = SceneWithSprites(2, 0);
     auto dump = [&](uint32_t frame) { return Dump(1, std::to_string(DumpTimeOfFrame(frame))); };
-    EXPECT_EQ(kit::DiffRgb(dump(before), day), "") << "before the cross-fade";
-    EXPECT_EQ(kit::DiffRgb(dump(after), night), "") << "after the cross-fade";
+    EXPECT_EQ(kit::DiffRgb(dump(before), WithCursor(day)), "") << "before the cross-fade";
+    EXPECT_EQ(kit::DiffRgb(dump(after), WithCursor(night)), "") << "after the cross-fade";
     for (uint32_t f : nightFrames) {
         int32_t p = kit::TransStepRef(f - kNightStart, kNightMs, kCrossFadeSteps);
-        EXPECT_EQ(kit::DiffRgb(dump(f), kit::CrossFadeRef(day, night, uint32_t(p))), "")
+        EXPECT_EQ(kit::DiffRgb(dump(f), WithCursor(kit::CrossFadeRef(day, night, uint32_t(p)))), "")
             << "cross-fade at " << f - kNightStart << " ms, step " << p;
     }
     // The rule transition half way: the rule image's low values (the
@@ -80,7 +89,8 @@ TEST_F(DemoSceneTest, CrossFadeAndRuleTransitionMatchTheKitsBlend) {
     int32_t p = kit::TransStepRef(ruleHalf - kRuleStart, kRuleMs, kRuleSteps);
     EXPECT_EQ(p, 255);
     kit::RgbImage ruleWant = kit::RuleBlendRef(night, day, kit::SceneRuleImage().pixels, p, 0);
-    EXPECT_EQ(kit::DiffRgb(dump(ruleHalf), ruleWant), "") << "rule transition at step " << p;
+    EXPECT_EQ(kit::DiffRgb(dump(ruleHalf), WithCursor(ruleWant)), "")
+        << "rule transition at step " << p;
     // The half-way picture is neither scene: the blend did run.
     EXPECT_NE(kit::DiffRgb(ruleWant, day), "");
     EXPECT_NE(kit::DiffRgb(ruleWant, night), "");

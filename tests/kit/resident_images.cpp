@@ -19,11 +19,17 @@ void AddPair(std::vector<ChipEntry>* out, const char* name, const QipImageSource
 
 } // namespace
 
+QipImageSource ResidentCursorImage() {
+    return DrawSolid(32, 32, 0, 0, 0xF0F0F0);
+}
+
+QipImageSource ResidentCursorMask() {
+    return DrawMask(32, 32, [](uint32_t i, uint32_t j) { return i <= j ? 255u : 0u; });
+}
+
 std::vector<ChipEntry> ResidentMenuChipEntries() {
     std::vector<ChipEntry> out;
-    // The cursor: a white square with a dark frame; its mask a triangle.
-    AddPair(&out, "cursor", DrawSolid(32, 32, 0, 0, 0xF0F0F0),
-            DrawMask(32, 32, [](uint32_t i, uint32_t j) { return i <= j ? 255u : 0u; }));
+    AddPair(&out, "cursor", ResidentCursorImage(), ResidentCursorMask());
     // Weather particles: a flake and a drop, each with a round or thin mask.
     AddPair(&out, "snow", DrawSolid(16, 16, 0, 0, 0xFFFFFF),
             DrawMask(16, 16, [](uint32_t i, uint32_t j) {

@@ -16,6 +16,11 @@ constexpr uint32_t kSysmenuImages = 3;       // images in "sysmenu.qip" (and "sy
 constexpr uint32_t kDimFilterRgb = 0x102040; // "tdfilt.qip": one colour over the screen
 constexpr uint32_t kDimFilterMask = 160;     // "tdfilt.msk": the same value everywhere
 
+// The game cursor's sheet: one 32 x 32 cell, light grey; and its mask, the
+// triangle below the diagonal from the top-left corner (the hot spot).
+QipImageSource ResidentCursorImage();
+QipImageSource ResidentCursorMask();
+
 // "cursor", "snow", "rain", "sysmenu", "sysmnip" (mask only), "tdfilt",
 // "new", "tvfrm0" and "score", as .qip and .msk entries of a CHIP.ARC.
 std::vector<ChipEntry> ResidentMenuChipEntries();

@@ -158,16 +158,28 @@ TEST_F(BlogTest, ReplayFollowsTheVoiceMutes) {
         gSettings.Mute[2] = c.mute2;
         gSettings.Mute[3] = c.mute3;
         EXPECT_EQ(CanReplayVoice(), c.can) << c.group << c.mute2 << c.mute3;
+        // A backlog line follows the same mute rule.
+        EXPECT_EQ(CanReplayBlogLine(0), c.can) << c.group << c.mute2 << c.mute3;
     }
     gSettings.Mute[2] = gSettings.Mute[3] = 0;
     gSel.active = 1;
     EXPECT_EQ(CanReplayVoice(), 0);
+    EXPECT_EQ(CanReplayBlogLine(0), 1); // a backlog line replays under a choice list
+    EXPECT_EQ(CanReplayBlogLine(-1), 0);
+    EXPECT_EQ(CanReplayBlogLine(BLOG_RECORD_COUNT), 0);
     gSel.active = 0;
     gMsg.timed = 1;
     EXPECT_EQ(CanReplayVoice(), 0);
     gMsg.timed = 0;
     Message("no voice");
     EXPECT_EQ(CanReplayVoice(), 0);
+    EXPECT_EQ(CanReplayBlogLine(1), 0);
+    // A choice record keeps the voice fields of the slot, but replays nothing.
+    gBlog.records[1].hasVoice = 1;
+    gBlog.records[1].isChoice = 1;
+    EXPECT_EQ(CanReplayBlogLine(1), 0);
+    gBlog.records[1].isChoice = 0;
+    EXPECT_EQ(CanReplayBlogLine(1), 1);
     // Without a sound device nothing starts.
     EXPECT_EQ(PlayBlogVoice(0), 0);
     EXPECT_EQ(PlayBlogVoice(256), 0);

@@ -137,6 +137,40 @@ TEST_F(SelTest, HoverHighlightsAfterTheNextRebuild) {
     EXPECT_EQ(gSel.items[2].hovered, 0);
 }
 
+// The keyboard's highlight walks the enabled items only, without wrapping
+// round, and only a move asks for a redraw.
+TEST_F(SelTest, KeyboardHighlightSkipsDisabledItemsAndStopsAtTheEnds) {
+    ShowList();
+    gSel.panelRedraw = 0;
+    EXPECT_EQ(GetHighlightedSelItem(), -1);
+    struct Step {
+        int32_t down; // 1 next, 0 previous
+        int32_t moved;
+        int32_t item;
+    } steps[] = {
+        {0, 1, 0}, // none highlighted: the first enabled item
+        {0, 0, 0}, // at the top: no wrap
+        {1, 1, 2}, // over the disabled item 1
+        {1, 0, 2}, // at the bottom: no wrap
+        {0, 1, 0},
+    };
+    for (const Step& s : steps) {
+        gSel.panelRedraw = 0;
+        EXPECT_EQ(s.down ? HighlightNextSelItem() : HighlightPrevSelItem(), s.moved);
+        EXPECT_EQ(GetHighlightedSelItem(), s.item);
+        EXPECT_EQ(gSel.panelRedraw, s.moved);
+        EXPECT_EQ(gSel.items[0].hovered + gSel.items[1].hovered + gSel.items[2].hovered, 1);
+    }
+    // A pointer hover on two rows (left over) gives way to one keyboard item.
+    gSel.items[2].hovered = 1;
+    EXPECT_EQ(HighlightNextSelItem(), 1);
+    EXPECT_EQ(GetHighlightedSelItem(), 2);
+    EXPECT_EQ(gSel.items[0].hovered, 0);
+    gSel = {};
+    EXPECT_EQ(HighlightNextSelItem(), 0);
+    EXPECT_EQ(GetHighlightedSelItem(), -1);
+}
+
 TEST_F(SelTest, FadesRunUnlessSkippedAndHideThePanel) {
     ShowList();
     gMsg.skip = 1;

@@ -1,0 +1,300 @@
+// The mouse handlers: pointer moves and wheel steps, and the clicks of the
+// primary, secondary and middle buttons.
+#include "game/handlers.h"
+
+#include "base/cfg.h"
+#include "game/blogview.h"
+#include "game/handler_actions.h"
+#include "game/region.h"
+#include "game/saveload.h"
+#include "game/screens.h"
+#include "game/sysmenu.h"
+#include "game/timers.h"
+#include "game/yesno.h"
+#include "input/cursor.h"
+#include "platform/plat_clock.h"
+#include "scene/effects.h"
+#include "scene/movie.h"
+#include "scene/trans.h"
+#include "script/script.h"
+#include "script/script_timer.h"
+#include "script/se_entries.h"
+#include "text/blog.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
+
+namespace {
+
+// A right click glides the cursor onto the popup menu's first item.
+constexpr int32_t SYSMENU_FIRST_ITEM = 1;
+constexpr uint32_t SYSMENU_GLIDE_MS = 250;
+
+// The backlog's text rows: hovered items 6 .. 6 + 18.
+constexpr int32_t BLOG_ITEM_FIRST_LINE = 6;
+constexpr int32_t BLOG_VIEW_ROWS = 19;
+
+// The wheel steps of the current run over the backlog screen: the first step
+// of a run moves one line, the following ones two. A frame without wheel
+// movement ends the run.
+int32_t wheelRun = 0;
+
+int32_t IsSkipping() {
+    return gMsg.skip || gMsg.readSkip ? 1 : 0;
+}
+
+int32_t IsMsgOrSelActive() {
+    return gMsg.active || gSel.active ? 1 : 0;
+}
+
+// Over a screen or dialog nothing of the game screen stays hovered.
+void ClearGameHovers() {
+    gRegion.hover = 0;
+    SetMsgWndHover(0);
+}
+
+// The wheel over the backlog screen scrolls it; scrolling down past its last
+// line closes it.
+void WheelOnBlogView(int32_t wheel) {
+    int32_t lines = wheelRun == 0 ? 1 : 2;
+    if (wheel > 0) {
+        ScrollBlogView(-lines);
+        wheelRun++;
+    } else if (wheel < 0) {
+        if (!ScrollBlogView(lines)) {
+            CloseBlog();
+        }
+        wheelRun++;
+    }
+}
+
+} // namespace
+
+void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
+    if (wheel == 0) {
+        wheelRun = 0;
+    }
+    if (gYesno.open) {
+        int32_t answer = HitTestYesno(x, y);
+        if (answer != gYesno.answer) {
+            gYesno.answer = answer;
+            gYesno.redraw = 1;
+        }
+        ClearGameHovers();
+        SetSysmenuHover(0);
+        return;
+    }
+    if (IsSaveLoadLoaded() && !gTrans.active) {
+        SetSaveLoadHover(HitTestSaveLoad(x, y));
+        ClearGameHovers();
+        SetSysmenuHover(0);
+        return;
+    }
+    if (gCfg.open && !gTrans.active) {
+        SetCfgItem(HitTestCfg(x, y));
+        ClearGameHovers();
+        SetSysmenuHover(0);
+        return;
+    }
+    if (gBlog.screenOpen && !gTrans.active) {
+        HoverBlogViewAt(x, y);
+        WheelOnBlogView(wheel);
+        ClearGameHovers();
+        SetSysmenuHover(0);
+        return;
+    }
+    if (IsSysmenuOpen() && !IsSysmenuFading() && !gTrans.active) {
+        SetSysmenuHover(HitTestSysmenu(x, y));
+        ClearGameHovers();
+        return;
+    }
+    if (gRegion.active) {
+        gRegion.hover = GetRegionAt(x, y);
+    }
+    if (!IsMsgOrSelActive()) {
+        return;
+    }
+    int32_t button = HitTestMsgWndBtn(x, y);
+    SetMsgWndHover(button > 0 ? button : 0);
+    if (gSel.active) {
+        HoverSelRow(x, y);
+    }
+    if (gMsg.hidden || gMsgWnd.fading || gTrans.active || gMsg.timed) {
+        return;
+    }
+    if (wheel > 0 && !IsSkipping()) {
+        TryOpenBlog();
+    } else if (wheel < 0) {
+        AdvanceMsg(1);
+    }
+}
+
+void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
+    if (gYesno.open) {
+        if (gYesno.answer >= 0) {
+            HideYesnoWnd();
+        }
+        return;
+    }
+    if (gScreens.saveOpen || gScreens.loadOpen) {
+        if (!gTrans.active) {
+            RunSaveLoadItem(window, 1);
+        }
+        return;
+    }
+    if (gCfg.open) {
+        ApplyCfgItem(window);
+        return;
+    }
+    if (gBlog.screenOpen) {
+        if (!gTrans.active) {
+            ClickBlog();
+        }
+        return;
+    }
+    if (IsSkipping()) {
+        StopSkipping();
+        if (!gRegion.active) {
+            return;
+        }
+    }
+    if (IsSysmenuOpen()) {
+        if (!IsSysmenuFading()) {
+            RunSysmenuItem(window, 1);
+        }
+        return;
+    }
+    if (gRegion.active) {
+        gRegion.clicked = 1;
+    }
+
+    // The message window's buttons; a refused action also ends the click.
+    if (IsMsgOrSelActive() && !gMsg.hidden && !gTrans.active && !gMsgWnd.fading) {
+        int32_t button = HitTestMsgWndBtn(x, y);
+        if (button >= MSGWND_BTN_QSAVE && button <= MSGWND_BTN_HIDE) {
+            switch (button) {
+            case MSGWND_BTN_QSAVE:
+                QuickSaveByPlayer();
+                break;
+            case MSGWND_BTN_QLOAD:
+                QuickLoadByPlayer();
+                break;
+            case MSGWND_BTN_SKIP:
+                if (!gSel.active && !gMsg.readSkip)
+                    StartSkipping();
+                break;
+            case MSGWND_BTN_AUTO:
+                ToggleAutoMode(gMsg.complete, PlatGetTime());
+                break;
+            case MSGWND_BTN_BLOG:
+                if (!gMsg.timed)
+                    TryOpenBlog();
+                break;
+            case MSGWND_BTN_VOICE:
+                if (CanReplayVoice())
+                    ReplayVoice();
+                break;
+            default: // MSGWND_BTN_HIDE
+                if (!gMsg.readSkip && !gMsg.timed)
+                    SetMsgHidden(1);
+                break;
+            }
+            return;
+        }
+    }
+
+    // A click anywhere else: whatever waits for the player goes on.
+    StopWaitedSe();
+    if (EndShakeByPlayer()) {
+        InvalidateMsgWnd();
+    }
+    EndScriptWaitByPlayer();
+    if (gMsg.active && !gMsg.hidden && !gSel.active && !gTrans.active && !gMsgWnd.fading) {
+        AdvanceMsg(1);
+    }
+    if (gSel.active && !gMsg.hidden && !gTrans.active && !gSelWnd.fading) {
+        int32_t item = HitTestSelRow(x, y);
+        if (item >= 0) {
+            ChooseSelItem(window, item);
+        }
+    }
+    if (IsMovieWaited()) {
+        SkipMovie();
+    }
+    if (gScript.brand) {
+        AbortCalledScript(PlatGetTime());
+    }
+    if (gMsg.hidden) {
+        SetMsgHidden(0);
+    }
+}
+
+void OnRightClick() {
+    if (gYesno.open) {
+        return;
+    }
+    if (gScreens.saveOpen || gScreens.loadOpen) {
+        if (!gTrans.active)
+            CloseSaveLoadScreen();
+        return;
+    }
+    if (gCfg.open) {
+        if (!gTrans.active)
+            CloseCfgScreenToGame();
+        return;
+    }
+    if (gBlog.screenOpen) {
+        if (!gTrans.active)
+            CloseBlog();
+        return;
+    }
+    if (IsSysmenuOpen() && !gTrans.active) {
+        CloseSysmenu();
+        return;
+    }
+    if (gRegion.active) {
+        gRegion.clicked = -1;
+    }
+    if (!IsMsgOrSelActive()) {
+        return;
+    }
+    if (IsSkipping() || gMsgWnd.fading || gTrans.active || gMsg.timed) {
+        return;
+    }
+    // A hidden window is only shown again, whatever the button's mode.
+    if (gMsg.hidden) {
+        SetMsgHidden(0);
+        return;
+    }
+    if (GetRButtonMode() != 0) {
+        if (!IsSysmenuOpen()) {
+            int32_t x = 0;
+            int32_t y = 0;
+            GetSysmenuItemCentre(SYSMENU_FIRST_ITEM, &x, &y);
+            StartCursorMove(x, y, SYSMENU_GLIDE_MS);
+            OpenSysmenu();
+        }
+    } else {
+        SetMsgHidden(1);
+    }
+}
+
+void OnMiddleClick() {
+    if (gBlog.screenOpen) {
+        int32_t hover = GetBlogViewHover();
+        if (hover >= BLOG_ITEM_FIRST_LINE && hover < BLOG_ITEM_FIRST_LINE + BLOG_VIEW_ROWS &&
+            CanReplayBlogLine(GetHoveredBlogRecord())) {
+            ReplayVoice();
+        }
+        return;
+    }
+    if (gMsg.active && CanReplayVoice()) {
+        ReplayVoice();
+    }
+}
+
+void OnNoButton() {
+    if (gRegion.active) {
+        gRegion.clicked = 0;
+    }
+}
