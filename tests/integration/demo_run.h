@@ -80,14 +80,14 @@ inline constexpr StoryStep kStory[] = {
     {17200, "the choice"},
     {19500, "the branch's first message"},
     {21500, "the branch's second message"},
-    {24000, "the ending's message"},
-    {26500, "the title's last line"},
+    {35000, "the ending's message (after TRANS's transitions)"},
+    {37500, "the title's last line"},
 };
 constexpr size_t kChoiceStep = 3;
 // A dump of the branch's scene: its first message is on screen and whole.
 constexpr uint32_t kBranchDumpAt = 19200;
 // Well after the game has ended by itself when every step was answered.
-constexpr uint32_t kStoryRunMs = 40000;
+constexpr uint32_t kStoryRunMs = 50000;
 
 // An input file under construction: lines "<ms> <event> ...".
 struct Input {
