@@ -175,14 +175,10 @@ const std::vector<std::string> kDemoNotBuilt = {
     "DrawTransKernel (kind 43)", // the quick load's transition
     "FindNewestSave",
     "HandleYesnoResult",
-    "InitInput",
     "IsSysmenuOpen",
     "LoadEffectSet",
-    "ReadInputState",
-    "ReleaseInput",
     "RunAutoSave",
     "ShowSysCursor",
-    "StartInputTimer",
     "UpdateTimers (animation frames, auto mode, input latches)",
     "UpdateWeather",
 };
