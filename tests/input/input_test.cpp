@@ -429,3 +429,78 @@ TEST_F(InputThreadTest, TheTimerThreadAndTheFramesShareTheBuffersSafely) {
     EXPECT_GT(moved, 0);
     RunOrAbort("ReleaseInput", [] { ReleaseInput(); });
 }
+
+namespace {
+
+int gActive = 1;
+
+int32_t ActivationProc(const PlatMsg& msg) {
+    if (msg.type == PMSG_ACTIVATE)
+        gActive = msg.a != 0 && msg.b == 0;
+    return 0;
+}
+
+void PumpAll() {
+    PlatMsg m;
+    while (PlatPeekMessage(&m))
+        PlatDispatchMessage(m);
+}
+
+// Runs a frame loop as the shell does (15 ms frames; inactive frames release
+// what was held and discard what the timer gathered) with these events, and
+// counts how often each key bit was reported pressed and released.
+struct Counts {
+    int pressed[KEY_MAP_SIZE] = {};
+    int released[KEY_MAP_SIZE] = {};
+};
+Counts RunShellLikeLoop(const std::string& events, int frames) {
+    TempDir dir;
+    std::string input = WriteInput(dir, events);
+    RestartHeadless({{"TESSIVON_INPUT", input.c_str()}});
+    PlatWindowDesc desc = {"t", 800, 600, 0, 0, 0};
+    EXPECT_EQ(PlatCreateWindow(desc, ActivationProc), 1);
+    gActive = 1;
+    gKeyInput = {};
+    EXPECT_EQ(InitInput(1, WND_MAIN), 1);
+    StartInputTimer();
+    Counts counts;
+    for (int i = 0; i < frames; ++i) {
+        if (gActive) {
+            ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, 1);
+        } else {
+            ReleaseHeldInput();
+            ClearInputState();
+        }
+        for (int bit = 0; bit < KEY_MAP_SIZE; ++bit) {
+            counts.pressed[bit] += (gKeyInput.pressed >> bit) & 1;
+            counts.released[bit] += (gKeyInput.released >> bit) & 1;
+        }
+        PumpAll();
+        PlatSleep(15);
+        PumpAll();
+    }
+    ReleaseInput();
+    PlatShutdown();
+    return counts;
+}
+
+} // namespace
+
+TEST(InputHeadless, WhileMinimisedNothingIsPressedAndNoPressIsLostOnReturn) {
+    constexpr int kSpace = 5, kReturn = 4, kUp = 0;
+    // A tap while minimised is not the game's.
+    Counts c = RunShellLikeLoop("0 minimise\n20 keydown space\n40 keyup space\n60 restore\n", 12);
+    EXPECT_EQ(c.pressed[kSpace], 0);
+    // A key held across the return is pressed once, after it.
+    c = RunShellLikeLoop("0 minimise\n20 keydown return\n60 restore\n100 keyup return\n", 12);
+    EXPECT_EQ(c.pressed[kReturn], 1);
+    EXPECT_EQ(c.released[kReturn], 1);
+    // A tap that comes with the return is seen once.
+    c = RunShellLikeLoop("0 minimise\n60 restore\n60 keydown space\n61 keyup space\n", 12);
+    EXPECT_EQ(c.pressed[kSpace], 1);
+    // A key held as the window goes is released once and pressed once again
+    // when it comes back still held.
+    c = RunShellLikeLoop("0 keydown up\n40 minimise\n80 restore\n", 12);
+    EXPECT_EQ(c.pressed[kUp], 2);
+    EXPECT_EQ(c.released[kUp], 1);
+}
