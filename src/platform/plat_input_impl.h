@@ -71,9 +71,9 @@ int PlatSdlMouseButton(int sdlButton);
 // SDL game-controller button -> mirror pad button, or 100 + a PlatPadDir for
 // the d-pad; -1 for buttons that are not read.
 int PlatSdlPadButton(int sdlButton);
-// Relative motion of one SDL motion event at window pixel (x, y) with SDL's
-// (xrel, yrel): the first event after a pointer warp counts from where the
-// warp put the pointer, so the warp itself is no motion.
+// Relative motion of one SDL motion event at (x, y) with SDL's (xrel, yrel).
+// After a pointer warp (PlatInputNoteWarp) the event at the warp's target is
+// the warp's own and counts as no motion; events before it count as usual.
 void PlatSdlMotion(int32_t x, int32_t y, int32_t xrel, int32_t yrel);
 // One SDL event as the window's event pump takes it (main thread): keys,
 // mouse and controller events change the mirror, others are ignored.

@@ -154,6 +154,8 @@ const SDL_GameControllerButton kPadButtons[PLAT_PAD_BUTTONS] = {
     SDL_CONTROLLER_BUTTON_RIGHTSTICK,
 };
 constexpr int kPadDirBase = 100;
+// Motion events after a warp among which its own event is looked for.
+constexpr int kWarpEchoEvents = 8;
 
 // The sdl input's own state; main thread only (the event pump).
 struct SdlInput {
@@ -255,17 +257,21 @@ int PlatSdlPadButton(int sdlButton) {
 }
 
 void PlatSdlMotion(int32_t x, int32_t y, int32_t xrel, int32_t yrel) {
-    if (gSdlInput.warpPending) {
-        gSdlInput.warpPending = 0;
-        xrel = x - gSdlInput.warpX;
-        yrel = y - gSdlInput.warpY;
+    if (gSdlInput.warpPending > 0) {
+        // Motion the player made before the warp may still come first; the
+        // warp's own event is the one at the warp's target.
+        if (x == gSdlInput.warpX && y == gSdlInput.warpY) {
+            gSdlInput.warpPending = 0;
+            return;
+        }
+        --gSdlInput.warpPending;
     }
     if (xrel != 0 || yrel != 0)
         PlatMirrorMotion(xrel, yrel);
 }
 
 void PlatInputNoteWarp(int32_t x, int32_t y) {
-    gSdlInput.warpPending = 1;
+    gSdlInput.warpPending = kWarpEchoEvents;
     gSdlInput.warpX = x;
     gSdlInput.warpY = y;
 }

@@ -202,11 +202,13 @@ TEST_F(PlatInput, APointerWarpIsNoMotion) {
     EXPECT_EQ(s.dx, 4);
     EXPECT_EQ(s.dy, -2);
     PlatInputNoteWarp(10, 10);
-    PlatSdlMotion(13, 9, -387, -291); // the player moved before the warp's event came
-    PlatSdlMotion(15, 9, 2, 0);
+    PlatSdlMotion(105, 100, 5, 0);   // the player's, from before the warp
+    PlatSdlMotion(10, 10, -95, -90); // the warp's own
+    PlatSdlMotion(13, 9, 3, -1);
+    PlatSdlMotion(10, 10, -3, 1); // back there later: the player's again
     s = Read();
     EXPECT_EQ(s.dx, 5);
-    EXPECT_EQ(s.dy, -1);
+    EXPECT_EQ(s.dy, 0);
 }
 
 TEST_F(PlatInput, AltEnterIsTheDisplayCommandNotAKey) {
