@@ -298,6 +298,10 @@ struct HeadlessWindow final : PlatWindowImpl {
     int minimised = 0;
     int fullScreen = 0;
     std::string title; // UTF-8
+    // The pointer in game coordinates: where the last move line or the game
+    // put it (the game's moves are no motion).
+    int32_t pointerAtX = 0, pointerAtY = 0;
+    int pointerVisible = 1;
 
     HeadlessWindow() {
         runMs = PlatEnvNumber("TESSIVON_RUN_MS", kDefaultRunMs, UINT64_MAX / 2);
@@ -343,6 +347,17 @@ struct HeadlessWindow final : PlatWindowImpl {
         *bitsPerPixel = depth;
     }
     void SetTextInput(int) override {}
+    int GetPointerPos(int32_t* x, int32_t* y) override {
+        *x = pointerAtX;
+        *y = pointerAtY;
+        return 1;
+    }
+    void SetPointerPos(int32_t x, int32_t y) override {
+        pointerAtX = x;
+        pointerAtY = y;
+    }
+    void ShowPointer(int show) override { pointerVisible = show ? 1 : 0; }
+    int IsPointerShown() override { return pointerVisible; }
 
     // Delivers the events due by upTo (virtual ms since start), in order.
     void DeliverDue(uint64_t upTo) {
@@ -392,10 +407,10 @@ struct HeadlessWindow final : PlatWindowImpl {
         case HL_MOVE: {
             // The pointer goes where the line says; the step is the relative
             // motion (computed wide: the pointer may have been put anywhere).
-            int64_t dx = int64_t(ev.a) - pointerX;
-            int64_t dy = int64_t(ev.b) - pointerY;
-            pointerX = ev.a;
-            pointerY = ev.b;
+            int64_t dx = int64_t(ev.a) - pointerAtX;
+            int64_t dy = int64_t(ev.b) - pointerAtY;
+            pointerAtX = ev.a;
+            pointerAtY = ev.b;
             PlatMirrorMotion(ClampToInt32(dx), ClampToInt32(dy));
             break;
         }

@@ -272,6 +272,11 @@ TEST_F(PlatInput, HeadlessEventsMoveThePointerAndFillTheMirror) {
     EXPECT_EQ(s.keys[0x47], PLAT_KEY_DOWN);
     // A warp by the engine moves the pointer without motion.
     PlatSetPointerPos(0, 0);
+    ASSERT_EQ(PlatGetPointerPos(&x, &y), 1);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(PlatIsPointerShown(), 1);
+    PlatShowPointer(0);
+    EXPECT_EQ(PlatIsPointerShown(), 0);
     PlatSleep(5);
     Drain();
     ASSERT_EQ(PlatGetPointerPos(&x, &y), 1);
