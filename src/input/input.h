@@ -62,8 +62,8 @@ struct InputDevices {
 };
 extern InputDevices gInputDevices;
 
-constexpr int INPUT_BUFFERS = 2;
-constexpr uint32_t INPUT_TIMER_PERIOD_MS = 16;
+constexpr int INPUT_BUFFERS = 2;               // the ticker fills one while a frame reads the other
+constexpr uint32_t INPUT_TIMER_PERIOD_MS = 16; // the ticker's period
 
 // The pad as one tick read it: axes -1000..1000 and the first ten buttons.
 struct PadRecord {
