@@ -3,6 +3,7 @@
 // box), so a machine without a display only fails where a display is needed.
 #include "platform/plat_backend.h"
 #include "platform/plat_dialog.h"
+#include "platform/plat_input_impl.h"
 #include "platform/plat_sdl_box.h"
 #include "platform/plat_text.h"
 
@@ -321,6 +322,7 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     static void Translate(const SDL_Event& e) {
+        SdlFeedInputEvent(e); // keys, mouse and controller go to the input devices
         Uint32 id = gSdl.window ? SDL_GetWindowID(gSdl.window) : 0;
         switch (e.type) {
         case SDL_QUIT:

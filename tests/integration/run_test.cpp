@@ -172,14 +172,10 @@ const std::vector<std::string> kDemoNotBuilt = {
     "DrawSysmenu",
     "FindNewestSave",
     "HandleYesnoResult",
-    "InitInput",
     "IsSaveLoadLoaded",
     "IsSysmenuOpen",
     "LoadEffectSet",
-    "ReadInputState",
-    "ReleaseInput",
     "RunAutoSave",
-    "StartInputTimer",
     "UpdateWeather",
 };
 
