@@ -305,7 +305,7 @@ struct SdlWindow final : PlatWindowImpl {
         MapToWindow(x, y, &wx, &wy);
         // The input side learns of the warp first, so the motion it causes is
         // not counted as the player's.
-        PlatInputNoteWarp(x, y);
+        PlatInputNoteWarp(wx, wy);
         SDL_WarpMouseInWindow(gSdl.window, wx, wy);
     }
 
