@@ -227,8 +227,9 @@ class TextDumpTest : public testing::Test {
         ASSERT_EQ(kit::WriteFileBytes(tmp_ / "run/START.qsc", kit::RotateScript(plain)), 1);
     }
     // Runs the program with a dump at each of the times; the run ends at runMs.
-    void Run(const std::vector<uint32_t>& times, uint32_t runMs) {
-        std::string input;
+    // Dumps at times; extra holds more lines of the input file.
+    void Run(const std::vector<uint32_t>& times, uint32_t runMs, const std::string& extra = "") {
+        std::string input = extra;
         for (uint32_t t : times)
             input += std::to_string(t) + " dump " + DumpPath(t) + "\n";
         ASSERT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
@@ -338,7 +339,9 @@ TEST_F(TextDumpTest, ChoiceListShowsItsPanelWithTheReadChoiceInColour10) {
                "    .item 1, \"もう一度\", 0, 1, 6, start\n"
                "    .item 2, \"先へ進む\", 0, 1, 6, start\n"
                "    OP_END_OF_FILE\n");
-    Run({2000}, 2100);
+    // The cursor glides to the first row when the list opens; the pointer
+    // then leaves the panel, so no row is hovered in the dump.
+    Run({2000}, 2100, "1500 move 100 100\n");
     Shot shot;
     Load(2000, &shot);
 
