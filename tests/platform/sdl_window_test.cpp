@@ -315,26 +315,26 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     ASSERT_EQ(windowed.height, kGameH);
     EXPECT_EQ(windowed.x, kWndX);
     EXPECT_EQ(windowed.y, kWndY);
-    // The window takes the focus (there is no window manager to give it) and
-    // the pointer goes in: the game cursor is drawn where it is.
-    ASSERT_EQ(std::system((Xdo() + "windowfocus --sync " + id).c_str()), 0);
-    const int inX = 300, inY = 450;
-    std::string in = std::to_string(windowed.x + inX) + " " + std::to_string(windowed.y + inY);
-    ASSERT_EQ(std::system((Xdo() + "mousemove " + in).c_str()), 0);
-    kit::RgbImage start = ExpectedScene(1, inX, inY);
+    // The day scene, with the game cursor where the X server put the pointer
+    // at its start (the middle of its screen).
+    kit::RgbImage start = ExpectedScene(1, kRootWidth / 2 - kWndX, kRootHeight / 2 - kWndY);
     EXPECT_EQ(
         SettleTo("windowed",
                  [&](const kit::RgbImage& s) { return CountWindowDiffs(s, windowed, start); }),
         0)
         << ReadFile(Err());
 
-    // A click answers the first message once its text is all shown (the
-    // first click of a message still being revealed shows the rest): the
-    // night scene follows.
+    // The pointer goes in and clicks: the click gives the window the focus
+    // (there is no window manager to give it) and answers the first message
+    // once its text is all shown (a click while it is still being revealed,
+    // or one that only brings the window to the front, leaves it): the night
+    // scene follows, with the game cursor where the pointer is.
+    const int inX = 300, inY = 450;
+    std::string in = std::to_string(windowed.x + inX) + " " + std::to_string(windowed.y + inY);
     kit::RgbImage night = ExpectedScene(2, inX, inY);
     int nightDiffs = -1;
-    for (int click = 0; click < 3 && nightDiffs != 0; ++click) {
-        ASSERT_EQ(std::system((Xdo() + "click 1").c_str()), 0);
+    for (int click = 0; click < 4 && nightDiffs != 0; ++click) {
+        ASSERT_EQ(std::system((Xdo() + "mousemove " + in + " click 1").c_str()), 0);
         nightDiffs = SettleTo(
             "night", [&](const kit::RgbImage& s) { return CountWindowDiffs(s, windowed, night); });
     }
