@@ -1,13 +1,19 @@
 // Keyboard, mouse and pad input: the per-frame snapshots and their sampling.
 //
-// Not built yet: the devices and their sampling on the input timer. The
-// functions below do the least the frame loop needs meanwhile (no device,
-// nothing pressed).
+// A ticker samples the platform's devices every 16 ms (InputTimerProc, on a
+// thread of its own, or stepped by the virtual clock in a headless run) and
+// ORs what it read into the current one of two accumulation buffers; once a
+// frame the main thread takes the buffer the ticker filled and turns it into
+// three snapshots, each with current, newly pressed and newly released bits.
+// A press shorter than a frame is therefore never lost.
 #pragma once
 
 #include <cstdint>
+#include <atomic>
+#include <mutex>
 
 #include "base/wnd_handle.h"
+#include "platform/plat_input.h"
 
 struct InputSnapshot {
     uint32_t cur;      // bits down in this frame
@@ -15,11 +21,18 @@ struct InputSnapshot {
     uint32_t released; // up now, down in the previous snapshot
 };
 
+// Pad bits: 0 up, 1 down, 2 left, 3 right, 4.. the buttons 0..9.
+constexpr int PAD_BIT_UP = 0;
+constexpr int PAD_BIT_DOWN = 1;
+constexpr int PAD_BIT_LEFT = 2;
+constexpr int PAD_BIT_RIGHT = 3;
+constexpr int PAD_BIT_BUTTON0 = 4;
+
 struct MouseSnapshot {
-    int32_t dx;
+    int32_t dx; // motion summed since the buffer was started
     int32_t dy;
-    int32_t wheel;
-    uint16_t buttons;
+    int32_t wheel;    // PLAT_WHEEL_NOTCH a notch, away from the player positive
+    uint16_t buttons; // bit 0 primary, 1 secondary, 2 middle, 3..7 further
     uint16_t pressed;
     uint16_t released;
 };
@@ -66,26 +79,80 @@ constexpr int MOUSE_MIDDLE = 2;
 
 constexpr int KEY_MAP_SIZE = 28;
 struct KeyMap {
-    uint8_t code[KEY_MAP_SIZE];
+    uint8_t code[KEY_MAP_SIZE]; // key code of each key bit
 };
+// Key bit 4 (Enter) is also set by the keypad's Enter.
+constexpr int KEY_BIT_RETURN = 4;
+constexpr uint8_t KEY_CODE_NUMPADENTER = 0x9C;
 
 extern InputSnapshot gKeyInput;
 extern InputSnapshot gPadInput;
 extern MouseSnapshot gMouseInput;
 extern KeyMap gKeyMap;
 
-// 1 all devices ready and the mouse acquired, -1 ready without the mouse, 0 failure.
+// The devices and the lock that stands in for the input semaphore: it guards
+// the buffer index, the consumed flag and the buffer being filled.
+struct InputDevices {
+    std::mutex lock;
+    int32_t lockReady;     // InitInput made the lock usable (the semaphore exists)
+    int32_t opened;        // the platform's devices are open
+    int32_t joyXOffCentre; // the pad's X read off centre when it appeared
+    int32_t padSeen;       // the last snapshot had a pad
+    int32_t noWheel;       // the /w option: the wheel reads 0
+};
+extern InputDevices gInputDevices;
+
+constexpr int INPUT_BUFFERS = 2;               // the ticker fills one while a frame reads the other
+constexpr uint32_t INPUT_TIMER_PERIOD_MS = 16; // the ticker's period
+
+// The pad as one tick read it: axes -1000..1000 and the first ten buttons.
+struct PadRecord {
+    int32_t present;
+    int32_t x, y;
+    uint8_t buttons[PLAT_PAD_BUTTONS];
+};
+
+// What the ticker gathered, per buffer. Shared by the ticker and the main thread.
+struct InputAccum {
+    int32_t swapButtons;                // the system swaps the mouse buttons
+    std::atomic<int32_t> joyPadEnabled; // the EnableJoyPad setting as of the last frame
+    int32_t consumed;                   // 1 when the main thread has taken the current buffer
+    int32_t running;                    // the ticker runs
+    int32_t dx[INPUT_BUFFERS], dy[INPUT_BUFFERS], wheel[INPUT_BUFFERS];
+    int32_t index; // the buffer the ticker fills
+    uint8_t keys[INPUT_BUFFERS][PLAT_KEY_COUNT];
+    uint8_t mouse[INPUT_BUFFERS][PLAT_MOUSE_BUTTONS];
+    PadRecord joy[INPUT_BUFFERS];
+};
+extern InputAccum gInputAccum;
+
+// Opens the keyboard, the mouse and the pad. 1 all devices ready and the mouse
+// acquired, -1 ready without the mouse, 0 failure (nothing is left open).
 int InitInput(int32_t instance, WndHandle window);
-// Starts the input timer that samples the devices; the last step of start-up.
+// Empties both buffers and starts the ticker; the last step of start-up.
+// When the ticker cannot start, no input arrives.
 void StartInputTimer();
+// One tick: ORs the devices' state into the current buffer, after switching
+// to the other (emptied) buffer when the main thread took this one. The
+// ticker's callback; arg is ignored.
+void InputTimerProc(void* arg);
 // Takes this frame's snapshots of the keys (through keyMap), the mouse and the
-// pad from what the timer gathered. 1, or 0 when input was never set up.
+// pad from what the ticker gathered. The mouse takes motion, wheel and buttons
+// only when cursorOwned is set (otherwise its buttons read 0 and its motion
+// keeps its values). A buffer read a second time (no tick since) gives the
+// same keys and buttons and no motion. 1, or 0 when input was never set up.
 int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mouse,
                    InputSnapshot* pad, int32_t cursorOwned);
-// Discards what the timer gathered; every frame while the window is inactive.
+// Discards what the ticker gathered; every frame while the window is inactive.
+// Does nothing when input was never set up.
 void ClearInputState();
-// Stops the timer and releases every device; tolerates input never set up.
+// Stops the ticker (waiting for a running tick without holding the lock the
+// tick takes) and releases the devices; tolerates input never set up.
 void ReleaseInput();
+// The /w option: the wheel reads 0 (set by the shell from its command line).
+void SetInputNoWheel(int32_t noWheel);
+// destination[i] |= source[i] for count bytes.
+void OrBytes(uint8_t* destination, const uint8_t* source, int count);
 // The window is inactive: the key and pad snapshots hold nothing down, and
 // whatever was down is reported released once.
 void ReleaseHeldInput();

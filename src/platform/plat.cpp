@@ -4,6 +4,7 @@
 #include "platform/plat_backend.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_dialog.h"
+#include "platform/plat_input.h"
 #include "platform/plat_sound_impl.h"
 #include "platform/plat_text.h"
 
@@ -110,6 +111,7 @@ int PlatInit() {
 void PlatShutdown() {
     if (!gPlat.initialised)
         return;
+    PlatCloseInput(); // the ticker stops before anything it may read goes
     PlatResetWindowState();
     PlatShutdownSound();
     // The display and the window and the event source go before the clock

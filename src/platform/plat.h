@@ -13,9 +13,11 @@
 // plat_backend.h); sound has its own pair (plat_sound_sdl.cpp and
 // plat_sound_headless.cpp over one mixer, the headless one written to
 // TESSIVON_AUDIO); files, the store, text, glyphs (FreeType and fontconfig)
-// and the single-instance lock are the same for both. Areas still to come,
-// each with its header and its place in both backends: input devices
-// (plat_input.h) and movies (plat_movie.h, FFmpeg).
+// and the single-instance lock are the same for both. The input devices
+// (plat_input.h) keep one mirror and ticker (plat_input.cpp) that
+// plat_input_sdl.cpp and plat_input_headless.cpp fill. Area still to come,
+// with its header and its place in both backends: movies (plat_movie.h,
+// FFmpeg).
 #pragma once
 
 #include <cstdint>

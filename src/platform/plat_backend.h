@@ -98,9 +98,10 @@ void PlatReportActivation(int active, int minimised);
 // Forgets the window state and empties the queue (PlatShutdown).
 void PlatResetWindowState();
 
-// Input devices (plat_input.cpp): the sdl window's pointer warp tells the
-// input side where it put the pointer, so the motion the warp causes is not
-// counted as the player's.
+// Input devices (plat_input_sdl.cpp): the sdl window's pointer warp tells the
+// input side where it put the pointer, in window pixels (as SDL's motion
+// events report positions), so the motion the warp causes is not counted as
+// the player's: the next motion event counts from there. Main thread.
 void PlatInputNoteWarp(int32_t x, int32_t y);
 
 // Signals (SIGINT, SIGTERM) noticed since the last call: 1 once per signal burst.

@@ -3,6 +3,8 @@
 // docs/headless.md gives the grammar of that file and every variable.
 #include "platform/plat_backend.h"
 #include "platform/plat_dialog.h"
+#include "platform/plat_input.h"
+#include "platform/plat_input_impl.h"
 #include "platform/plat_sound_impl.h"
 #include "platform/plat_text.h"
 
@@ -29,9 +31,8 @@ struct VirtualClock {
 };
 VirtualClock gClock;
 
-// Events of the input file. The first six and dump act now; the others are
-// parsed and checked so that scripts can be written already, and are ignored
-// until the input devices exist.
+// Events of the input file: window events, the input devices' events (which
+// change the device mirror), and dump.
 enum HlKind {
     HL_ACTIVATE,
     HL_DEACTIVATE,
@@ -70,41 +71,6 @@ const EventName kEventNames[] = {
     {"wheel", HL_WHEEL},       {"paddown", HL_PADDOWN},       {"padup", HL_PADUP},
     {"dump", HL_DUMP},
 };
-
-const char* KindName(HlKind kind) {
-    for (const EventName& e : kEventNames)
-        if (e.kind == kind)
-            return e.name;
-    return "?";
-}
-
-struct KeyName {
-    const char* name;
-    int code; // the virtual-key code the engine's key table is indexed by
-};
-const KeyName kKeyNames[] = {
-    {"backspace", 0x08}, {"tab", 0x09},    {"return", 0x0D},   {"enter", 0x0D},  {"shift", 0x10},
-    {"control", 0x11},   {"ctrl", 0x11},   {"alt", 0x12},      {"escape", 0x1B}, {"esc", 0x1B},
-    {"space", 0x20},     {"pageup", 0x21}, {"pagedown", 0x22}, {"end", 0x23},    {"home", 0x24},
-    {"left", 0x25},      {"up", 0x26},     {"right", 0x27},    {"down", 0x28},   {"insert", 0x2D},
-    {"delete", 0x2E},
-};
-
-int KeyCode(const std::string& s) {
-    if (s.size() == 1 && s[0] >= 'a' && s[0] <= 'z')
-        return 'A' + (s[0] - 'a');
-    if (s.size() == 1 && s[0] >= '0' && s[0] <= '9')
-        return s[0];
-    if ((s.size() == 2 || s.size() == 3) && s[0] == 'f') {
-        int n = atoi(s.c_str() + 1);
-        if (n >= 1 && n <= 12 && std::to_string(n) == s.substr(1))
-            return 0x6F + n;
-    }
-    for (const KeyName& k : kKeyNames)
-        if (s == k.name)
-            return k.code;
-    return -1;
-}
 
 // A signed decimal within [lo, hi].
 bool ParseInt(const std::string& s, long lo, long hi, int* out) {
@@ -216,7 +182,7 @@ int ParseLine(const std::string& line, HlEvent* ev, std::string* err) {
     switch (ev->kind) {
     case HL_KEYDOWN:
     case HL_KEYUP:
-        ev->a = KeyCode(tok[2]);
+        ev->a = PlatHeadlessKeyCode(tok[2]);
         ok = ev->a >= 0;
         break;
     case HL_BUTTONDOWN:
@@ -266,7 +232,6 @@ std::vector<HlEvent> LoadInput(const char* path) {
                 path, kMaxInputBytes);
         return events;
     }
-    bool warned[HL_KIND_COUNT] = {};
     size_t pos = 0;
     for (int lineNo = 1; pos < data.size(); ++lineNo) {
         size_t eol = data.find('\n', pos);
@@ -285,11 +250,6 @@ std::vector<HlEvent> LoadInput(const char* path) {
         }
         if (r == 0)
             continue;
-        if (ev.kind > HL_END && ev.kind != HL_DUMP && !warned[ev.kind]) {
-            warned[ev.kind] = true;
-            fprintf(stderr, "tessivon: %s:%d: \"%s\" events are not supported yet; ignored\n", path,
-                    lineNo, KindName(ev.kind));
-        }
         events.push_back(ev);
     }
     // Events at the same time keep their order in the file.
@@ -301,10 +261,27 @@ std::vector<HlEvent> LoadInput(const char* path) {
 int dumpable; // a picture was presented since the backend started
 int depth555; // TESSIVON_DEPTH=15
 
+struct HeadlessWindow;
+HeadlessWindow* gHeadlessWindow; // the backend's window, while it exists
+void DeliverEventsDue(uint64_t upTo);
+
 struct HeadlessClock final : PlatClockImpl {
     uint32_t GetTime() override { return uint32_t(gClock.start + gClock.elapsed.load()); }
     // Mixes the sound of the time slept and lets stream threads keep step.
-    void Sleep(uint32_t ms) override { PlatHeadlessSleep(gClock.elapsed, ms); }
+    // The input ticker ticks at its due times on the way, each after the
+    // input events due by then, so input is sampled the same way every run.
+    void Sleep(uint32_t ms) override {
+        const uint64_t target = gClock.elapsed.load() + ms;
+        uint64_t due;
+        while (PlatHeadlessTickDue(&due) && due <= target) {
+            uint64_t now = gClock.elapsed.load();
+            if (due > now)
+                PlatHeadlessSleep(gClock.elapsed, uint32_t(due - now));
+            DeliverEventsDue(due);
+            PlatRunHeadlessTick();
+        }
+        PlatHeadlessSleep(gClock.elapsed, uint32_t(target - gClock.elapsed.load()));
+    }
     int64_t GetCalendarTime() override {
         return gClock.calendarStart + int64_t(gClock.elapsed.load() / 1000);
     }
@@ -321,6 +298,10 @@ struct HeadlessWindow final : PlatWindowImpl {
     int minimised = 0;
     int fullScreen = 0;
     std::string title; // UTF-8
+    // The pointer in game coordinates: where the last move line or the game
+    // put it (the game's moves are no motion).
+    int32_t pointerAtX = 0, pointerAtY = 0;
+    int pointerVisible = 1;
 
     HeadlessWindow() {
         runMs = PlatEnvNumber("TESSIVON_RUN_MS", kDefaultRunMs, UINT64_MAX / 2);
@@ -337,6 +318,11 @@ struct HeadlessWindow final : PlatWindowImpl {
         const char* input = getenv("TESSIVON_INPUT");
         if (input && *input)
             events = LoadInput(input);
+        gHeadlessWindow = this;
+    }
+    ~HeadlessWindow() override {
+        if (gHeadlessWindow == this)
+            gHeadlessWindow = nullptr;
     }
 
     int Create(const PlatWindowDesc& desc) override {
@@ -361,11 +347,27 @@ struct HeadlessWindow final : PlatWindowImpl {
         *bitsPerPixel = depth;
     }
     void SetTextInput(int) override {}
+    int GetPointerPos(int32_t* x, int32_t* y) override {
+        *x = pointerAtX;
+        *y = pointerAtY;
+        return 1;
+    }
+    void SetPointerPos(int32_t x, int32_t y) override {
+        pointerAtX = x;
+        pointerAtY = y;
+    }
+    void ShowPointer(int show) override { pointerVisible = show ? 1 : 0; }
+    int IsPointerShown() override { return pointerVisible; }
+
+    // Delivers the events due by upTo (virtual ms since start), in order.
+    void DeliverDue(uint64_t upTo) {
+        for (; next < events.size() && events[next].time <= upTo; ++next)
+            Deliver(events[next]);
+    }
 
     void PumpEvents() override {
         uint64_t now = gClock.elapsed.load();
-        for (; next < events.size() && events[next].time <= now; ++next)
-            Deliver(events[next]);
+        DeliverDue(now);
         if (!endPosted && now >= runMs) {
             endPosted = 1;
             PlatPostMessage(PMSG_END);
@@ -398,11 +400,45 @@ struct HeadlessWindow final : PlatWindowImpl {
                 fprintf(stderr, "tessivon: dump %s: %s\n", ev.file.c_str(),
                         dumpable ? "cannot write the file" : "nothing presented yet");
             break;
+        case HL_KEYDOWN:
+        case HL_KEYUP:
+            PlatHeadlessKeyEvent(ev.a, ev.kind == HL_KEYDOWN);
+            break;
+        case HL_MOVE: {
+            // The pointer goes where the line says; the step is the relative
+            // motion (computed wide: the pointer may have been put anywhere).
+            int64_t dx = int64_t(ev.a) - pointerAtX;
+            int64_t dy = int64_t(ev.b) - pointerAtY;
+            pointerAtX = ev.a;
+            pointerAtY = ev.b;
+            PlatMirrorMotion(ClampToInt32(dx), ClampToInt32(dy));
+            break;
+        }
+        case HL_BUTTONDOWN:
+        case HL_BUTTONUP:
+            PlatMirrorButton(ev.a, ev.kind == HL_BUTTONDOWN);
+            break;
+        case HL_WHEEL:
+            PlatMirrorWheel(ev.a * PLAT_WHEEL_NOTCH);
+            break;
+        case HL_PADDOWN:
+        case HL_PADUP:
+            PlatHeadlessPadEvent(ev.a, ev.kind == HL_PADDOWN);
+            break;
         default:
-            break; // reserved events: parsed, not acted on yet
+            break;
         }
     }
+
+    static int32_t ClampToInt32(int64_t v) {
+        return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
+    }
 };
+
+void DeliverEventsDue(uint64_t upTo) {
+    if (gHeadlessWindow)
+        gHeadlessWindow->DeliverDue(upTo);
+}
 
 // The display keeps the last presented picture, converted to 0x00RRGGBB words.
 struct HeadlessDisplay final : PlatDisplayImpl {
@@ -446,12 +482,17 @@ struct HeadlessDialog final : PlatDialogImpl {
 
 } // namespace
 
+uint64_t PlatHeadlessElapsed() {
+    return gClock.elapsed.load();
+}
+
 PlatBackendSet PlatMakeHeadlessBackend() {
     gClock.start = uint32_t(PlatEnvNumber("TESSIVON_CLOCK", kDefaultClock, UINT32_MAX));
     gClock.calendarStart = int64_t(PlatEnvNumber("TESSIVON_TIME", kDefaultTime, INT64_MAX / 2));
     gClock.elapsed.store(0);
     dumpable = 0;
     depth555 = 0;
+    PlatMirrorPadPresent(1); // the run's one controller, plugged from the start
     PlatBackendSet set;
     set.clock = std::make_unique<HeadlessClock>();
     set.window = std::make_unique<HeadlessWindow>();

@@ -1,10 +1,12 @@
 // Input devices: the keyboard, the mouse, the first game controller, the
 // pointer over the window, and the periodic ticker that samples them.
 //
-// The sdl backend keeps a mirror of the devices that the main thread's event
-// pump fills; the headless backend fills the same mirror from the input file's
-// keydown/keyup/move/buttondown/buttonup/wheel/paddown/padup events, and steps
-// its ticker with the virtual clock so that runs stay repeatable.
+// Both backends keep a mirror of the devices that the main thread fills: the
+// sdl backend from SDL's events as its event pump takes them, the headless
+// backend from the input file's keydown/keyup/move/buttondown/buttonup/wheel/
+// paddown/padup events. The ticker reads the mirror: on a thread of its own
+// (sdl), or on the main thread at fixed virtual times (headless), so that
+// headless runs stay repeatable.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +16,11 @@ constexpr int PLAT_MOUSE_BUTTONS = 8;       // 0 left, 1 right, 2 middle, 3.. fu
 constexpr int PLAT_PAD_BUTTONS = 10;        // the controller buttons that are read
 constexpr int32_t PLAT_PAD_AXIS_MAX = 1000; // axes read -1000..1000
 constexpr int32_t PLAT_WHEEL_NOTCH = 120;   // wheel units of one notch
+constexpr uint8_t PLAT_KEY_DOWN = 0x80;     // the bit of a key byte that says "down"
 
 // What the devices did since the previous read.
 struct PlatInputState {
-    uint8_t keys[PLAT_KEY_COUNT]; // bit 7 set: down, or pressed since the previous read
+    uint8_t keys[PLAT_KEY_COUNT]; // PLAT_KEY_DOWN: down, or pressed since the previous read
     int32_t dx, dy;               // relative pointer motion summed since the previous read
     int32_t wheel; // wheel motion summed, PLAT_WHEEL_NOTCH per notch away from the player
     uint8_t buttons[PLAT_MOUSE_BUTTONS];  // nonzero: down, or pressed since the previous read
@@ -27,7 +30,8 @@ struct PlatInputState {
 };
 
 // Opens the input devices (keyboard and mouse; a controller whenever one is
-// plugged). 1 on success, 0 when input cannot be read at all.
+// plugged; headless: a controller is plugged from the start). 1 on success,
+// 0 when input cannot be read at all.
 int PlatOpenInput();
 // Stops the ticker and closes the devices; safe when never opened.
 void PlatCloseInput();
@@ -35,14 +39,18 @@ void PlatCloseInput();
 // and wheel back to 0, keys and buttons that went up since then no longer
 // down). Called from the ticker's thread.
 void PlatReadInput(PlatInputState* out);
-// 1 when the system swaps the primary and secondary mouse buttons.
+// 1 when the system swaps the primary and secondary mouse buttons. SDL has no
+// such query on Linux (the swap is done by the window system before SDL sees
+// the buttons), so both backends answer 0.
 int PlatAreMouseButtonsSwapped();
 
 // Calls tick(arg) every periodMs: on a thread of its own (sdl), or on the
-// main thread whenever the virtual clock passes a period (headless). 1 when
-// it runs; a second start replaces the first.
+// main thread whenever the virtual clock passes a period (headless: at the
+// start time plus every multiple of the period). 1 when it runs; a second
+// start replaces the first.
 int PlatStartTicker(uint32_t periodMs, void (*tick)(void* arg), void* arg);
-// Stops the ticker; returns after a tick that is running has ended.
+// Stops the ticker; returns after a tick that is running has ended. The
+// caller must not hold anything a tick waits for.
 void PlatStopTicker();
 
 // The pointer in game-screen coordinates (the 800 x 600 client area; in full

@@ -3,6 +3,7 @@
 // box), so a machine without a display only fails where a display is needed.
 #include "platform/plat_backend.h"
 #include "platform/plat_dialog.h"
+#include "platform/plat_input_impl.h"
 #include "platform/plat_sdl_box.h"
 #include "platform/plat_text.h"
 
@@ -304,7 +305,7 @@ struct SdlWindow final : PlatWindowImpl {
         MapToWindow(x, y, &wx, &wy);
         // The input side learns of the warp first, so the motion it causes is
         // not counted as the player's.
-        PlatInputNoteWarp(x, y);
+        PlatInputNoteWarp(wx, wy);
         SDL_WarpMouseInWindow(gSdl.window, wx, wy);
     }
 
@@ -321,6 +322,7 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     static void Translate(const SDL_Event& e) {
+        SdlFeedInputEvent(e); // keys, mouse and controller go to the input devices
         Uint32 id = gSdl.window ? SDL_GetWindowID(gSdl.window) : 0;
         switch (e.type) {
         case SDL_QUIT:

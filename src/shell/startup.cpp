@@ -57,6 +57,7 @@ int InitDirectX(int32_t instance, WndHandle window) {
     if (input == 0) {
         return 3;
     }
+    SetInputNoWheel(gOptions.noWheel);
     SetCursorOwned(input == 1 ? 1 : 0);
     if (gShell.fullScreen) {
         int width = 0, height = 0, depth = 0;

@@ -165,22 +165,9 @@ namespace {
 
 // What the demo's run meets that is not built yet, in name order.
 const std::vector<std::string> kDemoNotBuilt = {
-    "ApplyScreenEffect",
-    "CloseMovie",
-    "DrawEffects",
-    "DrawHudAndTvFrame",
-    "DrawOverlayPic",
-    "DrawSysmenu",
-    "FindNewestSave",
-    "HandleYesnoResult",
-    "InitInput",
-    "IsSaveLoadLoaded",
-    "IsSysmenuOpen",
-    "LoadEffectSet",
-    "ReadInputState",
-    "ReleaseInput",
-    "RunAutoSave",
-    "StartInputTimer",
+    "ApplyScreenEffect", "CloseMovie",    "DrawEffects",    "DrawHudAndTvFrame",
+    "DrawOverlayPic",    "DrawSysmenu",   "FindNewestSave", "HandleYesnoResult",
+    "IsSaveLoadLoaded",  "IsSysmenuOpen", "LoadEffectSet",  "RunAutoSave",
     "UpdateWeather",
 };
 

@@ -223,11 +223,10 @@ class TextDumpTest : public testing::Test {
         ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1) << error;
         ASSERT_EQ(kit::WriteFileBytes(tmp_ / "run/START.qsc", kit::RotateScript(plain)), 1);
     }
-    // Runs the program with a dump at each of the times and the events of
-    // moreInput; the run ends at runMs.
-    void Run(const std::vector<uint32_t>& times, uint32_t runMs,
-             const std::string& moreInput = "") {
-        std::string input = moreInput;
+    // Runs the program with a dump at each of the times; the run ends at runMs.
+    // Dumps at times; extra holds more lines of the input file.
+    void Run(const std::vector<uint32_t>& times, uint32_t runMs, const std::string& extra = "") {
+        std::string input = extra;
         for (uint32_t t : times)
             input += std::to_string(t) + " dump " + DumpPath(t) + "\n";
         ASSERT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
@@ -320,9 +319,9 @@ TEST_F(TextDumpTest, ChoiceListShowsItsPanelWithTheReadChoiceInColour10) {
                "    .item 1, \"もう一度\", 0, 1, 6, start\n"
                "    .item 2, \"先へ進む\", 0, 1, 6, start\n"
                "    OP_END_OF_FILE\n");
-    // The choice's cursor glide leaves the pointer (and the drawn cursor) on
-    // the first row, which it highlights: the pointer moves off the panel.
-    Run({2000}, 2100, "1500 move 790 590\n");
+    // The cursor glides to the first row when the list opens; the pointer
+    // then leaves the panel, so no row is hovered in the dump.
+    Run({2000}, 2100, "1500 move 100 100\n");
     Shot shot;
     Load(2000, &shot);
 

@@ -238,17 +238,16 @@ TEST_F(Headless, MalformedLinesAreReportedAndSkipped) {
     EXPECT_EQ(got[1].at, 90u);
 }
 
-TEST_F(Headless, ReservedEventsAreCheckedAndIgnoredForNow) {
+TEST_F(Headless, InputDeviceEventsAreTakenWithoutWarnings) {
     std::string path = Input("0 keydown return\n0 keyup f12\n0 keydown a\n5 move 400 -3\n"
                              "5 buttondown left\n6 buttonup right\n7 wheel -2\n8 paddown 3\n"
-                             "8 padup up\n9 dump shot.png\n10 close\n");
+                             "8 padup up\n8 keydown kp0\n8 keyup kpenter\n8 keydown rcontrol\n"
+                             "8 keydown lcontrol\n9 dump shot.png\n10 close\n");
     ::testing::internal::CaptureStderr();
     RestartHeadless({{"TESSIVON_INPUT", path.c_str()}});
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("skipped"), std::string::npos) << err;
-    EXPECT_NE(err.find("\"keydown\" events are not supported yet"), std::string::npos) << err;
-    // dump acts now: before any picture was presented it only says so.
-    EXPECT_EQ(err.find("\"dump\" events are not supported yet"), std::string::npos) << err;
+    EXPECT_EQ(err.find("not supported"), std::string::npos) << err;
     MakeWindow();
     ::testing::internal::CaptureStderr();
     auto got = RunFor(20);

@@ -1,8 +1,9 @@
 // The real sdl build in a real window under a virtual X server (Xvfb): a
-// small game (a scene, a sprite, a message waiting for its click, the game
-// cursor) is shown in an 800 x 600 window; the pointer and a click go into
-// it and Alt+Enter, sent as real key presses with xdotool, switches it to
-// full screen (the picture scaled with its aspect kept, black bars) and back.
+// small game (a scene, a sprite, messages waiting for the player, the game
+// cursor) is shown in an 800 x 600 window; the pointer goes in and a click
+// answers the first message (the scene changes), Alt+Enter, sent as real key
+// presses with xdotool, switches it to full screen (the picture scaled with
+// its aspect kept, black bars) and back, and Return answers the next message.
 // Screenshots of the X server's screen are compared with the picture the kit
 // builds from the same images. Skipped, with the reason, where Xvfb,
 // xwininfo, xdotool or ImageMagick's import is missing.
@@ -60,12 +61,16 @@ struct Geometry {
     int x = -1, y = -1, width = 0, height = 0;
 };
 
-// The scene as the game draws it, with the cursor's cell at (cx, cy).
-kit::RgbImage ExpectedScene(int cx, int cy) {
-    kit::RgbImage scene = kit::CropQip24(kit::SceneBgImage(1), 0, 0, kGameW, kGameH);
+constexpr int kNoCursor = -1; // keys drive the game: no cursor is drawn
+
+// The scene over background bg (1 or 2) as the game draws it, with the
+// cursor's cell at (cx, cy) unless cx is kNoCursor.
+kit::RgbImage ExpectedScene(int bg, int cx, int cy) {
+    kit::RgbImage scene = kit::CropQip24(kit::SceneBgImage(bg), 0, 0, kGameW, kGameH);
     kit::BlendMaskedRef(&scene, kit::CompositeParts(kit::SceneSpriteImages(1), kSpriteParts),
                         kit::SceneSpriteMask(1), kSpriteX, kSpriteY);
-    kit::BlendMaskedRef(&scene, kit::ResidentCursorImage(), kit::ResidentCursorMask(), cx, cy);
+    if (cx != kNoCursor)
+        kit::BlendMaskedRef(&scene, kit::ResidentCursorImage(), kit::ResidentCursorMask(), cx, cy);
     return scene;
 }
 
@@ -109,14 +114,23 @@ struct SdlWindowRun : ::testing::Test {
         }
     }
 
-    // The game: the scene, the sprite and a message that waits for a click.
+    // The game: the scene and the sprite; each answered message changes the
+    // background (day, night, day again); the last message waits for ever.
     void WriteGame() {
         kit::Bytes plain;
         std::string error;
         ASSERT_EQ(kit::AssembleScriptText("OP_BG 0, 0, 0, 0, \"BG01\"\n"
                                           "OP_SPRITE 0, 160, 200, 3, 0, \"CHARA1\"\n"
                                           "OP_TRANS 0, 0\n"
-                                          "OP_NAMED_TEXT 1, 0, 0, \"ミナ\", \"川辺の町へ。\"\n",
+                                          "OP_NAMED_TEXT 1, 0, 0, \"ミナ\", \"川辺の町へ。\"\n"
+                                          "OP_BG 0, 0, 0, 0, \"BG02\"\n"
+                                          "OP_TRANS 0, 0\n"
+                                          "OP_NAMED_TEXT 2, 0, 0, \"ミナ\", \"夜になった。\"\n"
+                                          "OP_BG 0, 0, 0, 0, \"BG01\"\n"
+                                          "OP_TRANS 0, 0\n"
+                                          "last:\n"
+                                          "OP_NAMED_TEXT 3, 0, 0, \"ミナ\", \"朝だ。\"\n"
+                                          "OP_JUMP last\n",
                                           &plain, &error),
                   1)
             << error;
@@ -301,17 +315,32 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     ASSERT_EQ(windowed.height, kGameH);
     EXPECT_EQ(windowed.x, kWndX);
     EXPECT_EQ(windowed.y, kWndY);
-    kit::RgbImage start = ExpectedScene(0, 0);
+    // The day scene, with the game cursor where the X server put the pointer
+    // at its start (the middle of its screen).
+    kit::RgbImage start = ExpectedScene(1, kRootWidth / 2 - kWndX, kRootHeight / 2 - kWndY);
     EXPECT_EQ(
         SettleTo("windowed",
                  [&](const kit::RgbImage& s) { return CountWindowDiffs(s, windowed, start); }),
         0)
         << ReadFile(Err());
 
-    // The pointer goes in and clicks (the window takes the focus), then
+    // The pointer goes in and clicks: the click gives the window the focus
+    // (there is no window manager to give it) and answers the first message
+    // once its text is all shown (a click while it is still being revealed,
+    // or one that only brings the window to the front, leaves it): the night
+    // scene follows, with the game cursor where the pointer is.
+    const int inX = 300, inY = 450;
+    std::string in = std::to_string(windowed.x + inX) + " " + std::to_string(windowed.y + inY);
+    kit::RgbImage night = ExpectedScene(2, inX, inY);
+    int nightDiffs = -1;
+    for (int click = 0; click < 4 && nightDiffs != 0; ++click) {
+        ASSERT_EQ(std::system((Xdo() + "mousemove " + in + " click 1").c_str()), 0);
+        nightDiffs = SettleTo(
+            "night", [&](const kit::RgbImage& s) { return CountWindowDiffs(s, windowed, night); });
+    }
+    EXPECT_EQ(nightDiffs, 0) << ReadFile(Err());
+
     // Alt+Enter: a desktop-sized window with the picture scaled.
-    std::string in = std::to_string(windowed.x + 300) + " " + std::to_string(windowed.y + 450);
-    ASSERT_EQ(std::system((Xdo() + "mousemove " + in + " click 1").c_str()), 0);
     SendKeys("alt+Return");
     Geometry full = WaitForGeometry(id, 0, 0, kRootWidth, kRootHeight);
     ASSERT_EQ(full.width, kRootWidth)
@@ -320,7 +349,7 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     ASSERT_EQ(full.height, kRootHeight);
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
-    kit::RgbImage home = ExpectedScene(kHomeX, kHomeY);
+    kit::RgbImage home = ExpectedScene(2, kHomeX, kHomeY);
     // The switch put the pointer on the middle of the game screen, which in
     // full screen is the scaled picture's (400.5 x 1.29, 1 + 300.5 x 1.29).
     int px, py;
@@ -345,6 +374,17 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     EXPECT_EQ(SettleTo("windowed-again",
                        [&](const kit::RgbImage& s) { return CountWindowDiffs(s, back, home); }),
               0);
+
+    // Return answers the night's message: the day comes back, and with the
+    // keys driving the game its cursor is no longer drawn.
+    kit::RgbImage day = ExpectedScene(1, kNoCursor, 0);
+    int dayDiffs = -1;
+    for (int press = 0; press < 3 && dayDiffs != 0; ++press) {
+        SendKeys("Return");
+        dayDiffs = SettleTo("day-again",
+                            [&](const kit::RgbImage& s) { return CountWindowDiffs(s, back, day); });
+    }
+    EXPECT_EQ(dayDiffs, 0) << ReadFile(Err());
 
     // SIGTERM ends the run in order: the settings are written, with the mode.
     ASSERT_EQ(kill(pid, SIGTERM), 0);
