@@ -170,13 +170,10 @@ const std::vector<std::string> kDemoNotBuilt = {
     "DrawGameCursor",
     "DrawHudAndTvFrame",
     "DrawOverlayPic",
-    "DrawSysmenu",
     "DrawTransKernel (kind 43)", // the quick load's transition
     "FindNewestSave",
-    "HandleYesnoResult",
     "InitInput",
     "IsSaveLoadLoaded",
-    "IsSysmenuOpen",
     "LoadEffectSet",
     "ReadInputState",
     "ReleaseInput",
