@@ -183,9 +183,8 @@ TEST_F(YesnoTest, AQuestionThatCannotOpenClearsItsFlag) {
     std::vector<kit::QipImageSource> masks = kit::YesnoMasks(2);
     sheet.resize(4);
     masks.resize(4);
-    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC",
-                                        {{"yesno2.qip", kit::BuildQip(sheet, 24)},
-                                         {"yesno2.msk", kit::BuildMsk(masks)}}),
+    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", {{"yesno2.qip", kit::BuildQip(sheet, 24)},
+                                                           {"yesno2.msk", kit::BuildMsk(masks)}}),
               1);
     ASSERT_EQ(InitGame({}, "START"), 1);
     EXPECT_EQ(OpenYesno(YESNO_TITLE, 0), 0);
@@ -202,14 +201,13 @@ TEST_F(YesnoTest, KeysAndPointerAnswerTheQuestion) {
         int32_t answer, open, finished;
     };
     const Case cases[] = {
-        {"RETURN without a selection does nothing", -1, [] { PressKeys(Bit(KEY_RETURN)); }, -1,
-         1, 0},
+        {"RETURN without a selection does nothing", -1, [] { PressKeys(Bit(KEY_RETURN)); }, -1, 1,
+         0},
         {"RETURN answers the selection", 1, [] { PressKeys(Bit(KEY_RETURN)); }, 1, 0, 1},
         {"pad button 0 answers as RETURN", 0, [] { PressKeys(0, Bit(PAD_BUTTON0)); }, 0, 0, 1},
         {"ESCAPE answers no", 0, [] { PressKeys(Bit(KEY_ESCAPE)); }, 1, 0, 1},
         {"pad button 3 answers no", -1, [] { PressKeys(0, Bit(PAD_BUTTON0 + 3)); }, 1, 0, 1},
-        {"LEFT then RETURN answers yes",
-         -1,
+        {"LEFT then RETURN answers yes", -1,
          [] {
              PressKeys(Bit(KEY_LEFT));
              PressKeys(Bit(KEY_RETURN));
@@ -316,8 +314,7 @@ TEST_F(YesnoTest, TheNextFrameCarriesOutTheAnswer) {
              EXPECT_EQ(gScreens.askTitle, 0);
              EXPECT_EQ(IsQuitConfirmed(), 0);
          }},
-        {"title no stays", YESNO_TITLE, 1,
-         [](YesnoTest&) { EXPECT_STREQ(gScript.name, "START"); }},
+        {"title no stays", YESNO_TITLE, 1, [](YesnoTest&) { EXPECT_STREQ(gScript.name, "START"); }},
         {"overwrite yes saves the selected row of the page", YESNO_OVERWRITE, 0,
          [](YesnoTest& t) {
              EXPECT_TRUE(std::filesystem::exists(t.tmp / "savedata/save11"));

@@ -41,8 +41,7 @@ QipImageSource Weaken(const QipImageSource& mask, double f) {
 // Picture k blended at its place: the base at the corner, a part at its
 // offset inside.
 void BlendAt(RgbImage* under, const std::vector<QipImageSource>& sheet,
-             const std::vector<QipImageSource>& masks, size_t k, int32_t x0, int32_t y0,
-             double f) {
+             const std::vector<QipImageSource>& masks, size_t k, int32_t x0, int32_t y0, double f) {
     int32_t x = x0 + (k == 0 ? 0 : int32_t(sheet[k].x));
     int32_t y = y0 + (k == 0 ? 0 : int32_t(sheet[k].y));
     BlendMaskedRef(under, sheet[k], Weaken(masks[k], f), x, y);
@@ -58,8 +57,8 @@ QipImageSource SysmenuItem(uint32_t i, uint32_t fill, uint32_t ink) {
                        [=](uint32_t x, uint32_t y) {
                            if (OnFrame(x, y, kSysmenuItemW, kSysmenuItemH, 1))
                                return ink;
-                           bool block = y >= 9 && y < 19 && x >= 10 && x < 10 + 16 * i &&
-                                        (x - 10) % 16 < 12;
+                           bool block =
+                               y >= 9 && y < 19 && x >= 10 && x < 10 + 16 * i && (x - 10) % 16 < 12;
                            return block ? ink : fill;
                        });
 }
