@@ -90,11 +90,9 @@ class DialogRunTest : public testing::Test {
     }
     // The game screen dimmed as the menu background shows it.
     static kit::RgbImage Dimmed(kit::RgbImage screen) {
-        kit::BlendMaskedRef(&screen, kit::DrawSolid(800, 600, 0, 0, kit::kDimFilterRgb),
-                            kit::DrawMask(800, 600, [](uint32_t, uint32_t) {
-                                return kit::kDimFilterMask;
-                            }),
-                            0, 0);
+        kit::BlendMaskedRef(
+            &screen, kit::DrawSolid(800, 600, 0, 0, kit::kDimFilterRgb),
+            kit::DrawMask(800, 600, [](uint32_t, uint32_t) { return kit::kDimFilterMask; }), 0, 0);
         return screen;
     }
     // Pixels of the rectangle where got and want differ, leaving out the
@@ -200,8 +198,8 @@ TEST_F(DialogRunTest, RightClickOpensThePopupMenuAndItsTitleItemWorks) {
     kit::RgbImage want = Dimmed(Dump("before.png"));
     kit::ComposeSysmenuRef(&want, 0, 0, 1.0);
     kit::RgbImage got = Dump("menu.png");
-    EXPECT_EQ(CountDiffs(got, want, kit::kSysmenuX - 20, kit::kSysmenuY - 20,
-                         kit::kSysmenuW + 40, kit::kSysmenuH + 40, item1X, item1Y),
+    EXPECT_EQ(CountDiffs(got, want, kit::kSysmenuX - 20, kit::kSysmenuY - 20, kit::kSysmenuW + 40,
+                         kit::kSysmenuH + 40, item1X, item1Y),
               0);
 }
 
