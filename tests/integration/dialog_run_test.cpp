@@ -43,6 +43,8 @@ class DialogRunTest : public testing::Test {
         std::filesystem::create_directories(tmp_ / "game");
         kit::RegSection section;
         kit::SetInstallValues(section, 2, tmp_ / "game", tmp_ / "game");
+        // The right button opens the popup menu.
+        ASSERT_EQ(kit::SetSettingNumbers(section, "RButtonMode", {1}), 1);
         ASSERT_EQ(kit::WriteRegFile(tmp_ / "store.reg", section), 1);
         ASSERT_EQ(kit::WriteResidentChipArc(tmp_ / "game/CHIP.ARC"), 1);
     }
