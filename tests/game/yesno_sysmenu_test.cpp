@@ -189,6 +189,21 @@ TEST_F(YesnoTest, AQuestionThatCannotOpenClearsItsFlag) {
     ASSERT_EQ(InitGame({}, "START"), 1);
     EXPECT_EQ(OpenYesno(YESNO_TITLE, 0), 0);
     EXPECT_EQ(gScreens.askTitle, 0);
+    // One of more images than the dialog's tables hold is refused whole.
+    ReleaseGame();
+    sheet = kit::YesnoSheet(1);
+    masks = kit::YesnoMasks(1);
+    while (sheet.size() < size_t(YESNO_PART_COUNT) + 1) {
+        sheet.push_back(sheet[1]);
+        masks.push_back(masks[1]);
+    }
+    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", {{"yesno1.qip", kit::BuildQip(sheet, 24)},
+                                                           {"yesno1.msk", kit::BuildMsk(masks)}}),
+              1);
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    EXPECT_EQ(OpenYesno(YESNO_OVERWRITE, 0), 0);
+    EXPECT_EQ(gScreens.askOverwrite, 0);
+    EXPECT_EQ(GetSlotSurface(SLOT_YESNO), nullptr);
 }
 
 // The dialog's keys and pointer on an open question (the quit question, so
