@@ -2,6 +2,7 @@
 
 #include "base/consts.h"
 #include "game/screens.h"
+#include "game/sysmenu.h"
 #include "game/yesno.h"
 #include "gfx/blend.h"
 #include "gfx/slots.h"
@@ -41,8 +42,6 @@ void DrawFullText(int32_t /*frames*/) {
 // gBlog's; only its drawing is missing).
 int32_t screenRedraw = 0;
 int32_t fullRedraw = 0;
-int32_t sysmenuOpen = 0;
-int32_t yesnoFading = 0;
 int32_t DrawCfgScreen(int32_t /*force*/) {
     NOT_BUILT_YET();
     return 0;
@@ -51,12 +50,6 @@ void DrawSaveLoad() {
     NOT_BUILT_YET();
 }
 void DrawBlog() {
-    NOT_BUILT_YET();
-}
-void DrawSysmenu(int32_t /*frames*/) {
-    NOT_BUILT_YET();
-}
-void DrawYesno(int32_t /*frames*/) {
     NOT_BUILT_YET();
 }
 } // namespace pending
@@ -73,7 +66,7 @@ void CopyShownScene() {
 
 int AnyMenuScreenOpen() {
     return gScreens.saveOpen || gScreens.loadOpen || gCfg.open || gBlog.screenOpen ||
-           pending::sysmenuOpen || gYesno.open;
+           IsSysmenuOpen() || gYesno.open;
 }
 
 // The branch of the open menu screens (the game screen is not drawn).
@@ -102,7 +95,7 @@ void DrawMenuScreens() {
             SwapScenes();
             pending::screenRedraw = 0;
         }
-        if ((pending::sysmenuOpen || (gYesno.open && !gCfg.open && !gBlog.screenOpen)) &&
+        if ((IsSysmenuOpen() || (gYesno.open && !gCfg.open && !gBlog.screenOpen)) &&
             pending::screenRedraw) {
             DrawMenuBg();
             pending::screenRedraw = 0;
@@ -267,10 +260,10 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         }
     }
 
-    pending::DrawSysmenu(n);
+    DrawSysmenu(n);
     DrawOverlayPic(now);
-    if (gYesno.open || pending::yesnoFading) {
-        pending::DrawYesno(n);
+    if (IsYesnoShown()) {
+        DrawYesno(n);
     }
     BltEntry list[2] = {{SLOT_BACK,
                          SLOT_FRAME,

@@ -14,6 +14,7 @@
 #include "game/saveload.h"
 #include "game/screens.h"
 #include "game/sysfile.h"
+#include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
 #include "gfx/loaders.h"
@@ -103,32 +104,6 @@ void FreeResidentResources() {
     FreeMsgTextAlpha();
 }
 
-// Images 1..n of the popup menu's sheet with their directory entries, the
-// mask of each and the hit mask. 0 on an empty sheet or any failure.
-int LoadSysmenu() {
-    gSysmenu = {};
-    int32_t n = GetQipImageCount(CHIP_ARCHIVE, "sysmenu.qip");
-    if (n <= 0 || n > SYSMENU_PART_COUNT) {
-        return 0;
-    }
-    gSysmenu.partCount = n;
-    for (int32_t i = 1; i <= n; i++) {
-        uint32_t bpp = 0;
-        if (!LoadQipToSurfaceEx(SLOT_SYSMENU - 1 + i, static_cast<uint32_t>(i),
-                                &gSysmenu.part[i - 1], &bpp, CHIP_ARCHIVE, "sysmenu.qip")) {
-            return 0;
-        }
-    }
-    // Mask i is laid out like picture i; the hit mask like picture 0, the base.
-    for (int32_t i = 1; i <= n; i++) {
-        if (!LoadResidentMask(&gSysmenu.partMask[i - 1], "sysmenu.msk", static_cast<uint32_t>(i),
-                              gSysmenu.part[i - 1])) {
-            return 0;
-        }
-    }
-    return LoadResidentMask(&gSysmenu.hitMask, "sysmnip.msk", 1, gSysmenu.part[0]);
-}
-
 // Steps 5 to 13 of the set-up: the work buffers and the resident images and
 // masks after the message window. 0 at the first failure.
 int LoadResidentResources() {
@@ -148,7 +123,7 @@ int LoadResidentResources() {
         !AllocResidentBuf(&gResident.fullTextAlpha, FULLTEXT_ALPHA_SIZE)) {
         return 0;
     }
-    if (!LoadClkWaitMask() || !LoadSysmenu() || !LoadCursorMask(CHIP_ARCHIVE)) {
+    if (!LoadClkWaitMask() || !LoadSysmenuSheet() || !LoadCursorMask(CHIP_ARCHIVE)) {
         return 0;
     }
     InvalidateMenuBg();
@@ -241,6 +216,7 @@ void ReleaseGame() {
     FreeThumbnail(&gScreens.thumb);
     ReleaseSceneState();
     FreeRegionTbl();
+    CloseYesno();
     FreeResidentResources();
     ReleaseScriptState();
 }

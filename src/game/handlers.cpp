@@ -112,8 +112,9 @@ void KeysOnSaveLoad(WndHandle window, const KeyFrame& in) {
     if (IsConfirm(in)) {
         RunSaveLoadItem(window, 0);
     }
-    // A load or a close by Confirm has already left the screen.
-    if (IsBack(in) && IsSaveLoadLoaded()) {
+    // A load or a close by Confirm has already left the screen, and a
+    // question Confirm opened takes the next frame's keys, not this Back.
+    if (IsBack(in) && IsSaveLoadLoaded() && !gYesno.open) {
         CloseSaveLoadScreen();
     }
 }
@@ -133,7 +134,7 @@ void KeysOnCfgScreen(WndHandle window, const KeyFrame& in) {
     if (IsConfirm(in)) {
         ApplyCfgItem(window);
     }
-    if (IsBack(in) && gCfg.open) {
+    if (IsBack(in) && gCfg.open && !gYesno.open) {
         CloseCfgScreenToGame();
     }
 }

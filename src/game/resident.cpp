@@ -7,8 +7,8 @@
 #include "gfx/loaders.h"
 #include "base/alloc.h"
 #include "base/errtext.h"
+#include "game/sysmenu.h"
 
-Sysmenu gSysmenu;
 ResidentMasks gResident;
 
 namespace {}
@@ -43,9 +43,7 @@ void FreeResidentMasks() {
     FreeResidentBuf(&gResident.hud);
     FreeResidentBuf(&gResident.tvFrame);
     FreeResidentBuf(&gResident.newMark);
-    FreeResidentBuf(&gSysmenu.hitMask);
-    for (ResidentBuf& m : gSysmenu.partMask)
-        FreeResidentBuf(&m);
+    FreeSysmenuSheet();
     FreeResidentBuf(&gResident.fullTextAlpha);
     FreeResidentBuf(&gResident.snow);
     FreeResidentBuf(&gResident.rain);

@@ -1,6 +1,6 @@
 // The resident masks and work buffers of the areas that game set-up loads
 // for but that are not built yet: the weather sprites and
-// work buffers, the popup menu's sheet, the NEW mark, the TV frame, the HUD
+// work buffers, the NEW mark, the TV frame, the HUD
 // and the full-text alpha. Each lives from game set-up to teardown; when its
 // area is built, the field moves to that area's own record.
 #pragma once
@@ -10,7 +10,6 @@
 #include "base/consts.h"
 #include "gfx/qip.h"
 
-constexpr int32_t SYSMENU_PART_COUNT = 101; // images of the popup menu's sheet, at most
 constexpr uint32_t WEATHER_BUF_A_SIZE = 4704;
 constexpr uint32_t WEATHER_BUF_B_SIZE = 512;
 constexpr uint32_t FULLTEXT_ALPHA_SIZE = SCREEN_WIDTH * SCREEN_HEIGHT;
@@ -20,16 +19,6 @@ struct ResidentBuf {
     uint8_t* raw;
     uint8_t* bytes;
 };
-
-// The popup menu's part table: the directory entry of each sheet image and
-// its mask. Not built yet: the menu itself; the record only holds its sheet.
-struct Sysmenu {
-    int32_t partCount; // images in "sysmenu.qip"
-    QipEntry part[SYSMENU_PART_COUNT];
-    ResidentBuf partMask[SYSMENU_PART_COUNT];
-    ResidentBuf hitMask; // "sysmnip.msk"
-};
-extern Sysmenu gSysmenu;
 
 struct ResidentMasks {
     ResidentBuf snow;     // "snow.msk"
@@ -53,5 +42,6 @@ int LoadResidentSlotMask(ResidentBuf* buf, const char* file, int32_t slot);
 int AllocResidentBuf(ResidentBuf* buf, uint32_t size);
 // Frees the buffer when present and clears both pointers.
 void FreeResidentBuf(ResidentBuf* buf);
-// Frees every buffer of gResident and gSysmenu (each only when present).
+// Frees every buffer of gResident and the popup menu's masks (each only
+// when present).
 void FreeResidentMasks();

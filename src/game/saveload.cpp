@@ -63,3 +63,8 @@ int32_t HitTestSaveLoad(int32_t /*x*/, int32_t /*y*/) {
 void RunSaveLoadItem(WndHandle /*window*/, int32_t /*byMouse*/) {
     NOT_BUILT_YET();
 }
+
+// Not built yet: the screen's rows; the save is written, nothing is redrawn.
+void RefreshSaveLoadRow(int32_t /*row*/) {
+    NOT_BUILT_YET();
+}

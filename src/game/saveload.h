@@ -14,6 +14,7 @@ constexpr int32_t QUICK_SAVE_AS_SLOT = 44; // the quick save counts as slot 44 f
 
 struct SaveLoadScreen {
     int32_t page;            // the page the screen opens on
+    int32_t hover;           // the hovered item (SaveLoadItemId): rows 1..4 are the saves
     int32_t quickSaveExists; // the quick save file exists
     int32_t quickSaveLit;    // the quick-save notice is shown
 };
@@ -47,3 +48,7 @@ int32_t HitTestSaveLoad(int32_t x, int32_t y);
 // opens without a selection and glides the cursor onto it, and a tab of the
 // page shown does nothing.
 void RunSaveLoadItem(WndHandle window, int32_t byMouse);
+// After a save into row (1..4) of the shown page: reloads the row's
+// thumbnail from the new file, redraws the screen and fades it in over
+// 300 ms. Not built yet: nothing.
+void RefreshSaveLoadRow(int32_t row);

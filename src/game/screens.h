@@ -18,6 +18,9 @@ struct ScreenFlags {
     int32_t fromScript;    // opened by the script: no switch between save and load
     int32_t saveLock;      // quick save, quick load and the menu's save and load are off
     int32_t askQuit;       // the open yes/no question is the quit question
+    int32_t askTitle;      // the open yes/no question is the return to the title
+    int32_t askOverwrite;  // the open yes/no question is the overwrite of a save
+    int32_t glideBack;     // the overwrite question glided the cursor: glide it back
     int32_t thumbValid;    // thumb holds a scene thumbnail for the next save
     ThumbnailPlanes thumb; // the scene thumbnail (NULL when none)
 };

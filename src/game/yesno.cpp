@@ -1,25 +1,302 @@
 #include "game/yesno.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/alloc.h"
+#include "base/cfg.h"
+#include "base/consts.h"
 #include "base/errtext.h"
-#include "base/not_built.h"
+#include "game/game.h"
+#include "game/redraw.h"
+#include "game/savegame.h"
+#include "game/saveload.h"
+#include "game/screens.h"
+#include "game/sysmenu.h"
+#include "game/timers.h"
+#include "gfx/blend.h"
+#include "gfx/loaders.h"
+#include "gfx/slots.h"
+#include "input/cursor.h"
+#include "scene/effects.h"
+#include "scene/layers.h"
+#include "scene/trans.h"
+#include "script/script_error.h"
+#include "text/blog.h"
+#include "text/msg.h"
 
 YesnoDlg gYesno;
 
-// Not built yet: the dialog. There is no quit question, so the window's close
-// button must still end the game: the request is taken as answered with yes.
-void HandleYesnoResult(WndHandle window) {
-    NOT_BUILT_YET();
-    if (TakeCloseRequest()) {
-        QuitGame(window);
+namespace {
+
+constexpr const char* kHitMaskFile = "yesnoip.msk";
+constexpr const char* kTitleScriptFile = "title.qsc";
+constexpr int32_t kScriptErrorFile = 2; // the script error box "cannot open the file"
+constexpr uint32_t kGlideBackMs = 250;
+constexpr int32_t kSaveLoadPages = 10; // the pages of manual saves, 0..9
+
+// The question flag of gScreens that belongs to kind.
+int32_t* GetQuestionFlag(int32_t kind) {
+    switch (kind) {
+    case YESNO_OVERWRITE:
+        return &gScreens.askOverwrite;
+    case YESNO_TITLE:
+        return &gScreens.askTitle;
+    case YESNO_QUIT:
+        return &gScreens.askQuit;
+    default:
+        return nullptr;
     }
 }
 
-// Not built yet: the dialog never opens, so there is nothing to close.
-void HideYesnoWnd() {
-    NOT_BUILT_YET();
+// The part index (image - 1) of button b (0 yes, 1 no): selected or not.
+int32_t GetButtonPart(int32_t b) {
+    return gYesno.answer == b ? b + 3 : b + 1;
 }
 
-int32_t HitTestYesno(int32_t /*x*/, int32_t /*y*/) {
-    NOT_BUILT_YET();
-    return -1;
+// Blends part k into the frame at its place in the dialog through mask.
+void BlendPart(int32_t k, const uint8_t* mask) {
+    const QipEntry& e = gYesno.part[k];
+    int32_t w = static_cast<int32_t>(e.width);
+    int32_t h = static_cast<int32_t>(e.height);
+    // The base lies at the dialog's corner; a button at its offset inside.
+    int32_t x = YESNO_X + (k == 0 ? 0 : static_cast<int32_t>(e.x));
+    int32_t y = YESNO_Y + (k == 0 ? 0 : static_cast<int32_t>(e.y));
+    MaskPlane plane = {mask, w, h};
+    BlendSurface({w, h}, {x, y}, {0, 0}, SLOT_FRAME, SLOT_FRAME, SLOT_YESNO + k, {x, y}, 0, &plane,
+                 BLEND_MASK);
+}
+
+// Part k through its own mask weakened to f: 1, or 0 when the copy cannot
+// be allocated.
+int BlendPartFaded(int32_t k, double f) {
+    const QipEntry& e = gYesno.part[k];
+    size_t n = static_cast<size_t>(e.width) * e.height;
+    uint8_t* raw = nullptr;
+    uint8_t* bytes = nullptr;
+    if (gYesno.mask[k] == nullptr || !AllocAligned8(n, &bytes, &raw)) {
+        return 0;
+    }
+    for (size_t i = 0; i < n; i++) {
+        bytes[i] = static_cast<uint8_t>(static_cast<int32_t>(gYesno.mask[k][i] * f));
+    }
+    BlendPart(k, bytes);
+    free(raw);
+    return 1;
+}
+
+// The overwrite question answered yes: the selected row of the shown page
+// is saved again and its row refreshed. A page or row out of range (no row
+// selected) saves nothing.
+void OverwriteSelectedRow() {
+    int32_t page = gSaveLoad.page;
+    int32_t row = gSaveLoad.hover;
+    if (page < 0 || page >= kSaveLoadPages || row < 1 || row > SAVELOAD_ROWS) {
+        return;
+    }
+    SaveGame(page * SAVELOAD_ROWS + row, 0);
+    RefreshSaveLoadRow(row);
+}
+
+// The close request turns into the quit question once nothing runs that the
+// request must wait for.
+int32_t IsCloseHeld() {
+    return gTrans.active || (gShake.type != 0 && gShake.count >= 1) || gScene.movesRunning ||
+                   gScene.zoomAnimsRunning || gMsg.timed
+               ? 1
+               : 0;
+}
+
+} // namespace
+
+int32_t OpenYesno(int32_t kind, int32_t selection) {
+    int32_t* flag = GetQuestionFlag(kind);
+    if (flag == nullptr) {
+        return 0;
+    }
+    // A dialog still fading out gives its slots and masks up first.
+    CloseYesno();
+    gYesno.fading = 0;
+    char sheet[16];
+    char masks[16];
+    snprintf(sheet, sizeof sheet, "yesno%d.qip", kind);
+    snprintf(masks, sizeof masks, "yesno%d.msk", kind);
+    int32_t n = GetQipImageCount(CHIP_ARCHIVE, sheet);
+    // A sheet without the base and both buttons in their two states cannot
+    // be drawn, and one of more images than the table holds is damaged.
+    int ok = n >= YESNO_IMAGE_COUNT && n <= YESNO_PART_COUNT;
+    for (int32_t i = 1; ok && i <= n; i++) {
+        uint32_t bpp = 0;
+        ok = LoadQipToSurfaceEx(SLOT_YESNO + i - 1, static_cast<uint32_t>(i), &gYesno.part[i - 1],
+                                &bpp, CHIP_ARCHIVE, sheet);
+    }
+    // Each mask has its image's size, and the hit mask the base's, so that
+    // each is read only at its own size.
+    for (int32_t i = 1; ok && i <= n; i++) {
+        ok =
+            LoadPictureMask(static_cast<uint32_t>(i), masks, CHIP_ARCHIVE, gYesno.part[i - 1].width,
+                            gYesno.part[i - 1].height, &gYesno.maskRaw[i - 1], &gYesno.mask[i - 1]);
+    }
+    if (ok) {
+        ok = LoadPictureMask(1, kHitMaskFile, CHIP_ARCHIVE, gYesno.part[0].width,
+                             gYesno.part[0].height, &gYesno.hitMaskRaw, &gYesno.hitMask);
+    }
+    if (!ok) {
+        CloseYesno();
+        // No question is asked: its flag must not hold the game or answer a
+        // later dialog.
+        *flag = 0;
+        return 0;
+    }
+    *flag = 1;
+    gYesno.redraw = 1;
+    gYesno.answer = selection;
+    gYesno.open = 1;
+    ShowYesnoWnd();
+    return 1;
+}
+
+void CloseYesno() {
+    for (int32_t k = 0; k < YESNO_PART_COUNT; k++) {
+        FreeSlot(SLOT_YESNO + k);
+        free(gYesno.maskRaw[k]);
+        gYesno.maskRaw[k] = nullptr;
+        gYesno.mask[k] = nullptr;
+    }
+    free(gYesno.hitMaskRaw);
+    gYesno.hitMaskRaw = nullptr;
+    gYesno.hitMask = nullptr;
+}
+
+void ShowYesnoWnd() {
+    if (GetEffectSkip() == 0) {
+        gYesno.fading = 1;
+        gYesno.fadeIn = 1;
+        gYesno.fadeStep = 1;
+    } else {
+        gYesno.fading = 0;
+    }
+}
+
+void HideYesnoWnd() {
+    // A quit answered yes leaves at once: the program ends in the next frame.
+    if (GetEffectSkip() == 0 && !(gScreens.askQuit && gYesno.answer == 0)) {
+        gYesno.fading = 1;
+        gYesno.fadeIn = 0;
+        gYesno.fadeStep = 1;
+    } else {
+        gYesno.fading = 0;
+        CloseYesno();
+    }
+    gYesno.finished = 1;
+    gYesno.open = 0;
+    if (!gScreens.saveOpen && !gScreens.loadOpen && !gCfg.open && gScene.menuBgBuilt) {
+        ResumeTimers(0);
+        InvalidateMenuBg();
+        RedrawGameScreen(0, 0);
+    }
+}
+
+void DrawYesno(int32_t frames) {
+    if (gYesno.fading) {
+        StepYesnoFade(frames);
+        return;
+    }
+    if (gYesno.mask[0] == nullptr) {
+        return;
+    }
+    BlendPart(0, gYesno.mask[0]);
+    for (int32_t b = 0; b < 2; b++) {
+        int32_t k = GetButtonPart(b);
+        BlendPart(k, gYesno.mask[k]);
+    }
+    gYesno.redraw = 0;
+}
+
+int32_t StepYesnoFade(int32_t frames) {
+    if (!gYesno.fading || gYesno.mask[0] == nullptr) {
+        return 0;
+    }
+    double f = gYesno.fadeIn ? gYesno.fadeStep * 0.1 : 1.0 - gYesno.fadeStep * 0.1;
+    if (!BlendPartFaded(0, f)) {
+        return 0;
+    }
+    for (int32_t b = 0; b < 2; b++) {
+        if (!BlendPartFaded(GetButtonPart(b), f)) {
+            return 0;
+        }
+    }
+    gYesno.fadeStep += frames;
+    if (gYesno.fadeStep > YESNO_FADE_STEPS) {
+        gYesno.fading = 0;
+        if (!gYesno.fadeIn) {
+            CloseYesno();
+        }
+    }
+    return 1;
+}
+
+int32_t HitTestYesno(int32_t x, int32_t y) {
+    if (gYesno.hitMask == nullptr) {
+        return -1;
+    }
+    int32_t w = static_cast<int32_t>(gYesno.part[0].width);
+    int32_t h = static_cast<int32_t>(gYesno.part[0].height);
+    if (x < YESNO_X || x >= YESNO_X + w || y < YESNO_Y || y >= YESNO_Y + h) {
+        return -1;
+    }
+    int32_t v = gYesno.hitMask[static_cast<size_t>(y - YESNO_Y) * w + (x - YESNO_X)];
+    // Bytes other than 1 (yes) and 2 (no) belong to no button.
+    return v == 1 || v == 2 ? v - 1 : -1;
+}
+
+void HandleYesnoResult(WndHandle window) {
+    if (gYesno.finished) {
+        if (gScreens.askQuit) {
+            if (gYesno.answer == 0) {
+                QuitGame(window);
+            }
+            gYesno.finished = 0;
+            gScreens.askQuit = 0;
+        }
+        if (gScreens.askTitle) {
+            if (gYesno.answer == 0) {
+                CloseSaveLoad(0);
+                CloseCfgScreen(0);
+                if (!ResetGame()) {
+                    ReportScriptError(window, kScriptErrorFile, kTitleScriptFile);
+                    QuitGame(window);
+                    return;
+                }
+            }
+            gYesno.finished = 0;
+            gScreens.askTitle = 0;
+        }
+        if (gScreens.askOverwrite) {
+            if (gYesno.answer == 0) {
+                OverwriteSelectedRow();
+            }
+            gYesno.finished = 0;
+            gScreens.askOverwrite = 0;
+            if (gScreens.glideBack) {
+                StartCursorMoveBack(kGlideBackMs);
+                gScreens.glideBack = 0;
+            }
+        }
+    }
+    // While something runs the request stays pending for a later frame.
+    if (!IsCloseHeld() && TakeCloseRequest()) {
+        // Over an open question or the popup menu the request is dropped.
+        if (!gYesno.open && !IsSysmenuOpen()) {
+            if (!gScreens.saveOpen && !gScreens.loadOpen && !gCfg.open && !gBlog.screenOpen) {
+                InvalidateMenuBg();
+                DrawMenuBg();
+            }
+            OpenYesno(YESNO_QUIT, -1);
+        }
+    }
+}
+
+int32_t IsYesnoShown() {
+    return gYesno.open || gYesno.fading ? 1 : 0;
 }

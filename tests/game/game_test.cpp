@@ -12,6 +12,7 @@
 #include "game/autosave.h"
 #include "game/game.h"
 #include "game/resident.h"
+#include "game/sysmenu.h"
 #include "input/cursor.h"
 #include "game/screens.h"
 #include "game/sysfile.h"

@@ -18,6 +18,7 @@
 #include "game/saveload.h"
 #include "game/savegame.h"
 #include "game/screens.h"
+#include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
 #include "kit/arc.h"
@@ -183,7 +184,11 @@ void RunCases(HandlersTest& t, const std::vector<Case>& cases) {
         gMsgWnd.fading = 0;
         gSelWnd.fading = 0;
         gTrans.active = 0;
+        CloseYesno();
         gYesno = {};
+        gScreens.askQuit = gScreens.askTitle = gScreens.askOverwrite = 0;
+        gSysmenu.open = gSysmenu.fading = gSysmenu.hover = 0;
+        ResumeTimers(0);
         gScriptVars.v[kChoiceVar] = 0;
         gScriptVars.v[kMarkVar] = 0;
         StopAllVoices();
@@ -380,7 +385,11 @@ TEST_F(HandlersTest, KeysOnTheGameScreen) {
              ShowVoicedMsg(1);
              gSettings.RButtonMode = 0;
          },
-         [] { PressKeys(Key(KEY_TAB)); }, [](HandlersTest&) { EXPECT_EQ(gMsg.hidden, 0); }},
+         [] { PressKeys(Key(KEY_TAB)); },
+         [](HandlersTest&) {
+             EXPECT_EQ(gMsg.hidden, 0);
+             EXPECT_EQ(IsSysmenuOpen(), 1);
+         }},
         {"TAB does nothing during timed text",
          [](HandlersTest&) {
              ShowVoicedMsg(0);

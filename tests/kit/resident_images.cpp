@@ -1,5 +1,6 @@
 #include "kit/resident_images.h"
 
+#include "kit/dialog_images.h"
 #include "kit/draw.h"
 
 namespace kit {
@@ -38,19 +39,11 @@ std::vector<ChipEntry> ResidentMenuChipEntries() {
             }));
     AddPair(&out, "rain", DrawSolid(4, 24, 0, 0, 0xA0B0D0),
             DrawMask(4, 24, [](uint32_t i, uint32_t) { return i == 1 || i == 2 ? 200u : 0u; }));
-    // The popup menu: a panel and two button strips, their masks, and a hit
-    // mask with the button ids.
-    std::vector<QipImageSource> sheet = {DrawSolid(200, 240, 300, 180, 0x203048),
-                                         DrawSolid(160, 32, 20, 40, 0x4060A0),
-                                         DrawSolid(160, 32, 20, 40, 0x80A0E0)};
-    std::vector<QipImageSource> sheetMasks;
-    for (const QipImageSource& s : sheet)
-        sheetMasks.push_back(Opaque(s.width, s.height));
-    out.push_back({"sysmenu.qip", BuildQip(sheet, 24)});
-    out.push_back({"sysmenu.msk", BuildMsk(sheetMasks)});
-    out.push_back({"sysmnip.msk", BuildMsk({DrawMask(200, 240, [](uint32_t, uint32_t j) {
-                       return j >= 40 && j < 200 ? 1u + (j - 40) / 40 : 0u;
-                   })})});
+    // The popup menu: the base, its six items plain, highlighted and locked,
+    // their masks and the hit mask with the item numbers.
+    out.push_back({"sysmenu.qip", BuildQip(SysmenuSheet(), 24)});
+    out.push_back({"sysmenu.msk", BuildMsk(SysmenuMasks())});
+    out.push_back({"sysmnip.msk", BuildMsk({SysmenuHitMask()})});
     // The menu background's dimming picture: one colour at one strength.
     AddPair(&out, "tdfilt", DrawSolid(800, 600, 0, 0, kDimFilterRgb),
             DrawMask(800, 600, [](uint32_t, uint32_t) { return kDimFilterMask; }));

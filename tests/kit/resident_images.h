@@ -12,7 +12,7 @@
 
 namespace kit {
 
-constexpr uint32_t kSysmenuImages = 3;       // images in "sysmenu.qip" (and "sysmenu.msk")
+constexpr uint32_t kSysmenuImages = 15;      // images in "sysmenu.qip" (and "sysmenu.msk")
 constexpr uint32_t kDimFilterRgb = 0x102040; // "tdfilt.qip": one colour over the screen
 constexpr uint32_t kDimFilterMask = 160;     // "tdfilt.msk": the same value everywhere
 

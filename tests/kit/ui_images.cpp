@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/dialog_images.h"
 #include "kit/draw.h"
 #include "kit/resident_images.h"
 #include "kit/sel_images.h"
@@ -137,6 +138,8 @@ std::vector<ChipEntry> ResidentChipEntries() {
     all.insert(all.end(), sel.begin(), sel.end());
     std::vector<ChipEntry> menu = ResidentMenuChipEntries();
     all.insert(all.end(), menu.begin(), menu.end());
+    std::vector<ChipEntry> dialogs = YesnoChipEntries();
+    all.insert(all.end(), dialogs.begin(), dialogs.end());
     return all;
 }
 

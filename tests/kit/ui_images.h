@@ -46,7 +46,8 @@ QipImageSource FaceMask();
 // ("WinBase0.qip", "WinBase0.msk", "Winip0.msk"), "clkwait.qip",
 // "clkwait.msk", the face "face01" (.qip, .msk) and the choice rows
 // ("SelWnd0.qip", "SelWnd0.msk", "SelWnd1.qip", "SelWnd1.msk") and the other
-// resident pictures of kit/resident_images.h, so that game set-up finds every
+// resident pictures of kit/resident_images.h, and the yes/no dialogs' sheets
+// of kit/dialog_images.h, so that game set-up finds every
 // image and mask it loads. extra entries
 // (name with extension) are added to their types; one with the name of a
 // resident entry replaces it.

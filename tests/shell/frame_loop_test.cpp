@@ -13,6 +13,8 @@
 #include "script/opcodes.h"
 #include "script/script.h"
 #include "base/cfg.h"
+#include "game/screens.h"
+#include "game/yesno.h"
 #include "input/input.h"
 #include "shell/shell.h"
 #include "test_util.h"
@@ -123,10 +125,15 @@ TEST_F(FrameLoopTest, AnInactiveWindowRunsNoGameCode) {
     EXPECT_GE(gFrames.back().now - kClockStart, 285u);
 }
 
-TEST_F(FrameLoopTest, CloseRequestEndsTheGameThroughTheOrderlyPath) {
-    EXPECT_EQ(Run("100 close\n", 60000), 0);
+// The window's close asks the quit question, which holds the script; nobody
+// answers, and the host's end request (the run time used up) still ends the
+// game through the orderly path.
+TEST_F(FrameLoopTest, CloseRequestAsksAndTheHostsEndEndsTheGameThroughTheOrderlyPath) {
+    EXPECT_EQ(Run("100 close\n", 1000), 0);
     ASSERT_FALSE(gFrames.empty());
     EXPECT_LE(gFrames.back().now - kClockStart, 130u);
+    EXPECT_EQ(gYesno.open, 1);
+    EXPECT_EQ(gScreens.askQuit, 1);
     // The way out wrote the settings back.
     kit::Bytes bytes;
     ASSERT_EQ(kit::ReadFileBytes(tmp_ / "store.reg", &bytes), 1);
