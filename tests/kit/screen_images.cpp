@@ -99,6 +99,22 @@ std::vector<CfgItemRect> CfgItemRects() {
 
 } // namespace
 
+std::vector<CfgItemPlace> CfgItemPlaces() {
+    std::vector<CfgItemPlace> out;
+    for (const CfgItemRect& r : CfgItemRects())
+        out.push_back({r.item, r.image, r.rect.l, r.rect.t, r.rect.r, r.rect.b});
+    return out;
+}
+
+std::vector<CfgGroupPlace> CfgGroupPlaces() {
+    return {
+        {1, 4, 0, 0, 384, 36},       {5, 6, 0, 44, 384, 80},      {7, 8, 0, 88, 384, 124},
+        {9, 10, 400, 0, 696, 60},    {11, 20, 400, 64, 696, 124}, {21, 22, 0, 188, 340, 224},
+        {23, 24, 0, 232, 340, 268},  {25, 26, 356, 188, 696, 224}, {27, 70, 0, 332, 404, 472},
+        {71, 72, 416, 332, 696, 388}, {73, 74, 416, 396, 696, 452}, {76, 77, 356, 232, 696, 268},
+    };
+}
+
 uint32_t BlogButtonY(uint32_t b) {
     static const uint32_t kY[6] = {0, 40, 80, 470, 510, 556};
     return b >= 1 && b <= 5 ? kY[b] : 0;

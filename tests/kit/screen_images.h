@@ -52,6 +52,21 @@ constexpr uint32_t kCfgBarX = 84, kCfgBarY = 400, kCfgBarW = 240, kCfgBarH = 104
 constexpr uint32_t kCfgScreenMask = 128;
 std::vector<QipImageSource> CfgSheetImages();
 std::vector<QipImageSource> CfgSheetMasks();
+// Where each settings item lies: its rectangle {l, t, r, b} in the
+// coordinates of the sheet image (0-based) whose position places it.
+struct CfgItemPlace {
+    uint32_t item;
+    uint32_t image;
+    uint32_t l, t, r, b;
+};
+std::vector<CfgItemPlace> CfgItemPlaces();
+// The twelve item groups (first and last item) with their label rectangles
+// in images 1 and 2.
+struct CfgGroupPlace {
+    uint32_t first, last;
+    uint32_t l, t, r, b;
+};
+std::vector<CfgGroupPlace> CfgGroupPlaces();
 // 800 x 600: the settings item under each pixel (the items' rectangles moved
 // to where their images lie), else 0.
 QipImageSource CfgHitMask();
