@@ -395,6 +395,19 @@ void CloseBlog() {
     StartTrans(BLOG_OPEN_TRANS_KIND, BLOG_CLOSE_MS);
 }
 
+void RestoreBlogView() {
+    if (!gBlog.screenOpen) {
+        return;
+    }
+    RedrawGameScreen(0, 0);
+    int32_t count = 0;
+    while (count < BLOG_SHEET_MAX_IMAGES && gBlogView.parts[count].width != 0) {
+        count++;
+    }
+    PrecomposeUiParts("blog.msk", BLOG_SHEET_FIRST_SLOT, gBlogView.parts, count);
+    RequestRedraw(1);
+}
+
 int32_t CanBlogPageUp() {
     return gBlogView.topLine != 0;
 }

@@ -73,6 +73,10 @@ void GetBlogTextLine(const char* text, int32_t n, char* out);
 // Draws the screen into the back scene surface (with gScreens.fullRedraw the
 // text rows are rendered again, and the request is cleared).
 void DrawBlog();
+// After the display's surfaces were re-created and reloaded: an open screen
+// composes its reloaded sheet over the game screen again and is redrawn whole
+// in the next frame.
+void RestoreBlogView();
 // The hit mask's id at the screen point, 0 outside it.
 int32_t HitTestBlog(int32_t x, int32_t y);
 // The view can move up (top line not 0) / down (lines below the last row).

@@ -560,6 +560,16 @@ void CloseCfgScreen(uint32_t extraMs) {
     RedrawMsgText(0);
 }
 
+void RestoreCfgScreen() {
+    if (!gCfg.open) {
+        return;
+    }
+    gScreens.fullRedraw = 1;
+    RedrawGameScreen(0, 0);
+    PrecomposeUiParts("cfgbg.msk", SLOT_SCREEN, gCfg.parts, CFG_SHEET_IMAGES);
+    gCfg.changed = 1;
+}
+
 int32_t DrawCfgScreen(int32_t force) {
     if (!force && !gCfg.changed) {
         return 0;

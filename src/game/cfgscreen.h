@@ -79,6 +79,9 @@ int32_t MoveCfgCursorRight();
 // The selected item acts: a setting changes (with its effect on the sounds,
 // the display or the cursor), or the screen closes.
 void ApplyCfgItem(WndHandle window);
+// After the display's surfaces were re-created and reloaded: an open screen
+// composes its reloaded sheet over the game screen again and is redrawn whole.
+void RestoreCfgScreen();
 // Cuts a NUL-terminated double-byte text to at most maxBytes bytes without
 // splitting a character (the buffer holds at least maxBytes + 1 bytes).
 void TruncateMbcs(char* text, int32_t maxBytes);

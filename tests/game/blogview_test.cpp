@@ -353,6 +353,12 @@ TEST_F(ScreenTest, BlogScreenMatchesTheKitsComposition) {
                           int32_t(img.x), int32_t(img.y));
         }
         EXPECT_EQ(kit::DiffRgb(SlotRgb(gScene.backScene), want), "");
+        // A display restore composes the reloaded sheet again.
+        ASSERT_EQ(RecreateSlots(), 1);
+        RedrawAfterRestore();
+        EXPECT_EQ(gScreens.screenRedraw, 1);
+        DrawBlog();
+        EXPECT_EQ(kit::DiffRgb(SlotRgb(gScene.backScene), want), "");
         CloseBlog();
         gTrans.active = 0;
     }

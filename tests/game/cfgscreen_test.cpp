@@ -114,17 +114,22 @@ TEST_F(CfgScreenTest, ItemsChangeTheSettings) {
         {"auto skip on", 7, [&] { s.AutoSkip = 0; }, [&] { return s.AutoSkip; }, 1, 1},
         {"auto skip off as it is", 8, [&] { s.AutoSkip = 0; }, [&] { return s.AutoSkip; }, 0, 0},
         {"auto delay 7", 17, [&] { s.AutoMsg = 2; }, [&] { return s.AutoMsg; }, 7, 1},
-        {"auto delay as it is still redraws", 15, [&] { s.AutoMsg = 5; }, [&] { return s.AutoMsg; }, 5, 1},
+        {"auto delay as it is still redraws", 15, [&] { s.AutoMsg = 5; }, [&] { return s.AutoMsg; },
+         5, 1},
         {"effect skip on", 24, [&] { s.EffectSkip = 0; }, [&] { return s.EffectSkip; }, 1, 1},
         {"effect skip off", 23, [&] { s.EffectSkip = 1; }, [&] { return s.EffectSkip; }, 0, 1},
         {"system cursor", 26, [&] { s.SystemDraw = 0; }, [&] { return s.SystemDraw; }, 1, 1},
         {"game cursor as it is", 25, [&] { s.SystemDraw = 0; }, [&] { return s.SystemDraw; }, 0, 0},
         {"voice volume 600", 33, [&] { s.Volume[3] = 1000; }, [&] { return s.Volume[3]; }, 600, 1},
-        {"voice volume as it is", 33, [&] { s.Volume[3] = 600; }, [&] { return s.Volume[3]; }, 600, 0},
+        {"voice volume as it is", 33, [&] { s.Volume[3] = 600; }, [&] { return s.Volume[3]; }, 600,
+         0},
         {"muted voice volume changes, the mute stays", 30,
-         [&] { s.Volume[3] = 1000, s.Mute[3] = 1; }, [&] { return s.Volume[3] + s.Mute[3]; }, 301, 1},
-        {"other voices' volume 100", 39, [&] { s.Volume[2] = 1000; }, [&] { return s.Volume[2]; }, 100, 1},
-        {"effects' volume 1000", 59, [&] { s.Volume[1] = 0; }, [&] { return s.Volume[1]; }, 1000, 1},
+         [&] { s.Volume[3] = 1000, s.Mute[3] = 1; }, [&] { return s.Volume[3] + s.Mute[3]; }, 301,
+         1},
+        {"other voices' volume 100", 39, [&] { s.Volume[2] = 1000; }, [&] { return s.Volume[2]; },
+         100, 1},
+        {"effects' volume 1000", 59, [&] { s.Volume[1] = 0; }, [&] { return s.Volume[1]; }, 1000,
+         1},
         {"music volume 200", 62, [&] { s.Volume[0] = 1000; }, [&] { return s.Volume[0]; }, 200, 1},
         {"voice mute on", 27, [&] { s.Mute[3] = 0; }, [&] { return s.Mute[3]; }, 1, 1},
         {"other voices' mute off", 38, [&] { s.Mute[2] = 1; }, [&] { return s.Mute[2]; }, 0, 1},
@@ -132,8 +137,10 @@ TEST_F(CfgScreenTest, ItemsChangeTheSettings) {
         {"music mute on", 60, [&] { s.Mute[0] = 0; }, [&] { return s.Mute[0]; }, 1, 1},
         {"laughter off", 72, [&] { s.DisableLaugh = 0; }, [&] { return s.DisableLaugh; }, 1, 1},
         {"laughter on", 71, [&] { s.DisableLaugh = 1; }, [&] { return s.DisableLaugh; }, 0, 1},
-        {"sound when inactive", 73, [&] { s.DeactiveSnd = 0; }, [&] { return s.DeactiveSnd; }, 1, 1},
-        {"no sound when inactive", 74, [&] { s.DeactiveSnd = 1; }, [&] { return s.DeactiveSnd; }, 0, 1},
+        {"sound when inactive", 73, [&] { s.DeactiveSnd = 0; }, [&] { return s.DeactiveSnd; }, 1,
+         1},
+        {"no sound when inactive", 74, [&] { s.DeactiveSnd = 1; }, [&] { return s.DeactiveSnd; }, 0,
+         1},
         {"TV frame on", 76, [&] { s.TVFrame = 0; }, [&] { return s.TVFrame; }, 1, 1},
         {"TV frame off as it is", 77, [&] { s.TVFrame = 0; }, [&] { return s.TVFrame; }, 0, 0},
         {"full screen from a window switches", 21, [&] { gToggles = 0, gDisplay.windowed = 1; },
@@ -281,7 +288,9 @@ kit::RgbImage CfgModel(const std::vector<kit::RgbImage>& looks, int32_t hover) {
         kit::PasteRgb(&want, looks[image], int32_t(l), int32_t(t), r - l, b - t,
                       int32_t(images[image].x + l), int32_t(images[image].y + t));
     };
-    auto whole = [&](uint32_t image) { piece(image, 0, 0, images[image].width, images[image].height); };
+    auto whole = [&](uint32_t image) {
+        piece(image, 0, 0, images[image].width, images[image].height);
+    };
     std::vector<kit::CfgGroupPlace> groups = kit::CfgGroupPlaces();
     auto groupOf = [&](int32_t item) -> int32_t {
         for (size_t g = 0; g < groups.size(); g++)
@@ -298,23 +307,43 @@ kit::RgbImage CfgModel(const std::vector<kit::RgbImage>& looks, int32_t hover) {
     const Settings& s = gSettings;
     auto selected = [&](int32_t item) -> bool {
         switch (item) {
-        case 1: case 2: case 3: case 4: return s.MsgSpeed == item - 1;
-        case 5: return s.SkipType != 0;
-        case 6: return s.SkipType == 0;
-        case 7: return s.AutoSkip != 0;
-        case 8: return s.AutoSkip == 0;
-        case 21: return s.DisplayMode != 0;
-        case 22: return s.DisplayMode == 0;
-        case 23: return s.EffectSkip == 0;
-        case 24: return s.EffectSkip != 0;
-        case 25: return s.SystemDraw == 0;
-        case 26: return s.SystemDraw != 0;
-        case 76: return s.TVFrame != 0;
-        case 77: return s.TVFrame == 0;
-        case 71: return s.DisableLaugh == 0;
-        case 72: return s.DisableLaugh != 0;
-        case 73: return s.DeactiveSnd != 0;
-        case 74: return s.DeactiveSnd == 0;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+            return s.MsgSpeed == item - 1;
+        case 5:
+            return s.SkipType != 0;
+        case 6:
+            return s.SkipType == 0;
+        case 7:
+            return s.AutoSkip != 0;
+        case 8:
+            return s.AutoSkip == 0;
+        case 21:
+            return s.DisplayMode != 0;
+        case 22:
+            return s.DisplayMode == 0;
+        case 23:
+            return s.EffectSkip == 0;
+        case 24:
+            return s.EffectSkip != 0;
+        case 25:
+            return s.SystemDraw == 0;
+        case 26:
+            return s.SystemDraw != 0;
+        case 76:
+            return s.TVFrame != 0;
+        case 77:
+            return s.TVFrame == 0;
+        case 71:
+            return s.DisableLaugh == 0;
+        case 72:
+            return s.DisableLaugh != 0;
+        case 73:
+            return s.DeactiveSnd != 0;
+        case 74:
+            return s.DeactiveSnd == 0;
         }
         return false;
     };
@@ -327,7 +356,8 @@ kit::RgbImage CfgModel(const std::vector<kit::RgbImage>& looks, int32_t hover) {
     };
     whole(hover == 75 ? 4 : 3);
     for (size_t g = 0; g < groups.size(); g++)
-        piece(groupOf(hover) == int32_t(g) ? 2 : 1, groups[g].l, groups[g].t, groups[g].r, groups[g].b);
+        piece(groupOf(hover) == int32_t(g) ? 2 : 1, groups[g].l, groups[g].t, groups[g].r,
+              groups[g].b);
     for (int32_t item = 1; item <= 8; item++)
         choice(item);
     for (int32_t item : {9, 10}) {
@@ -344,7 +374,8 @@ kit::RgbImage CfgModel(const std::vector<kit::RgbImage>& looks, int32_t hover) {
     for (uint32_t r = 0; r < 4; r++) {
         int32_t cls = 3 - int32_t(r);
         int32_t mute = 27 + 11 * int32_t(r);
-        uint32_t image = (s.Mute[cls] ? 5 : 7) + (hover >= 27 && hover <= 70 ? 1 : 0) + (hover == mute ? 4 : 0);
+        uint32_t image =
+            (s.Mute[cls] ? 5 : 7) + (hover >= 27 && hover <= 70 ? 1 : 0) + (hover == mute ? 4 : 0);
         piece(image, 0, 28 * r, 20, 28 * r + 20);
         uint32_t v = uint32_t(s.Volume[cls] / 100);
         uint32_t edge = v == 0 ? 20 : 24 * v;
@@ -352,7 +383,8 @@ kit::RgbImage CfgModel(const std::vector<kit::RgbImage>& looks, int32_t hover) {
         if (v < 10)
             piece(26, edge, 28 * r, 240, 28 * r + 20);
         if (hover > mute && hover <= mute + 10)
-            piece(27, 24 * uint32_t(hover - mute - 1), 28 * r, 24 * uint32_t(hover - mute), 28 * r + 20);
+            piece(27, 24 * uint32_t(hover - mute - 1), 28 * r, 24 * uint32_t(hover - mute),
+                  28 * r + 20);
     }
     for (int32_t item : {71, 72, 73, 74})
         choice(item);
@@ -400,6 +432,16 @@ TEST_F(CfgScreenTest, ScreenMatchesTheKitsComposition) {
         gCfg.changed = 0;
         EXPECT_EQ(DrawCfgScreen(0), 0); // nothing changed: nothing drawn
     }
+    // After the display's surfaces were re-created (a display-mode switch) the
+    // sheet is composed again and the screen drawn as before.
+    SetCfgItem(0);
+    ASSERT_EQ(RecreateSlots(), 1);
+    RedrawAfterRestore();
+    ASSERT_EQ(DrawCfgScreen(0), 1);
+    kit::RgbImage got = SlotRgb(gScene.backScene);
+    kit::RgbImage want = CfgModel(looks, 0);
+    kit::PasteRgb(&want, got, 468, 60, 208, 28, 468, 60);
+    EXPECT_EQ(kit::DiffRgb(got, want), "");
 }
 
 } // namespace
