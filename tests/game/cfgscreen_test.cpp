@@ -278,117 +278,16 @@ TEST(CfgTruncate, NeverSplitsACharacter) {
     }
 }
 
-// The kit's model of the drawn screen for the settings and the hovered item.
-kit::RgbImage CfgModel(const std::vector<kit::RgbImage>& looks, int32_t hover) {
-    std::vector<kit::QipImageSource> images = kit::CfgSheetImages();
-    kit::RgbImage want = looks[0];
-    auto piece = [&](uint32_t image, uint32_t l, uint32_t t, uint32_t r, uint32_t b) {
-        if (r <= l || b <= t)
-            return;
-        kit::PasteRgb(&want, looks[image], int32_t(l), int32_t(t), r - l, b - t,
-                      int32_t(images[image].x + l), int32_t(images[image].y + t));
-    };
-    auto whole = [&](uint32_t image) {
-        piece(image, 0, 0, images[image].width, images[image].height);
-    };
-    std::vector<kit::CfgGroupPlace> groups = kit::CfgGroupPlaces();
-    auto groupOf = [&](int32_t item) -> int32_t {
-        for (size_t g = 0; g < groups.size(); g++)
-            if (item >= int32_t(groups[g].first) && item <= int32_t(groups[g].last))
-                return int32_t(g);
-        return -1;
-    };
-    auto place = [](int32_t item) {
-        for (const kit::CfgItemPlace& p : kit::CfgItemPlaces())
-            if (int32_t(p.item) == item)
-                return p;
-        return kit::CfgItemPlace{};
-    };
-    const Settings& s = gSettings;
-    auto selected = [&](int32_t item) -> bool {
-        switch (item) {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-            return s.MsgSpeed == item - 1;
-        case 5:
-            return s.SkipType != 0;
-        case 6:
-            return s.SkipType == 0;
-        case 7:
-            return s.AutoSkip != 0;
-        case 8:
-            return s.AutoSkip == 0;
-        case 21:
-            return s.DisplayMode != 0;
-        case 22:
-            return s.DisplayMode == 0;
-        case 23:
-            return s.EffectSkip == 0;
-        case 24:
-            return s.EffectSkip != 0;
-        case 25:
-            return s.SystemDraw == 0;
-        case 26:
-            return s.SystemDraw != 0;
-        case 76:
-            return s.TVFrame != 0;
-        case 77:
-            return s.TVFrame == 0;
-        case 71:
-            return s.DisableLaugh == 0;
-        case 72:
-            return s.DisableLaugh != 0;
-        case 73:
-            return s.DeactiveSnd != 0;
-        case 74:
-            return s.DeactiveSnd == 0;
-        }
-        return false;
-    };
-    auto choice = [&](int32_t item) {
-        uint32_t image = hover == item ? 15 : selected(item) ? 17 : 13;
-        if (groupOf(hover) >= 0 && groupOf(hover) == groupOf(item))
-            image++;
-        kit::CfgItemPlace p = place(item);
-        piece(image, p.l, p.t, p.r, p.b);
-    };
-    whole(hover == 75 ? 4 : 3);
-    for (size_t g = 0; g < groups.size(); g++)
-        piece(groupOf(hover) == int32_t(g) ? 2 : 1, groups[g].l, groups[g].t, groups[g].r,
-              groups[g].b);
-    for (int32_t item = 1; item <= 8; item++)
-        choice(item);
-    for (int32_t item : {9, 10}) {
-        kit::CfgItemPlace p = place(item);
-        piece((hover == item ? 21 : 19) + (hover == 9 || hover == 10 ? 1 : 0), p.l, p.t, p.r, p.b);
-    }
-    uint32_t a = uint32_t(s.AutoMsg);
-    piece(25, 0, 0, 24 * a, 24);
-    piece(23, 24 * a, 0, 240, 24);
-    if (hover >= 11 && hover <= 20)
-        piece(24, 24 * uint32_t(hover - 11), 0, 24 * uint32_t(hover - 10), 24);
-    for (int32_t item : {21, 22, 23, 24, 25, 26, 76, 77})
-        choice(item);
-    for (uint32_t r = 0; r < 4; r++) {
-        int32_t cls = 3 - int32_t(r);
-        int32_t mute = 27 + 11 * int32_t(r);
-        uint32_t image =
-            (s.Mute[cls] ? 5 : 7) + (hover >= 27 && hover <= 70 ? 1 : 0) + (hover == mute ? 4 : 0);
-        piece(image, 0, 28 * r, 20, 28 * r + 20);
-        uint32_t v = uint32_t(s.Volume[cls] / 100);
-        uint32_t edge = v == 0 ? 20 : 24 * v;
-        piece(s.Mute[cls] ? 29 : 28, 0, 28 * r, edge, 28 * r + 20);
-        if (v < 10)
-            piece(26, edge, 28 * r, 240, 28 * r + 20);
-        if (hover > mute && hover <= mute + 10)
-            piece(27, 24 * uint32_t(hover - mute - 1), 28 * r, 24 * uint32_t(hover - mute),
-                  28 * r + 20);
-    }
-    for (int32_t item : {71, 72, 73, 74})
-        choice(item);
-    return want;
+// The settings as the kit's model takes them.
+kit::CfgValues ValuesOf(const Settings& s) {
+    kit::CfgValues v;
+    v.msgSpeed = s.MsgSpeed, v.skipType = s.SkipType, v.autoSkip = s.AutoSkip;
+    v.autoMsg = s.AutoMsg, v.displayMode = s.DisplayMode, v.effectSkip = s.EffectSkip;
+    v.systemDraw = s.SystemDraw, v.tvFrame = s.TVFrame, v.disableLaugh = s.DisableLaugh;
+    v.deactiveSnd = s.DeactiveSnd;
+    for (int c = 0; c < 4; c++)
+        v.volume[c] = s.Volume[c], v.mute[c] = s.Mute[c];
+    return v;
 }
 
 TEST_F(CfgScreenTest, ScreenMatchesTheKitsComposition) {
@@ -424,7 +323,7 @@ TEST_F(CfgScreenTest, ScreenMatchesTheKitsComposition) {
         gCfg.changed = 1; // as a changed setting asks
         ASSERT_EQ(DrawCfgScreen(0), 1);
         kit::RgbImage got = SlotRgb(gScene.backScene);
-        kit::RgbImage want = CfgModel(looks, c.hover);
+        kit::RgbImage want = kit::CfgScreenRef(looks, c.hover, ValuesOf(gSettings));
         // The font-name box holds text: compared only for being drawn over the sheet.
         kit::PasteRgb(&want, got, 468, 60, 208, 28, 468, 60);
         EXPECT_EQ(kit::DiffRgb(got, want), "");
@@ -439,7 +338,7 @@ TEST_F(CfgScreenTest, ScreenMatchesTheKitsComposition) {
     RedrawAfterRestore();
     ASSERT_EQ(DrawCfgScreen(0), 1);
     kit::RgbImage got = SlotRgb(gScene.backScene);
-    kit::RgbImage want = CfgModel(looks, 0);
+    kit::RgbImage want = kit::CfgScreenRef(looks, 0, ValuesOf(gSettings));
     kit::PasteRgb(&want, got, 468, 60, 208, 28, 468, 60);
     EXPECT_EQ(kit::DiffRgb(got, want), "");
 }

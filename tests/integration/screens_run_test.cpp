@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "kit/arc.h"
+#include "kit/blend_ref.h"
+#include "kit/png.h"
 #include "kit/reg.h"
 #include "kit/screen_images.h"
 #include "kit/script_asm.h"
@@ -27,6 +29,7 @@ class ScreensRunTest : public testing::Test {
         kit::SetInstallValues(section, 2, tmp_ / "game", tmp_ / "game");
         ASSERT_EQ(kit::SetSettingNumbers(section, "Volume", {1000, 1000, 1000, 1000}), 1);
         ASSERT_EQ(kit::SetSettingNumbers(section, "MsgSpeed", {0}), 1);
+        ASSERT_EQ(kit::SetSettingNumbers(section, "AutoMsg", {5}), 1);
         ASSERT_EQ(kit::WriteRegFile(tmp_ / "store.reg", section), 1);
         kit::Bytes plain;
         std::string error;
@@ -93,6 +96,29 @@ TEST_F(ScreensRunTest, SettingsChangedOnTheScreenAreStored) {
     EXPECT_EQ(StoreNumber("Volume", 3), 600) << err_;
     EXPECT_EQ(StoreNumber("Volume", 2), 1000);
     EXPECT_EQ(StoreNumber("MsgSpeed", 0), 1) << err_;
+}
+
+// The settings screen as the player sees it once it has faded in: the sheet
+// composed over the (empty, black) game screen, every part at its place.
+TEST_F(ScreensRunTest, SettingsScreenDumpShowsTheSheet) {
+    ASSERT_EQ(Run("1500 dump cfg.png\n2000 end\n"), 0) << err_;
+    kit::PngImage png;
+    std::string error;
+    ASSERT_EQ(kit::ReadPng(tmp_ / "cfg.png", &png, &error), 1) << error << err_;
+    kit::RgbImage got = kit::RgbFromPng(png);
+    kit::RgbImage black;
+    black.width = 800;
+    black.height = 600;
+    black.rgb.assign(800 * 600 * 3, 0);
+    std::vector<kit::RgbImage> looks =
+        kit::PrecomposeSheetRef(black, kit::CfgSheetImages(), kit::CfgSheetMasks());
+    kit::CfgValues values;
+    values.autoMsg = 5;
+    for (int c = 0; c < 4; c++)
+        values.volume[c] = 1000;
+    kit::RgbImage want = kit::CfgScreenRef(looks, 0, values);
+    kit::PasteRgb(&want, got, 468, 60, 208, 28, 468, 60); // the font name's text
+    EXPECT_EQ(kit::DiffRgb(got, want), "");
 }
 
 } // namespace
