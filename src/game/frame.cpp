@@ -73,6 +73,7 @@ void DrawMenuScreens() {
     if (gCfg.open && !gTrans.active) {
         cfgDrew = DrawCfgScreen(gScreens.fullRedraw);
         gScreens.fullRedraw = 0;
+        gCfg.changed = 0;
     }
     if (gTrans.active) {
         UpdateTrans();

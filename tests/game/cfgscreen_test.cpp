@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "game/cfgscreen.h"
+#include "game/frame.h"
 #include "game/screens.h"
 #include "game/timers.h"
 #include "gfx/display.h"
@@ -331,6 +332,11 @@ TEST_F(CfgScreenTest, ScreenMatchesTheKitsComposition) {
         gCfg.changed = 0;
         EXPECT_EQ(DrawCfgScreen(0), 0); // nothing changed: nothing drawn
     }
+    // The frame update draws a change once and clears the request.
+    SetCfgItem(75);
+    UpdateFrame(15, INPUT_MODE_MOUSE, 100000);
+    EXPECT_EQ(gCfg.changed, 0);
+    EXPECT_EQ(DrawCfgScreen(0), 0);
     // After the display's surfaces were re-created (a display-mode switch) the
     // sheet is composed again and the screen drawn as before.
     SetCfgItem(0);
