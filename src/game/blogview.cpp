@@ -109,6 +109,12 @@ int32_t ChoiceCount(const BlogRecord& r) {
                : (r.choiceCount > BLOG_CHOICE_COUNT ? BLOG_CHOICE_COUNT : r.choiceCount);
 }
 
+// A message's line count as recorded; a loaded save's count is kept within
+// what a text field can hold, so the line arrays stay small.
+int32_t MessageLines(const BlogRecord& r) {
+    return r.lines < 0 ? 0 : (r.lines > BLOG_TEXT_SIZE ? BLOG_TEXT_SIZE : r.lines);
+}
+
 int32_t RecordLines(const BlogRecord& r) {
     if (r.isChoice) {
         int32_t n = 1;
@@ -117,8 +123,7 @@ int32_t RecordLines(const BlogRecord& r) {
         }
         return n;
     }
-    int32_t lines = r.lines < 0 ? 0 : r.lines;
-    return lines + (r.hasName ? 1 : 0);
+    return MessageLines(r) + (r.hasName ? 1 : 0);
 }
 
 int32_t CountViewLines() {
@@ -323,7 +328,7 @@ int32_t BuildBlogLines() {
             snprintf(buf, sizeof buf, "%s%s%s", kOpenBracket, name, kCloseBracket);
             add(index, 0, buf);
         }
-        for (int32_t l = 0; l < r.lines; l++) {
+        for (int32_t l = 0; l < MessageLines(r); l++) {
             char line[BLOG_LINE_TEXT_SIZE];
             GetBlogTextLine(r.text, l, line);
             add(index, 0, line);

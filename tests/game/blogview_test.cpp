@@ -135,6 +135,15 @@ TEST_F(ScreenTest, BlogLinesFromTheRing) {
         EXPECT_EQ(BuiltLines(), c.want);
         FreeBlogView();
     }
+    // Line counts of a damaged ring stay within a text field's lines.
+    PutRecords({{"a"}, {"b"}});
+    gBlog.records[0].lines = 0x7FFFFFFF;
+    gBlog.records[1].lines = 0x7FFFFFFF;
+    ASSERT_EQ(BuildBlogLines(), 1);
+    EXPECT_EQ(gBlogView.lineCount, 2 * BLOG_TEXT_SIZE + 1);
+    EXPECT_EQ(gBlogView.lineTexts[0], std::string("a"));
+    EXPECT_EQ(gBlogView.lineTexts[1], std::string(""));
+    FreeBlogView();
 }
 
 TEST_F(ScreenTest, BlogScrolling) {
