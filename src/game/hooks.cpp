@@ -14,6 +14,7 @@
 #include "scene/hooks.h"
 #include "script/hooks.h"
 #include "script/script.h"
+#include "text/blog.h"
 #include "text/hooks.h"
 #include "text/msg.h"
 
@@ -26,6 +27,20 @@ int32_t IsAnyScreenOpen() {
 void RedrawOpenYesno() {
     if (gYesno.open)
         gYesno.redraw = 1;
+}
+
+// A display restore redraws only the open page or dialog, the backlog screen
+// included (it does not hold the script, so the script's question leaves it out).
+int32_t IsPageOrDialogOpen() {
+    return IsAnyScreenOpen() || gBlog.screenOpen;
+}
+
+// The surfaces came back after a display restore: the face is composed again
+// and an open full-screen page rebuilds its sheet.
+void RestoreSurfaces() {
+    InvalidateFace();
+    RestoreCfgScreen();
+    RestoreBlogView();
 }
 
 int32_t IsYesnoOpen() {
@@ -70,7 +85,7 @@ void OpenCfgScreenForScript() {
 } // namespace
 
 void ConnectGameHooks() {
-    SetSceneHooks({InvalidateMsgBackground, InvalidateFace, IsAnyScreenOpen, IsMsgSkipping});
+    SetSceneHooks({InvalidateMsgBackground, RestoreSurfaces, IsPageOrDialogOpen, IsMsgSkipping});
     SetTextHooks({ArmAutoMode, RedrawOpenYesno, IsYesnoOpen, IsSysmenuOpen, IsAutoOn, IsSaveLocked,
                   HasQuickSave, IsQuickSaveLit, PutOutQuickSave, StopLipSync,
                   GetHoveredBlogRecord});

@@ -1,14 +1,15 @@
-// The flags the full-screen pages share, and the openers of the save/load and
-// settings screens.
+// The flags the full-screen pages share, and the opener of the save/load
+// screen (the settings screen is in game/cfgscreen.h).
 //
-// Not built yet: the screens. The openers open nothing meanwhile, so a script
-// that asks for a screen simply goes on.
+// Not built yet: the save/load screen. Its opener opens nothing meanwhile, so
+// a script that asks for it simply goes on.
 #pragma once
 
 #include <cstdint>
 
 #include "base/consts.h"
 #include "base/wnd_handle.h"
+#include "game/cfgscreen.h"
 #include "gfx/thumb.h"
 #include "input/input.h"
 
@@ -16,6 +17,8 @@ struct ScreenFlags {
     int32_t saveOpen;      // the save screen is up
     int32_t loadOpen;      // the load screen is up
     int32_t fromScript;    // opened by the script: no switch between save and load
+    int32_t screenRedraw;  // redraw the open full-screen page in the next frame
+    int32_t fullRedraw;    // that redraw also renders the page's text again
     int32_t saveLock;      // quick save, quick load and the menu's save and load are off
     int32_t askQuit;       // the open yes/no question is the quit question
     int32_t askTitle;      // the open yes/no question is the return to the title
@@ -25,11 +28,6 @@ struct ScreenFlags {
     ThumbnailPlanes thumb; // the scene thumbnail (NULL when none)
 };
 extern ScreenFlags gScreens;
-
-struct CfgScreen {
-    int32_t open; // the settings screen is up
-};
-extern CfgScreen gCfg;
 
 // The chapter title shown by the save and load screens (at most 26 bytes).
 extern char gChapterTitle[CHAPTER_TITLE_SIZE];
@@ -42,27 +40,9 @@ enum SaveLoadMode : int32_t {
 // Opens the save (SAVELOAD_SAVE) or load screen over the paused game,
 // forgetting the hovered row when resetHover is set.
 void OpenSaveLoad(int32_t resetHover, int32_t mode);
-// Opens the settings screen on the given page.
-void OpenCfgScreen(int32_t page);
 // Closes the save/load screen; the paused timers resume with extraMs more.
 // Not built yet: nothing (the screen never opens).
 void CloseSaveLoad(uint32_t extraMs);
-
-// The settings screen's input (not built yet: the screen never opens, and
-// each of these does nothing or answers 0).
-// The keyboard's moves of the selected item: the item selected after the move.
-int32_t MoveCfgCursorUp();
-int32_t MoveCfgCursorDown();
-int32_t MoveCfgCursorLeft();
-int32_t MoveCfgCursorRight();
-// Selects item, asking for a redraw when it changed.
-void SetCfgItem(int32_t item);
-// The item under the screen point, 0 none.
-int32_t HitTestCfg(int32_t x, int32_t y);
-// The selected item acts (a setting changes, a page turns, the screen closes).
-void ApplyCfgItem(WndHandle window);
-// Closes the settings screen; the paused timers resume with extraMs more.
-void CloseCfgScreen(uint32_t extraMs);
 
 // The script's save lock: quick save, quick load and the menu's save and
 // load are off while it is nonzero.

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "game/autosave.h"
+#include "game/cfgscreen.h"
 #include "game/game.h"
 #include "game/timers.h"
 #include "gfx/display.h"
@@ -117,6 +118,8 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         FailAfterWindow(window, dxResult + 6);
         return 0;
     }
+    // The settings screen's display-mode items switch the window's mode.
+    SetCfgDisplayToggle(ToggleDisplayMode);
     if (!InitGame(window, startScript)) {
         ReleaseDirectX();
         FailAfterWindow(window, IDS_APP_INIT_ERROR);
