@@ -19,12 +19,6 @@ int IsSaveExist(int32_t slot, int32_t isAuto) {
     return PlatFindFile(GetSaveFilePath(slot, isAuto).c_str(), &size) ? 1 : 0;
 }
 
-// Not built yet: reading the files' write times; no save is found.
-int32_t FindNewestSave(int32_t /*isAuto*/) {
-    NOT_BUILT_YET();
-    return -1;
-}
-
 // Not built yet: the screen is never loaded.
 int32_t IsSaveLoadLoaded() {
     NOT_BUILT_YET();

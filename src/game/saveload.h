@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/wnd_handle.h"
+#include "game/autosave.h"
 
 constexpr int32_t SAVELOAD_ROWS = 4;       // saves on a page
 constexpr int32_t QUICK_SAVE_AS_SLOT = 44; // the quick save counts as slot 44 for the page
@@ -24,10 +25,6 @@ extern SaveLoadScreen gSaveLoad;
 std::string GetSaveFilePath(int32_t slot, int32_t isAuto);
 // 1 when the save file exists.
 int IsSaveExist(int32_t slot, int32_t isAuto);
-// The newest existing save: 1..3 for auto saves, 1..43 or 99 for manual and
-// quick saves, -1 when none. Not built yet: the files' write times are not
-// read, so it reports none.
-int32_t FindNewestSave(int32_t isAuto);
 
 // The save/load screen's input (the screen itself is not built yet: it is
 // never loaded meanwhile, and each of these does nothing or answers 0).

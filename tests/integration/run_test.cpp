@@ -172,7 +172,6 @@ const std::vector<std::string> kDemoNotBuilt = {
     "DrawOverlayPic",
     "DrawSysmenu",
     "DrawTransKernel (kind 43)", // the quick load's transition
-    "FindNewestSave",
     "HandleYesnoResult",
     "InitInput",
     "IsSaveLoadLoaded",
@@ -180,7 +179,6 @@ const std::vector<std::string> kDemoNotBuilt = {
     "LoadEffectSet",
     "ReadInputState",
     "ReleaseInput",
-    "RunAutoSave",
     "ShowSysCursor",
     "StartInputTimer",
     "UpdateWeather",
