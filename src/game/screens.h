@@ -16,6 +16,8 @@ struct ScreenFlags {
     int32_t saveOpen;      // the save screen is up
     int32_t loadOpen;      // the load screen is up
     int32_t fromScript;    // opened by the script: no switch between save and load
+    int32_t screenRedraw;  // redraw the open full-screen page in the next frame
+    int32_t fullRedraw;    // that redraw also renders the page's text again
     int32_t saveLock;      // quick save, quick load and the menu's save and load are off
     int32_t askQuit;       // the open yes/no question is the quit question
     int32_t thumbValid;    // thumb holds a scene thumbnail for the next save
