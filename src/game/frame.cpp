@@ -1,6 +1,7 @@
 #include "game/frame.h"
 
 #include "base/consts.h"
+#include "game/saveload.h"
 #include "game/screens.h"
 #include "game/yesno.h"
 #include "gfx/blend.h"
@@ -37,18 +38,13 @@ namespace pending {
 void DrawFullText(int32_t /*frames*/) {
     NOT_BUILT_YET();
 }
-// The screens and their redraw requests (the backlog screen's open flag is
+// The other screens (the backlog screen's open flag is
 // gBlog's; only its drawing is missing).
-int32_t screenRedraw = 0;
-int32_t fullRedraw = 0;
 int32_t sysmenuOpen = 0;
 int32_t yesnoFading = 0;
 int32_t DrawCfgScreen(int32_t /*force*/) {
     NOT_BUILT_YET();
     return 0;
-}
-void DrawSaveLoad() {
-    NOT_BUILT_YET();
 }
 void DrawBlog() {
     NOT_BUILT_YET();
@@ -80,32 +76,32 @@ int AnyMenuScreenOpen() {
 void DrawMenuScreens() {
     int32_t cfgDrew = 0;
     if (gCfg.open && !gTrans.active) {
-        cfgDrew = pending::DrawCfgScreen(pending::fullRedraw);
-        pending::fullRedraw = 0;
+        cfgDrew = pending::DrawCfgScreen(gScreens.fullRedraw);
+        gScreens.fullRedraw = 0;
     }
     if (gTrans.active) {
         UpdateTrans();
         return;
     }
     if (gScreens.saveOpen || gScreens.loadOpen) {
-        if (pending::screenRedraw) {
-            pending::DrawSaveLoad();
+        if (gScreens.screenRedraw) {
+            DrawSaveLoad();
             SwapScenes();
-            pending::screenRedraw = 0;
+            gScreens.screenRedraw = 0;
         }
     } else {
         if (gCfg.open && cfgDrew) {
             SwapScenes();
         }
-        if (gBlog.screenOpen && pending::screenRedraw) {
+        if (gBlog.screenOpen && gScreens.screenRedraw) {
             pending::DrawBlog();
             SwapScenes();
-            pending::screenRedraw = 0;
+            gScreens.screenRedraw = 0;
         }
         if ((pending::sysmenuOpen || (gYesno.open && !gCfg.open && !gBlog.screenOpen)) &&
-            pending::screenRedraw) {
+            gScreens.screenRedraw) {
             DrawMenuBg();
-            pending::screenRedraw = 0;
+            gScreens.screenRedraw = 0;
         }
     }
     CopyShownScene();

@@ -8,17 +8,8 @@ ScreenFlags gScreens;
 CfgScreen gCfg;
 char gChapterTitle[CHAPTER_TITLE_SIZE];
 
-// Not built yet: the save and load screen; nothing opens.
-void OpenSaveLoad(int32_t /*resetHover*/, int32_t /*mode*/) {
-    NOT_BUILT_YET();
-}
-
 // Not built yet: the settings screen; nothing opens.
 void OpenCfgScreen(int32_t /*page*/) {
-    NOT_BUILT_YET();
-}
-
-void CloseSaveLoad(uint32_t /*extraMs*/) {
     NOT_BUILT_YET();
 }
 

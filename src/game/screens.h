@@ -1,7 +1,7 @@
 // The flags the full-screen pages share, and the openers of the save/load and
 // settings screens.
 //
-// Not built yet: the screens. The openers open nothing meanwhile, so a script
+// Not built yet: the settings screen. Its opener opens nothing meanwhile, so a script
 // that asks for a screen simply goes on.
 #pragma once
 
@@ -20,6 +20,8 @@ struct ScreenFlags {
     int32_t fullRedraw;    // that redraw also renders the page's text again
     int32_t saveLock;      // quick save, quick load and the menu's save and load are off
     int32_t askQuit;       // the open yes/no question is the quit question
+    int32_t askOverwrite;  // the open yes/no question is the save screen's overwrite question
+    int32_t glideBack;     // the cursor glided onto the yes/no dialog and glides back after it
     int32_t thumbValid;    // thumb holds a scene thumbnail for the next save
     ThumbnailPlanes thumb; // the scene thumbnail (NULL when none)
 };
@@ -39,12 +41,14 @@ enum SaveLoadMode : int32_t {
 };
 
 // Opens the save (SAVELOAD_SAVE) or load screen over the paused game,
-// forgetting the hovered row when resetHover is set.
-void OpenSaveLoad(int32_t resetHover, int32_t mode);
+// forgetting the hovered row when resetHover is set, and fades it in. 1, or 0
+// when its sheet, masks or buffers cannot be made: nothing stays open then
+// and the timers run on.
+int OpenSaveLoad(int32_t resetHover, int32_t mode);
 // Opens the settings screen on the given page.
 void OpenCfgScreen(int32_t page);
-// Closes the save/load screen; the paused timers resume with extraMs more.
-// Not built yet: nothing (the screen never opens).
+// Closes the save/load screen, dropping the scene thumbnail taken for it; the
+// paused timers resume with extraMs more.
 void CloseSaveLoad(uint32_t extraMs);
 
 // The settings screen's input (not built yet: the screen never opens, and

@@ -14,6 +14,12 @@ void HandleYesnoResult(WndHandle window) {
     }
 }
 
+// Not built yet: the dialog; no question can be asked.
+int32_t OpenYesno(int32_t /*kind*/, int32_t /*selection*/) {
+    NOT_BUILT_YET();
+    return 0;
+}
+
 // Not built yet: the dialog never opens, so there is nothing to close.
 void HideYesnoWnd() {
     NOT_BUILT_YET();

@@ -21,6 +21,15 @@ extern YesnoDlg gYesno;
 // request into the quit question; the first step of every frame's timers.
 void HandleYesnoResult(WndHandle window);
 
+// Dialog kinds.
+constexpr int32_t YESNO_OVERWRITE = 1; // overwrite the save in the selected slot
+constexpr int32_t YESNO_TITLE = 2;     // return to the title
+constexpr int32_t YESNO_QUIT = 3;      // quit the program
+
+// Opens the question of kind with the button selection selected (-1 none, 0
+// yes); the caller has set the question's flag. 1, or 0 when the dialog
+// cannot be shown. Not built yet: no dialog opens; 0.
+int32_t OpenYesno(int32_t kind, int32_t selection);
 // Closes the dialog with its answer; the next frame's timers carry it out.
 // Not built yet: nothing.
 void HideYesnoWnd();

@@ -174,7 +174,6 @@ const std::vector<std::string> kDemoNotBuilt = {
     "DrawTransKernel (kind 43)", // the quick load's transition
     "HandleYesnoResult",
     "InitInput",
-    "IsSaveLoadLoaded",
     "IsSysmenuOpen",
     "LoadEffectSet",
     "ReadInputState",
