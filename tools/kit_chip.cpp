@@ -1,6 +1,7 @@
 // tessivon-kit chip: the resident interface archive (CHIP.ARC) with the
 // pictures the kit draws, and any files given added as entries.
 #include "kit/kit.h"
+#include "kit/saveload_images.h"
 #include "kit/scene_images.h"
 #include "kit/ui_images.h"
 #include "kit_tool.h"
@@ -11,6 +12,9 @@ int RunChip(const std::vector<std::string>& args) {
     // The scene pictures of the demo: backgrounds, sprites, an animation and
     // the rule image.
     std::vector<kit::ChipEntry> extra = kit::SceneChipEntries();
+    // The save and load screens' sheets.
+    std::vector<kit::ChipEntry> saveload = kit::SaveLoadChipEntries();
+    extra.insert(extra.end(), saveload.begin(), saveload.end());
     for (size_t i = 1; i < args.size(); ++i) {
         kit::ChipEntry e;
         size_t slash = args[i].find_last_of('/');

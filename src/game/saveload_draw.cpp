@@ -24,13 +24,13 @@ constexpr int32_t kScreenH = 600;
 // Sheet parts: the base, the row frames (normal, hovered; pages 0..9 and
 // page 10), the slot labels of pages 0..10, the tabs, the buttons.
 constexpr int32_t kPartBase = 0;
-constexpr int32_t kPartFrame = 1;       // + 1 on page 10
-constexpr int32_t kPartFrameHover = 3;  // + 1 on page 10
-constexpr int32_t kPartLabels = 5;      // + page
-constexpr int32_t kPartTabs = 16;       // normal; + 1 hovered; + 2 current page
-constexpr int32_t kPartSwitch = 19;     // + 1 hovered
-constexpr int32_t kPartClose = 21;      // + 1 hovered
-constexpr int32_t kPartCount = 23;      // parts the screen draws
+constexpr int32_t kPartFrame = 1;      // + 1 on page 10
+constexpr int32_t kPartFrameHover = 3; // + 1 on page 10
+constexpr int32_t kPartLabels = 5;     // + page
+constexpr int32_t kPartTabs = 16;      // normal; + 1 hovered; + 2 current page
+constexpr int32_t kPartSwitch = 19;    // + 1 hovered
+constexpr int32_t kPartClose = 21;     // + 1 hovered
+constexpr int32_t kPartCount = 23;     // parts the screen draws
 constexpr int32_t kLabelW = 128;
 // Tabs: cells of 40 x 16 on a 48 x 16 pitch, six to a line; the tab of page
 // 10 is 88 wide at (192, 16).
@@ -67,8 +67,11 @@ struct BltBuilder {
         if (!HasPart(part) || n >= 63 || w <= 0 || h <= 0) {
             return;
         }
-        list[n++] = {gScene.backScene, SLOT_SCREEN + part, {sx, sy, sx + w, sy + h},
-                     {x, y, x + w, y + h}, 0};
+        list[n++] = {gScene.backScene,
+                     SLOT_SCREEN + part,
+                     {sx, sy, sx + w, sy + h},
+                     {x, y, x + w, y + h},
+                     0};
     }
     void AddWhole(int32_t part) {
         if (!HasPart(part)) {
@@ -98,7 +101,8 @@ std::string RowFile(int32_t r) {
     if (r == SAVELOAD_ROWS - 1) {
         return GetSaveFilePath(QUICK_SAVE_SLOT, 0);
     }
-    return gSaveLoad.asaveOrder[r] > 0 ? GetSaveFilePath(gSaveLoad.asaveOrder[r], 1) : std::string();
+    return gSaveLoad.asaveOrder[r] > 0 ? GetSaveFilePath(gSaveLoad.asaveOrder[r], 1)
+                                       : std::string();
 }
 
 void DrawLayerText(int32_t colour, int32_t x, int32_t y, int32_t cellW, int32_t cellH,
@@ -159,8 +163,8 @@ void DrawNewMark() {
     }
     MaskPlane mask = {gResident.newMark.bytes, w, h};
     BlendPos at = {kNewX, kNewY + SAVELOAD_ROW_PITCH * r};
-    BlendSurface({kNewW, kNewH}, at, {cellX, 0}, gScene.backScene, gScene.backScene,
-                 SLOT_NEW_MARK, at, 0, &mask, BLEND_MASK);
+    BlendSurface({kNewW, kNewH}, at, {cellX, 0}, gScene.backScene, gScene.backScene, SLOT_NEW_MARK,
+                 at, 0, &mask, BLEND_MASK);
 }
 
 } // namespace
@@ -178,8 +182,8 @@ void DrawSaveSummary(int32_t row, int32_t y, int32_t x, int32_t colour) {
             }
             char line[SUMMARY_CHOICE_SIZE + 16];
             snprintf(line, sizeof line, "%d.%s", int(m + 1), s.choices[k]);
-            DrawLayerText(colour, x + kSumIndent, y + kSumTop + kSumLine * m, kSumCellW,
-                          kSumCellH, line);
+            DrawLayerText(colour, x + kSumIndent, y + kSumTop + kSumLine * m, kSumCellW, kSumCellH,
+                          line);
             ++m;
         }
         return;
@@ -281,8 +285,11 @@ void DrawSaveLoad() {
             continue;
         }
         int32_t y = kThumbY + SAVELOAD_ROW_PITCH * r;
-        thumbs.list[thumbs.n++] = {gScene.backScene, slot, {0, 0, SAVE_THUMB_W, SAVE_THUMB_H},
-                                   {kThumbX, y, kThumbX + SAVE_THUMB_W, y + SAVE_THUMB_H}, 0};
+        thumbs.list[thumbs.n++] = {gScene.backScene,
+                                   slot,
+                                   {0, 0, SAVE_THUMB_W, SAVE_THUMB_H},
+                                   {kThumbX, y, kThumbX + SAVE_THUMB_W, y + SAVE_THUMB_H},
+                                   0};
     }
     thumbs.Run();
 
@@ -292,9 +299,9 @@ void DrawSaveLoad() {
         BlendSurface({kTextRect.right - kTextRect.left, kTextRect.bottom - kTextRect.top}, at, at,
                      gScene.backScene, gScene.backScene, SLOT_SAVE_TEXT, at, 0, &mask, BLEND_MASK);
     } else {
-        BltEntry list[2] = {{gScene.backScene, SLOT_SAVE_TEXT, kTextRect, kTextRect,
-                             BLTFAST_SRCCOLORKEY},
-                            {BLT_LIST_END, 0, {}, {}, 0}};
+        BltEntry list[2] = {
+            {gScene.backScene, SLOT_SAVE_TEXT, kTextRect, kTextRect, BLTFAST_SRCCOLORKEY},
+            {BLT_LIST_END, 0, {}, {}, 0}};
         BltList(list);
     }
 }
