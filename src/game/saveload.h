@@ -108,7 +108,15 @@ void ShowSavePage(int32_t page);
 // the scene surfaces after it); renders the text layer again when fullRedraw
 // is set.
 void DrawSaveLoad();
-// Draws a row's summary into the text layer, its lines from (x + 32, y + 30).
+constexpr int32_t SUMMARY_LINE_BYTES = 48; // bytes of message text on a summary line
+// The bytes of text on its first summary line: up to the two characters
+// backslash, n (then *skip is 2, the break is dropped) or up to 48 bytes,
+// never splitting a double-byte character (its lead byte goes to the next
+// line). The next line starts at text + result + *skip.
+int32_t GetSummaryLineBytes(const char* text, int32_t* skip);
+// Draws a row's summary into the text layer, its lines from (x + 32, y + 30):
+// the enabled choices numbered from 1, or the speaker in brackets and the
+// message text in lines of GetSummaryLineBytes.
 void DrawSaveSummary(int32_t row, int32_t y, int32_t x, int32_t colour);
 
 // Reads a save file's chapter title and summary. A file that is missing

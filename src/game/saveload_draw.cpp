@@ -48,7 +48,6 @@ constexpr int32_t kDateX = 514, kTimeX = 592, kDateY = 28, kDateCellW = 7, kDate
 constexpr int32_t kTitleX = 214, kTitleY = 23, kTitleCellW = 9, kTitleCellH = 18;
 constexpr int32_t kSummaryX = 200, kSummaryY = 18, kSumCellW = 8, kSumCellH = 16;
 constexpr int32_t kSumIndent = 32, kSumTop = 30, kSumTextTop = 48, kSumLine = 18;
-constexpr int32_t kSumLineBytes = 48;
 constexpr SlotRect kTextRect = {200, 18, 658, 534};
 constexpr int32_t kColourManual = 13, kColourAuto = 3, kColourQuick = 2;
 constexpr size_t kTextAlphaSize = size_t(kScreenW) * kScreenH;
@@ -169,6 +168,28 @@ void DrawNewMark() {
 
 } // namespace
 
+int32_t GetSummaryLineBytes(const char* text, int32_t* skip) {
+    int32_t n = 0;
+    *skip = 0;
+    while (text[n] != '\0' && n < SUMMARY_LINE_BYTES) {
+        if (text[n] == '\\' && text[n + 1] == 'n') {
+            *skip = 2;
+            break;
+        }
+        uint8_t c = uint8_t(text[n]);
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && text[n + 1] != '\0') {
+            if (n + 2 > SUMMARY_LINE_BYTES) {
+                break; // the character goes to the next line whole
+            }
+            n += 2;
+        } else {
+            n += 1;
+        }
+    }
+    return n;
+}
+
 void DrawSaveSummary(int32_t row, int32_t y, int32_t x, int32_t colour) {
     if (row < 0 || row >= SAVELOAD_ROWS) {
         return;
@@ -198,29 +219,15 @@ void DrawSaveSummary(int32_t row, int32_t y, int32_t x, int32_t colour) {
     const char* p = s.text;
     int32_t lineNo = 0;
     while (*p != '\0') {
-        char line[kSumLineBytes + 1];
-        int32_t n = 0;
-        while (p[n] != '\0' && n < kSumLineBytes && !(p[n] == '\\' && p[n + 1] == 'n')) {
-            uint8_t c = uint8_t(p[n]);
-            bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-            if (lead && p[n + 1] != '\0') {
-                if (n + 2 > kSumLineBytes) {
-                    break;
-                }
-                n += 2;
-            } else {
-                n += 1;
-            }
-        }
+        int32_t skip = 0;
+        int32_t n = GetSummaryLineBytes(p, &skip);
+        char line[SUMMARY_LINE_BYTES + 1];
         memcpy(line, p, size_t(n));
         line[n] = '\0';
         DrawLayerText(colour, x + kSumIndent, y + kSumTextTop + kSumLine * lineNo, kSumCellW,
                       kSumCellH, line);
         ++lineNo;
-        p += n;
-        if (p[0] == '\\' && p[1] == 'n') {
-            p += 2;
-        }
+        p += n + skip;
     }
 }
 

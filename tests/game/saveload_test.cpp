@@ -69,8 +69,7 @@ TEST(SaveLoadGrid, MovesFollowTheGridAndSkipWhatCannotBeTaken) {
         {"right at the end of the first tab line: next line from the right", 0, 0, 10, RIGHT, 17},
         {"right onto the switch button", 0, 0, 15, RIGHT, 16},
         {"right past the switch button opened by the script", 0, 1, 15, RIGHT, 17},
-        {"left from the first tab of the second line: line above from the left", 2, 0, 11, LEFT,
-         5},
+        {"left from the first tab of the second line: line above from the left", 2, 0, 11, LEFT, 5},
         {"left over the page's own tab", 1, 0, 7, LEFT, 5},
         {"down from the bottom line stays", 0, 0, 17, DOWN, 17},
         {"up from the first row stays", 0, 0, 1, UP, 1},
@@ -116,6 +115,32 @@ TEST(SaveLoadGrid, HitTestStaysInsideTheMask) {
     EXPECT_EQ(HitTestSaveLoad(9, 7), 0);
     gSaveLoad = {};
     gScreens = {};
+}
+
+// Summary lines: a break ends a line and is dropped, 48 bytes end a line,
+// and a double-byte character that would be cut goes to the next line whole.
+TEST(SaveLoadSummary, LinesEndAtBreaksAndAfterFortyEightBytes) {
+    std::string a47(47, 'a');
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t bytes, skip;
+    } cases[] = {
+        {"a break", "ab\\ncd", 2, 2},
+        {"a break at the start", "\\nx", 0, 2},
+        {"the end of the text", "abc", 3, 0},
+        {"48 bytes", std::string(60, 'b'), 48, 0},
+        {"a double-byte character at byte 47 moves on", a47 + "\x82\xA0z", 47, 0},
+        {"a double-byte character ending at byte 48 stays", std::string(46, 'c') + "\x82\xA0z", 48,
+         0},
+        {"a backslash alone is text", "a\\b", 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t skip = -1;
+        EXPECT_EQ(GetSummaryLineBytes(c.text.c_str(), &skip), c.bytes);
+        EXPECT_EQ(skip, c.skip);
+    }
 }
 
 struct SaveLoadTest : ::testing::Test {
@@ -224,9 +249,9 @@ TEST_F(SaveLoadTest, FramesMatchTheKitsComposition) {
         const char* what;
         int32_t mode, page, hover;
     } cases[] = {
-        {"save screen", SAVELOAD_SAVE, 0, 0},      {"load screen", SAVELOAD_LOAD, 0, 0},
-        {"a hovered row", SAVELOAD_SAVE, 0, 2},    {"a hovered tab", SAVELOAD_SAVE, 0, 9},
-        {"page 10, row 4", SAVELOAD_LOAD, 10, 4},  {"the switch button", SAVELOAD_SAVE, 3, 16},
+        {"save screen", SAVELOAD_SAVE, 0, 0},       {"load screen", SAVELOAD_LOAD, 0, 0},
+        {"a hovered row", SAVELOAD_SAVE, 0, 2},     {"a hovered tab", SAVELOAD_SAVE, 0, 9},
+        {"page 10, row 4", SAVELOAD_LOAD, 10, 4},   {"the switch button", SAVELOAD_SAVE, 3, 16},
         {"the close button", SAVELOAD_LOAD, 7, 17},
     };
     for (const Case& c : cases) {
@@ -259,14 +284,14 @@ TEST_F(SaveLoadTest, KeysSaveIntoPageTwoAndLoadItBack) {
     for (int i = 0; i < 4; ++i)
         Press(KEY_DOWN); // rows 2, 3, 4, then the tabs' second line (page 0's own is skipped)
     EXPECT_EQ(gSaveLoad.hover, 11);
-    Press(KEY_LEFT);  // the line above from the left: page 0's own tab is skipped
+    Press(KEY_LEFT); // the line above from the left: page 0's own tab is skipped
     EXPECT_EQ(gSaveLoad.hover, 6);
     Press(KEY_RIGHT);
     ASSERT_EQ(gSaveLoad.hover, 7); // the tab of page 2
     Press(KEY_RETURN);
     EXPECT_EQ(gSaveLoad.page, 2);
     EXPECT_EQ(gSaveLoad.hover, 8); // the focus moved on to the next tab
-    Press(KEY_UP); // nothing above the tab in its column: row 4, from the right
+    Press(KEY_UP);                 // nothing above the tab in its column: row 4, from the right
     EXPECT_EQ(gSaveLoad.hover, 4);
     Press(KEY_UP);
     ASSERT_EQ(gSaveLoad.hover, 3);
@@ -304,7 +329,8 @@ TEST_F(SaveLoadTest, KeysSaveIntoPageTwoAndLoadItBack) {
     again[kIsRead] = saved[kIsRead];
     for (size_t i = 0; i < saved.size(); ++i)
         if (again[i] != saved[i]) {
-            ADD_FAILURE() << "state byte " << i + 4 << ": " << int(again[i]) << " != " << int(saved[i]);
+            ADD_FAILURE() << "state byte " << i + 4 << ": " << int(again[i])
+                          << " != " << int(saved[i]);
             break;
         }
 }
@@ -371,6 +397,23 @@ TEST_F(SaveLoadTest, RowsShowTitlesAndSummariesAndRefuseDamagedFiles) {
     RunSaveLoadItem(WND_MAIN, 0);
     EXPECT_EQ(gScreens.loadOpen, 0);
     EXPECT_STREQ(gChapterTitle, "Chapter one");
+}
+
+// A save from the screen that cannot be written leaves what was there and
+// tells the player.
+TEST_F(SaveLoadTest, AFailedSaveFromTheScreenTellsThePlayer) {
+    std::filesystem::create_directories(SavePath(5) + "/in-the-way");
+    gSaveLoad.page = 1;
+    ASSERT_EQ(OpenSaveLoad(1, SAVELOAD_SAVE), 1);
+    Settle();
+    SetSaveLoadHover(1);
+    testing::internal::CaptureStderr();
+    RunSaveLoadItem(WND_MAIN, 0);
+    std::string notice = testing::internal::GetCapturedStderr();
+    EXPECT_NE(notice.find("messagebox: "), std::string::npos) << notice;
+    EXPECT_TRUE(std::filesystem::is_directory(SavePath(5)));
+    EXPECT_TRUE(std::filesystem::exists(SavePath(5) + "/in-the-way"));
+    EXPECT_EQ(gScreens.saveOpen, 1);
 }
 
 // A sheet that cannot be loaded: nothing opens, nothing stays held, and the
