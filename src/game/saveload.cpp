@@ -291,8 +291,8 @@ void SaveIntoSaveLoadRow(int32_t row) {
                        kSaveFailed);
         return;
     }
+    // The row shows the new save whole: its thumbnail, title and summary.
     LoadRow(row - 1);
-    gSaveLoad.newest = FindNewestSave(0);
     gScreens.fullRedraw = 1;
     gScreens.screenRedraw = 1;
     DrawSaveLoad();

@@ -299,7 +299,6 @@ TEST_F(SaveLoadTest, KeysSaveIntoPageTwoAndLoadItBack) {
     Press(KEY_RETURN);
     ASSERT_TRUE(std::filesystem::exists(SavePath(11)));
     EXPECT_TRUE(gSlotInfo[SLOT_SAVE_THUMB + 2].used); // the new row's thumbnail
-    EXPECT_EQ(gSaveLoad.newest, 11);
     Press(KEY_ESCAPE);
     EXPECT_EQ(gScreens.saveOpen, 0);
     EXPECT_EQ(gScreens.thumb, nullptr);
@@ -308,6 +307,7 @@ TEST_F(SaveLoadTest, KeysSaveIntoPageTwoAndLoadItBack) {
     ASSERT_EQ(OpenSaveLoad(1, SAVELOAD_LOAD), 1);
     Settle();
     EXPECT_EQ(gSaveLoad.page, 2);
+    EXPECT_EQ(gSaveLoad.newest, 11); // the NEW mark on the new save
     Press(KEY_DOWN);
     Press(KEY_DOWN);
     Press(KEY_DOWN);
