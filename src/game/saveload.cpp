@@ -291,6 +291,13 @@ void SaveIntoSaveLoadRow(int32_t row) {
                        kSaveFailed);
         return;
     }
+    RefreshSaveLoadRow(row);
+}
+
+void RefreshSaveLoadRow(int32_t row) {
+    if (!gSaveLoad.loaded || row < 1 || row > SAVELOAD_ROWS) {
+        return;
+    }
     // The row shows the new save whole: its thumbnail, title and summary.
     LoadRow(row - 1);
     gScreens.fullRedraw = 1;

@@ -152,3 +152,7 @@ void RunSaveLoadItem(WndHandle window, int32_t byMouse);
 // fades it in; a failed write leaves the old file whole and tells the player.
 // The save screen's direct save and the overwrite question's yes.
 void SaveIntoSaveLoadRow(int32_t row);
+// After a save into row (1..4) of the shown page: reads the row again (its
+// thumbnail, title and summary), redraws the screen and fades it in over
+// 300 ms. Nothing when the screen is not up.
+void RefreshSaveLoadRow(int32_t row);
