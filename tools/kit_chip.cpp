@@ -1,8 +1,10 @@
 // tessivon-kit chip: the resident interface archive (CHIP.ARC) with the
-// pictures the kit draws, and any files given added as entries.
+// pictures the kit draws (the scene's and the screens' too), and any files
+// given added as entries.
 #include "kit/kit.h"
 #include "kit/saveload_images.h"
 #include "kit/scene_images.h"
+#include "kit/screen_images.h"
 #include "kit/ui_images.h"
 #include "kit_tool.h"
 
@@ -15,6 +17,9 @@ int RunChip(const std::vector<std::string>& args) {
     // The save and load screens' sheets.
     std::vector<kit::ChipEntry> saveload = kit::SaveLoadChipEntries();
     extra.insert(extra.end(), saveload.begin(), saveload.end());
+    // The backlog and settings screens' sheets, masks and hit masks.
+    for (kit::ChipEntry& e : kit::ScreenChipEntries())
+        extra.push_back(std::move(e));
     for (size_t i = 1; i < args.size(); ++i) {
         kit::ChipEntry e;
         size_t slash = args[i].find_last_of('/');

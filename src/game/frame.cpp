@@ -2,6 +2,7 @@
 
 #include "base/consts.h"
 #include "game/saveload.h"
+#include "game/blogview.h"
 #include "game/screens.h"
 #include "game/yesno.h"
 #include "gfx/blend.h"
@@ -38,17 +39,9 @@ namespace pending {
 void DrawFullText(int32_t /*frames*/) {
     NOT_BUILT_YET();
 }
-// The other screens (the backlog screen's open flag is
-// gBlog's; only its drawing is missing).
+// The popup menu and the yes/no dialog's drawing.
 int32_t sysmenuOpen = 0;
 int32_t yesnoFading = 0;
-int32_t DrawCfgScreen(int32_t /*force*/) {
-    NOT_BUILT_YET();
-    return 0;
-}
-void DrawBlog() {
-    NOT_BUILT_YET();
-}
 void DrawSysmenu(int32_t /*frames*/) {
     NOT_BUILT_YET();
 }
@@ -76,8 +69,9 @@ int AnyMenuScreenOpen() {
 void DrawMenuScreens() {
     int32_t cfgDrew = 0;
     if (gCfg.open && !gTrans.active) {
-        cfgDrew = pending::DrawCfgScreen(gScreens.fullRedraw);
+        cfgDrew = DrawCfgScreen(gScreens.fullRedraw);
         gScreens.fullRedraw = 0;
+        gCfg.changed = 0;
     }
     if (gTrans.active) {
         UpdateTrans();
@@ -94,7 +88,7 @@ void DrawMenuScreens() {
             SwapScenes();
         }
         if (gBlog.screenOpen && gScreens.screenRedraw) {
-            pending::DrawBlog();
+            DrawBlog();
             SwapScenes();
             gScreens.screenRedraw = 0;
         }

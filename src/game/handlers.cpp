@@ -30,14 +30,6 @@ namespace {
 constexpr int32_t CLOSE_SCREEN_TRANS_KIND = 25;
 constexpr uint32_t CLOSE_SCREEN_MS = 300;
 
-// The backlog screen's items that the keys click.
-constexpr int32_t BLOG_ITEM_PAGE_UP = 1;
-constexpr int32_t BLOG_ITEM_LINE_UP = 2;
-constexpr int32_t BLOG_ITEM_LINE_DOWN = 3;
-constexpr int32_t BLOG_ITEM_PAGE_DOWN = 4;
-constexpr int32_t BLOG_ITEM_CLOSE = 5;
-constexpr int32_t BLOG_ITEM_FIRST_LINE = 6;
-
 constexpr int PAD_BUTTON1 = PAD_BUTTON0 + 1;
 constexpr int PAD_BUTTON2 = PAD_BUTTON0 + 2;
 constexpr int PAD_BUTTON3 = PAD_BUTTON0 + 3;

@@ -30,10 +30,6 @@ namespace {
 constexpr int32_t SYSMENU_FIRST_ITEM = 1;
 constexpr uint32_t SYSMENU_GLIDE_MS = 250;
 
-// The backlog's text rows: hovered items 6 .. 6 + 18.
-constexpr int32_t BLOG_ITEM_FIRST_LINE = 6;
-constexpr int32_t BLOG_VIEW_ROWS = 19;
-
 // The wheel steps of the current run over the backlog screen: the first step
 // of a run moves one line, the following ones two. A frame without wheel
 // movement ends the run.

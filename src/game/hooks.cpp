@@ -26,6 +26,14 @@ void RedrawOpenYesno() {
         gYesno.redraw = 1;
 }
 
+// The surfaces came back after a display restore: the face is composed again
+// and an open full-screen page rebuilds its sheet.
+void RestoreSurfaces() {
+    InvalidateFace();
+    RestoreCfgScreen();
+    RestoreBlogView();
+}
+
 int32_t IsYesnoOpen() {
     return gYesno.open;
 }
@@ -60,7 +68,7 @@ void OpenCfgScreenForScript() {
 } // namespace
 
 void ConnectGameHooks() {
-    SetSceneHooks({InvalidateMsgBackground, InvalidateFace, IsAnyScreenOpen, IsMsgSkipping});
+    SetSceneHooks({InvalidateMsgBackground, RestoreSurfaces, IsAnyScreenOpen, IsMsgSkipping});
     SetTextHooks({ArmAutoMode, RedrawOpenYesno, IsYesnoOpen, IsSysmenuOpen, IsAutoOn, IsSaveLocked,
                   HasQuickSave, IsQuickSaveLit, PutOutQuickSave, StopLipSync,
                   GetHoveredBlogRecord});

@@ -1,14 +1,12 @@
-// The flags the full-screen pages share, and the openers of the save/load and
-// settings screens.
-//
-// Not built yet: the settings screen. Its opener opens nothing meanwhile, so a script
-// that asks for a screen simply goes on.
+// The flags the full-screen pages share, and the opener of the save/load
+// screen (the settings screen is in game/cfgscreen.h).
 #pragma once
 
 #include <cstdint>
 
 #include "base/consts.h"
 #include "base/wnd_handle.h"
+#include "game/cfgscreen.h"
 #include "gfx/thumb.h"
 #include "input/input.h"
 
@@ -27,11 +25,6 @@ struct ScreenFlags {
 };
 extern ScreenFlags gScreens;
 
-struct CfgScreen {
-    int32_t open; // the settings screen is up
-};
-extern CfgScreen gCfg;
-
 // The chapter title shown by the save and load screens (at most 26 bytes).
 extern char gChapterTitle[CHAPTER_TITLE_SIZE];
 
@@ -45,27 +38,9 @@ enum SaveLoadMode : int32_t {
 // when its sheet, masks or buffers cannot be made: nothing stays open then
 // and the timers run on.
 int OpenSaveLoad(int32_t resetHover, int32_t mode);
-// Opens the settings screen on the given page.
-void OpenCfgScreen(int32_t page);
 // Closes the save/load screen, dropping the scene thumbnail taken for it; the
 // paused timers resume with extraMs more.
 void CloseSaveLoad(uint32_t extraMs);
-
-// The settings screen's input (not built yet: the screen never opens, and
-// each of these does nothing or answers 0).
-// The keyboard's moves of the selected item: the item selected after the move.
-int32_t MoveCfgCursorUp();
-int32_t MoveCfgCursorDown();
-int32_t MoveCfgCursorLeft();
-int32_t MoveCfgCursorRight();
-// Selects item, asking for a redraw when it changed.
-void SetCfgItem(int32_t item);
-// The item under the screen point, 0 none.
-int32_t HitTestCfg(int32_t x, int32_t y);
-// The selected item acts (a setting changes, a page turns, the screen closes).
-void ApplyCfgItem(WndHandle window);
-// Closes the settings screen; the paused timers resume with extraMs more.
-void CloseCfgScreen(uint32_t extraMs);
 
 // The script's save lock: quick save, quick load and the menu's save and
 // load are off while it is nonzero.

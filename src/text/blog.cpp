@@ -94,6 +94,10 @@ void CloseBlogScreen() {
     gBlog.screenOpen = 0;
 }
 
+void OpenBlogScreen() {
+    gBlog.screenOpen = 1;
+}
+
 int32_t IsBlogScreenOpen() {
     return gBlog.screenOpen;
 }

@@ -58,6 +58,8 @@ extern BlogRing gBlog;
 void ClearBlog();
 // The backlog screen counts as closed (a loaded game starts without it).
 void CloseBlogScreen();
+// The backlog screen counts as open (its view was built and drawn).
+void OpenBlogScreen();
 // 1 while the backlog screen is open.
 int32_t IsBlogScreenOpen();
 // Writes the ring (see BlogKind). value is the voice group (BLOG_VOICE) or the

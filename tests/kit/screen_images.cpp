@@ -99,6 +99,22 @@ std::vector<CfgItemRect> CfgItemRects() {
 
 } // namespace
 
+std::vector<CfgItemPlace> CfgItemPlaces() {
+    std::vector<CfgItemPlace> out;
+    for (const CfgItemRect& r : CfgItemRects())
+        out.push_back({r.item, r.image, r.rect.l, r.rect.t, r.rect.r, r.rect.b});
+    return out;
+}
+
+std::vector<CfgGroupPlace> CfgGroupPlaces() {
+    return {
+        {1, 4, 0, 0, 384, 36},        {5, 6, 0, 44, 384, 80},       {7, 8, 0, 88, 384, 124},
+        {9, 10, 400, 0, 696, 60},     {11, 20, 400, 64, 696, 124},  {21, 22, 0, 188, 340, 224},
+        {23, 24, 0, 232, 340, 268},   {25, 26, 356, 188, 696, 224}, {27, 70, 0, 332, 404, 472},
+        {71, 72, 416, 332, 696, 388}, {73, 74, 416, 396, 696, 452}, {76, 77, 356, 232, 696, 268},
+    };
+}
+
 uint32_t BlogButtonY(uint32_t b) {
     static const uint32_t kY[6] = {0, 40, 80, 470, 510, 556};
     return b >= 1 && b <= 5 ? kY[b] : 0;
@@ -269,6 +285,117 @@ std::vector<RgbImage> PrecomposeSheetRef(const RgbImage& game,
         }
     }
     return looks;
+}
+
+RgbImage CfgScreenRef(const std::vector<RgbImage>& looks, int32_t hover, const CfgValues& s) {
+    std::vector<QipImageSource> images = CfgSheetImages();
+    RgbImage want = looks[0];
+    auto piece = [&](uint32_t image, uint32_t l, uint32_t t, uint32_t r, uint32_t b) {
+        if (r <= l || b <= t)
+            return;
+        PasteRgb(&want, looks[image], int32_t(l), int32_t(t), r - l, b - t,
+                 int32_t(images[image].x + l), int32_t(images[image].y + t));
+    };
+    auto whole = [&](uint32_t image) {
+        piece(image, 0, 0, images[image].width, images[image].height);
+    };
+    std::vector<CfgGroupPlace> groups = CfgGroupPlaces();
+    auto groupOf = [&](int32_t item) -> int32_t {
+        for (size_t g = 0; g < groups.size(); g++)
+            if (item >= int32_t(groups[g].first) && item <= int32_t(groups[g].last))
+                return int32_t(g);
+        return -1;
+    };
+    auto place = [](int32_t item) {
+        for (const CfgItemPlace& p : CfgItemPlaces())
+            if (int32_t(p.item) == item)
+                return p;
+        return CfgItemPlace{};
+    };
+    auto selected = [&](int32_t item) -> bool {
+        switch (item) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+            return s.msgSpeed == item - 1;
+        case 5:
+            return s.skipType != 0;
+        case 6:
+            return s.skipType == 0;
+        case 7:
+            return s.autoSkip != 0;
+        case 8:
+            return s.autoSkip == 0;
+        case 21:
+            return s.displayMode != 0;
+        case 22:
+            return s.displayMode == 0;
+        case 23:
+            return s.effectSkip == 0;
+        case 24:
+            return s.effectSkip != 0;
+        case 25:
+            return s.systemDraw == 0;
+        case 26:
+            return s.systemDraw != 0;
+        case 76:
+            return s.tvFrame != 0;
+        case 77:
+            return s.tvFrame == 0;
+        case 71:
+            return s.disableLaugh == 0;
+        case 72:
+            return s.disableLaugh != 0;
+        case 73:
+            return s.deactiveSnd != 0;
+        case 74:
+            return s.deactiveSnd == 0;
+        }
+        return false;
+    };
+    auto choice = [&](int32_t item) {
+        uint32_t image = hover == item ? 15 : selected(item) ? 17 : 13;
+        if (groupOf(hover) >= 0 && groupOf(hover) == groupOf(item))
+            image++;
+        CfgItemPlace p = place(item);
+        piece(image, p.l, p.t, p.r, p.b);
+    };
+    whole(hover == 75 ? 4 : 3);
+    for (size_t g = 0; g < groups.size(); g++)
+        piece(groupOf(hover) == int32_t(g) ? 2 : 1, groups[g].l, groups[g].t, groups[g].r,
+              groups[g].b);
+    for (int32_t item = 1; item <= 8; item++)
+        choice(item);
+    for (int32_t item : {9, 10}) {
+        CfgItemPlace p = place(item);
+        piece((hover == item ? 21 : 19) + (hover == 9 || hover == 10 ? 1 : 0), p.l, p.t, p.r, p.b);
+    }
+    uint32_t a = uint32_t(s.autoMsg);
+    piece(25, 0, 0, 24 * a, 24);
+    piece(23, 24 * a, 0, 240, 24);
+    if (hover >= 11 && hover <= 20)
+        piece(24, 24 * uint32_t(hover - 11), 0, 24 * uint32_t(hover - 10), 24);
+    for (int32_t item : {21, 22, 23, 24, 25, 26, 76, 77})
+        choice(item);
+    for (uint32_t r = 0; r < 4; r++) {
+        int32_t cls = 3 - int32_t(r);
+        int32_t mute = 27 + 11 * int32_t(r);
+        uint32_t image =
+            (s.mute[cls] ? 5 : 7) + (hover >= 27 && hover <= 70 ? 1 : 0) + (hover == mute ? 4 : 0);
+        piece(image, 0, 28 * r, 20, 28 * r + 20);
+        uint32_t v = uint32_t(s.volume[cls] / 100);
+        uint32_t edge = v == 0 ? 20 : 24 * v;
+        piece(s.mute[cls] ? 29 : 28, 0, 28 * r, edge, 28 * r + 20);
+        if (v < 10)
+            piece(26, edge, 28 * r, 240, 28 * r + 20);
+        if (hover > mute && hover <= mute + 10)
+            piece(27, 24 * uint32_t(hover - mute - 1), 28 * r, 24 * uint32_t(hover - mute),
+                  28 * r + 20);
+    }
+    for (int32_t item : {71, 72, 73, 74})
+        choice(item);
+    return want;
 }
 
 } // namespace kit

@@ -52,6 +52,21 @@ constexpr uint32_t kCfgBarX = 84, kCfgBarY = 400, kCfgBarW = 240, kCfgBarH = 104
 constexpr uint32_t kCfgScreenMask = 128;
 std::vector<QipImageSource> CfgSheetImages();
 std::vector<QipImageSource> CfgSheetMasks();
+// Where each settings item lies: its rectangle {l, t, r, b} in the
+// coordinates of the sheet image (0-based) whose position places it.
+struct CfgItemPlace {
+    uint32_t item;
+    uint32_t image;
+    uint32_t l, t, r, b;
+};
+std::vector<CfgItemPlace> CfgItemPlaces();
+// The twelve item groups (first and last item) with their label rectangles
+// in images 1 and 2.
+struct CfgGroupPlace {
+    uint32_t first, last;
+    uint32_t l, t, r, b;
+};
+std::vector<CfgGroupPlace> CfgGroupPlaces();
 // 800 x 600: the settings item under each pixel (the items' rectangles moved
 // to where their images lie), else 0.
 QipImageSource CfgHitMask();
@@ -71,5 +86,19 @@ RgbImage CropRgb(const RgbImage& image, int32_t x, int32_t y, uint32_t w, uint32
 // Copies the window src of image to (x, y) of dst, clipped to dst.
 void PasteRgb(RgbImage* dst, const RgbImage& image, int32_t sx, int32_t sy, uint32_t w, uint32_t h,
               int32_t x, int32_t y);
+
+// The settings the screen shows, for the kit's model of it.
+struct CfgValues {
+    int32_t msgSpeed = 0, skipType = 0, autoSkip = 0, autoMsg = 0, displayMode = 0;
+    int32_t effectSkip = 0, systemDraw = 0, tvFrame = 0, disableLaugh = 0, deactiveSnd = 0;
+    int32_t volume[4] = {}; // by volume class: music, effects, other voices, voices
+    int32_t mute[4] = {};
+};
+// The kit's model of the drawn settings screen from the precomposed looks
+// (PrecomposeSheetRef of the settings sheet), the hovered item and the
+// settings: the background, close button, group labels, two-choice and font
+// buttons, the delay bar and the sound rows at the places of kit's sheet (the
+// font-name box's text is not modelled).
+RgbImage CfgScreenRef(const std::vector<RgbImage>& looks, int32_t hover, const CfgValues& values);
 
 } // namespace kit

@@ -1,0 +1,97 @@
+// A running game on the headless display with a kit-made CHIP.ARC that holds
+// the resident pictures and the backlog and settings sheets, a voice.arc and a
+// sound manager: the fixture of the full-screen pages' tests.
+#pragma once
+
+#include "gfx/display_fixture.h"
+#include "test_util.h"
+
+#include <string>
+#include <vector>
+
+#include "base/cfg.h"
+#include "game/game.h"
+#include "game/redraw.h"
+#include "gfx/slots.h"
+#include "kit/arc.h"
+#include "kit/blend_ref.h"
+#include "kit/screen_images.h"
+#include "kit/script_asm.h"
+#include "kit/ui_images.h"
+#include "scene/layers.h"
+#include "scene/trans.h"
+#include "sound/snd_fixture.h"
+#include "sound/sndmgr.h"
+
+namespace screentest {
+
+struct ScreenTest : ::testing::Test {
+    testutil::TempDir tmp;
+    SndMgr mgr{};
+
+    // The CHIP.ARC entries beside the resident ones (a test may replace or
+    // drop the screens' files).
+    virtual std::vector<kit::ChipEntry> ScreenEntries() { return kit::ScreenChipEntries(); }
+
+    void SetUp() override {
+        gfxtest::OpenDisplay(32);
+        gSettings = {};
+        sndtest::SetInstall(tmp.path(), tmp.path(), 2);
+        for (int c = 0; c < VOLUME_CLASS_COUNT; c++)
+            gSettings.Volume[c] = 1000;
+        gSettings.AutoMsg = 5;
+        WriteChip(ScreenEntries());
+        sndtest::WriteOggArc(tmp / "voice.arc", {{"v01", sndtest::Ogg({"tone:880:2000"})},
+                                                 {"v02", sndtest::Ogg({"tone:660:2000"})}});
+        sndtest::WriteOggArc(tmp / "se.arc", {{"loop", sndtest::Ogg({"tone:1000:2000"})}});
+        sndtest::WriteOggArc(tmp / "bgm.arc", {{"song", sndtest::Ogg({"tone:440:2000"})}});
+        kit::Bytes plain;
+        std::string error;
+        ASSERT_EQ(kit::AssembleScriptText("idle:\n OP_NEXT_FRAME\n OP_JUMP idle\n", &plain, &error),
+                  1)
+            << error;
+        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
+        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
+        ASSERT_EQ(InitGame({}, "START"), 1);
+        CreateSndMgr(&mgr, WND_MAIN, 1);
+        ASSERT_EQ(mgr.status, 0);
+        gSndMgr = &mgr;
+    }
+    void TearDown() override {
+        DestroySndMgr(&mgr);
+        gSndMgr = nullptr;
+        ReleaseGame();
+        gSettings = {};
+        gfxtest::CloseDisplay();
+    }
+    void WriteChip(const std::vector<kit::ChipEntry>& entries) {
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", entries), 1);
+    }
+
+    static kit::RgbImage SlotRgb(int32_t slot) {
+        int32_t w = 0, h = 0;
+        GetSurfaceSize(slot, &w, &h);
+        kit::RgbImage out;
+        out.width = uint32_t(w);
+        out.height = uint32_t(h);
+        out.rgb.resize(size_t(w) * h * 3);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                uint32_t rgb = gfxtest::PixelRgb(slot, x, y);
+                uint8_t* p = &out.rgb[(size_t(y) * w + x) * 3];
+                p[0] = uint8_t(rgb >> 16), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb);
+            }
+        return out;
+    }
+    static uint32_t RgbAt(const kit::RgbImage& img, int32_t x, int32_t y) {
+        const uint8_t* p = &img.rgb[(size_t(y) * img.width + size_t(x)) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    // The game screen as the screens see it when they open: drawn without text.
+    static kit::RgbImage GameScreen() {
+        RedrawGameScreen(0, 0);
+        return SlotRgb(SLOT_FRAME);
+    }
+};
+
+} // namespace screentest
