@@ -119,10 +119,13 @@ int32_t FindNewestSave(int32_t isAuto) {
         if (time - bestTime > 0) {
             best = slot;
             bestTime = time;
-        } else if (time == bestTime && best > 0) {
+        } else if (time == bestTime) {
+            // Without a best yet (a file of time 0) its tick counts as 0.
             uint32_t bestTick = 0;
             uint32_t tick = 0;
-            ReadSaveTick(best, isAuto, &bestTick);
+            if (best > 0) {
+                ReadSaveTick(best, isAuto, &bestTick);
+            }
             ReadSaveTick(slot, isAuto, &tick);
             if (tick > bestTick) {
                 best = slot;
@@ -169,13 +172,19 @@ void RunAutoSave() {
         }
         target = GetAutoSaveRotation(newest);
     }
-    // A capture replaces the block, so an earlier one is freed first.
-    gScreens.thumbValid = 0;
-    FreeThumbnail(&gScreens.thumb);
-    CaptureSceneThumbnail();
+    // A screen opened in this frame holds a thumbnail of this very moment
+    // for its own saves: the auto save uses it and leaves it to the screen.
+    int32_t captured = 0;
+    if (!gScreens.thumbValid) {
+        FreeThumbnail(&gScreens.thumb); // a capture replaces the block
+        CaptureSceneThumbnail();
+        captured = 1;
+    }
     SaveGame(target, 1);
-    gScreens.thumbValid = 0;
-    FreeThumbnail(&gScreens.thumb);
+    if (captured) {
+        gScreens.thumbValid = 0;
+        FreeThumbnail(&gScreens.thumb);
+    }
     gAutoSaveRequest = 0;
 }
 

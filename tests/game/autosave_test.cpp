@@ -15,7 +15,9 @@
 #include "game/autosave.h"
 #include "game/game.h"
 #include "game/savegame.h"
+#include "game/redraw.h"
 #include "game/saveload.h"
+#include "game/screens.h"
 #include "kit/arc.h"
 #include "kit/kit.h"
 #include "kit/resident_images.h"
@@ -177,6 +179,40 @@ TEST_F(AutoSaveTest, TheNewestSaveBreaksTiesByTheStoredTick) {
                                      std::filesystem::last_write_time(tmp / "savedata/save99") +
                                          std::chrono::seconds(5));
     EXPECT_EQ(FindNewestSave(0), 43);
+}
+
+// A thumbnail held for a screen's saves is used by the auto save and stays
+// the screen's; without one, the auto save's own capture is dropped after it.
+TEST_F(AutoSaveTest, AScreensThumbnailStaysWithTheScreen) {
+    Step();
+    CaptureSceneThumbnail();
+    ASSERT_EQ(gScreens.thumbValid, 1);
+    ThumbnailPlanes held = gScreens.thumb;
+    RequestAutoSave();
+    RunAutoSave();
+    EXPECT_EQ(gScreens.thumbValid, 1);
+    EXPECT_EQ(gScreens.thumb, held);
+    kit::Bytes data;
+    ASSERT_EQ(kit::ReadFileBytes(Auto(1), &data), 1);
+    EXPECT_EQ(kit::GetU32(data, 0), 0x46504951u); // saved with the thumbnail
+    gScreens.thumbValid = 0;
+    FreeThumbnail(&gScreens.thumb);
+    Step();
+    RequestAutoSave();
+    RunAutoSave();
+    EXPECT_EQ(gScreens.thumbValid, 0);
+    EXPECT_EQ(gScreens.thumb, nullptr);
+    ASSERT_EQ(kit::ReadFileBytes(Auto(2), &data), 1);
+    EXPECT_EQ(kit::GetU32(data, 0), 0x46504951u);
+}
+
+// A save whose file time is 0 is still found.
+TEST_F(AutoSaveTest, AFileOfTimeZeroIsFound) {
+    Step();
+    ASSERT_EQ(SaveGame(7, 0), 1);
+    struct utimbuf zero = {0, 0};
+    ASSERT_EQ(utime((tmp / "savedata/save07").c_str(), &zero), 0);
+    EXPECT_EQ(FindNewestSave(0), 7);
 }
 
 // Short, foreign and lying files: the readers answer 0 and never read past
