@@ -579,6 +579,7 @@ void MakeSaveSeeds() {
         char name[64];
         snprintf(name, sizeof name, "%s-%d%s.sav", p.script, p.frames, p.thumbnail ? "-thumb" : "");
         Put("save", name, ReadSave(slot));
+        Put("savesummary", name, ReadSave(slot));
         slot++;
     }
 }

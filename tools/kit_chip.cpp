@@ -2,6 +2,7 @@
 // pictures the kit draws (the scene's and the screens' too), and any files
 // given added as entries.
 #include "kit/kit.h"
+#include "kit/saveload_images.h"
 #include "kit/scene_images.h"
 #include "kit/screen_images.h"
 #include "kit/ui_images.h"
@@ -13,6 +14,9 @@ int RunChip(const std::vector<std::string>& args) {
     // The scene pictures of the demo: backgrounds, sprites, an animation and
     // the rule image.
     std::vector<kit::ChipEntry> extra = kit::SceneChipEntries();
+    // The save and load screens' sheets.
+    std::vector<kit::ChipEntry> saveload = kit::SaveLoadChipEntries();
+    extra.insert(extra.end(), saveload.begin(), saveload.end());
     // The backlog and settings screens' sheets, masks and hit masks.
     for (kit::ChipEntry& e : kit::ScreenChipEntries())
         extra.push_back(std::move(e));

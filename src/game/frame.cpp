@@ -1,6 +1,7 @@
 #include "game/frame.h"
 
 #include "base/consts.h"
+#include "game/saveload.h"
 #include "game/blogview.h"
 #include "game/screens.h"
 #include "game/sysmenu.h"
@@ -39,9 +40,6 @@ namespace pending {
 void DrawFullText(int32_t /*frames*/) {
     NOT_BUILT_YET();
 }
-void DrawSaveLoad() {
-    NOT_BUILT_YET();
-}
 } // namespace pending
 
 void CopyShownScene() {
@@ -73,7 +71,7 @@ void DrawMenuScreens() {
     }
     if (gScreens.saveOpen || gScreens.loadOpen) {
         if (gScreens.screenRedraw) {
-            pending::DrawSaveLoad();
+            DrawSaveLoad();
             SwapScenes();
             gScreens.screenRedraw = 0;
         }

@@ -211,6 +211,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
 
 void ReleaseGame() {
     SaveSysData();
+    FreeSaveLoad(); // a screen still up at the end
     ReleaseTextState();
     gScreens.thumbValid = 0;
     FreeThumbnail(&gScreens.thumb);

@@ -58,8 +58,7 @@ const char kSaveDamaged[] = "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x8
 
 // Tells the player that a save was refused; returns 0 for the caller.
 int RefuseDamagedSave() {
-    ShowMessageBox(WND_MAIN, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "%s",
-                   kSaveDamaged);
+    ShowSaveDamaged();
     return 0;
 }
 
@@ -129,6 +128,11 @@ void RestartSound() {
 }
 
 } // namespace
+
+void ShowSaveDamaged() {
+    ShowMessageBox(WND_MAIN, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "%s",
+                   kSaveDamaged);
+}
 
 int SaveGame(int32_t slot, int32_t isAuto) {
     SaveSysData();

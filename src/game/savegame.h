@@ -22,6 +22,9 @@ int SaveGame(int32_t slot, int32_t isAuto);
 // partly replaced).
 int LoadGame(int32_t slot, int32_t isAuto);
 
+// Tells the player in a notice box that a save is damaged and was not loaded.
+void ShowSaveDamaged();
+
 // Saves into the quick-save slot with a thumbnail of the game screen as the
 // player sees it, unless the script locked saving.
 void QuickSave();

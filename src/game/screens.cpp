@@ -7,15 +7,6 @@
 ScreenFlags gScreens;
 char gChapterTitle[CHAPTER_TITLE_SIZE];
 
-// Not built yet: the save and load screen; nothing opens.
-void OpenSaveLoad(int32_t /*resetHover*/, int32_t /*mode*/) {
-    NOT_BUILT_YET();
-}
-
-void CloseSaveLoad(uint32_t /*extraMs*/) {
-    NOT_BUILT_YET();
-}
-
 void SetSaveLock(int32_t lock) {
     gScreens.saveLock = lock;
 }

@@ -1,8 +1,5 @@
 // The flags the full-screen pages share, and the opener of the save/load
 // screen (the settings screen is in game/cfgscreen.h).
-//
-// Not built yet: the save/load screen. Its opener opens nothing meanwhile, so
-// a script that asks for it simply goes on.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +35,12 @@ enum SaveLoadMode : int32_t {
 };
 
 // Opens the save (SAVELOAD_SAVE) or load screen over the paused game,
-// forgetting the hovered row when resetHover is set.
-void OpenSaveLoad(int32_t resetHover, int32_t mode);
-// Closes the save/load screen; the paused timers resume with extraMs more.
-// Not built yet: nothing (the screen never opens).
+// forgetting the hovered row when resetHover is set, and fades it in. 1, or 0
+// when its sheet, masks or buffers cannot be made: nothing stays open then
+// and the timers run on.
+int OpenSaveLoad(int32_t resetHover, int32_t mode);
+// Closes the save/load screen, dropping the scene thumbnail taken for it; the
+// paused timers resume with extraMs more.
 void CloseSaveLoad(uint32_t extraMs);
 
 // The script's save lock: quick save, quick load and the menu's save and

@@ -94,8 +94,8 @@ void OverwriteSelectedRow() {
     if (page < 0 || page >= kSaveLoadPages || row < 1 || row > SAVELOAD_ROWS) {
         return;
     }
-    SaveGame(page * SAVELOAD_ROWS + row, 0);
-    RefreshSaveLoadRow(row);
+    // A failed write leaves the old file whole and tells the player.
+    SaveIntoSaveLoadRow(row);
 }
 
 // The close request turns into the quit question once nothing runs that the

@@ -192,6 +192,10 @@ void PlatSleep(uint32_t ms) {
 int64_t PlatGetCalendarTime() {
     return PlatClock().GetCalendarTime();
 }
+void PlatToLocalTime(int64_t seconds, PlatDateTime* out) {
+    *out = {};
+    PlatClock().ToLocalTime(seconds, out);
+}
 
 // Message boxes.
 int PlatMessageBox(int hasOwner, const char* text, const char* caption, uint32_t type) {

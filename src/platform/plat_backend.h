@@ -12,12 +12,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plat_clock.h"
+
 // Clock and sleeping.
 struct PlatClockImpl {
     virtual ~PlatClockImpl() = default;
     virtual uint32_t GetTime() = 0;
     virtual void Sleep(uint32_t ms) = 0;
     virtual int64_t GetCalendarTime() = 0;
+    // Calendar seconds as a broken-down date and time of the local zone.
+    virtual void ToLocalTime(int64_t seconds, PlatDateTime* out) = 0;
 };
 
 // The window and the event source feeding the message queue.

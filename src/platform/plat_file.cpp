@@ -1,6 +1,7 @@
 // Files: '\' as a separator, case-insensitive lookup, atomic writes.
 #include "platform/plat_file.h"
 #include "platform/plat_backend.h"
+#include "platform/plat_clock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -122,6 +123,16 @@ int PlatFindFile(const char* path, uint32_t* size) {
     return 1;
 }
 
+int PlatGetFileTime(const char* path, int64_t* seconds) {
+    if (!path)
+        return 0;
+    struct stat st;
+    if (stat(PlatResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    *seconds = int64_t(st.st_mtime);
+    return 1;
+}
+
 std::string PlatGetCurrentDir() {
     std::string buf(PATH_MAX, '\0');
     while (!getcwd(buf.data(), buf.size())) {
@@ -180,6 +191,15 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
         }
         p += n;
         left -= size_t(n);
+    }
+    // The write time is the platform's calendar time (the virtual one when
+    // headless); a file system that refuses it keeps its own.
+    if (ok) {
+        struct timespec times[2];
+        times[0].tv_sec = time_t(PlatGetCalendarTime());
+        times[0].tv_nsec = 0;
+        times[1] = times[0];
+        futimens(fd, times);
     }
     ok = ok && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;

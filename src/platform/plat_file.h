@@ -21,11 +21,16 @@ int PlatReadFile(const char* path, size_t maxSize, std::vector<uint8_t>* data);
 // The find-first lookup: 1 when a regular file exists at path (resolved),
 // with its size (capped at 0xFFFFFFFF) in *size when size is not NULL.
 int PlatFindFile(const char* path, uint32_t* size);
+// The last-write time of the regular file at path (resolved), in calendar
+// seconds, into *seconds. 0 when there is no such file.
+int PlatGetFileTime(const char* path, int64_t* seconds);
 // The process's current directory, without a trailing separator.
 std::string PlatGetCurrentDir();
 // Creates a directory (resolved path); 1 when it exists afterwards.
 int PlatMakeDir(const char* path);
 // Writes data to path atomically: a temporary name in the same directory that
 // no lookup matches, every write checked, fsync, rename. On failure the old
-// file is left whole and 0 is returned.
+// file is left whole and 0 is returned. The file's last-write time is the
+// platform's calendar time (PlatGetCalendarTime), so that the headless
+// backend's saves carry its virtual time.
 int PlatWriteFileAtomic(const char* path, const void* data, size_t size);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,14 @@ struct HeadlessClock final : PlatClockImpl {
     }
     int64_t GetCalendarTime() override {
         return gClock.calendarStart + int64_t(gClock.elapsed.load() / 1000);
+    }
+    // UTC: a test shows the same date on every machine.
+    void ToLocalTime(int64_t seconds, PlatDateTime* out) override {
+        time_t t = time_t(seconds);
+        struct tm tm;
+        if (gmtime_r(&t, &tm) == nullptr)
+            return;
+        *out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
     }
 };
 

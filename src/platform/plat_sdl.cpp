@@ -159,6 +159,13 @@ struct SdlClock final : PlatClockImpl {
             req = rem;
     }
     int64_t GetCalendarTime() override { return int64_t(time(nullptr)); }
+    void ToLocalTime(int64_t seconds, PlatDateTime* out) override {
+        time_t t = time_t(seconds);
+        struct tm tm;
+        if (localtime_r(&t, &tm) == nullptr)
+            return;
+        *out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    }
 };
 
 struct SdlWindow final : PlatWindowImpl {

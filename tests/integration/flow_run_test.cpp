@@ -185,3 +185,59 @@ TEST_F(FlowRunTest, QuickSaveLoadAndSaveAgainGiveTheSameState) {
 }
 
 } // namespace
+
+namespace {
+
+// The auto save stored in a file: its script name and program counter (the
+// state section after a thumbnail, when there is one).
+struct StoredPos {
+    std::string name;
+    uint32_t pc = 0;
+};
+StoredPos ReadStoredPos(const std::string& path) {
+    kit::Bytes data;
+    StoredPos pos;
+    if (!kit::ReadFileBytes(path, &data) || data.size() < 32)
+        return pos;
+    size_t start = 0;
+    if (kit::GetU32(data, 0) == 0x46504951) // "QIPF": a thumbnail first
+        start = 32 + kit::GetU32(data, 28);
+    if (data.size() < start + 21)
+        return pos;
+    pos.name.assign(reinterpret_cast<const char*>(&data[start + 4]));
+    pos.pc = kit::GetU32(data, start + 17);
+    return pos;
+}
+
+} // namespace
+
+// Four auto saves at four positions rotate through files 1, 2, 3 and 1; a
+// loop that asks again at one position writes once (file 2), and the third
+// file keeps its save.
+TEST_F(FlowRunTest, AutoSavesRotateAndADuplicateIsDropped) {
+    WriteGame({{"START", "OP_AUTO_SAVE\n"
+                         "OP_NEXT_FRAME\n"
+                         "OP_AUTO_SAVE\n"
+                         "OP_NEXT_FRAME\n"
+                         "OP_AUTO_SAVE\n"
+                         "OP_NEXT_FRAME\n"
+                         "OP_AUTO_SAVE\n"
+                         "OP_NEXT_FRAME\n"
+                         "dup: OP_AUTO_SAVE\n"
+                         "OP_NEXT_FRAME\n"
+                         "OP_VAR 2, 5, 0, 1\n"  // v5 += 1
+                         "OP_IF 1, 5, 3, dup\n" // again until v5 >= 3
+                         "OP_END_GAME\n"}});
+    ASSERT_EQ(Run(), 0) << err_;
+    StoredPos a1 = ReadStoredPos(tmp_ / "game/savedata/asave1");
+    StoredPos a2 = ReadStoredPos(tmp_ / "game/savedata/asave2");
+    StoredPos a3 = ReadStoredPos(tmp_ / "game/savedata/asave3");
+    EXPECT_EQ(a1.name, "START");
+    EXPECT_EQ(a2.name, "START");
+    EXPECT_EQ(a3.name, "START");
+    // Each save holds the position after its frame's OP_NEXT_FRAME: file 3
+    // the third, file 1 the fourth, file 2 the loop's.
+    EXPECT_LT(a3.pc, a1.pc);
+    EXPECT_LT(a1.pc, a2.pc);
+    EXPECT_FALSE(std::filesystem::exists(tmp_ / "game/savedata/asave4"));
+}

@@ -47,7 +47,17 @@ std::vector<ChipEntry> ResidentMenuChipEntries() {
     // The menu background's dimming picture: one colour at one strength.
     AddPair(&out, "tdfilt", DrawSolid(800, 600, 0, 0, kDimFilterRgb),
             DrawMask(800, 600, [](uint32_t, uint32_t) { return kDimFilterMask; }));
-    AddPair(&out, "new", DrawSolid(40, 16, 0, 0, 0xE04040), Opaque(40, 16));
+    // The save screen's NEW mark: three 30 x 32 cells (manual, quick, auto
+    // page), each a colour of its own, with a round mask.
+    AddPair(&out, "new",
+            DrawPicture(90, 32, 0, 0, 0,
+                        [](uint32_t i, uint32_t) {
+                            return i < 30 ? 0xE04040u : (i < 60 ? 0x40E040u : 0x4040E0u);
+                        }),
+            DrawMask(90, 32, [](uint32_t i, uint32_t j) {
+                int32_t dx = int32_t(i % 30) - 15, dy = int32_t(j) - 16;
+                return dx * dx + dy * dy <= 14 * 14 ? 255u : 0u;
+            }));
     // The TV frame: a border 24 pixels wide, nothing inside.
     AddPair(&out, "tvfrm0", DrawSolid(800, 600, 0, 0, 0x202020),
             DrawMask(800, 600, [](uint32_t i, uint32_t j) {

@@ -1,5 +1,6 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_dialog.h"
+#include "platform/plat_file.h"
 #include "platform/plat_window.h"
 #include "plat_test_util.h"
 
@@ -91,6 +92,35 @@ TEST_F(Headless, VirtualClockMovesOnlyWhenSleeping) {
     PlatSleep(1985);
     EXPECT_EQ(PlatGetTime(), 10002000u);
     EXPECT_EQ(PlatGetCalendarTime(), 1767225602);
+}
+
+// Files written atomically carry the virtual calendar time, and the local
+// time of the headless backend is UTC, so that saves show the same dates in
+// every run.
+TEST_F(Headless, WrittenFilesCarryTheVirtualTimeShownInUtc) {
+    RestartHeadless({{"TESSIVON_TIME", "1767225599"}}); // 2025-12-31 23:59:59
+    std::string path = dir / "file.bin";
+    ASSERT_EQ(PlatWriteFileAtomic(path.c_str(), "x", 1), 1);
+    int64_t t = 0;
+    ASSERT_EQ(PlatGetFileTime(path.c_str(), &t), 1);
+    EXPECT_EQ(t, 1767225599);
+    PlatDateTime d;
+    PlatToLocalTime(t, &d);
+    EXPECT_EQ(d.year, 2025);
+    EXPECT_EQ(d.month, 12);
+    EXPECT_EQ(d.day, 31);
+    EXPECT_EQ(d.hour, 23);
+    EXPECT_EQ(d.minute, 59);
+    EXPECT_EQ(d.second, 59);
+    PlatSleep(1000);
+    ASSERT_EQ(PlatWriteFileAtomic(path.c_str(), "y", 1), 1);
+    ASSERT_EQ(PlatGetFileTime(path.c_str(), &t), 1);
+    PlatToLocalTime(t, &d);
+    EXPECT_EQ(d.year, 2026);
+    EXPECT_EQ(d.month, 1);
+    EXPECT_EQ(d.day, 1);
+    EXPECT_EQ(d.hour, 0);
+    EXPECT_EQ(PlatGetFileTime((dir / "missing").c_str(), &t), 0);
 }
 
 TEST_F(Headless, ClockStartAndCalendarComeFromTheEnvironment) {

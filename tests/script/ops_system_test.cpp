@@ -305,7 +305,11 @@ TEST_F(SystemTest, FlagsSkipAndAutoInstructions) {
     EXPECT_EQ(gAuto.on, 0); // cleared again with the backlog
     EXPECT_EQ(gMsg.readSkip, 0);
     EXPECT_EQ(gScriptVars.v[13], 0);
-    EXPECT_EQ(gScreens.fromScript, 1);
+    // The screen has no sheet here, so it does not open, and a screen that
+    // does not open leaves no flag behind (the flag of a screen that opens
+    // is checked with the screen's tests).
+    EXPECT_EQ(gScreens.fromScript, 0);
+    EXPECT_EQ(gScreens.saveOpen, 0);
     EXPECT_EQ(gScript.lastOpcode, OP_SAVE_SCREEN); // the screen instruction ends the frame
 
     // Variable 995 holds auto saves back.
