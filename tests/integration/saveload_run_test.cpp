@@ -6,6 +6,7 @@
 
 #include "game_run.h"
 #include "kit/blend_ref.h"
+#include "kit/dialog_images.h"
 #include "kit/saveload_images.h"
 #include "kit/screen_images.h"
 
@@ -179,6 +180,33 @@ TEST_F(SaveLoadRunTest, BacklogScreenDumpShowsTheSheet) {
                       int32_t(img.y));
     }
     EXPECT_EQ(kit::DiffRgb(Dump("blog.png"), want), "");
+}
+
+// A right click opens the popup menu (the pointer glides onto its first
+// item), a left click there the save screen; the pointer then moved onto
+// row 3 hovers it.
+TEST_F(SaveLoadRunTest, PointerOpensTheSaveScreenAndHoversARow) {
+    WriteGame({{"START", "OP_TEXT 1, 0, \" \"\n"
+                         "idle: OP_NEXT_FRAME\n"
+                         "OP_JUMP idle\n"}});
+    int32_t itemX = kit::kSysmenuX + int32_t(kit::kSysmenuItemX + kit::kSysmenuItemW / 2);
+    int32_t itemY = kit::kSysmenuY + int32_t(kit::kSysmenuItemY0 + kit::kSysmenuItemH / 2);
+    int32_t rowX = int32_t(kit::kSlFrameX) + 100,
+            rowY = int32_t(kit::kSlFrameY + 2 * kit::kSlRowPitch) + 60;
+    std::ostringstream in;
+    in << "0 move 300 450\n"
+       << "500 buttondown right\n530 buttonup right\n"
+       << "1200 buttondown left\n1230 buttonup left\n"
+       << "1800 move " << rowX << " " << rowY << "\n"
+       << "2300 dump row.png\n3000 end\n";
+    ASSERT_EQ(Run(in.str()), 0) << err_;
+    (void)itemX;
+    (void)itemY;
+    kit::RgbImage got = Dump("row.png");
+    kit::RgbImage want = kit::SaveLoadScreenRef(Black(), 0, 0, 3);
+    DropText(&got);
+    DropText(&want);
+    EXPECT_EQ(kit::DiffRgb(got, want), "");
 }
 
 } // namespace
