@@ -78,7 +78,7 @@ TEST_F(SaveLoadRunTest, KeysSaveIntoPageTwoAndLoadItBack) {
                          "OP_JUMP idle\n"}});
     std::string in =
         // The popup menu, its first item (save): the save screen on page 0.
-        Key(1000, "space") + Key(1400, "down") + Key(1600, "return") +
+        Key(1000, "tab") + Key(1400, "down") + Key(1600, "return") +
         // Rows 1..4, the tabs' second line (page 0's own tab is skipped), the
         // line above from the left, page 2's tab: page 2.
         Key(2200, "down") + Key(2400, "down") + Key(2600, "down") + Key(2800, "down") +
@@ -124,6 +124,22 @@ TEST_F(SaveLoadRunTest, KeysSaveIntoPageTwoAndLoadItBack) {
             break;
         }
     }
+}
+
+// With RButtonMode 0 TAB opens the popup menu (SPACE hides the window
+// instead); its save item and the first row save slot 1.
+TEST_F(SaveLoadRunTest, TabOpensTheMenuWhenTheRightButtonHidesTheWindow) {
+    kit::RegSection section;
+    ASSERT_EQ(kit::SetSettingNumbers(section, "RButtonMode", {0}), 1);
+    ASSERT_EQ(kit::SetSettingNumbers(section, "MsgSpeed", {0}), 1);
+    WriteStore(section);
+    WriteGame({{"START", "OP_TEXT 1, 0, \"セーブする\"\n"
+                         "idle: OP_NEXT_FRAME\n"
+                         "OP_JUMP idle\n"}});
+    std::string in = Key(1000, "tab") + Key(1400, "down") + Key(1600, "return") +
+                     Key(2200, "down") + Key(2400, "return") + "3000 end\n";
+    ASSERT_EQ(Run(in), 0) << err_;
+    EXPECT_EQ(StateOf(1).size(), kStateSize) << err_;
 }
 
 // The script opens the save screen, then the load screen: after their fades
