@@ -78,7 +78,7 @@ TEST_F(SaveLoadRunTest, KeysSaveIntoPageTwoAndLoadItBack) {
                          "OP_JUMP idle\n"}});
     std::string in =
         // The popup menu, its first item (save): the save screen on page 0.
-        Key(1000, "tab") + Key(1400, "down") + Key(1600, "return") +
+        Key(1000, "space") + Key(1400, "down") + Key(1600, "return") +
         // Rows 1..4, the tabs' second line (page 0's own tab is skipped), the
         // line above from the left, page 2's tab: page 2.
         Key(2200, "down") + Key(2400, "down") + Key(2600, "down") + Key(2800, "down") +
