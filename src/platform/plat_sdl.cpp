@@ -295,11 +295,21 @@ struct SdlWindow final : PlatWindowImpl {
     int GetPointerPos(int32_t* x, int32_t* y) override {
         if (!gSdl.window)
             return 0;
-        int gx = 0, gy = 0, wx = 0, wy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        SDL_GetWindowPosition(gSdl.window, &wx, &wy);
         int px, py;
-        MapToGame(gx - wx, gy - wy, &px, &py);
+        if (SDL_GetMouseFocus() == gSdl.window) {
+            // Over the window: where its motion events put the pointer. The
+            // global position can be a value cached at the last click or
+            // warp (an X server that sends no raw motion never refreshes
+            // it), which would freeze the hover between clicks.
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            MapToGame(mx, my, &px, &py);
+        } else {
+            int gx = 0, gy = 0, wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            SDL_GetWindowPosition(gSdl.window, &wx, &wy);
+            MapToGame(gx - wx, gy - wy, &px, &py);
+        }
         *x = px;
         *y = py;
         return 1;

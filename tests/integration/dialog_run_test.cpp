@@ -4,11 +4,9 @@
 // checked against the kit's own composition.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <fstream>
 #include <sstream>
 
+#include "game_run.h"
 #include "kit/arc.h"
 #include "kit/blend_ref.h"
 #include "kit/dialog_images.h"
@@ -18,11 +16,8 @@
 #include "kit/resident_images.h"
 #include "kit/script_asm.h"
 #include "kit/ui_images.h"
-#include "test_util.h"
 
 namespace {
-
-using testutil::TempDir;
 
 // Counts its frames into v1000 (the system file keeps it); the title script
 // marks v1001.
@@ -37,58 +32,17 @@ constexpr const char* kTitle = "OP_VAR 1, 1001, 0, 1\n"
                                "idle: OP_NEXT_FRAME\n"
                                "OP_JUMP idle\n";
 
-class DialogRunTest : public testing::Test {
+class DialogRunTest : public gamerun::GameRunTest {
   protected:
     void SetUp() override {
-        std::filesystem::create_directories(tmp_ / "game");
         kit::RegSection section;
-        kit::SetInstallValues(section, 2, tmp_ / "game", tmp_ / "game");
         // The right button opens the popup menu.
         ASSERT_EQ(kit::SetSettingNumbers(section, "RButtonMode", {1}), 1);
-        ASSERT_EQ(kit::WriteRegFile(tmp_ / "store.reg", section), 1);
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp_ / "game/CHIP.ARC"), 1);
+        WriteStore(section);
+        WriteChip();
     }
     void WriteGame(const char* start) {
-        kit::ArcTypeSource type{"qsc", {}};
-        for (const auto& [name, source] :
-             std::map<std::string, std::string>{{"START", start}, {"title", kTitle}}) {
-            kit::Bytes plain;
-            std::string error;
-            ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1) << error;
-            type.entries.push_back({name, kit::RotateScript(plain)});
-        }
-        ASSERT_EQ(kit::WriteFileBytes(tmp_ / "game/RIO.ARC", kit::BuildArc({type})), 1);
-    }
-    int Run(const std::string& input) {
-        EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
-        std::string cmd = "cd '" + tmp_.path() +
-                          "' && env TESSIVON_PLATFORM=headless TESSIVON_RUN_MS=20000 "
-                          "TESSIVON_INPUT='" +
-                          (tmp_ / "input.txt") + "' TESSIVON_REGISTRY='" + (tmp_ / "store.reg") +
-                          "' XDG_RUNTIME_DIR='" + tmp_.path() + "' '" + TESSIVON_BIN + "' 2>'" +
-                          (tmp_ / "err.txt") + "'";
-        int status = std::system(cmd.c_str());
-        std::ifstream in(tmp_ / "err.txt");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        err_ = ss.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    // The player's input reaches the game only once the input devices exist.
-    bool InputIsBuilt() const {
-        return err_.find("not built yet: ReadInputState") == std::string::npos;
-    }
-    int16_t SysVar(int index) {
-        kit::Bytes file;
-        EXPECT_EQ(kit::ReadFileBytes(tmp_ / "game/savedata/save00", &file), 1);
-        size_t at = 2 * static_cast<size_t>(index - 1000);
-        return file.size() > at + 1 ? static_cast<int16_t>(kit::GetU16(file, at)) : -9999;
-    }
-    kit::RgbImage Dump(const std::string& name) {
-        kit::PngImage png;
-        std::string error;
-        EXPECT_EQ(kit::ReadPng(tmp_ / name, &png, &error), 1) << error;
-        return kit::RgbFromPng(png);
+        GameRunTest::WriteGame({{"START", start}, {"title", kTitle}});
     }
     // The game screen dimmed as the menu background shows it.
     static kit::RgbImage Dimmed(kit::RgbImage screen) {
@@ -113,8 +67,6 @@ class DialogRunTest : public testing::Test {
         }
         return n;
     }
-    TempDir tmp_;
-    std::string err_;
 };
 
 // The window's close button asks; the host's end request ends the run with

@@ -3,11 +3,9 @@
 // holds the new values after the run.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <fstream>
 #include <sstream>
 
+#include "game_run.h"
 #include "kit/arc.h"
 #include "kit/blend_ref.h"
 #include "kit/png.h"
@@ -19,45 +17,19 @@
 
 namespace {
 
-using testutil::TempDir;
-
-class ScreensRunTest : public testing::Test {
+class ScreensRunTest : public gamerun::GameRunTest {
   protected:
     void SetUp() override {
-        std::filesystem::create_directories(tmp_ / "game");
         kit::RegSection section;
-        kit::SetInstallValues(section, 2, tmp_ / "game", tmp_ / "game");
         ASSERT_EQ(kit::SetSettingNumbers(section, "Volume", {1000, 1000, 1000, 1000}), 1);
         ASSERT_EQ(kit::SetSettingNumbers(section, "MsgSpeed", {0}), 1);
         ASSERT_EQ(kit::SetSettingNumbers(section, "AutoMsg", {5}), 1);
         // The system pointer stands for the game cursor: the dumps show the
         // screens alone.
         ASSERT_EQ(kit::SetSettingNumbers(section, "SystemDraw", {1}), 1);
-        ASSERT_EQ(kit::WriteRegFile(tmp_ / "store.reg", section), 1);
-        kit::Bytes plain;
-        std::string error;
-        ASSERT_EQ(kit::AssembleScriptText("OP_CFG_SCREEN\nidle:\n OP_NEXT_FRAME\n OP_JUMP idle\n",
-                                          &plain, &error),
-                  1)
-            << error;
-        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
-        ASSERT_EQ(kit::WriteFileBytes(tmp_ / "game/RIO.ARC", kit::BuildArc({type})), 1);
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp_ / "game/CHIP.ARC", kit::ScreenChipEntries()), 1);
-    }
-    int Run(const std::string& input) {
-        EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
-        std::string cmd = "cd '" + tmp_.path() +
-                          "' && env TESSIVON_PLATFORM=headless TESSIVON_RUN_MS=20000 "
-                          "TESSIVON_INPUT='" +
-                          (tmp_ / "input.txt") + "' TESSIVON_REGISTRY='" + (tmp_ / "store.reg") +
-                          "' XDG_RUNTIME_DIR='" + tmp_.path() + "' '" + TESSIVON_BIN + "' 2>'" +
-                          (tmp_ / "err.txt") + "'";
-        int status = std::system(cmd.c_str());
-        std::ifstream in(tmp_ / "err.txt");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        err_ = ss.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        WriteStore(section);
+        WriteGame({{"START", "OP_CFG_SCREEN\nidle:\n OP_NEXT_FRAME\n OP_JUMP idle\n"}});
+        WriteChip(kit::ScreenChipEntries());
     }
     // A 32-bit number of the store's value at index i.
     int32_t StoreNumber(const std::string& name, size_t i) {
@@ -74,8 +46,6 @@ class ScreensRunTest : public testing::Test {
             return -1;
         return int32_t(kit::GetU32(v->bytes, 4 * i));
     }
-    TempDir tmp_;
-    std::string err_;
 };
 
 TEST_F(ScreensRunTest, SettingsChangedOnTheScreenAreStored) {
@@ -106,10 +76,7 @@ TEST_F(ScreensRunTest, SettingsChangedOnTheScreenAreStored) {
 // composed over the (empty, black) game screen, every part at its place.
 TEST_F(ScreensRunTest, SettingsScreenDumpShowsTheSheet) {
     ASSERT_EQ(Run("1500 dump cfg.png\n2000 end\n"), 0) << err_;
-    kit::PngImage png;
-    std::string error;
-    ASSERT_EQ(kit::ReadPng(tmp_ / "cfg.png", &png, &error), 1) << error << err_;
-    kit::RgbImage got = kit::RgbFromPng(png);
+    kit::RgbImage got = Dump("cfg.png");
     kit::RgbImage black;
     black.width = 800;
     black.height = 600;

@@ -7,8 +7,7 @@
 // Screenshots of the X server's screen are compared with the picture the kit
 // builds from the same images. Skipped, with the reason, where Xvfb,
 // xwininfo, xdotool or ImageMagick's import is missing.
-#include "plat_test_util.h"
-#include "xvfb_util.h"
+#include "xvfb_window.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +27,14 @@
 
 namespace {
 
+using xvfb::Geometry;
+using xvfb::kExitDeadline;
 using xvfb::kRootHeight;
 using xvfb::kRootWidth;
+using xvfb::kStepDeadline;
+using xvfb::PixelAt;
+using xvfb::RunCommand;
 
-constexpr auto kShowDeadline = std::chrono::seconds(20); // the window must show by then
-constexpr auto kStepDeadline = std::chrono::seconds(10); // a switch must be seen by then
-constexpr auto kExitDeadline = std::chrono::seconds(10);
 constexpr int kGameW = 800, kGameH = 600;
 // The scene: the sprite's place, and the rows below the message window
 // (which covers the top of the screen) that are compared whole.
@@ -43,23 +44,6 @@ constexpr int kFirstSceneRow = 190;
 // Where the stored window position puts the window.
 constexpr int kWndX = 40, kWndY = 30;
 constexpr int kHomeX = 400, kHomeY = 300; // where a switch puts the cursor
-
-// The first line of what command prints.
-std::string RunCommand(const std::string& command) {
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        return "";
-    std::string out;
-    char line[512];
-    while (fgets(line, sizeof line, p))
-        out += line;
-    pclose(p);
-    return out;
-}
-
-struct Geometry {
-    int x = -1, y = -1, width = 0, height = 0;
-};
 
 constexpr int kNoCursor = -1; // keys drive the game: no cursor is drawn
 
@@ -74,44 +58,12 @@ kit::RgbImage ExpectedScene(int bg, int cx, int cy) {
     return scene;
 }
 
-uint32_t PixelAt(const kit::RgbImage& image, int x, int y) {
-    size_t i = (size_t(y) * image.width + x) * 3;
-    return uint32_t(image.rgb[i]) << 16 | uint32_t(image.rgb[i + 1]) << 8 | image.rgb[i + 2];
-}
-
-struct SdlWindowRun : ::testing::Test {
-    TempDir dir;
-    xvfb::VirtualDisplay display;
-    std::string xwininfo, xdotool, import;
-    pid_t pid = -1;
-
+struct SdlWindowRun : xvfb::WindowRun {
     void SetUp() override {
-        std::string xvfb = xvfb::FindProgram("Xvfb");
-        xwininfo = xvfb::FindProgram("xwininfo");
-        xdotool = xvfb::FindProgram("xdotool");
-        import = xvfb::FindProgram("import");
-        if (xvfb.empty())
-            GTEST_SKIP() << "Xvfb is not installed (package xvfb, listed in scripts/deps): the "
-                            "sdl window is not tried";
-        if (xwininfo.empty())
-            GTEST_SKIP() << "xwininfo is not installed (package x11-utils, listed in "
-                            "scripts/deps): the sdl window is not tried";
-        if (xdotool.empty())
-            GTEST_SKIP() << "xdotool is not installed (package xdotool): the sdl window is not "
-                            "tried";
-        if (import.empty())
-            GTEST_SKIP() << "ImageMagick's import is not installed (package imagemagick): the "
-                            "sdl window is not tried";
-        std::string why;
-        ASSERT_EQ(display.Start(xvfb, xwininfo, &why), 1) << why;
+        xvfb::WindowRun::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         WriteGame();
-    }
-    void TearDown() override {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            int status;
-            waitpid(pid, &status, 0);
-        }
     }
 
     // The game: the scene and the sprite; each answered message changes the
@@ -142,50 +94,6 @@ struct SdlWindowRun : ::testing::Test {
         kit::SetInstallValues(section, 2, dir.path, dir.path);
         ASSERT_EQ(kit::SetSettingNumbers(section, "WndPos", {kWndX, kWndY}), 1);
         ASSERT_EQ(kit::WriteRegFile(Store(), section), 1);
-    }
-
-    std::string Store() { return dir / "tessivon.reg"; }
-    std::string Err() { return dir / "err.txt"; }
-    std::string X(const std::string& tool) { return tool + " -display " + display.name + " "; }
-    std::string Xdo() { return "DISPLAY=" + display.name + " " + xdotool + " "; }
-
-    // The game's window on the display, or "" while there is none.
-    std::string WindowId() {
-        std::string out = RunCommand(Xdo() + "search --onlyvisible --name '^tessivon$'");
-        size_t end = out.find('\n');
-        return out.substr(0, end);
-    }
-
-    Geometry GetGeometry(const std::string& id) {
-        Geometry g;
-        std::string out = RunCommand(X(xwininfo) + "-id " + id);
-        size_t start = 0;
-        while (start < out.size()) {
-            size_t end = out.find('\n', start);
-            std::string line = out.substr(start, end - start);
-            sscanf(line.c_str(), " Absolute upper-left X: %d", &g.x);
-            sscanf(line.c_str(), " Absolute upper-left Y: %d", &g.y);
-            sscanf(line.c_str(), " Width: %d", &g.width);
-            sscanf(line.c_str(), " Height: %d", &g.height);
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-        return g;
-    }
-
-    // The whole screen as the X server shows it; keep names it in the test's folder.
-    kit::RgbImage Screenshot(const std::string& name) {
-        std::string path = dir / (name + ".png");
-        std::string command = X(import) + "-window root png24:" + path;
-        EXPECT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
-        kit::PngImage png;
-        std::string error;
-        EXPECT_EQ(kit::ReadPng(path, &png, &error), 1) << error;
-        const char* keep = getenv("TESSIVON_KEEP_SCREENSHOTS");
-        if (keep && *keep)
-            std::system(("cp " + path + " " + keep + "/ 2>/dev/null").c_str());
-        return kit::RgbFromPng(png);
     }
 
     // How many pixels of rows kFirstSceneRow.. of the window at g differ from want.
@@ -234,34 +142,6 @@ struct SdlWindowRun : ::testing::Test {
         return diffs;
     }
 
-    // Waits until the window has the place and size (a switch passes through
-    // other ones on its way); the geometry last seen.
-    Geometry WaitForGeometry(const std::string& id, int x, int y, int width, int height) {
-        auto end = std::chrono::steady_clock::now() + kStepDeadline;
-        Geometry g;
-        while (std::chrono::steady_clock::now() < end) {
-            g = GetGeometry(id);
-            if (g.x == x && g.y == y && g.width == width && g.height == height)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return g;
-    }
-
-    // Takes screenshots until the count of differing pixels is 0 (the
-    // picture may need a few frames), at most kStepDeadline; the last count.
-    template <typename Count> int SettleTo(const char* name, Count count) {
-        auto end = std::chrono::steady_clock::now() + kStepDeadline;
-        int diffs = -1;
-        while (std::chrono::steady_clock::now() < end) {
-            diffs = count(Screenshot(name));
-            if (diffs == 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return diffs;
-    }
-
     // Where the X pointer is on the screen, once it is at (wantX, wantY) or
     // kStepDeadline has passed (the switch moves it after the display is
     // made again, a moment after the window changed).
@@ -276,38 +156,11 @@ struct SdlWindowRun : ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } while (std::chrono::steady_clock::now() < end);
     }
-
-    void SendKeys(const std::string& keys) {
-        std::string command = Xdo() + "key " + keys;
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
 };
 
 TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack) {
-    std::vector<std::string> env = xvfb::SdlRunEnv(display.name, Store(), dir.path);
-    std::string id;
-    for (int attempt = 1; id.empty(); ++attempt) {
-        pid = xvfb::Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path);
-        ASSERT_GT(pid, 0);
-        auto end = std::chrono::steady_clock::now() + kShowDeadline;
-        int status = 0;
-        while (id.empty() && std::chrono::steady_clock::now() < end &&
-               waitpid(pid, &status, WNOHANG) == 0) {
-            id = WindowId();
-            if (id.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!id.empty())
-            break;
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        pid = -1;
-        std::string err = ReadFile(Err());
-        ASSERT_TRUE(err.find("tessivon: no display") != std::string::npos &&
-                    attempt < xvfb::kStartTries)
-            << "the window did not show; the program wrote:\n"
-            << err;
-    }
+    std::string id = StartWindow();
+    ASSERT_FALSE(id.empty());
 
     // Windowed: the 800 x 600 picture at the stored position.
     Geometry windowed = WaitForGeometry(id, kWndX, kWndY, kGameW, kGameH);
