@@ -1,0 +1,110 @@
+// The bundled demo in the real sdl window under a virtual X server (Xvfb):
+// Alt+Enter, sent as real key presses with xdotool, switches it to full
+// screen and back; clicks answer its messages and the keys pick the first
+// way at its choice, which the global variables in the system file show
+// after SIGTERM ends the run in order. Skipped, with the reason, where Xvfb,
+// xwininfo, xdotool or ImageMagick's import is missing.
+#include "plat_test_util.h"
+#include "xvfb_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kit/kit.h"
+#include "kit/reg.h"
+
+namespace {
+
+using xvfb::kRootHeight;
+using xvfb::kRootWidth;
+
+constexpr int kGameW = 800, kGameH = 600;
+constexpr int kWndX = 40, kWndY = 30;
+// A point of the game screen below the choice rows: a click there answers a
+// message and never picks a choice.
+constexpr int kClickX = 400, kClickY = 560;
+// The opening plays by itself for about 12 s; then three messages come
+// before the choice. Clicks a second apart for this long reach it.
+constexpr int kStoryClicks = 24;
+constexpr int kChoiceTries = 3; // Down and Return, two seconds apart
+// The demo's global variables (demo/scripts/START.tsa).
+constexpr int kChoiceOffered = 1007, kDayWay = 1008, kNightWay = 1009;
+
+struct DemoWindowRun : xvfb::WindowRun {
+    void CopyDemo() {
+        std::filesystem::create_directories(dir / "game");
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(TESSIVON_BUILD_DIR) + "/demo/game")) {
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), dir / ("game/" + entry.path().filename().string()),
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+        kit::RegSection section;
+        kit::SetInstallValues(section, 2, dir / "game", dir / "game");
+        ASSERT_EQ(kit::SetSettingNumbers(section, "WndPos", {kWndX, kWndY}), 1);
+        ASSERT_EQ(kit::WriteRegFile(Store(), section), 1);
+    }
+    // A global variable from the system file the run left.
+    int32_t SysVar(int index) {
+        kit::Bytes file;
+        if (kit::ReadFileBytes(dir / "game/savedata/save00", &file) != 1) {
+            ADD_FAILURE() << "no system file";
+            return -9999;
+        }
+        size_t at = 2 * static_cast<size_t>(index - 1000);
+        return file.size() > at + 1 ? static_cast<int16_t>(kit::GetU16(file, at)) : -9999;
+    }
+    void Click() {
+        Mouse(kWndX + kClickX, kWndY + kClickY, "click 1");
+    }
+};
+
+TEST_F(DemoWindowRun, PlaysInAWindowAnswersClicksAndKeysAndSwitchesToFullScreen) {
+    CopyDemo();
+    std::string id = StartWindow();
+    ASSERT_FALSE(id.empty());
+    xvfb::Geometry windowed = WaitForGeometry(id, kWndX, kWndY, kGameW, kGameH);
+    ASSERT_EQ(windowed.width, kGameW) << ReadFile(Err());
+    ASSERT_EQ(windowed.height, kGameH);
+    // The first click gives the window the focus (there is no window manager).
+    Click();
+
+    // Alt+Enter: the desktop-sized window; again: the window at its place.
+    SendKeys("alt+Return");
+    xvfb::Geometry full = WaitForGeometry(id, 0, 0, kRootWidth, kRootHeight);
+    EXPECT_EQ(full.width, kRootWidth) << ReadFile(Err());
+    EXPECT_EQ(full.height, kRootHeight);
+    SendKeys("alt+Return");
+    xvfb::Geometry back = WaitForGeometry(id, kWndX, kWndY, kGameW, kGameH);
+    EXPECT_EQ(back.width, kGameW) << ReadFile(Err());
+    EXPECT_EQ(back.x, kWndX);
+
+    // Clicks through the opening and the first messages, then the keys pick
+    // the highlighted first way (Down highlights it, Return takes it).
+    for (int i = 0; i < kStoryClicks; ++i) {
+        Click();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    for (int i = 0; i < kChoiceTries; ++i) {
+        SendKeys("Down");
+        SendKeys("Return");
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    Screenshot("after-choice");
+
+    // SIGTERM ends the run in order: the system file holds what was played.
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    int ended = xvfb::WaitUntil(pid, &status, xvfb::kExitDeadline);
+    ASSERT_TRUE(ended) << "the program still ran after SIGTERM";
+    pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Err());
+    EXPECT_GE(SysVar(kChoiceOffered), 1) << "the choice was never reached\n" << ReadFile(Err());
+    EXPECT_EQ(SysVar(kDayWay), 1) << ReadFile(Err());
+    EXPECT_EQ(SysVar(kNightWay), 0);
+}
+
+} // namespace
