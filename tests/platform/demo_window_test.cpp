@@ -38,7 +38,8 @@ struct DemoWindowRun : xvfb::WindowRun {
         for (const auto& entry :
              std::filesystem::directory_iterator(std::string(TESSIVON_BUILD_DIR) + "/demo/game")) {
             if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), dir / ("game/" + entry.path().filename().string()),
+                std::filesystem::copy_file(entry.path(),
+                                           dir / ("game/" + entry.path().filename().string()),
                                            std::filesystem::copy_options::overwrite_existing);
         }
         kit::RegSection section;
@@ -56,9 +57,7 @@ struct DemoWindowRun : xvfb::WindowRun {
         size_t at = 2 * static_cast<size_t>(index - 1000);
         return file.size() > at + 1 ? static_cast<int16_t>(kit::GetU16(file, at)) : -9999;
     }
-    void Click() {
-        Mouse(kWndX + kClickX, kWndY + kClickY, "click 1");
-    }
+    void Click() { Mouse(kWndX + kClickX, kWndY + kClickY, "click 1"); }
 };
 
 TEST_F(DemoWindowRun, PlaysInAWindowAnswersClicksAndKeysAndSwitchesToFullScreen) {
