@@ -68,21 +68,7 @@ struct ScreenTest : ::testing::Test {
         ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", entries), 1);
     }
 
-    static kit::RgbImage SlotRgb(int32_t slot) {
-        int32_t w = 0, h = 0;
-        GetSurfaceSize(slot, &w, &h);
-        kit::RgbImage out;
-        out.width = uint32_t(w);
-        out.height = uint32_t(h);
-        out.rgb.resize(size_t(w) * h * 3);
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                uint32_t rgb = gfxtest::PixelRgb(slot, x, y);
-                uint8_t* p = &out.rgb[(size_t(y) * w + x) * 3];
-                p[0] = uint8_t(rgb >> 16), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb);
-            }
-        return out;
-    }
+    static kit::RgbImage SlotRgb(int32_t slot) { return gfxtest::SlotRgb(slot); }
     static uint32_t RgbAt(const kit::RgbImage& img, int32_t x, int32_t y) {
         const uint8_t* p = &img.rgb[(size_t(y) * img.width + size_t(x)) * 3];
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];

@@ -12,6 +12,7 @@
 #include "gfx/slots.h"
 #include "platform/plat.h"
 #include "base/wnd_handle.h"
+#include "kit/blend_ref.h"
 
 namespace gfxtest {
 
@@ -60,6 +61,23 @@ inline uint32_t PixelRgb(int32_t slot, int x, int y) {
     uint8_t r, g, b;
     ConvertPixelToRgb(gDisplay.pixelFormat, ReadSurfacePixel(s, x, y), &r, &g, &b);
     return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+// The slot's whole picture as 8-bit R, G, B by the same rule.
+inline kit::RgbImage SlotRgb(int32_t slot) {
+    int32_t w = 0, h = 0;
+    GetSurfaceSize(slot, &w, &h);
+    kit::RgbImage out;
+    out.width = uint32_t(w);
+    out.height = uint32_t(h);
+    out.rgb.resize(size_t(w) * h * 3);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t rgb = PixelRgb(slot, x, y);
+            uint8_t* p = &out.rgb[(size_t(y) * w + x) * 3];
+            p[0] = uint8_t(rgb >> 16), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb);
+        }
+    return out;
 }
 
 // A slot of w x h filled with a distinct colour per pixel (index of the pixel).
