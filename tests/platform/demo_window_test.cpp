@@ -18,6 +18,7 @@
 #include "kit/kit.h"
 #include "kit/reg.h"
 #include "kit/saveload_images.h"
+#include "kit/screen_images.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ constexpr int kWndX = 40, kWndY = 30;
 // A point of the game screen below the choice rows: a click there answers a
 // message and never picks a choice.
 constexpr int kClickX = 400, kClickY = 560;
+// The rows above the figures' heads: only the sky and the hills of the first
+// scene, which stand still (the pointer stays below them unless a click on
+// the save screen's first row puts it there).
+constexpr int kTopRows = 190;
 // The opening plays by itself for about 12 s; then three messages come
 // before the choice. Clicks a second apart for this long reach it.
 constexpr int kStoryClicks = 24;
@@ -66,6 +71,23 @@ struct DemoWindowRun : xvfb::WindowRun {
         return file.size() > at + 1 ? static_cast<int16_t>(kit::GetU16(file, at)) : -9999;
     }
     void Click() { Mouse(kWndX + kClickX, kWndY + kClickY, "click 1"); }
+    // The top kTopRows rows of the window once two screenshots a quarter of a
+    // second apart agree on them and, when `from` is given, they differ from
+    // it; the last ones seen, with a test failure, after twice kStepDeadline.
+    kit::RgbImage StillTop(const xvfb::Geometry& g, const char* name, const kit::RgbImage* from) {
+        auto end = std::chrono::steady_clock::now() + 2 * xvfb::kStepDeadline;
+        kit::RgbImage last = kit::CropRgb(Screenshot(name), g.x, g.y, kGameW, kTopRows);
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            kit::RgbImage now = kit::CropRgb(Screenshot(name), g.x, g.y, kGameW, kTopRows);
+            if (now.rgb == last.rgb && (from == nullptr || now.rgb != from->rgb))
+                return now;
+            last = now;
+        }
+        ADD_FAILURE() << name << ": the window's top did not change and settle\n"
+                      << ReadFile(Err());
+        return last;
+    }
 };
 
 TEST_F(DemoWindowRun, PlaysInAWindowAnswersClicksAndKeysAndSwitchesToFullScreen) {
@@ -135,46 +157,52 @@ TEST_F(DemoWindowRun, RightClickSavesTheFirstMessageAndTheLoadScreenBringsItBack
 
     // The opening plays by itself; then Mina's first message waits.
     bool up = false;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    while (!up && std::chrono::steady_clock::now() < end) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!up && std::chrono::steady_clock::now() < deadline) {
         up = plate(Screenshot("first"));
         if (!up)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     ASSERT_TRUE(up) << "the first message never came\n" << ReadFile(Err());
 
+    // Every step waits for what it opened or closed to show and its fade to
+    // end (a click during a fade-in is not taken): the top of the window,
+    // where nothing moves in this scene, changes and then holds still.
+    kit::RgbImage top = StillTop(g, "first", nullptr);
+    auto step = [&](int x, int y, const char* button, const char* name) {
+        Mouse(g.x + x, g.y + y, button);
+        kit::RgbImage before = top;
+        top = StillTop(g, name, &before);
+    };
+
     // A right click: the menu; its save item: the save screen; a click on
     // the first row saves it (slot 1).
     int ix = 0, iy = 0;
     const int rowX = int(kit::kSlFrameX) + 100, rowY = int(kit::kSlFrameY) + 60;
-    Mouse(g.x + kClickX, g.y + kClickY, "click 3");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    step(kClickX, kClickY, "click 3", "menu");
     kit::SysmenuItemCentre(1, &ix, &iy);
-    Mouse(g.x + ix, g.y + iy, "click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    step(ix, iy, "click 1", "save");
     std::string save1 = dir / "game/savedata/save01";
     Mouse(g.x + rowX, g.y + rowY, "click 1");
-    end = std::chrono::steady_clock::now() + xvfb::kStepDeadline;
+    auto end = std::chrono::steady_clock::now() + xvfb::kStepDeadline;
     while (!std::filesystem::exists(save1) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(std::filesystem::exists(save1)) << ReadFile(Err());
+    top = StillTop(g, "saved", nullptr);
 
     // The right button closes the screen; a click goes on to the second
     // message, which has no name.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Mouse(g.x + kClickX, g.y + kClickY, "click 3");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    step(kClickX, kClickY, "click 3", "closed");
     Mouse(g.x + kClickX, g.y + kClickY, "click 1");
     EXPECT_EQ(SettleTo("second", [&](const kit::RgbImage& s) { return plate(s) ? 1 : 0; }), 0)
         << ReadFile(Err());
+    top = StillTop(g, "second", nullptr);
 
     // The menu's load item: the load screen; a click on the first row loads
     // it: Mina's message again.
-    Mouse(g.x + kClickX, g.y + kClickY, "click 3");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    step(kClickX, kClickY, "click 3", "menu2");
     kit::SysmenuItemCentre(2, &ix, &iy);
-    Mouse(g.x + ix, g.y + iy, "click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    step(ix, iy, "click 1", "load");
     Mouse(g.x + rowX, g.y + rowY, "click 1");
     EXPECT_EQ(SettleTo("loaded", [&](const kit::RgbImage& s) { return plate(s) ? 0 : 1; }), 0)
         << ReadFile(Err());
