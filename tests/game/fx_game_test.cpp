@@ -87,8 +87,8 @@ struct FxGameTest : ::testing::Test {
         kit::EffectAnimSource spark{"spark", {}, {}};
         for (uint32_t f = 0; f < 4; f++) {
             spark.frames.push_back(kit::DrawSolid(30, 20, f * 3, 0, 0x402000 + f * 0x303030));
-            spark.masks.push_back(
-                kit::DrawMask(30, 20, [f](uint32_t i, uint32_t j) { return (i * 9 + j * 5 + f) & 0xFF; }));
+            spark.masks.push_back(kit::DrawMask(
+                30, 20, [f](uint32_t i, uint32_t j) { return (i * 9 + j * 5 + f) & 0xFF; }));
         }
         ASSERT_EQ(kit::WriteFileBytes(tmp / "effect.arc", kit::BuildEffectArc({spark})), 1);
     }
@@ -101,7 +101,8 @@ struct FxGameTest : ::testing::Test {
         std::string error;
         ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1) << error;
         kit::Bytes idle;
-        ASSERT_EQ(kit::AssembleScriptText("idle:\nOP_NEXT_FRAME\nOP_JUMP idle\n", &idle, &error), 1);
+        ASSERT_EQ(kit::AssembleScriptText("idle:\nOP_NEXT_FRAME\nOP_JUMP idle\n", &idle, &error),
+                  1);
         kit::ArcTypeSource type{
             "qsc", {{"START", kit::RotateScript(plain)}, {"title", kit::RotateScript(idle)}}};
         ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
@@ -160,7 +161,8 @@ TEST_F(FxGameTest, PointerAndKeysPickRegionsIntoTheScriptsVariables) {
         {"a key with nothing hovered selects the first cell", [] { PressKey(KEY_DOWN); }, 1, 0, 1},
         {"right: the same row", [] { PressKey(KEY_RIGHT); }, 2, 12, 1},
         {"right: the next rows from the right", [] { PressKey(KEY_RIGHT); }, 2, 5, 3},
-        {"down: the column, then the rows below from the left", [] { PressKey(KEY_DOWN); }, 4, 9, 5},
+        {"down: the column, then the rows below from the left", [] { PressKey(KEY_DOWN); }, 4, 9,
+         5},
         {"down: nothing below, the selection stays", [] { PressKey(KEY_DOWN); }, 4, 9, 5},
         {"up: the nearest row above from the right", [] { PressKey(KEY_UP); }, 2, 5, 3},
         {"left: the same row", [] { PressKey(KEY_LEFT); }, 1, 2, 3},
@@ -215,9 +217,8 @@ TEST_F(FxGameTest, RegionTablesAreCheckedBeforeUse) {
     struct Case {
         const char* file;
         int loads;
-    } cases[] = {{"ROOM.tbl", 1},   {"BADVAR.tbl", 0}, {"NONUL.tbl", 0},
-                 {"SHORT.tbl", 0},  {"NOMAP.tbl", 0},  {"PIC.tbl", 0},
-                 {"MISSING.tbl", 0}, {"FOURTEENCHARS.tbl", 0}};
+    } cases[] = {{"ROOM.tbl", 1},  {"BADVAR.tbl", 0}, {"NONUL.tbl", 0},   {"SHORT.tbl", 0},
+                 {"NOMAP.tbl", 0}, {"PIC.tbl", 0},    {"MISSING.tbl", 0}, {"FOURTEENCHARS.tbl", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         gRegion.hover = 3;

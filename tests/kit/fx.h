@@ -33,7 +33,7 @@ Bytes BuildEffectArc(const std::vector<EffectAnimSource>& anims);
 
 struct TblSource {
     uint32_t value = 0;
-    std::string image;                                    // the map's name (at most 8 bytes)
+    std::string image; // the map's name (at most 8 bytes)
     std::vector<uint32_t> varIndex = std::vector<uint32_t>(kTblIds, 0);
     std::vector<uint8_t> grid = std::vector<uint8_t>(kTblRows * kTblCols, 0); // row by row
     // Damage knob: the finished file cut to this many bytes.

@@ -121,9 +121,9 @@ TEST_F(EffectAnimTest, FramesAtChosenTimesOfLoopingAndOneShotPasses) {
         int loopFrame;
         int oneShotFrame; // -1: not drawn
     } steps[] = {
-        {0, 0, 0},   {199, 0, 0}, {1, 1, 1},    {250, 2, 2},  {349, 3, 3},  {1, 4, 4},
-        {199, 4, 4}, // 999 ms
-        {1, 4, 4},   // 1000 ms: the last frame once; the loop restarts, the one-shot ends
+        {0, 0, 0},   {199, 0, 0},  {1, 1, 1},    {250, 2, 2},
+        {349, 3, 3}, {1, 4, 4},    {199, 4, 4}, // 999 ms
+        {1, 4, 4}, // 1000 ms: the last frame once; the loop restarts, the one-shot ends
         {0, 0, -1},  {600, 3, -1}, {400, 4, -1}, {10, 0, -1},
     };
     int n = 0;
@@ -132,7 +132,8 @@ TEST_F(EffectAnimTest, FramesAtChosenTimesOfLoopingAndOneShotPasses) {
         PlatSleep(s.sleep);
         RefImage got = Draw();
         if (s.oneShotFrame >= 0)
-            EXPECT_TRUE(SameImage(Expect({{s.loopFrame, 100, 50}, {s.oneShotFrame, 400, 300}}), got));
+            EXPECT_TRUE(
+                SameImage(Expect({{s.loopFrame, 100, 50}, {s.oneShotFrame, 400, 300}}), got));
         else
             EXPECT_TRUE(SameImage(Expect({{s.loopFrame, 100, 50}}), got));
     }
@@ -176,7 +177,7 @@ TEST_F(EffectAnimTest, LoadsCheckCountsNamesAndMaskSizes) {
         uint32_t mode;
         int loaded;
     } cases[] = {
-        {"thirty", 0, 1}, {"over", 0, 0},    {"plain", 2, 0},     {"plain", 6, 1},
+        {"thirty", 0, 1},  {"over", 0, 0},   {"plain", 2, 0},     {"plain", 6, 1},
         {"oddmask", 0, 0}, {"masked", 2, 1}, {"ninechars", 0, 0}, {"missing", 0, 0},
     };
     for (const Case& c : cases) {
@@ -199,8 +200,8 @@ TEST_F(EffectAnimTest, LoadsCheckCountsNamesAndMaskSizes) {
     EXPECT_EQ(GetSlotSurface(SLOT_EFFECT + 30), nullptr);
 }
 
-// Without masks a frame is drawn at the constant alpha 255 over its rectangle; overlap bits follow the drawn
-// rectangles; instance 15 lies over instance 0.
+// Without masks a frame is drawn at the constant alpha 255 over its rectangle; overlap bits follow
+// the drawn rectangles; instance 15 lies over instance 0.
 TEST_F(EffectAnimTest, UnmaskedFramesCoverAndLaterInstancesLieOver) {
     WriteEffects({MakeAnim("plain", 2, false)});
     ASSERT_EQ(LoadEffectSlot(gEffectSet, 0, "plain", 0), 1);

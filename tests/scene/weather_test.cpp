@@ -67,9 +67,8 @@ struct WeatherModel {
                                                    {{24, 12, 8}, {8, 4, 2}},
                                                    {{160, 120, 100}, {120, 100, 80}}};
         static const int speed[3][3] = {{4, 3, 2}, {80, 60, 45}, {8, 6, 4}};
-        static const int cells[3][3][2] = {{{14, 0}, {28, 0}, {42, 0}},
-                                           {{0, 0}, {1, 0}, {2, 0}},
-                                           {{0, 14}, {28, 14}, {56, 14}}};
+        static const int cells[3][3][2] = {
+            {{14, 0}, {28, 0}, {42, 0}}, {{0, 0}, {1, 0}, {2, 0}}, {{0, 14}, {28, 14}, {56, 14}}};
         int g = kind == 1 ? 0 : kind == 2 ? 1 : 2;
         int w = kind == 1 ? 14 : kind == 2 ? 1 : 28;
         int h = kind == 1 ? 14 : kind == 2 ? 128 : 28;
@@ -127,8 +126,8 @@ struct WeatherModel {
                     if (s != 0)
                         m = ((255 - s) * m) >> 8;
                 }
-                frame->at(sx, sy) =
-                    RefMix(frame->at(sx, sy), sheet->at(cx + i, cy + j), MaskWeight(uint8_t(m)), add);
+                frame->at(sx, sy) = RefMix(frame->at(sx, sy), sheet->at(cx + i, cy + j),
+                                           MaskWeight(uint8_t(m)), add);
             }
     }
 };
@@ -148,7 +147,8 @@ class WeatherTest : public SceneTest {
                 fil_[size_t(y) * 800 + x] = 1;
         kit::Bytes filFile;
         std::string error;
-        ASSERT_EQ(kit::BuildFil(800, 600, kit::PackFilBits(800, 600, fil_), {}, &filFile, &error), 1);
+        ASSERT_EQ(kit::BuildFil(800, 600, kit::PackFilBits(800, 600, fil_), {}, &filFile, &error),
+                  1);
         kit::ArcTypeSource msk{"msk",
                                {{"snow", kit::BuildMsk({kit::ResidentSnowMask()})},
                                 {"rain", kit::BuildMsk({kit::ResidentRainMask()})}}};
@@ -179,13 +179,16 @@ class WeatherTest : public SceneTest {
         for (int d = 0; d < 3; d++)
             for (int i = 0; i < counts[density][d]; i++) {
                 ModelParticle& q = m->p[d][i];
-                q.x = kind <= 2 ? m->Rand() % 800 : kind == 4 ? m->Rand() % 900 : m->Rand() % 900 - 100;
+                q.x = kind <= 2   ? m->Rand() % 800
+                      : kind == 4 ? m->Rand() % 900
+                                  : m->Rand() % 900 - 100;
                 q.phase = kind == 2 ? 0 : m->Rand() % 240;
                 q.y = m->Rand() % 600 - (kind == 1 ? 14 : kind == 2 ? 128 : 28);
                 q.speed = m->Rand() % 5;
                 q.alive = true;
             }
-        const kit::QipImageSource mask = kind == 2 ? kit::ResidentRainMask() : kit::ResidentSnowMask();
+        const kit::QipImageSource mask =
+            kind == 2 ? kit::ResidentRainMask() : kit::ResidentSnowMask();
         m->sheet = kind == 2 ? &rain_ : &snow_;
         m->sheetMask.assign(mask.pixels.begin(), mask.pixels.end());
         m->sheetW = int(mask.width);
