@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SaveEffectSet(set, &rec);
         LoadEffectSet(set, &rec, PlatGetTime());
         DrawEffects(set, r, r, r);
-    } else if (set->anim[1] != nullptr || GetSlotSurface(SLOT_EFFECT + SLOT_EFFECT_STRIDE) != nullptr) {
+    } else if (set->anim[1] != nullptr ||
+               GetSlotSurface(SLOT_EFFECT + SLOT_EFFECT_STRIDE) != nullptr) {
         fuzz::Die("a refused animation left frames behind");
     }
     UnloadEffectSlots(set);

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int32_t v = 0; v < 16; v++) {
                 gScriptVars.v[v] = int16_t((v + round) % 3 == 0 ? 0 : 1);
             }
-            const int32_t points[][2] = {{0, 0},   {-1, 3},  {5, -1},   {15, 7},
-                                         {16, 7},  {799, 599}, {400, 300}, {1 << 20, 2}};
+            const int32_t points[][2] = {{0, 0},  {-1, 3},    {5, -1},    {15, 7},
+                                         {16, 7}, {799, 599}, {400, 300}, {1 << 20, 2}};
             for (const auto& p : points) {
                 int16_t id = GetRegionAt(p[0], p[1]);
                 if (id < 0 || id > REGION_ID_COUNT) {

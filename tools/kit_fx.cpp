@@ -70,9 +70,10 @@ int RunEffect(const std::vector<std::string>& args) {
         }
         size_t eq = arg.find('=');
         if (eq == std::string::npos || eq == 0 || eq > 8) {
-            return Usage("effect: an animation is NAME=PNG[@X,Y][+PNG[@X,Y]...] with a name of 1 to 8 "
-                         "bytes: " +
-                         arg);
+            return Usage(
+                "effect: an animation is NAME=PNG[@X,Y][+PNG[@X,Y]...] with a name of 1 to 8 "
+                "bytes: " +
+                arg);
         }
         kit::EffectAnimSource anim{arg.substr(0, eq), {}, {}};
         for (const std::string& picture : SplitList(arg.substr(eq + 1), '+')) {

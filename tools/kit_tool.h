@@ -31,5 +31,7 @@ int RunPng(const std::vector<std::string>& args);
 int RunOgg(const std::vector<std::string>& args);
 // The resident interface archive drawn by the kit (kit_chip.cpp).
 int RunChip(const std::vector<std::string>& args);
+// The effect archive the kit draws: the demo's "sparkle" (kit_chip.cpp).
+int RunFxArc(const std::vector<std::string>& args);
 // One step of one transition kind drawn by the engine (kit_trans.cpp).
 int RunTrans(const std::vector<std::string>& args);

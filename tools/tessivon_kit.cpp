@@ -9,6 +9,7 @@
 //   tessivon-kit list|extract|info|png ...           (inspection of game data)
 //   tessivon-kit ogg OUT.ogg [options] PART...       (sound entries from tones)
 //   tessivon-kit chip OUT.ARC [FILE...]              (the interface archive)
+//   tessivon-kit fxarc OUT.ARC                       (the effect archive)
 //   tessivon-kit trans KIND STEP OLD.png NEW.png OUT.png [--depth N] [--rule RULE.png]
 #include "kit/kit.h"
 #include "kit_tool.h"
@@ -64,6 +65,8 @@ const char* const kUsage =
     "  tessivon-kit chip OUT.ARC [FILE...]\n"
     "      write the interface archive the kit draws (message window, click-wait\n"
     "      icon, face \"face01\"), with the given files added as entries\n"
+    "  tessivon-kit fxarc OUT.ARC\n"
+    "      write the effect archive the kit draws (the animation \"sparkle\")\n"
     "  tessivon-kit trans KIND STEP OLD.png NEW.png OUT.png [--depth 16|24|32] [--rule RULE.png]\n"
     "      draw step STEP of transition KIND from two 800 x 600 pictures through the\n"
     "      engine's kernel (the old picture is also the frame before it; the rule\n"
@@ -414,6 +417,9 @@ int main(int argc, char** argv) {
     }
     if (command == "chip") {
         return RunChip(args);
+    }
+    if (command == "fxarc") {
+        return RunFxArc(args);
     }
     if (command == "trans") {
         return RunTrans(args);
