@@ -97,7 +97,8 @@ TEST_F(DemoFxTest, SparkleRainSnowAndTheDoorPickedLeadOn) {
             for (uint32_t j = 0; j < kit::kSparkleSize && same; j++)
                 for (uint32_t i = 0; i < kit::kSparkleSize && same; i++) {
                     uint32_t x = kSparkleX + i, y = kSparkleY + j;
-                    same = UnderCursor(x, y) || PixelAt(sparkle, x, y) == SparkleOverDoors(f, i, j, x, y);
+                    same = UnderCursor(x, y) ||
+                           PixelAt(sparkle, x, y) == SparkleOverDoors(f, i, j, x, y);
                 }
             if (same)
                 frameShown = int(f);

@@ -45,9 +45,11 @@ uint8_t SparkleMask(uint32_t f, uint32_t i, uint32_t j) {
 
 std::vector<ChipEntry> FxChipEntries() {
     std::vector<ChipEntry> out;
-    out.push_back({"DOORS.qip", BuildQip({DrawPicture(800, 600, 0, 0, 0, [](int32_t i, int32_t j) {
-                                             return DoorsPixel(uint32_t(i), uint32_t(j));
-                                         })},
+    out.push_back({"DOORS.qip", BuildQip({DrawPicture(800, 600, 0, 0, 0,
+                                                      [](int32_t i, int32_t j) {
+                                                          return DoorsPixel(uint32_t(i),
+                                                                            uint32_t(j));
+                                                      })},
                                          24)});
     Bytes ids(800 * 600);
     for (uint32_t y = 0; y < 600; y++) {
@@ -69,10 +71,10 @@ std::vector<ChipEntry> FxChipEntries() {
 Bytes BuildFxEffectArc() {
     EffectAnimSource sparkle{"sparkle", {}, {}};
     for (uint32_t f = 0; f < kSparkleFrames; f++) {
-        sparkle.frames.push_back(DrawPicture(kSparkleSize, kSparkleSize, 0, 0, 0,
-                                             [f](int32_t i, int32_t j) {
-                                                 return SparklePixel(f, uint32_t(i), uint32_t(j));
-                                             }));
+        sparkle.frames.push_back(
+            DrawPicture(kSparkleSize, kSparkleSize, 0, 0, 0, [f](int32_t i, int32_t j) {
+                return SparklePixel(f, uint32_t(i), uint32_t(j));
+            }));
         sparkle.masks.push_back(DrawMask(kSparkleSize, kSparkleSize, [f](int32_t i, int32_t j) {
             return SparkleMask(f, uint32_t(i), uint32_t(j));
         }));
