@@ -24,6 +24,7 @@
 #include "kit/arc.h"
 #include "kit/cp932.h"
 #include "kit/draw.h"
+#include "kit/fx.h"
 #include "kit/ogg.h"
 #include "kit/qip.h"
 #include "kit/reg.h"
@@ -239,6 +240,61 @@ void MakeAnmSeeds() {
         })));
     Put("mos", "small.mos",
         kit::BuildMos(kit::DrawMask(40, 30, [](int32_t i, int32_t) { return i * 6; })));
+}
+
+// --- Region tables and effect animations --------------------------------------
+
+// A region table naming map, followed by the bytes of ZZMAP.msk.
+kit::Bytes RegionSeed(const std::string& map, const kit::Bytes& mapFile) {
+    kit::TblSource t;
+    t.value = 7;
+    t.image = map;
+    for (size_t k = 0; k < 5; k++) {
+        t.varIndex[k] = uint32_t(k);
+    }
+    t.varIndex[200] = 2999;
+    for (size_t c = 0; c < t.grid.size(); c += 7) {
+        t.grid[c] = uint8_t(c % 5);
+    }
+    kit::Bytes out = kit::BuildTbl(t);
+    out.insert(out.end(), mapFile.begin(), mapFile.end());
+    return out;
+}
+
+// The effect target's input: mode, the frames' file length, frames, masks.
+kit::Bytes EffectSeed(uint8_t mode, const kit::Bytes& frames, const kit::Bytes& masks) {
+    kit::Bytes out{mode};
+    kit::PutU32(out, uint32_t(frames.size()));
+    out.insert(out.end(), frames.begin(), frames.end());
+    out.insert(out.end(), masks.begin(), masks.end());
+    return out;
+}
+
+void MakeFxSeeds() {
+    kit::Bytes ids(24 * 10);
+    for (size_t i = 0; i < ids.size(); i++) {
+        ids[i] = uint8_t(i % 24 < 12 ? 1 : 3);
+    }
+    Put("tbl", "fixed-map.tbl", RegionSeed("roommap", {}));
+    Put("tbl", "own-map.tbl", RegionSeed("ZZMAP", kit::BuildRegionMap(24, 10, ids)));
+    kit::Bytes whole = kit::BuildTbl({});
+    Put("tbl", "short.tbl", kit::Bytes(whole.begin(), whole.begin() + 600));
+
+    std::vector<kit::QipImageSource> frames;
+    std::vector<kit::QipImageSource> masks;
+    for (uint32_t f = 0; f < 3; f++) {
+        frames.push_back(kit::DrawSolid(12 + f, 8, f, 1, 0x204060 + f * 0x101010));
+        masks.push_back(kit::DrawMask(12 + f, 8, [f](int32_t i, int32_t j) {
+            return uint32_t(i * 20 + j * 7 + int32_t(f)) & 0xFF;
+        }));
+    }
+    kit::Bytes qip = kit::BuildQip(frames, 24);
+    kit::Bytes msk = kit::BuildMsk(masks);
+    Put("effect", "masked.fx", EffectSeed(0, qip, msk));
+    Put("effect", "mask-only-mode.fx", EffectSeed(2, qip, msk));
+    Put("effect", "keyed-no-masks.fx", EffectSeed(1, qip, {}));
+    Put("effect", "additive.fx",
+        EffectSeed(6, kit::BuildQip({frames[0]}, 24), kit::BuildMsk({masks[0]})));
 }
 
 // --- Keyword colours ----------------------------------------------------------
@@ -609,6 +665,7 @@ int main(int argc, char** argv) {
     MakeStoreSeeds();
     MakeSysFileSeeds();
     MakeSaveSeeds();
+    MakeFxSeeds();
     printf("fuzz_seeds: %d seeds in %s\n", gCount, gSeeds.c_str());
     return 0;
 }

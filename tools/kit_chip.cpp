@@ -1,12 +1,22 @@
 // tessivon-kit chip: the resident interface archive (CHIP.ARC) with the
 // pictures the kit draws (the scene's and the screens' too), and any files
 // given added as entries.
+#include "kit/fx_images.h"
 #include "kit/kit.h"
 #include "kit/saveload_images.h"
 #include "kit/scene_images.h"
 #include "kit/screen_images.h"
 #include "kit/ui_images.h"
 #include "kit_tool.h"
+
+int RunFxArc(const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        return Usage("fxarc needs an output archive");
+    kit::Bytes arc = kit::BuildFxEffectArc();
+    if (arc.empty() || !kit::WriteFileBytes(args[0], arc))
+        return Fail("cannot write " + args[0]);
+    return 0;
+}
 
 int RunChip(const std::vector<std::string>& args) {
     if (args.empty())
@@ -17,6 +27,9 @@ int RunChip(const std::vector<std::string>& args) {
     // The save and load screens' sheets.
     std::vector<kit::ChipEntry> saveload = kit::SaveLoadChipEntries();
     extra.insert(extra.end(), saveload.begin(), saveload.end());
+    // The effects chapter's room with two doors, its region map and table.
+    for (kit::ChipEntry& e : kit::FxChipEntries())
+        extra.push_back(std::move(e));
     // The backlog and settings screens' sheets, masks and hit masks.
     for (kit::ChipEntry& e : kit::ScreenChipEntries())
         extra.push_back(std::move(e));

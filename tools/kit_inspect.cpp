@@ -199,6 +199,9 @@ int RunInfo(const std::vector<std::string>& args) {
         std::printf("bit mask %ux%u, packed %u\n", header.width, header.height, header.packedSize);
         return 0;
     }
+    if (EndsWithIgnoreCase(file, ".tbl")) {
+        return InfoTbl(arc, file);
+    }
     uint16_t count = GetQipImageCount(arc, file.c_str());
     if (count == 0) {
         return Fail(file + ": not found, not an image file, or no images");

@@ -17,6 +17,11 @@ bool ParseInt(const std::string& text, long long* value);
 int RunQip(const std::vector<std::string>& args);
 int RunMsk(const std::vector<std::string>& args);
 int RunFil(const std::vector<std::string>& args);
+// Effect animation archives and region tables (kit_fx.cpp); InfoTbl shows a
+// table (its fields, and whether the engine's loader takes it with its map).
+int RunEffect(const std::vector<std::string>& args);
+int RunTbl(const std::vector<std::string>& args);
+int InfoTbl(const char* archive, const std::string& file);
 // Inspection through the engine's readers (kit_inspect.cpp).
 int RunList(const std::vector<std::string>& args);
 int RunExtract(const std::vector<std::string>& args);
@@ -26,5 +31,7 @@ int RunPng(const std::vector<std::string>& args);
 int RunOgg(const std::vector<std::string>& args);
 // The resident interface archive drawn by the kit (kit_chip.cpp).
 int RunChip(const std::vector<std::string>& args);
+// The effect archive the kit draws: the demo's "sparkle" (kit_chip.cpp).
+int RunFxArc(const std::vector<std::string>& args);
 // One step of one transition kind drawn by the engine (kit_trans.cpp).
 int RunTrans(const std::vector<std::string>& args);

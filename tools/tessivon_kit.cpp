@@ -5,9 +5,11 @@
 //                            [--set Name=VALUE]...
 //   tessivon-kit ops
 //   tessivon-kit qip|msk|fil OUT [options] PNG...   (image files from pictures)
+//   tessivon-kit effect|tbl OUT ...                  (effect animations, region tables)
 //   tessivon-kit list|extract|info|png ...           (inspection of game data)
 //   tessivon-kit ogg OUT.ogg [options] PART...       (sound entries from tones)
 //   tessivon-kit chip OUT.ARC [FILE...]              (the interface archive)
+//   tessivon-kit fxarc OUT.ARC                       (the effect archive)
 //   tessivon-kit trans KIND STEP OLD.png NEW.png OUT.png [--depth N] [--rule RULE.png]
 #include "kit/kit.h"
 #include "kit_tool.h"
@@ -43,12 +45,18 @@ const char* const kUsage =
     "      write a mask file: the pictures' alpha, or grey level when they have none\n"
     "  tessivon-kit fil OUT.fil [--literal] PNG\n"
     "      write a bit mask: set where the alpha (or grey level) is 128 or more\n"
+    "  tessivon-kit effect OUT.ARC [--no-mask] NAME=PNG[@X,Y][+PNG[@X,Y]...]...\n"
+    "      write an effect animation archive: per animation NAME.qip (one frame per\n"
+    "      picture, at its offset) and NAME.msk (the pictures' alpha or grey level)\n"
+    "  tessivon-kit tbl OUT.tbl MAP [--value N] [--var ID=INDEX]... [--cell ROW,COL=ID]...\n"
+    "      write a clickable-region table for the region map MAP.msk (make it with msk)\n"
     "  tessivon-kit list ARC\n"
     "      list an archive's entries: full name, size, offset\n"
     "  tessivon-kit extract ARC NAME OUT\n"
     "      write the bytes of the entry NAME (NAME.ext, any case)\n"
     "  tessivon-kit info [--arc ARC] FILE\n"
-    "      show an image file's directory (or a bit mask's header)\n"
+    "      show an image file's directory (or a bit mask's header, or a region\n"
+    "      table with whether the engine loads it and its map from CHIP.ARC)\n"
     "  tessivon-kit png [--arc ARC] FILE OUT.png [--image N] [--mask]\n"
     "      decode image N (default 1) with the engine's reader; --mask writes the\n"
     "      raw 8-bit values as grey; a .fil file gives its bits as black and white\n"
@@ -57,6 +65,8 @@ const char* const kUsage =
     "  tessivon-kit chip OUT.ARC [FILE...]\n"
     "      write the interface archive the kit draws (message window, click-wait\n"
     "      icon, face \"face01\"), with the given files added as entries\n"
+    "  tessivon-kit fxarc OUT.ARC\n"
+    "      write the effect archive the kit draws (the animation \"sparkle\")\n"
     "  tessivon-kit trans KIND STEP OLD.png NEW.png OUT.png [--depth 16|24|32] [--rule RULE.png]\n"
     "      draw step STEP of transition KIND from two 800 x 600 pictures through the\n"
     "      engine's kernel (the old picture is also the frame before it; the rule\n"
@@ -384,6 +394,12 @@ int main(int argc, char** argv) {
     if (command == "fil") {
         return RunFil(args);
     }
+    if (command == "effect") {
+        return RunEffect(args);
+    }
+    if (command == "tbl") {
+        return RunTbl(args);
+    }
     if (command == "list") {
         return RunList(args);
     }
@@ -401,6 +417,9 @@ int main(int argc, char** argv) {
     }
     if (command == "chip") {
         return RunChip(args);
+    }
+    if (command == "fxarc") {
+        return RunFxArc(args);
     }
     if (command == "trans") {
         return RunTrans(args);

@@ -95,6 +95,7 @@ constexpr ResidentImage kLateImages[] = {
 // present). Surfaces stay: releasing the display frees them.
 void FreeResidentResources() {
     FreeResidentMasks();
+    FreeWeatherSheets();
     FreeCursorMask();
     FreeMenuBgMask();
     FreeClkWaitMask();
@@ -116,11 +117,7 @@ int LoadResidentResources() {
     }
     gResident = {};
     // Every resident mask has its picture's size: one of another size fails.
-    if (!LoadResidentSlotMask(&gResident.snow, "snow.msk", SLOT_SNOW) ||
-        !LoadResidentSlotMask(&gResident.rain, "rain.msk", SLOT_RAIN) ||
-        !AllocResidentBuf(&gResident.weatherA, WEATHER_BUF_A_SIZE) ||
-        !AllocResidentBuf(&gResident.weatherB, WEATHER_BUF_B_SIZE) ||
-        !AllocResidentBuf(&gResident.fullTextAlpha, FULLTEXT_ALPHA_SIZE)) {
+    if (!LoadWeatherSheets() || !AllocResidentBuf(&gResident.fullTextAlpha, FULLTEXT_ALPHA_SIZE)) {
         return 0;
     }
     if (!LoadClkWaitMask() || !LoadSysmenuSheet() || !LoadCursorMask(CHIP_ARCHIVE)) {

@@ -2,6 +2,7 @@
 
 #include "game/autosave.h"
 #include "game/blogview.h"
+#include "game/region.h"
 #include "game/resident.h"
 #include "game/saveload.h"
 #include "game/savegame.h"
@@ -9,6 +10,7 @@
 #include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "base/consts.h"
 #include "input/cursor.h"
 #include "scene/movie.h"
 #include "scene/hooks.h"
@@ -22,6 +24,19 @@ namespace {
 
 int32_t IsAnyScreenOpen() {
     return gScreens.saveOpen || gScreens.loadOpen || gCfg.open || gYesno.open;
+}
+
+int32_t LoadRegionTblForScript(const char* file) {
+    return LoadRegionTbl(file, CHIP_ARCHIVE);
+}
+
+void ReadRegion(int16_t* clicked, int16_t* hover) {
+    *clicked = gRegion.clicked;
+    *hover = gRegion.hover;
+}
+
+int32_t IsWeatherHiddenByScreen() {
+    return gScreens.saveOpen || gScreens.loadOpen || gCfg.open;
 }
 
 void RedrawOpenYesno() {
@@ -85,13 +100,15 @@ void OpenCfgScreenForScript() {
 } // namespace
 
 void ConnectGameHooks() {
-    SetSceneHooks({InvalidateMsgBackground, RestoreSurfaces, IsPageOrDialogOpen, IsMsgSkipping});
+    SetSceneHooks({InvalidateMsgBackground, RestoreSurfaces, IsPageOrDialogOpen, IsMsgSkipping,
+                   IsWeatherHiddenByScreen});
     SetTextHooks({ArmAutoMode, RedrawOpenYesno, IsYesnoOpen, IsSysmenuOpen, IsAutoOn, IsSaveLocked,
                   HasQuickSave, IsQuickSaveLit, PutOutQuickSave, StopLipSync,
                   GetHoveredBlogRecord});
     SetScriptHooks({IsAnyScreenOpen, OpenSaveLoadForScript, OpenCfgScreenForScript, QuickSave,
                     QuickLoad, SetSaveLock, RequestAutoSave, SetChapterTitle, SetCursorKind,
-                    StartAutoMode, StopAutoMode, ArmAutoMode, DisarmAutoMode});
+                    StartAutoMode, StopAutoMode, ArmAutoMode, DisarmAutoMode,
+                    LoadRegionTblForScript, FreeRegionTbl, ReadRegion});
     SetCursorHooks(
         {GetCursorKind, GetCursorFrame, GetCursorHotspot, IsMoviePlaying, IsBrandRunning});
 }

@@ -45,8 +45,4 @@ void FreeResidentMasks() {
     FreeResidentBuf(&gResident.newMark);
     FreeSysmenuSheet();
     FreeResidentBuf(&gResident.fullTextAlpha);
-    FreeResidentBuf(&gResident.snow);
-    FreeResidentBuf(&gResident.rain);
-    FreeResidentBuf(&gResident.weatherA);
-    FreeResidentBuf(&gResident.weatherB);
 }

@@ -1,6 +1,5 @@
 // The resident masks and work buffers of the areas that game set-up loads
-// for but that are not built yet: the weather sprites and
-// work buffers, the NEW mark, the TV frame, the HUD
+// for but that are not built yet: the NEW mark, the TV frame, the HUD
 // and the full-text alpha. Each lives from game set-up to teardown; when its
 // area is built, the field moves to that area's own record.
 #pragma once
@@ -10,8 +9,6 @@
 #include "base/consts.h"
 #include "gfx/qip.h"
 
-constexpr uint32_t WEATHER_BUF_A_SIZE = 4704;
-constexpr uint32_t WEATHER_BUF_B_SIZE = 512;
 constexpr uint32_t FULLTEXT_ALPHA_SIZE = SCREEN_WIDTH * SCREEN_HEIGHT;
 
 // An allocation and its 8-byte-aligned view; freed through raw.
@@ -21,10 +18,6 @@ struct ResidentBuf {
 };
 
 struct ResidentMasks {
-    ResidentBuf snow;     // "snow.msk"
-    ResidentBuf rain;     // "rain.msk"
-    ResidentBuf weatherA; // weather work buffers
-    ResidentBuf weatherB;
     ResidentBuf newMark; // "new.msk"
     ResidentBuf tvFrame; // "tvfrm0.msk"
     ResidentBuf hud;     // "score.msk"

@@ -614,6 +614,12 @@ int CheckImage(const SaveImage& s, int withEffect) {
         !Terminated(s.face.name, sizeof s.face.name)) {
         return 0;
     }
+    // A region id's variable is read while the table is active.
+    for (uint32_t v : s.region.varIndex) {
+        if (v >= static_cast<uint32_t>(SCRIPT_VAR_COUNT)) {
+            return 0;
+        }
+    }
     for (const SpriteOverlay& o : s.spriteOverlays) {
         if (!Terminated(o.name, sizeof o.name)) {
             return 0;

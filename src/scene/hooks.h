@@ -17,6 +17,9 @@ struct SceneHooks {
     int32_t (*isScreenOpen)();
     // 1 while messages are skipped (a transition then ends at once).
     int32_t (*isMsgSkipping)();
+    // 1 while the save, load or settings screen is open: the weather is
+    // neither moved nor drawn under them.
+    int32_t (*isWeatherHidden)();
 };
 extern SceneHooks gSceneHooks;
 

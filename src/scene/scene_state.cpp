@@ -91,6 +91,8 @@ void InitSceneState() {
 
 void ResetSceneState() {
     ReleaseScenePictures(SCENE_TEARDOWN_TITLE);
+    // No effect animation, looping or not, runs on into the title.
+    UnloadEffectSlots(gEffectSet);
     gShake.type = 0;
     CancelLayerMoves();
     memset(gSmallScreen.name, 0, sizeof gSmallScreen.name);

@@ -1,8 +1,7 @@
-// Weather: falling snow or rain particles in three depth planes.
-//
-// Built so far: the state record (zeroed at game set-up, written into game
-// saves) and the loader of its clip bit mask. Not built yet: the particles;
-// UpdateWeather in effects.h draws nothing meanwhile.
+// Weather: falling snow or rain particles in three depth planes, drawn over
+// the scene in every frame. Each particle is cut by an optional clip bit mask
+// (.fil: a set bit hides the weather at that point of the background picture)
+// and passes behind the sprites, their overlays and the small screen.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +38,44 @@ struct WeatherState {
     WeatherParticle particles[WEATHER_PLANES][WEATHER_PARTICLES];
 };
 extern WeatherState gWeather;
+
+// The particle sheets' masks (snow.msk for SLOT_SNOW, rain.msk for
+// SLOT_RAIN) and a work mask of each sheet's size that a particle's clipped
+// mask is written into before it is drawn. Loaded at game set-up.
+struct WeatherSheet {
+    uint8_t* maskRaw;
+    uint8_t* mask; // width x height bytes, like the sheet
+    uint8_t* workRaw;
+    uint8_t* work; // width x height bytes
+    int32_t width;
+    int32_t height;
+};
+struct WeatherSheets {
+    WeatherSheet snow;
+    WeatherSheet rain;
+};
+extern WeatherSheets gWeatherSheets;
+
+// Loads both sheets' masks from CHIP.ARC at the size of the pictures already
+// in SLOT_SNOW and SLOT_RAIN and makes their work masks. 1, or 0 (nothing
+// kept) when a picture is missing or a mask is missing, damaged or of
+// another size than its picture.
+int LoadWeatherSheets();
+// Frees the sheets' masks and work masks.
+void FreeWeatherSheets();
+
+// Moves, spawns and draws the particles into SLOT_FRAME (frames 0 draws
+// them where they stand). 0 when the weather is off or hidden (the hook says
+// a save, load or settings screen is open); 1 otherwise, drawn or not.
+int UpdateWeather(int32_t frames);
+// The weather instruction: kind 0..5 (0 off) and density 0 or 1, with fill
+// nonzero to pre-fill the screen. A real change of kind (not among 3, 4 and
+// 5) while weather runs or fill is asked clears every particle first. The
+// caller checks the ranges.
+void SetWeather(int32_t kind, int32_t density, int32_t fill);
+// The sway of plane d (0..2) at index i (0..479): the integer part of
+// A x sin(pi x i / 240) with A = 8, 6, 4, exact at the half amplitudes.
+int32_t GetWeatherSway(int32_t d, int32_t i);
 
 // Loads the clip bit mask file (name + ".fil") from archive into gWeather,
 // replacing the previous one, and records its name. 1 or 0 (then no mask).

@@ -30,6 +30,12 @@ struct ScriptHooks {
     void (*stopAutoMode)();
     void (*armAutoMode)();
     void (*disarmAutoMode)(int32_t lengthUnits);
+    // The clickable-region table: loads the table file from CHIP.ARC (1 or
+    // 0), frees it, and tells the click result (1 confirmed, -1 cancelled, 0
+    // none) and the hovered region id that the input handlers left.
+    int32_t (*loadRegionTbl)(const char* file);
+    void (*freeRegionTbl)();
+    void (*readRegion)(int16_t* clicked, int16_t* hover);
 };
 extern ScriptHooks gScriptHooks;
 

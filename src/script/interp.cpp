@@ -63,6 +63,7 @@ OpHandlerTable MakeOpHandlerTable() {
     InstallSystemOps(table.handlers);
     InstallTextOps(table.handlers);
     InstallSoundOps(table.handlers);
+    InstallEffectOps(table.handlers);
     return table;
 }
 

@@ -86,3 +86,5 @@ void InstallFlowOps(OpHandler* table);
 void InstallSystemOps(OpHandler* table);
 void InstallTextOps(OpHandler* table);
 void InstallSoundOps(OpHandler* table);
+// Weather and its clip bit mask, effect animations, clickable regions.
+void InstallEffectOps(OpHandler* table);

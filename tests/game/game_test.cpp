@@ -80,7 +80,8 @@ TEST_F(GameTest, SetUpLoadsTheResidentSetAndTeardownFreesIt) {
     }
     EXPECT_NE(gSysmenu.hitMask.bytes, nullptr);
     EXPECT_NE(GetCursorMask(), nullptr);
-    EXPECT_NE(gResident.weatherA.bytes, nullptr);
+    EXPECT_NE(gWeatherSheets.snow.work, nullptr);
+    EXPECT_NE(gWeatherSheets.rain.mask, nullptr);
     EXPECT_NE(gMenuBgMask.bytes, nullptr);
     EXPECT_NE(gEffectSet, nullptr);
     EXPECT_EQ(gMsg.redraw, 1);
@@ -104,7 +105,7 @@ TEST_F(GameTest, AMissingResidentPictureFailsTheSetUp) {
         EXPECT_EQ(InitGame({}, "START"), 0);
         EXPECT_NE(GetSlotSurface(SLOT_FRAME), nullptr);
         EXPECT_NE(GetSlotSurface(SLOT_MENU_BG), nullptr);
-        EXPECT_EQ(gResident.snow.raw, nullptr);
+        EXPECT_EQ(gWeatherSheets.snow.maskRaw, nullptr);
         EXPECT_EQ(gResident.fullTextAlpha.raw, nullptr);
         EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
         EXPECT_EQ(gMenuBgMask.raw, nullptr);
@@ -189,7 +190,7 @@ TEST_F(GameTest, AResidentMaskOfAnotherSizeThanItsPictureFailsTheSetUp) {
         EXPECT_EQ(gMsgWnd.masks[0], nullptr);
         EXPECT_EQ(gMsgWnd.hitMask, nullptr);
         EXPECT_EQ(gSelWnd.mask0, nullptr);
-        EXPECT_EQ(gResident.snow.raw, nullptr);
+        EXPECT_EQ(gWeatherSheets.snow.maskRaw, nullptr);
         EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
         EXPECT_EQ(gMenuBgMask.raw, nullptr);
         EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
@@ -313,7 +314,7 @@ TEST_F(GameTest, ThePopupMenuSheetIsBoundedByItsTables) {
             ReleaseGame();
         } else {
             EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
-            EXPECT_EQ(gResident.snow.raw, nullptr);
+            EXPECT_EQ(gWeatherSheets.snow.maskRaw, nullptr);
         }
     }
 }

@@ -268,6 +268,7 @@ TEST_F(SaveGameTest, DamagedFilesChangeNothing) {
         {"choice count", 3377 + 12, 5, 0},
         {"blog head", 359805 + 8, 0, 0}, // set below to 256
         {"region row", 481673 + 40, 18, 0},
+        {"region variable index 3072", 481673 + 44 + 4 * 3 + 1, 0x0C, 0},
         {"weather kind", 352533 + 4, 6, 0},
         {"layer name without NUL", 8909 + 56 + 11, 'A', 0},
         {"thumbnail magic with a wrong size", 0, 'Q', 0},

@@ -150,6 +150,10 @@ TEST_F(DemoPlayTest, TheTitleLoadsTheSavePointsGameAndKeepsTheSettings) {
     Input input;
     for (size_t i = 0; i < kSavePointStep; i++) {
         const StoryStep& step = kStory[i];
+        if (step.kind == Waits::Region) {
+            input.Door(step.at, 1, false);
+            continue;
+        }
         input.Click(step.at, step.kind == Waits::Choice ? kRowCentreX : kFreeX,
                     step.kind == Waits::Choice ? RowCentreY(0) : kFreeY);
     }

@@ -73,6 +73,7 @@ enum class Waits {
     Choice,     // a click on the row of the way picked
     SaveScreen, // the save point's screen: closed by a right click, or Escape with keys
     TitleMenu,  // the title's menu: a click on its last row ends the game
+    Region,     // the FX chapter's doors: a click on the door picked, or the keys
 };
 
 // One step of the story: at a virtual time, the player answers what waits.
@@ -94,18 +95,37 @@ inline constexpr StoryStep kStory[] = {
     {19500, Waits::Message, "the branch's first message"},
     {21500, Waits::Message, "the branch's second message"},
     {35000, Waits::Message, "the ending's message (after TRANS's transitions)"},
-    {37000, Waits::SaveScreen, "the save point's screen"},
-    {40600, Waits::Message, "the last message of the story (Mina's thanks)"},
-    {41500, Waits::TitleMenu, "the title's menu"},
-    {43000, Waits::Message, "the title's last line"},
+    // The FX chapter (demo/scripts/FX.tsa) after the ending's quick load: the
+    // sparkle, rain and snow run on their own until about 39.5 s; then the
+    // doors wait for a pick, and the line behind the door for a click.
+    {40500, Waits::Region, "the FX chapter's doors (a door picked)"},
+    {42500, Waits::Message, "the FX chapter's line behind the door"},
+    {44500, Waits::SaveScreen, "the save point's screen"},
+    {48100, Waits::Message, "the last message of the story (Mina's thanks)"},
+    {49000, Waits::TitleMenu, "the title's menu"},
+    {50500, Waits::Message, "the title's last line"},
 };
 constexpr size_t kChoiceStep = 3;
-constexpr size_t kSavePointStep = 7;
-constexpr size_t kTitleMenuStep = 9;
+constexpr size_t kRegionStep = 7;
+constexpr size_t kSavePointStep = 9;
+constexpr size_t kTitleMenuStep = 11;
 // A dump of the branch's scene: its first message is on screen and whole.
 constexpr uint32_t kBranchDumpAt = 19200;
 // Well after the game has ended by itself when every step was answered.
-constexpr uint32_t kStoryRunMs = 55000;
+constexpr uint32_t kStoryRunMs = 62500;
+
+// The FX chapter: the room with its doors is on screen from kFxFrom; the
+// sparkle turns until kFxRainFrom, the rain falls until kFxSnowFrom, the
+// snow until kFxDoorsFrom, when the doors can be picked. A door's centre
+// (door 1 left, 2 right).
+constexpr uint32_t kFxFrom = 36000;
+constexpr uint32_t kFxRainFrom = 37200;
+constexpr uint32_t kFxSnowFrom = 38400;
+constexpr uint32_t kFxDoorsFrom = 39600;
+inline int32_t DoorCentreX(int door) {
+    return door == 1 ? 220 : 580;
+}
+constexpr int32_t kDoorCentreY = 320;
 
 // An input file under construction: lines "<ms> <event> ...".
 struct Input {
@@ -129,6 +149,20 @@ struct Input {
         Line(at + 30, "buttonup " + button);
     }
     void Dump(uint32_t at, const std::string& name) { Line(at, "dump " + name + ".png"); }
+    // The FX chapter's door (1 left, 2 right) picked at `at`: a click on it,
+    // or with keys a direction (the first door is selected), another to the
+    // right for the second, and Enter.
+    void Door(uint32_t at, int door, bool keys) {
+        if (!keys) {
+            Click(at, DoorCentreX(door), kDoorCentreY);
+            return;
+        }
+        Key(at - 300, "down");
+        if (door == 2) {
+            Key(at - 150, "right");
+        }
+        Key(at, "return");
+    }
     // Alt+Enter as a player types it.
     void AltEnter(uint32_t at) {
         Line(at, "keydown alt");
@@ -138,7 +172,8 @@ struct Input {
     }
     // Every step of the story from step `from` on: messages answered by a
     // click (or Enter with keys), the choice by a click on the row of item
-    // `item` (1 or 2), the save point's screen closed without saving, the
+    // `item` (1 or 2), the FX chapter's door `item`, the save point's screen
+    // closed without saving, the
     // title's menu answered by its last row (the end).
     // With a shift every step comes that much later.
     void Story(int item, bool keys, size_t from = 0, uint32_t shift = 0) {
@@ -164,6 +199,9 @@ struct Input {
                 break;
             case Waits::TitleMenu:
                 Click(at, kRowCentreX, RowCentreY(kTitleQuitRow));
+                break;
+            case Waits::Region:
+                Door(at, item, keys);
                 break;
             }
         }

@@ -28,17 +28,40 @@ QipImageSource ResidentCursorMask() {
     return DrawMask(32, 32, [](uint32_t i, uint32_t j) { return i <= j ? 255u : 0u; });
 }
 
+QipImageSource ResidentSnowImage() {
+    return DrawPicture(kSnowSheetW, kSnowSheetH, 0, 0, 0, [](uint32_t i, uint32_t j) {
+        return 0xC0C0C0u + ((i * 3) & 0x3F) * 0x10000u + ((j * 5) & 0x3F) * 0x100u + 0x30u;
+    });
+}
+
+QipImageSource ResidentSnowMask() {
+    return DrawMask(kSnowSheetW, kSnowSheetH, [](uint32_t i, uint32_t j) {
+        // Small flakes: 14 x 14 cells in the top row; large: 28 x 28 below.
+        int32_t size = j < 14 ? 14 : 28;
+        int32_t cx = int32_t(i) % size - size / 2;
+        int32_t cy = (j < 14 ? int32_t(j) : int32_t(j) - 14) - size / 2;
+        int32_t r2 = cx * cx + cy * cy;
+        int32_t limit = size * size / 4;
+        return r2 < limit ? uint32_t(255 - r2 * 200 / limit) : 0u;
+    });
+}
+
+QipImageSource ResidentRainImage() {
+    return DrawPicture(kRainSheetW, kRainSheetH, 0, 0, 0,
+                       [](uint32_t i, uint32_t j) { return 0x8090A0u + i * 0x100010u + j / 4; });
+}
+
+QipImageSource ResidentRainMask() {
+    return DrawMask(kRainSheetW, kRainSheetH,
+                    [](uint32_t i, uint32_t j) { return i < 3 ? 60 + j + i * 10 : 0u; });
+}
+
 std::vector<ChipEntry> ResidentMenuChipEntries() {
     std::vector<ChipEntry> out;
     AddPair(&out, "cursor", ResidentCursorImage(), ResidentCursorMask());
-    // Weather particles: a flake and a drop, each with a round or thin mask.
-    AddPair(&out, "snow", DrawSolid(16, 16, 0, 0, 0xFFFFFF),
-            DrawMask(16, 16, [](uint32_t i, uint32_t j) {
-                int32_t dx = int32_t(i) - 8, dy = int32_t(j) - 8;
-                return dx * dx + dy * dy < 36 ? 255u : 0u;
-            }));
-    AddPair(&out, "rain", DrawSolid(4, 24, 0, 0, 0xA0B0D0),
-            DrawMask(4, 24, [](uint32_t i, uint32_t) { return i == 1 || i == 2 ? 200u : 0u; }));
+    // Weather particles: the flakes' and the drops' sheets.
+    AddPair(&out, "snow", ResidentSnowImage(), ResidentSnowMask());
+    AddPair(&out, "rain", ResidentRainImage(), ResidentRainMask());
     // The popup menu: the base, its six items plain, highlighted and locked,
     // their masks and the hit mask with the item numbers.
     out.push_back({"sysmenu.qip", BuildQip(SysmenuSheet(), 24)});

@@ -21,6 +21,18 @@ constexpr uint32_t kDimFilterMask = 160;     // "tdfilt.msk": the same value eve
 QipImageSource ResidentCursorImage();
 QipImageSource ResidentCursorMask();
 
+// The weather's sheets: snow.qip (112 x 42: small flakes in 14 x 14 cells at
+// x 14, 28, 42 of the top row, large flakes in 28 x 28 cells at x 0, 28, 56
+// below) and rain.qip (4 x 128: one drop per column 0..2), with their masks.
+constexpr uint32_t kSnowSheetW = 112;
+constexpr uint32_t kSnowSheetH = 42;
+constexpr uint32_t kRainSheetW = 4;
+constexpr uint32_t kRainSheetH = 128;
+QipImageSource ResidentSnowImage();
+QipImageSource ResidentSnowMask();
+QipImageSource ResidentRainImage();
+QipImageSource ResidentRainMask();
+
 // "cursor", "snow", "rain", "sysmenu", "sysmnip" (mask only), "tdfilt",
 // "new", "tvfrm0" and "score", as .qip and .msk entries of a CHIP.ARC.
 std::vector<ChipEntry> ResidentMenuChipEntries();

@@ -307,3 +307,55 @@ TEST_F(ToolFixture, InspectionRefusesMissingAndDamagedData) {
 }
 
 } // namespace
+
+namespace {
+
+// An effect archive and a region table made by the tool, read back by the
+// engine's own loaders through info.
+TEST_F(ToolFixture, BuildsEffectArchivesAndRegionTables) {
+    kit::PngImage frame;
+    frame.width = 4;
+    frame.height = 2;
+    frame.hasAlpha = true;
+    for (uint32_t i = 0; i < 8; i++) {
+        frame.rgba.insert(frame.rgba.end(), {uint8_t(i * 30), 10, 20, uint8_t(i * 31)});
+    }
+    std::string error;
+    ASSERT_EQ(kit::WritePng(Path("f.png"), frame, &error), 1) << error;
+    ASSERT_EQ(Run("effect " + Path("effect.arc") + " spark=" + Path("f.png") + "+" + Path("f.png") +
+                  "@3,4 rain=" + Path("f.png")),
+              0)
+        << Output();
+    ASSERT_EQ(Run("info --arc " + Path("effect.arc") + " spark.qip"), 0) << Output();
+    EXPECT_NE(Output().find("2: 4x2 at 3,4"), std::string::npos) << Output();
+    ASSERT_EQ(Run("info --arc " + Path("effect.arc") + " SPARK.MSK"), 0) << Output();
+    EXPECT_NE(Output().find("2 images, 8 bits"), std::string::npos) << Output();
+    EXPECT_EQ(Run("effect " + Path("x.arc") + " NINECHARS=" + Path("f.png")), 2);
+    EXPECT_EQ(Run("effect " + Path("x.arc") + " a=" + Path("f.png") + "@3"), 2);
+
+    // The table and its map (the picture's alpha as region ids) in CHIP.ARC.
+    ASSERT_EQ(Run("tbl " + Path("ROOM.tbl") + " roommap --value 9 --var 1=30 --var 31=2999 " +
+                  "--cell 17,15=31 --cell 0,0=1"),
+              0)
+        << Output();
+    ASSERT_EQ(Run("msk " + Path("roommap.msk") + " " + Path("f.png")), 0) << Output();
+    ASSERT_EQ(Run("arc " + Path("CHIP.ARC") + " " + Path("ROOM.tbl") + " " + Path("roommap.msk")),
+              0)
+        << Output();
+    ASSERT_EQ(Run("info --arc " + Path("CHIP.ARC") + " room.tbl"), 0) << Output();
+    std::string out = Output();
+    EXPECT_NE(out.find("table value 9, map \"roommap\""), std::string::npos) << out;
+    EXPECT_NE(out.find("id 31: variable 2999"), std::string::npos) << out;
+    EXPECT_NE(out.find("cell 17,15: id 31"), std::string::npos) << out;
+    EXPECT_NE(out.find("engine: loads, map 4x2"), std::string::npos) << out;
+    // A variable past the variables: the engine refuses the table.
+    ASSERT_EQ(Run("tbl " + Path("ROOM.tbl") + " roommap --var 2=3000"), 0);
+    ASSERT_EQ(Run("arc " + Path("CHIP.ARC") + " " + Path("ROOM.tbl") + " " + Path("roommap.msk")),
+              0);
+    ASSERT_EQ(Run("info --arc " + Path("CHIP.ARC") + " ROOM.tbl"), 0) << Output();
+    EXPECT_NE(Output().find("engine: refused"), std::string::npos) << Output();
+    EXPECT_EQ(Run("tbl " + Path("x.tbl") + " roommap --cell 18,0=1"), 2);
+    EXPECT_EQ(Run("tbl " + Path("x.tbl") + " ninechars"), 2);
+}
+
+} // namespace

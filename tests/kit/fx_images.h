@@ -1,0 +1,42 @@
+// The effects chapter's pictures drawn by the kit for the demo and its
+// tests: a room with two doors (background DOORS, 800 x 600), its region map
+// and table (doormap.msk, DOORS.tbl: door 1 enabled by variable 40, door 2 by
+// 41), and the effect animation "sparkle" of effect.arc (four 80 x 80 frames
+// with their masks). Every picture is a plain function of its pixel position,
+// so a test can draw the same pixels again.
+#pragma once
+#include "kit/fx.h"
+#include "kit/qip.h"
+#include "kit/ui_images.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kit {
+
+constexpr uint32_t kDoorsWall = 0x404850;
+constexpr uint32_t kDoorLeft = 0xA04030;
+constexpr uint32_t kDoorRight = 0x3050A0;
+// The doors: [x0, x1) x [y0, y1).
+constexpr uint32_t kDoorY0 = 120;
+constexpr uint32_t kDoorY1 = 520;
+constexpr uint32_t kDoorLeftX0 = 120;
+constexpr uint32_t kDoorLeftX1 = 320;
+constexpr uint32_t kDoorRightX0 = 480;
+constexpr uint32_t kDoorRightX1 = 680;
+constexpr uint32_t kSparkleFrames = 4;
+constexpr uint32_t kSparkleSize = 80;
+
+// The room's pixel at (x, y) as 0xRRGGBB, and its region id (0, 1 or 2).
+uint32_t DoorsPixel(uint32_t x, uint32_t y);
+uint8_t DoorsRegionAt(uint32_t x, uint32_t y);
+// Frame f of "sparkle": its colour at (i, j) and its mask value.
+uint32_t SparklePixel(uint32_t f, uint32_t i, uint32_t j);
+uint8_t SparkleMask(uint32_t f, uint32_t i, uint32_t j);
+
+// "DOORS.qip", "doormap.msk" and "DOORS.tbl" for a CHIP.ARC.
+std::vector<ChipEntry> FxChipEntries();
+// effect.arc with "sparkle".
+Bytes BuildFxEffectArc();
+
+} // namespace kit
