@@ -95,6 +95,7 @@ constexpr ResidentImage kLateImages[] = {
 // present). Surfaces stay: releasing the display frees them.
 void FreeResidentResources() {
     FreeResidentMasks();
+    FreeFullTextAlpha();
     FreeCursorMask();
     FreeMenuBgMask();
     FreeClkWaitMask();
@@ -119,8 +120,7 @@ int LoadResidentResources() {
     if (!LoadResidentSlotMask(&gResident.snow, "snow.msk", SLOT_SNOW) ||
         !LoadResidentSlotMask(&gResident.rain, "rain.msk", SLOT_RAIN) ||
         !AllocResidentBuf(&gResident.weatherA, WEATHER_BUF_A_SIZE) ||
-        !AllocResidentBuf(&gResident.weatherB, WEATHER_BUF_B_SIZE) ||
-        !AllocResidentBuf(&gResident.fullTextAlpha, FULLTEXT_ALPHA_SIZE)) {
+        !AllocResidentBuf(&gResident.weatherB, WEATHER_BUF_B_SIZE) || !AllocFullTextAlpha()) {
         return 0;
     }
     if (!LoadClkWaitMask() || !LoadSysmenuSheet() || !LoadCursorMask(CHIP_ARCHIVE)) {

@@ -44,7 +44,6 @@ void FreeResidentMasks() {
     FreeResidentBuf(&gResident.tvFrame);
     FreeResidentBuf(&gResident.newMark);
     FreeSysmenuSheet();
-    FreeResidentBuf(&gResident.fullTextAlpha);
     FreeResidentBuf(&gResident.snow);
     FreeResidentBuf(&gResident.rain);
     FreeResidentBuf(&gResident.weatherA);

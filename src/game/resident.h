@@ -1,8 +1,7 @@
 // The resident masks and work buffers of the areas that game set-up loads
 // for but that are not built yet: the weather sprites and
-// work buffers, the NEW mark, the TV frame, the HUD
-// and the full-text alpha. Each lives from game set-up to teardown; when its
-// area is built, the field moves to that area's own record.
+// work buffers, the NEW mark, the TV frame and the HUD. Each lives from game set-up to teardown;
+// when its area is built, the field moves to that area's own record.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +11,6 @@
 
 constexpr uint32_t WEATHER_BUF_A_SIZE = 4704;
 constexpr uint32_t WEATHER_BUF_B_SIZE = 512;
-constexpr uint32_t FULLTEXT_ALPHA_SIZE = SCREEN_WIDTH * SCREEN_HEIGHT;
 
 // An allocation and its 8-byte-aligned view; freed through raw.
 struct ResidentBuf {
@@ -28,7 +26,6 @@ struct ResidentMasks {
     ResidentBuf newMark; // "new.msk"
     ResidentBuf tvFrame; // "tvfrm0.msk"
     ResidentBuf hud;     // "score.msk"
-    ResidentBuf fullTextAlpha;
 };
 extern ResidentMasks gResident;
 
