@@ -143,17 +143,40 @@ TEST_F(FullText, LayoutTable) {
          0},
         {"breaks, one empty row", 0, "", "a\\n\\nb", {0, 2}, {1, 1}, 3, 2, 1, 0},
         {"a break at the end leaves an empty row", 0, "", "ab\\n", {0}, {2}, 2, 1, 0, 0},
-        {"past three lines is not drawn", 0, "", std::string(200, 'a'), {0, 1, 2}, {48, 48, 48},
-         4, 3, 0, 0},
+        {"past three lines is not drawn",
+         0,
+         "",
+         std::string(200, 'a'),
+         {0, 1, 2},
+         {48, 48, 48},
+         4,
+         3,
+         0,
+         0},
         {"named message that just fits", 15, "N", "x", {15, 16}, {5, 1}, 17, 0, 1, 0},
         {"named message one row short: new page", 16, "N", "x", {0, 1}, {5, 1}, 2, 0, 1, 1},
-        {"three lines that just fit", 14, "", std::string(100, 'a'), {14, 15, 16}, {48, 48, 4},
-         17, 2, 4, 0},
-        {"three lines one row short: new page", 15, "", std::string(100, 'a'), {0, 1, 2},
-         {48, 48, 4}, 3, 2, 4, 1},
-        {"an empty row does not need room", 16, "", "ab\\n", {16}, {2}, 18, 1, 0, 0},
-        {"a name after an over-long message: new page", 18, "N", "x", {0, 1}, {5, 1}, 2, 0, 1,
+        {"three lines that just fit",
+         14,
+         "",
+         std::string(100, 'a'),
+         {14, 15, 16},
+         {48, 48, 4},
+         17,
+         2,
+         4,
+         0},
+        {"three lines one row short: new page",
+         15,
+         "",
+         std::string(100, 'a'),
+         {0, 1, 2},
+         {48, 48, 4},
+         3,
+         2,
+         4,
          1},
+        {"an empty row does not need room", 16, "", "ab\\n", {16}, {2}, 18, 1, 0, 0},
+        {"a name after an over-long message: new page", 18, "N", "x", {0, 1}, {5, 1}, 2, 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,9 +327,9 @@ TEST_F(FullText, PageIsTheDimmedSceneWithTheText) {
     DrawFullText(1);
     kit::RgbImage page = gfxtest::SlotRgb(SLOT_NVL_PAGE);
     EXPECT_EQ(kit::DiffRgb(gfxtest::SlotRgb(SLOT_FRAME), page), "");
-    kit::RgbImage want = kit::CrossFadeRef(scene, kit::RgbImage{scene.width, scene.height,
-                                                                kit::Bytes(scene.rgb.size(), 0)},
-                                           FULLTEXT_DIM_ALPHA);
+    kit::RgbImage want = kit::CrossFadeRef(
+        scene, kit::RgbImage{scene.width, scene.height, kit::Bytes(scene.rgb.size(), 0)},
+        FULLTEXT_DIM_ALPHA);
     int checked = 0;
     for (int y = 0; y < SCREEN_HEIGHT; y += 7)
         for (int x = 0; x < SCREEN_WIDTH; x += 5) {
