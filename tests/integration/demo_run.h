@@ -94,18 +94,22 @@ inline constexpr StoryStep kStory[] = {
     {19500, Waits::Message, "the branch's first message"},
     {21500, Waits::Message, "the branch's second message"},
     {35000, Waits::Message, "the ending's message (after TRANS's transitions)"},
-    {37000, Waits::SaveScreen, "the save point's screen"},
-    {40600, Waits::Message, "the last message of the story (Mina's thanks)"},
-    {41500, Waits::TitleMenu, "the title's menu"},
-    {43000, Waits::Message, "the title's last line"},
+    // FULL's chapter in full-text mode (the steps after it come 7500 ms later).
+    {38000, Waits::Message, "FULL's first page: Mina's message"},
+    {40200, Waits::Message, "FULL's first page: the second message below it"},
+    {42800, Waits::Message, "FULL's second page: Mina's message"},
+    {44500, Waits::SaveScreen, "the save point's screen"},
+    {48100, Waits::Message, "the last message of the story (Mina's thanks)"},
+    {49000, Waits::TitleMenu, "the title's menu"},
+    {50500, Waits::Message, "the title's last line"},
 };
 constexpr size_t kChoiceStep = 3;
-constexpr size_t kSavePointStep = 7;
-constexpr size_t kTitleMenuStep = 9;
+constexpr size_t kSavePointStep = 10;
+constexpr size_t kTitleMenuStep = 12;
 // A dump of the branch's scene: its first message is on screen and whole.
 constexpr uint32_t kBranchDumpAt = 19200;
 // Well after the game has ended by itself when every step was answered.
-constexpr uint32_t kStoryRunMs = 55000;
+constexpr uint32_t kStoryRunMs = 62500;
 
 // An input file under construction: lines "<ms> <event> ...".
 struct Input {

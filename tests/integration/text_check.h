@@ -21,7 +21,6 @@ inline constexpr int32_t kInkContrast = 80;
 inline constexpr uint8_t kStrongCoverage = 160;
 inline constexpr int32_t kMismatchShare = 20; // at most 1/20 of the strong pixels of a character
 
-
 struct Shot {
     kit::PngImage png;
     uint32_t At(int32_t x, int32_t y) const {
@@ -74,9 +73,11 @@ struct TextCheck {
 
 // Compares the area [ax0, ax1) x [ay0, ay1) of the screen with ref placed so
 // that its first cell's top-left corner is at (x, y). The background of each
-// row is taken over [bx0, bx1).
-inline TextCheck CompareText(const Shot& s, const kit::RefLine& ref, int32_t x, int32_t y, int32_t ax0,
-                      int32_t ay0, int32_t ax1, int32_t ay1, int32_t bx0, int32_t bx1) {
+// row is taken over [bx0, bx1); ink is a pixel at least inkContrast away
+// from it.
+inline TextCheck CompareText(const Shot& s, const kit::RefLine& ref, int32_t x, int32_t y,
+                             int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1, int32_t bx0,
+                             int32_t bx1, int32_t inkContrast = kInkContrast) {
     TextCheck c;
     c.charStrong.assign(ref.chars.size(), 0);
     c.charMissing.assign(ref.chars.size(), 0);
@@ -86,7 +87,7 @@ inline TextCheck CompareText(const Shot& s, const kit::RefLine& ref, int32_t x, 
     for (int32_t sy = ay0; sy < ay1; ++sy) {
         uint32_t bg = RowBackground(s, sy, bx0, bx1);
         for (int32_t sx = ax0; sx < ax1; ++sx) {
-            bool ink = Contrast(s.At(sx, sy), bg) >= kInkContrast;
+            bool ink = Contrast(s.At(sx, sy), bg) >= inkContrast;
             uint8_t v = refAt(sx, sy);
             if (v >= kStrongCoverage) {
                 c.strong++;
@@ -115,7 +116,8 @@ inline TextCheck CompareText(const Shot& s, const kit::RefLine& ref, int32_t x, 
 }
 
 // Every character drawn, in its cells, and nothing else in the area.
-inline void ExpectTextMatches(const TextCheck& c, const kit::RefLine& ref, const std::string& what) {
+inline void ExpectTextMatches(const TextCheck& c, const kit::RefLine& ref,
+                              const std::string& what) {
     SCOPED_TRACE(what + ": " + c.Describe());
     for (size_t i = 0; i < ref.chars.size(); ++i) {
         uint32_t cp = ref.chars[i].codepoint;
