@@ -23,6 +23,9 @@ constexpr int32_t FULLTEXT_ROWS = 17;
 constexpr int32_t FULLTEXT_LEFT = 36;
 constexpr int32_t FULLTEXT_TOP = 36;
 constexpr int32_t FULLTEXT_ROW_PITCH = 30;
+// The most rows a page counts: a message placed on the last row whose text
+// runs its three lines and a break further.
+constexpr int32_t FULLTEXT_PAGE_LINES_MAX = FULLTEXT_ROWS + FULLTEXT_MSG_LINES + 1;
 // The dimming of the scene behind the page: black over it at this alpha.
 constexpr uint32_t FULLTEXT_DIM_ALPHA = 85;
 
