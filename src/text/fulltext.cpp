@@ -164,8 +164,8 @@ void RebuildPage() {
 
 // The shown message takes its place on the page, in the pass in which its
 // first character (or, for an empty text, its completion) shows: a message
-// whose rows would run past the page's last starts a new page, the first
-// message of a page clears it, and the name takes a row of its own.
+// whose rows would run past the page's last starts a new page, and the name
+// takes a row of its own.
 void PlaceMsg() {
     gMsg.line = 0;
     gMsg.col = 0;
@@ -175,9 +175,8 @@ void PlaceMsg() {
         gFullText.pageMsgs = 0;
         DimFrameInto(SLOT_NVL_PAGE, FULLTEXT_DIM_ALPHA);
         gMsg.redraw = 0;
-    }
-    if (gFullText.pageMsgs == 0)
         ClearPageText();
+    }
     if (gMsg.hasName) {
         DrawNameRow(gMsg.name, MSG_TEXT_SIZE, gMsg.nameColour, gFullText.pageLines, 1);
         gFullText.pageLines += 1;
@@ -251,6 +250,9 @@ void DrawFullText(int32_t frames) {
     if (fresh) {
         gFullTextStepFrames = 0;
         RebuildPage();
+        // The first message of a page starts from an empty text layer.
+        if (gFullText.pageMsgs == 0)
+            ClearPageText();
     } else if (gMsgReblend) {
         RebuildPage();
     }
