@@ -1,7 +1,8 @@
 // The resident masks and work buffers of the areas that game set-up loads
-// for but that are not built yet: the weather sprites and
-// work buffers, the NEW mark, the TV frame and the HUD. Each lives from game set-up to teardown;
-// when its area is built, the field moves to that area's own record.
+// for but that are not built yet: the weather sprites and work buffers, the
+// NEW mark, the TV frame and the HUD. Each lives from game set-up to
+// teardown; when its area is built, the field moves to that area's own
+// record.
 #pragma once
 
 #include <cstdint>

@@ -344,9 +344,13 @@ void RedrawMsgText(int32_t mode) {
     if (gTextHooks.msgRedrawn)
         gTextHooks.msgRedrawn();
     if (gFullText.on && mode == 0) {
-        // The page keeps its completed messages between messages too: a load
-        // or a restore made then must not leave the old text layer behind.
+        // The page keeps its completed messages between messages too: after
+        // a load or a restore made then, the next message goes on over the
+        // page rebuilt and the scene dimmed again, not over what the layers
+        // held before.
         RedrawFullTextPage();
+        gMsgReblend = 1;
+        gMsg.redraw = 1;
     }
     if (gMsg.active) {
         gMsgReblend = 1;

@@ -449,6 +449,47 @@ TEST_F(FullText, PassesThatShowNothingTakeNoRows) {
     EXPECT_EQ(InkRows(), (std::vector<int>{0, 1, 2}));
 }
 
+// A load or a display restore between two messages of a page rebuilds the
+// page: the next message goes on over the page's text and the scene dimmed
+// again, whatever the layers held before.
+TEST_F(FullText, RestoreBetweenMessagesRebuildsThePage) {
+    // Each frame starts from the scene (the page is copied over it).
+    auto draw = [] {
+        gfxtest::MakeNumberedSlot(SLOT_FRAME, SCREEN_WIDTH, SCREEN_HEIGHT);
+        DrawFullText(1);
+    };
+    std::vector<uint8_t> alpha[2];
+    std::vector<uint32_t> page[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run ? "restored between messages" : "straight on");
+        ClearBlog();
+        gMsg = {};
+        gFullText = {};
+        gFullText.on = 1;
+        gMsg.redraw = 1; // as the mode switch asks
+        Show("Mina", "first");
+        draw();
+        Dismiss();
+        Show("", "second\\nline");
+        draw();
+        Dismiss();
+        if (run == 1) {
+            // What the layers hold after a display restore (or another game).
+            FillSlot(SLOT_NVL_TEXT, 0x00123456);
+            FillSlot(SLOT_NVL_PAGE, 0x00654321);
+            memset(gFullTextAlpha, 7, SCREEN_WIDTH * SCREEN_HEIGHT);
+            RedrawMsgText(0);
+        }
+        Show("Ko", "third");
+        draw();
+        alpha[run] = Alpha();
+        page[run] = gfxtest::SlotPixels(SLOT_NVL_PAGE);
+    }
+    EXPECT_EQ(InkRows(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(alpha[0] == alpha[1]);
+    EXPECT_TRUE(page[0] == page[1]);
+}
+
 // A hidden page draws nothing; neither does the page between messages.
 TEST_F(FullText, HiddenOrNoMessageDrawsNothing) {
     FillSlot(SLOT_FRAME, 0x00404040);
