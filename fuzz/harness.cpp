@@ -141,6 +141,21 @@ river:
     OP_END_GAME
 )";
 
+// A page of full-text mode: timed messages, two with names, go on by
+// themselves one below another over the dimmed scene.
+const char* const kFullTextScene = R"(
+    OP_BG 0, 0, 0, 0, "BG02"
+    OP_TRANS 0, 0
+    OP_FULL_TEXT 1
+    OP_VAR 1, 993, 0, 200                  ; timed text
+    OP_NAMED_TEXT 6, 0, 0, "ミナ", "一枚目の頁です。"
+    OP_TEXT 7, 0, "二行目です。\\n三行目。"
+    OP_NAMED_TEXT 8, 0, 3, "ミナ", "まだ続きます。"
+    OP_FULL_TEXT_CLEAR
+    OP_TEXT 9, 0, "次の頁。"
+    OP_WAIT 10000
+)";
+
 void Die(const char* what) {
     std::string text = std::string("fuzz harness: ") + what;
     fprintf(stderr, "%s\n", text.c_str());
@@ -294,6 +309,7 @@ void WriteGameFiles(const std::string& dir) {
         qsc.entries.push_back({name, kit::RotateScript(plain)});
     }
     qsc.entries.push_back({"CHOICE", kit::RotateScript(Assemble(kChoiceScene))});
+    qsc.entries.push_back({"FULLPAGE", kit::RotateScript(Assemble(kFullTextScene))});
     std::string colours;
     std::string error;
     if (!kit::ConvertUtf8ToCp932(ReadSourceFile("demo/txtcolor.def"), &colours, &error)) {

@@ -19,7 +19,6 @@
 #include "script/se_entries.h"
 #include "base/vars.h"
 #include "base/cfg.h"
-#include "base/not_built.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/fulltext.h"
@@ -32,15 +31,6 @@ namespace {
 constexpr SlotRect kSelRect = {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W,
                                SEL_PANEL_Y + SEL_PANEL_H};
 constexpr uint32_t MOVIE_ALPHA = 128;
-
-// Not built yet: the areas below. Each stands in for its owner's function
-// until that exists, with the behaviour of "nothing open, nothing to draw".
-namespace pending {
-// The full-text page (full-text mode).
-void DrawFullText(int32_t /*frames*/) {
-    NOT_BUILT_YET();
-}
-} // namespace pending
 
 void CopyShownScene() {
     BltEntry list[2] = {{SLOT_FRAME,
@@ -220,7 +210,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         if (!busy) {
             DrawSelWnd(n, rerenderChoiceText, rerenderMessage);
             if (gFullText.on) {
-                pending::DrawFullText(n);
+                DrawFullText(n);
             } else {
                 DrawMsgText(n, 0);
             }
@@ -229,7 +219,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         } else {
             if (gMsgWnd.fading) {
                 if (gFullText.on) {
-                    pending::DrawFullText(counts.raw);
+                    DrawFullText(counts.raw);
                 } else {
                     DrawMsgText(counts.raw, 0);
                 }

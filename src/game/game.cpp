@@ -96,6 +96,7 @@ constexpr ResidentImage kLateImages[] = {
 void FreeResidentResources() {
     FreeResidentMasks();
     FreeWeatherSheets();
+    FreeFullTextAlpha();
     FreeCursorMask();
     FreeMenuBgMask();
     FreeClkWaitMask();
@@ -117,7 +118,7 @@ int LoadResidentResources() {
     }
     gResident = {};
     // Every resident mask has its picture's size: one of another size fails.
-    if (!LoadWeatherSheets() || !AllocResidentBuf(&gResident.fullTextAlpha, FULLTEXT_ALPHA_SIZE)) {
+    if (!LoadWeatherSheets() || !AllocFullTextAlpha()) {
         return 0;
     }
     if (!LoadClkWaitMask() || !LoadSysmenuSheet() || !LoadCursorMask(CHIP_ARCHIVE)) {

@@ -71,9 +71,9 @@ void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
     }
     DrawSelWnd(0, 1, 1);
     if (gMsg.active || (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible)) {
-        // Not built yet: the full-text page; the window's text is drawn whole
-        // outside full-text mode.
-        if (!gFullText.on) {
+        if (gFullText.on) {
+            DrawFullText(0);
+        } else {
             DrawMsgText(0, 1);
         }
     }

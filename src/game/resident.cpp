@@ -44,5 +44,4 @@ void FreeResidentMasks() {
     FreeResidentBuf(&gResident.tvFrame);
     FreeResidentBuf(&gResident.newMark);
     FreeSysmenuSheet();
-    FreeResidentBuf(&gResident.fullTextAlpha);
 }

@@ -1,15 +1,13 @@
 // The resident masks and work buffers of the areas that game set-up loads
-// for but that are not built yet: the NEW mark, the TV frame, the HUD
-// and the full-text alpha. Each lives from game set-up to teardown; when its
-// area is built, the field moves to that area's own record.
+// for but that are not built yet: the NEW mark, the TV frame and the HUD.
+// Each lives from game set-up to teardown; when its area is built, the field
+// moves to that area's own record.
 #pragma once
 
 #include <cstdint>
 
 #include "base/consts.h"
 #include "gfx/qip.h"
-
-constexpr uint32_t FULLTEXT_ALPHA_SIZE = SCREEN_WIDTH * SCREEN_HEIGHT;
 
 // An allocation and its 8-byte-aligned view; freed through raw.
 struct ResidentBuf {
@@ -21,7 +19,6 @@ struct ResidentMasks {
     ResidentBuf newMark; // "new.msk"
     ResidentBuf tvFrame; // "tvfrm0.msk"
     ResidentBuf hud;     // "score.msk"
-    ResidentBuf fullTextAlpha;
 };
 extern ResidentMasks gResident;
 

@@ -597,6 +597,12 @@ int CheckImage(const SaveImage& s, int withEffect) {
             }
         }
     }
+    // The page's counters place rows on the screen and count back over the
+    // backlog.
+    if (!InRange(s.fullText.pageLines, 0, FULLTEXT_PAGE_LINES_MAX) ||
+        !InRange(s.fullText.pageMsgs, 0, BLOG_RECORD_COUNT)) {
+        return 0;
+    }
     const BlogRing& b = s.blog;
     if (!InRange(b.count, 0, BLOG_RECORD_COUNT) || !InRange(b.head, 0, BLOG_RECORD_COUNT - 1)) {
         return 0;

@@ -262,6 +262,33 @@ MsgSegment NextMsgSegment(const char* chunk, int32_t len, int32_t col, int32_t l
     return {end, end + (hasBreak ? 2 : 0), hasBreak, hasBreak ? 2 : 0};
 }
 
+int32_t AdvanceMsgReveal(int32_t frames, int32_t* stepFrames) {
+    int32_t len = TextLength();
+    int32_t prev = std::clamp(gMsg.shownBytes, 0, len);
+    if (gMsg.showAll || gMsg.skip || gMsg.readSkip) {
+        gMsg.showAll = 0;
+        gMsg.shownBytes = len;
+    } else if (gMsg.timed) {
+        gMsg.shownBytes = CountMsgBytesByTime(gMsg.text, gMsg.timedStart, gMsg.timedDur);
+        *stepFrames = 0;
+    } else {
+        MsgStep step = GetMsgStep(GetMsgSpeed(), *stepFrames, frames, gMsg.shownBytes);
+        if (step.due) {
+            gMsg.shownBytes =
+                step.chars < 0 ? len : prev + CountMsgBytes(gMsg.text + prev, step.chars);
+            *stepFrames = 0;
+        }
+    }
+    gMsg.shownBytes = std::clamp(gMsg.shownBytes, prev, len);
+    if (gMsg.shownBytes == len) {
+        gMsg.complete = 1;
+        gClkWaitFrame = 0; // the click-wait icon starts from its first frame
+        if (gTextHooks.msgCompleted)
+            gTextHooks.msgCompleted();
+    }
+    return prev;
+}
+
 void DrawMsgText(int32_t frames, int32_t force) {
     if (gMsgWnd.fading) {
         if (gFullText.switchFade)
@@ -287,30 +314,7 @@ void DrawMsgText(int32_t frames, int32_t force) {
         DrawMsgName(1);
 
     if (!gMsg.complete) {
-        int32_t prev = gMsg.shownBytes;
-        int32_t len = TextLength();
-        prev = std::clamp(prev, 0, len);
-        if (gMsg.showAll || gMsg.skip || gMsg.readSkip) {
-            gMsg.showAll = 0;
-            gMsg.shownBytes = len;
-        } else if (gMsg.timed) {
-            gMsg.shownBytes = CountMsgBytesByTime(gMsg.text, gMsg.timedStart, gMsg.timedDur);
-            gMsgStepFrames = 0;
-        } else {
-            MsgStep step = GetMsgStep(GetMsgSpeed(), gMsgStepFrames, frames, gMsg.shownBytes);
-            if (step.due) {
-                gMsg.shownBytes =
-                    step.chars < 0 ? len : prev + CountMsgBytes(gMsg.text + prev, step.chars);
-                gMsgStepFrames = 0;
-            }
-        }
-        gMsg.shownBytes = std::clamp(gMsg.shownBytes, prev, len);
-        if (gMsg.shownBytes == len) {
-            gMsg.complete = 1;
-            gClkWaitFrame = 0; // the click-wait icon starts from its first frame
-            if (gTextHooks.msgCompleted)
-                gTextHooks.msgCompleted();
-        }
+        int32_t prev = AdvanceMsgReveal(frames, &gMsgStepFrames);
         MsgMetrics m = GetMsgMetrics(gMsg.sizeMode);
         LayOutChunk(gMsg.text + prev, gMsg.shownBytes - prev, prev, m, &gMsg.line, &gMsg.col, 0);
     }
@@ -339,11 +343,18 @@ void DrawMsgText(int32_t frames, int32_t force) {
 void RedrawMsgText(int32_t mode) {
     if (gTextHooks.msgRedrawn)
         gTextHooks.msgRedrawn();
+    if (gFullText.on && mode == 0) {
+        // The page keeps its completed messages between messages too: after
+        // a load or a restore made then, the next message goes on over the
+        // page rebuilt and the scene dimmed again, not over what the layers
+        // held before.
+        RedrawFullTextPage();
+        gMsgReblend = 1;
+        gMsg.redraw = 1;
+    }
     if (gMsg.active) {
         gMsgReblend = 1;
         if (gFullText.on) {
-            if (mode == 0)
-                RedrawFullTextPage();
             gMsg.redraw = 1;
         } else if (mode == 0) {
             ClearTextLayer();

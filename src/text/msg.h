@@ -102,12 +102,21 @@ struct MsgSegment {
 };
 MsgSegment NextMsgSegment(const char* chunk, int32_t len, int32_t col, int32_t lineBytes);
 
+// One typewriter step of the shown message for a pass of frames periods,
+// *stepFrames counting the frames since the last step (the window's
+// gMsgStepFrames, or full-text mode's own): everything with showAll, skip or
+// read-skip, timed text by its clock, else by the MsgSpeed setting. When the
+// whole text shows, complete is set, the click-wait icon starts from its
+// first frame and the game is told (auto mode starts timing). Returns
+// shownBytes before the step.
+int32_t AdvanceMsgReveal(int32_t frames, int32_t* stepFrames);
 // Once per frame in window mode: frames is the number of 15 ms periods this
 // pass covers (1..8); force draws the window even when no message is active.
 void DrawMsgText(int32_t frames, int32_t force);
 // After the picture behind the text changed: mode 0 re-renders the name and
-// the revealed text into the text layer; any other mode only asks for a
-// re-blend on the next draw. Either way the face window is recomposed, and
+// the revealed text into the text layer (in full-text mode the whole page,
+// also between messages); any other mode only asks for a re-blend on the
+// next draw. Either way the face window is recomposed, and
 // the yes/no dialog (when open) and the choice panel with the message under
 // it (while a choice list is shown) are asked to redraw.
 void RedrawMsgText(int32_t mode);

@@ -304,9 +304,8 @@ void DrawClkWait() {
         return;
     BlendPos at;
     if (gFullText.on) {
-        // The end of the page's last line. Not built yet: full-text mode keeps
-        // no column, so the icon stands at the line's start.
-        at = {kFullTextClkX + kFullTextClkColumn * 0,
+        // Just after the last character of the page's last row.
+        at = {kFullTextClkX + kFullTextClkColumn * gMsg.col,
               kFullTextClkY + kFullTextClkLine * gFullText.pageLines};
     } else {
         CfgPoint pos;

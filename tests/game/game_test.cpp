@@ -33,6 +33,7 @@
 #include "scene/layers.h"
 #include "game/redraw.h"
 #include "scene/trans.h"
+#include "text/fulltext.h"
 #include "script/script.h"
 #include "base/vars.h"
 #include "shell/shell.h"
@@ -106,7 +107,7 @@ TEST_F(GameTest, AMissingResidentPictureFailsTheSetUp) {
         EXPECT_NE(GetSlotSurface(SLOT_FRAME), nullptr);
         EXPECT_NE(GetSlotSurface(SLOT_MENU_BG), nullptr);
         EXPECT_EQ(gWeatherSheets.snow.maskRaw, nullptr);
-        EXPECT_EQ(gResident.fullTextAlpha.raw, nullptr);
+        EXPECT_EQ(gFullTextAlpha, nullptr);
         EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
         EXPECT_EQ(gMenuBgMask.raw, nullptr);
         EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);

@@ -270,6 +270,9 @@ TEST_F(SaveGameTest, DamagedFilesChangeNothing) {
         {"region row", 481673 + 40, 18, 0},
         {"region variable index 3072", 481673 + 44 + 4 * 3 + 1, 0x0C, 0},
         {"weather kind", 352533 + 4, 6, 0},
+        {"full text page lines below 0", 483205 + 8 + 3, 0x80, 0},
+        {"full text page lines past the page", 483205 + 8, 22, 0},
+        {"full text page messages past the backlog", 483205 + 12 + 1, 2, 0},
         {"layer name without NUL", 8909 + 56 + 11, 'A', 0},
         {"thumbnail magic with a wrong size", 0, 'Q', 0},
     };

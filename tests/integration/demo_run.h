@@ -100,19 +100,23 @@ inline constexpr StoryStep kStory[] = {
     // doors wait for a pick, and the line behind the door for a click.
     {40500, Waits::Region, "the FX chapter's doors (a door picked)"},
     {42500, Waits::Message, "the FX chapter's line behind the door"},
-    {44500, Waits::SaveScreen, "the save point's screen"},
-    {48100, Waits::Message, "the last message of the story (Mina's thanks)"},
-    {49000, Waits::TitleMenu, "the title's menu"},
-    {50500, Waits::Message, "the title's last line"},
+    // FULL's chapter in full-text mode.
+    {45500, Waits::Message, "FULL's first page: Mina's message"},
+    {47700, Waits::Message, "FULL's first page: the second message below it"},
+    {50300, Waits::Message, "FULL's second page: Mina's message"},
+    {52000, Waits::SaveScreen, "the save point's screen"},
+    {55600, Waits::Message, "the last message of the story (Mina's thanks)"},
+    {56500, Waits::TitleMenu, "the title's menu"},
+    {58000, Waits::Message, "the title's last line"},
 };
 constexpr size_t kChoiceStep = 3;
 constexpr size_t kRegionStep = 7;
-constexpr size_t kSavePointStep = 9;
-constexpr size_t kTitleMenuStep = 11;
+constexpr size_t kSavePointStep = 12;
+constexpr size_t kTitleMenuStep = 14;
 // A dump of the branch's scene: its first message is on screen and whole.
 constexpr uint32_t kBranchDumpAt = 19200;
 // Well after the game has ended by itself when every step was answered.
-constexpr uint32_t kStoryRunMs = 62500;
+constexpr uint32_t kStoryRunMs = 70000;
 
 // The FX chapter: the room with its doors is on screen from kFxFrom; the
 // sparkle turns until kFxRainFrom, the rain falls until kFxSnowFrom, the
