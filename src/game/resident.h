@@ -1,8 +1,7 @@
 // The resident masks and work buffers of the areas that game set-up loads
 // for but that are not built yet: the weather sprites and
-// work buffers, the NEW mark, the TV frame, the HUD
-// and the full-text alpha. Each lives from game set-up to teardown; when its
-// area is built, the field moves to that area's own record.
+// work buffers, the NEW mark and the full-text alpha. Each lives from game set-up to teardown; when
+// its area is built, the field moves to that area's own record.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +25,6 @@ struct ResidentMasks {
     ResidentBuf weatherA; // weather work buffers
     ResidentBuf weatherB;
     ResidentBuf newMark; // "new.msk"
-    ResidentBuf tvFrame; // "tvfrm0.msk"
-    ResidentBuf hud;     // "score.msk"
     ResidentBuf fullTextAlpha;
 };
 extern ResidentMasks gResident;

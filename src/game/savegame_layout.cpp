@@ -614,10 +614,11 @@ int CheckImage(const SaveImage& s, int withEffect) {
         !Terminated(s.face.name, sizeof s.face.name)) {
         return 0;
     }
-    for (const SpriteOverlay& o : s.spriteOverlays) {
-        if (!Terminated(o.name, sizeof o.name)) {
-            return 0;
-        }
+    // The small screen's window and pans, the pictures' places and the
+    // effects' phases as the engine leaves them.
+    if (!CheckOverlayRecords(s.small, s.overlayPic, s.spriteOverlays) ||
+        !CheckScreenEffectRecords(s.shake, s.flash)) {
+        return 0;
     }
     if (withEffect) {
         for (int32_t a = 0; a < EFFECT_ANIM_COUNT; ++a) {

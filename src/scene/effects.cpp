@@ -6,16 +6,6 @@
 
 #include "base/not_built.h"
 
-ShakeState gShake;
-
-int32_t EndShakeByPlayer() {
-    if (gShake.type == 0 || gShake.count < 0) {
-        return 0;
-    }
-    gShake.type = 0;
-    return 1;
-}
-FlashState gFlash;
 EffectSet* gEffectSet;
 
 void SetEffectsFrozen(EffectSet* set, uint32_t flag) {
@@ -86,16 +76,6 @@ int LoadEffectSet(EffectSet* set, const EffectSaveRecord* rec, uint32_t now) {
 int UpdateWeather(int32_t /*frames*/) {
     NOT_BUILT_YET();
     return 0;
-}
-
-// Not built yet: shakes, waves and flashes leave the frame as it is.
-void ApplyScreenEffect(int32_t /*frames*/) {
-    NOT_BUILT_YET();
-}
-
-// Not built yet: nothing is drawn.
-void DrawHudAndTvFrame() {
-    NOT_BUILT_YET();
 }
 
 // Not built yet: no animation is drawn, so none overlaps anything.

@@ -1,37 +1,13 @@
-// Screen effects, weather, the HUD and the effect animations.
+// Weather and the effect animations.
 //
-// Not built yet: all but the records (the shake's type and repetition count
-// are read by the script's wait gate and the frame update); the per-frame
-// calls draw nothing meanwhile.
+// Not built yet: all but the records; the per-frame calls draw nothing
+// meanwhile.
 #pragma once
 
 #include <cstdint>
 
 #include "gfx/qip.h"
 #include "gfx/surface.h"
-
-// Saved in game saves as 20 bytes.
-struct ShakeState {
-    int32_t type;  // 0 off, 1 shake, 2 and 3 waves, 4 negative flash
-    int32_t count; // repetitions left
-    int32_t phase; // position in the effect's cycle
-    int32_t param; // shake: strength; waves: target amplitude in pixels
-    int32_t amp;   // waves: current amplitude
-};
-extern ShakeState gShake;
-
-// A coloured flash over the screen. Saved as 28 bytes (peak followed by 3
-// zero bytes).
-struct FlashState {
-    uint32_t on;
-    uint32_t additive; // blend the colour additively
-    uint8_t peak;      // highest alpha
-    uint32_t rising;   // the alpha is increasing
-    int32_t alpha;     // 0..peak
-    int32_t step;      // alpha change per frame
-    uint32_t colour;   // COLORREF
-};
-extern FlashState gFlash;
 
 // The effect animations: 3 animation slots of up to 30 frames in effect.arc
 // and 16 running instances.
@@ -99,16 +75,8 @@ void SaveEffectSet(const EffectSet* set, EffectSaveRecord* rec);
 // it keeps the names, modes and instances without loading frames.
 int LoadEffectSet(EffectSet* set, const EffectSaveRecord* rec, uint32_t now);
 
-// The player ends a shake or wave that still has repetitions to go (count
-// >= 0) at once. 1 when one ended, 0 when none ran.
-int32_t EndShakeByPlayer();
-
 // Moves and draws the weather particles: 1 when it drew any. Not built yet: 0.
 int UpdateWeather(int32_t frames);
-// Applies the running screen effect to the frame. Not built yet: nothing.
-void ApplyScreenEffect(int32_t frames);
-// Draws the HUD gauges and the TV frame. Not built yet: nothing.
-void DrawHudAndTvFrame();
 // Draws the running effect animations into the frame; bit 1, 2 or 4 when
 // they overlap the message, choice or face rectangle. Not built yet: 0.
 uint32_t DrawEffects(EffectSet* set, const SlotRect& msgRect, const SlotRect& selRect,

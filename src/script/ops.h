@@ -86,3 +86,6 @@ void InstallFlowOps(OpHandler* table);
 void InstallSystemOps(OpHandler* table);
 void InstallTextOps(OpHandler* table);
 void InstallSoundOps(OpHandler* table);
+// Shake and flash, the overlay picture, the small screen, the sprite
+// overlays and the face picture.
+void InstallPicsOps(OpHandler* table);

@@ -165,8 +165,10 @@ namespace {
 
 // What the demo's run meets that is not built yet, in name order.
 const std::vector<std::string> kDemoNotBuilt = {
-    "ApplyScreenEffect", "CloseMovie",    "DrawEffects",   "DrawHudAndTvFrame",
-    "DrawOverlayPic",    "LoadEffectSet", "UpdateWeather",
+    "CloseMovie",
+    "DrawEffects",
+    "LoadEffectSet",
+    "UpdateWeather",
 };
 
 TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
