@@ -1,0 +1,114 @@
+#include "kit/pics_images.h"
+
+#include <algorithm>
+
+#include "kit/draw.h"
+
+namespace kit {
+
+namespace {
+
+void AddPicture(std::vector<ChipEntry>* out, const char* name, const QipImageSource& img) {
+    out->push_back({std::string(name) + ".qip", BuildQip({img}, 24)});
+}
+void AddMask(std::vector<ChipEntry>* out, const char* name, const QipImageSource& mask) {
+    out->push_back({std::string(name) + ".msk", BuildMsk({mask})});
+}
+
+} // namespace
+
+QipImageSource HudSheetImage() {
+    return DrawPicture(kHudSheetW, kHudSheetH, 0, 0, 0, [](int32_t i, int32_t j) {
+        return uint32_t((i * 3) & 0xFF) << 16 | uint32_t((j * 5) & 0xFF) << 8 |
+               uint32_t((i + 2 * j) & 0xFF);
+    });
+}
+
+QipImageSource HudSheetMask() {
+    // Clear, opaque and half-weighted pixels in every cell.
+    return DrawMask(kHudSheetW, kHudSheetH, [](int32_t i, int32_t j) {
+        int32_t k = (i + 3 * j) % 7;
+        return k == 0 ? 0 : (k < 4 ? 255 : 60 + 20 * k);
+    });
+}
+
+QipImageSource TvFrameImage() {
+    return DrawPicture(kTvFrameW, kTvFrameH, 0, 0, 0, [](int32_t i, int32_t j) {
+        return 0x302010u + (uint32_t(i % 64) << 16) + (uint32_t(j % 64) << 8);
+    });
+}
+
+QipImageSource TvFrameMask() {
+    // Opaque bars with a soft inner edge; nothing over the picture.
+    return DrawMask(kTvFrameW, kTvFrameH, [](int32_t i, int32_t j) {
+        int32_t d = std::min(std::min(i, int32_t(kTvFrameW) - 1 - i),
+                             std::min(j, int32_t(kTvFrameH) - 1 - j));
+        int32_t bar = i < 28 || i >= 772 ? 28 : 44;
+        return d < bar - 8 ? 255 : (d < bar ? 128 : 0);
+    });
+}
+
+QipImageSource CutinImage() {
+    return DrawPicture(kCutinW, kCutinH, 0, 0, 0, [](int32_t i, int32_t j) {
+        return 0xE0A000u + uint32_t(i * 2) + (uint32_t(j) << 8);
+    });
+}
+
+QipImageSource CutinMask() {
+    return DrawMask(kCutinW, kCutinH, [](int32_t i, int32_t j) {
+        return i < 4 || j < 4 ? 0 : ((i / 10 + j / 10) % 2 == 0 ? 255 : 140);
+    });
+}
+
+QipImageSource Small1Image() {
+    return DrawPicture(kSmall1W, kSmall1H, 0, 0, 0, [](int32_t i, int32_t j) {
+        return uint32_t(i & 0xFF) << 16 | uint32_t(j & 0xFF) << 8 | uint32_t((i / 4 + j) & 0xFF);
+    });
+}
+
+QipImageSource Small1Mask() {
+    return DrawMask(kSmall1W, kSmall1H, [](int32_t i, int32_t j) {
+        return (i + j) % 11 == 0 ? 0 : (i % 3 == 0 ? 180 : 255);
+    });
+}
+
+QipImageSource Small2Image() {
+    return DrawPicture(kSmall2W, kSmall2H, 0, 0, 0, [](int32_t i, int32_t j) {
+        return 0x004080u + uint32_t((i * 5) & 0xFF) + (uint32_t((j * 3) & 0x3F) << 16);
+    });
+}
+
+QipImageSource BadgeImage() {
+    return DrawPicture(kBadgeSize, kBadgeSize, 0, 0, 0, [](int32_t i, int32_t j) {
+        return 0xF0F000u - uint32_t(i << 16) + uint32_t(j * 4);
+    });
+}
+
+QipImageSource BadgeMask() {
+    return DrawMask(kBadgeSize, kBadgeSize, [](int32_t i, int32_t j) {
+        int32_t dx = i - 20, dy = j - 20;
+        return dx * dx + dy * dy < 18 * 18 ? 255 : 0;
+    });
+}
+
+std::vector<ChipEntry> PicsChipEntries() {
+    std::vector<ChipEntry> out;
+    AddPicture(&out, "CUTIN1", CutinImage());
+    AddMask(&out, "CUTIN1", CutinMask());
+    AddPicture(&out, "SMALL1", Small1Image());
+    AddMask(&out, "SMALL1", Small1Mask());
+    AddPicture(&out, "SMALL2", Small2Image());
+    AddPicture(&out, "BADGE", BadgeImage());
+    AddMask(&out, "BADGE", BadgeMask());
+    // Masks one pixel short of their pictures.
+    AddPicture(&out, "CUTBAD", CutinImage());
+    AddMask(&out, "CUTBAD", DrawMask(kCutinW - 1, kCutinH, [](int32_t, int32_t) { return 255; }));
+    AddPicture(&out, "SMBAD", Small2Image());
+    AddMask(&out, "SMBAD", DrawMask(kSmall2W, kSmall2H - 1, [](int32_t, int32_t) { return 255; }));
+    AddPicture(&out, "BDBAD", BadgeImage());
+    AddMask(&out, "BDBAD",
+            DrawMask(kBadgeSize - 1, kBadgeSize, [](int32_t, int32_t) { return 255; }));
+    return out;
+}
+
+} // namespace kit
