@@ -2,6 +2,7 @@
 // pictures the kit draws (the scene's and the screens' too), and any files
 // given added as entries.
 #include "kit/kit.h"
+#include "kit/pics_images.h"
 #include "kit/saveload_images.h"
 #include "kit/scene_images.h"
 #include "kit/screen_images.h"
@@ -19,6 +20,10 @@ int RunChip(const std::vector<std::string>& args) {
     extra.insert(extra.end(), saveload.begin(), saveload.end());
     // The backlog and settings screens' sheets, masks and hit masks.
     for (kit::ChipEntry& e : kit::ScreenChipEntries())
+        extra.push_back(std::move(e));
+    // The screen pictures of the PICS chapter: an overlay, small screens and
+    // a sprite overlay.
+    for (kit::ChipEntry& e : kit::PicsChipEntries())
         extra.push_back(std::move(e));
     for (size_t i = 1; i < args.size(); ++i) {
         kit::ChipEntry e;
