@@ -91,6 +91,72 @@ QipImageSource BadgeMask() {
     });
 }
 
+std::vector<SheetPiece> HudPiecesRef(const int16_t* v) {
+    std::vector<SheetPiece> out;
+    int32_t mode = v[0];
+    if (mode >= 1 && mode <= 8) {
+        int32_t k = v[1] != 0 ? 1 : 0;
+        out.push_back({116, 96, 0, 0, 32, 40});
+        out.push_back({192, 76, 0, 96, 576, 340});
+        out.push_back({33, 18, 33 * mode - 33, 172, 60, 45});
+        out.push_back({22, 17, 22 * k, 190, 96, 45});
+        out.push_back({32, 4, 124, 52 + 32 * k, 40, 92 + 32 * k});
+        for (int32_t i = 0; i < 2; ++i) {
+            int32_t g = std::clamp<int32_t>(v[2 + i], 0, 4);
+            out.push_back({21, 25, 21 * g, 207, 107, 71 + 34 * i});
+        }
+        const int32_t rows[3] = {107, 127, 147};
+        const int32_t most[3] = {2, 3, 2};
+        for (int32_t i = 0; i < 3; ++i) {
+            int32_t c = v[4 + i];
+            if (c >= 1 && c <= most[i]) {
+                out.push_back({20 * c, 14, 227, rows[i], 611, 351 + 20 * i});
+            }
+        }
+        const SheetPiece lamps[3] = {{16, 12, 356, 128, 740, 372},
+                                     {16, 12, 328, 104, 712, 348},
+                                     {16, 12, 300, 128, 684, 372}};
+        for (int32_t i = 0; i < 3; ++i) {
+            if (v[7 + i] != 0) {
+                out.push_back(lamps[i]);
+            }
+        }
+    }
+    if (v[10] == 1 || v[10] == 2) {
+        out.push_back({201, 32, 0, 200 + 32 * v[10], 567, 40});
+    }
+    return out;
+}
+
+std::vector<SheetPiece> TvFramePiecesRef(int16_t layout) {
+    if (layout == 0) {
+        return {{800, 44, 0, 0, 0, 0},
+                {800, 44, 0, 556, 0, 556},
+                {28, 512, 0, 44, 0, 44},
+                {28, 512, 772, 44, 772, 44}};
+    }
+    return {{800, 44, 0, 0, 0, 0}, {28, 436, 0, 44, 0, 44}, {28, 436, 772, 44, 772, 44}};
+}
+
+QipImageSource CropSource(const QipImageSource& image, uint32_t x, uint32_t y, uint32_t w,
+                          uint32_t h) {
+    QipImageSource out;
+    out.width = w;
+    out.height = h;
+    size_t n = size_t(image.width) * image.height;
+    size_t planes = n == 0 ? 0 : image.pixels.size() / n;
+    out.pixels.assign(planes * w * h, 0);
+    for (size_t p = 0; p < planes; ++p) {
+        for (uint32_t j = 0; j < h && y + j < image.height; ++j) {
+            for (uint32_t i = 0; i < w && x + i < image.width; ++i) {
+                out.pixels[p * w * h + size_t(j) * w + i] =
+                    image.pixels[p * n + size_t(y + j) * image.width + x + i];
+            }
+        }
+    }
+    return out;
+}
+
 std::vector<ChipEntry> PicsChipEntries() {
     std::vector<ChipEntry> out;
     AddPicture(&out, "CUTIN1", CutinImage());

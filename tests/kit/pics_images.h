@@ -44,6 +44,23 @@ QipImageSource Small2Image();
 QipImageSource BadgeImage();
 QipImageSource BadgeMask();
 
+// A piece of a sheet drawn to the screen: size, place in the sheet and on
+// the screen.
+struct SheetPiece {
+    int32_t w, h, sx, sy, x, y;
+};
+// The HUD's pieces, in drawing order, for script variables 982..992 (v[0]
+// is variable 982), as the HUD is laid out: the panels, the mode number,
+// the switch, both gauges (limited to 0..4), the counters, the lamps, then
+// the banner.
+std::vector<SheetPiece> HudPiecesRef(const int16_t* v);
+// The TV frame's bars for variable 994 (0: with the bottom bar).
+std::vector<SheetPiece> TvFramePiecesRef(int16_t layout);
+// The w x h window at (x, y) of an image (24-bit planes or 8-bit values),
+// with its x, y and keyed fields cleared.
+QipImageSource CropSource(const QipImageSource& image, uint32_t x, uint32_t y, uint32_t w,
+                          uint32_t h);
+
 // "CUTIN1", "SMALL1" (.qip, .msk), "SMALL2.qip", "BADGE" (.qip, .msk), and
 // pictures whose masks have another size than they: "CUTBAD", "SMBAD" and
 // "BDBAD" (.qip, .msk), for a CHIP.ARC. The HUD and frame sheets are among
