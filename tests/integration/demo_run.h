@@ -95,11 +95,11 @@ inline constexpr StoryStep kStory[] = {
     {21500, Waits::Message, "the branch's second message"},
     {35000, Waits::Message, "the ending's message (after TRANS's transitions)"},
     // The PICS chapter (screen pictures and effects) runs here on its own for
-    // 8.6 s: nothing in it waits for the player; the steps after it move by that.
-    {45600, Waits::SaveScreen, "the save point's screen"},
-    {49200, Waits::Message, "the last message of the story (Mina's thanks)"},
-    {50100, Waits::TitleMenu, "the title's menu"},
-    {51600, Waits::Message, "the title's last line"},
+    // 8.65 s: nothing in it waits for the player; the steps after it move by that.
+    {45650, Waits::SaveScreen, "the save point's screen"},
+    {49250, Waits::Message, "the last message of the story (Mina's thanks)"},
+    {50150, Waits::TitleMenu, "the title's menu"},
+    {51650, Waits::Message, "the title's last line"},
 };
 constexpr size_t kChoiceStep = 3;
 constexpr size_t kSavePointStep = 7;
@@ -107,7 +107,7 @@ constexpr size_t kTitleMenuStep = 9;
 // A dump of the branch's scene: its first message is on screen and whole.
 constexpr uint32_t kBranchDumpAt = 19200;
 // Well after the game has ended by itself when every step was answered.
-constexpr uint32_t kStoryRunMs = 63600;
+constexpr uint32_t kStoryRunMs = 63650;
 
 // An input file under construction: lines "<ms> <event> ...".
 struct Input {
