@@ -8,6 +8,7 @@
 #include "base/cfg.h"
 #include "base/errtext.h"
 #include "base/vars.h"
+#include "platform/plat_clock.h"
 #include "scene/overlay.h"
 #include "scene/screenfx.h"
 #include "script/opcodes.h"
@@ -242,7 +243,7 @@ OpResult RunSmallScreenMove(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    StartSmallScreenMove(p.x, p.y, p.ms, ctx.now);
+    StartSmallScreenMove(p.x, p.y, p.ms, PlatGetTime());
     OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
     HideMsgWnd();
     return result;
@@ -259,7 +260,7 @@ OpResult RunSmallScreenScroll(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    StartSmallScreenScroll(p.x, p.y, p.ms, ctx.now);
+    StartSmallScreenScroll(p.x, p.y, p.ms, PlatGetTime());
     OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
     HideMsgWnd();
     return result;
