@@ -17,18 +17,82 @@ void AddMask(std::vector<ChipEntry>* out, const char* name, const QipImageSource
 
 } // namespace
 
+namespace {
+
+// The HUD sheet's cells (kit/pics_images.h lists where the HUD takes them):
+// the colour of sheet pixel (i, j), and whether a cell covers it.
+uint32_t HudSheetRgb(int32_t i, int32_t j, bool* inCell) {
+    *inCell = true;
+    auto inside = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+        return i >= x && i < x + w && j >= y && j < y + h;
+    };
+    auto panel = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+        bool edge = i < x + 2 || j < y + 2 || i >= x + w - 2 || j >= y + h - 2;
+        return edge ? 0x80A0D0u : 0x203050u + uint32_t((j - y) / 4);
+    };
+    if (inside(0, 0, 116, 96)) {
+        return panel(0, 0, 116, 96);
+    }
+    if (inside(0, 96, 192, 76)) {
+        return panel(0, 96, 192, 76);
+    }
+    if (inside(0, 172, 264, 18)) { // the mode numbers: one colour per cell, a bar per step
+        int32_t k = i / 33, x = i % 33;
+        bool bar = j >= 176 && j < 186 && x >= 4 && x < 4 + 3 * (k + 1);
+        return bar ? 0xFFFFFFu : 0x304060u + uint32_t(k * 0x101000);
+    }
+    if (inside(0, 190, 44, 17)) { // the switch lamp, off and on
+        return i < 22 ? 0x606060u : 0x40E040u;
+    }
+    if (inside(124, 52, 32, 4) || inside(124, 84, 32, 4)) { // the switch bar
+        return 0xE0C040u;
+    }
+    if (inside(0, 207, 105, 25)) { // gauge cells 0..4, filled from the bottom
+        int32_t g = i / 21;
+        return j >= 232 - 6 * g ? 0xE06020u : 0x302020u;
+    }
+    if (inside(227, 107, 60, 14) || inside(227, 127, 60, 14) || inside(227, 147, 60, 14)) {
+        int32_t x = (i - 227) % 20;
+        return x >= 3 && x < 17 ? 0xF0E060u : 0x203050u;
+    }
+    if (inside(356, 128, 16, 12)) {
+        return 0xFF4040u;
+    }
+    if (inside(328, 104, 16, 12)) {
+        return 0x40FF60u;
+    }
+    if (inside(300, 128, 16, 12)) {
+        return 0x4080FFu;
+    }
+    if (inside(0, 232, 201, 32)) { // the banners
+        return 0xE08000u + uint32_t(i / 2);
+    }
+    if (inside(0, 264, 201, 32)) {
+        return 0x8020C0u + uint32_t(j - 264) * 2;
+    }
+    *inCell = false;
+    return uint32_t((i * 3) & 0xFF) << 16 | uint32_t((j * 5) & 0xFF) << 8;
+}
+
+} // namespace
+
 QipImageSource HudSheetImage() {
     return DrawPicture(kHudSheetW, kHudSheetH, 0, 0, 0, [](int32_t i, int32_t j) {
-        return uint32_t((i * 3) & 0xFF) << 16 | uint32_t((j * 5) & 0xFF) << 8 |
-               uint32_t((i + 2 * j) & 0xFF);
+        bool cell = false;
+        return HudSheetRgb(i, j, &cell);
     });
 }
 
 QipImageSource HudSheetMask() {
-    // Clear, opaque and half-weighted pixels in every cell.
+    // The cells nearly opaque, their corners and the rest of the sheet clear;
+    // a few half-weighted pixels in every cell.
     return DrawMask(kHudSheetW, kHudSheetH, [](int32_t i, int32_t j) {
-        int32_t k = (i + 3 * j) % 7;
-        return k == 0 ? 0 : (k < 4 ? 255 : 60 + 20 * k);
+        bool cell = false;
+        HudSheetRgb(i, j, &cell);
+        if (!cell) {
+            return 0;
+        }
+        return (i + 3 * j) % 23 == 0 ? 120 : 230;
     });
 }
 
