@@ -351,23 +351,32 @@ struct ScriptGen {
             }
             return "OP_OVERLAY_PIC 0, " + Num(Int(-100, 800)) + ", " + Num(Int(-100, 600)) +
                    ", \"CUTIN1\"";
-        case 63:
+        case 63: {
             if (Chance(25)) {
                 return "OP_SMALL_SCREEN_SHOW " + Num(Int(0, 1));
             }
-            return "OP_SMALL_SCREEN " + Num(Int(-100, 700)) + ", " + Num(Int(-100, 500)) +
-                   ", 0, 0, \"" + (Chance(50) ? "SMALL1" : "SMALL2") + "\"";
+            std::string load = "OP_SMALL_SCREEN " + Num(Int(-100, 700)) + ", " +
+                               Num(Int(-100, 500)) + ", 0, 0, \"" +
+                               (Chance(50) ? "SMALL1" : "SMALL2") + "\"";
+            // Often straight into a long move, which a save may fall into.
+            if (Chance(50)) {
+                load += "\nOP_SMALL_SCREEN_MOVE " + Num(Int(-200, 200)) + ", " +
+                        Num(Int(-200, 200)) + ", " + Num(Int(500, 4000));
+            }
+            return load;
+        }
         case 64:
             // Windows that leave the picture now and then (the notice).
             return "OP_SMALL_SCREEN_WINDOW " + Num(Int(0, 120)) + ", " + Num(Int(0, 120)) + ", " +
                    Num(Int(0, 200)) + ", " + Num(Int(0, 100));
         case 65:
-            // A scroll back to the picture's corner always fits the window.
+            // A scroll back to the picture's corner always fits the window;
+            // long pans so that saves fall inside them now and then.
             if (Chance(50)) {
-                return "OP_SMALL_SCREEN_SCROLL 0, 0, " + Num(Int(0, 600));
+                return "OP_SMALL_SCREEN_SCROLL 0, 0, " + Num(Int(0, 3000));
             }
             return "OP_SMALL_SCREEN_MOVE " + Num(Int(-200, 200)) + ", " + Num(Int(-200, 200)) +
-                   ", " + Num(Int(0, 600));
+                   ", " + Num(Int(0, 3000));
         case 66:
             if (Chance(30)) {
                 return "OP_SPRITE_OVERLAY_SHOW " + Num(Int(0, 2)) + ", " + Num(Int(0, 1));
