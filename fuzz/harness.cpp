@@ -19,6 +19,7 @@
 #include "kit/arc.h"
 #include "kit/cp932.h"
 #include "kit/ogg.h"
+#include "kit/pics_images.h"
 #include "kit/qip.h"
 #include "kit/reg.h"
 #include "kit/scene_images.h"
@@ -298,13 +299,16 @@ void WriteChipArc(const std::string& file, const uint8_t* data, size_t size) {
 
 void WriteGameFiles(const std::string& dir) {
     std::vector<kit::ChipEntry> extra = kit::SceneChipEntries();
+    for (kit::ChipEntry& e : kit::PicsChipEntries()) {
+        extra.push_back(std::move(e));
+    }
     extra.push_back({"WEATHER.fil", MakeWeatherFil()});
     if (!kit::WriteFileBytes(dir + "/CHIP.ARC", kit::BuildResidentChipArc(extra))) {
         Die("cannot write CHIP.ARC");
     }
     // The demo's scripts, and its keyword list in code page 932.
     kit::ArcTypeSource qsc{"qsc", {}};
-    for (const char* name : {"START", "title", "COUNT"}) {
+    for (const char* name : {"START", "title", "COUNT", "PICS"}) {
         kit::Bytes plain = Assemble(ReadSourceFile(std::string("demo/scripts/") + name + ".tsa"));
         qsc.entries.push_back({name, kit::RotateScript(plain)});
     }

@@ -607,16 +607,27 @@ kit::Bytes ReadSave(int32_t slot) {
 void MakeSaveSeeds() {
     // The demo's START at points of its scene (music, sprites moving, the
     // animation, zooms, transitions, the rule image, timed text), and the
-    // choice scene, a page of full-text mode; some with the scene thumbnail a
-    // save screen would take.
+    // choice scene, a page of full-text mode, and the demo's PICS chapter;
+    // some with the scene thumbnail a save screen would take.
     const struct {
         const char* script;
         int frames;
         bool thumbnail;
     } points[] = {
-        {"START", 1, false},     {"START", 4, true},     {"START", 40, false}, {"START", 120, true},
-        {"START", 260, false},   {"START", 420, false},  {"CHOICE", 30, true}, {"title", 2, false},
-        {"FULLPAGE", 30, false}, {"FULLPAGE", 50, true},
+        {"START", 1, false},
+        {"START", 4, true},
+        {"START", 40, false},
+        {"START", 120, true},
+        {"START", 260, false},
+        {"START", 420, false},
+        {"CHOICE", 30, true},
+        {"title", 2, false},
+        {"FULLPAGE", 30, false},
+        {"FULLPAGE", 50, true},
+        // The screen pictures: the small screen mid-scroll with the overlay
+        // and a badge, then the flash and the HUD.
+        {"PICS", 150, false},
+        {"PICS", 330, true},
     };
     int32_t slot = 10;
     for (const auto& p : points) {

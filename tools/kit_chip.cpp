@@ -3,6 +3,7 @@
 // given added as entries.
 #include "kit/fx_images.h"
 #include "kit/kit.h"
+#include "kit/pics_images.h"
 #include "kit/saveload_images.h"
 #include "kit/scene_images.h"
 #include "kit/screen_images.h"
@@ -32,6 +33,10 @@ int RunChip(const std::vector<std::string>& args) {
         extra.push_back(std::move(e));
     // The backlog and settings screens' sheets, masks and hit masks.
     for (kit::ChipEntry& e : kit::ScreenChipEntries())
+        extra.push_back(std::move(e));
+    // The screen pictures of the PICS chapter: an overlay, small screens and
+    // a sprite overlay.
+    for (kit::ChipEntry& e : kit::PicsChipEntries())
         extra.push_back(std::move(e));
     for (size_t i = 1; i < args.size(); ++i) {
         kit::ChipEntry e;

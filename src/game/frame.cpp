@@ -10,6 +10,8 @@
 #include "gfx/slots.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
+#include "scene/hud.h"
+#include "scene/screenfx.h"
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
@@ -202,7 +204,11 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
 
         int shakeHeld =
             gShake.type != 0 && gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gShake.count > 0;
-        ApplyScreenEffect(n);
+        if (ApplyScreenEffect(n)) {
+            // The message window is blended again over the changed frame.
+            RedrawMsgText(1);
+            InvalidateMsgBackground();
+        }
         DrawHudAndTvFrame();
 
         int busy = transAtStart || movesAtStart || shakeHeld || zoomAtStart || gScriptWait.active ||
@@ -240,7 +246,11 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     }
 
     DrawSysmenu(n);
-    DrawOverlayPic(now);
+    // The save, load and settings screens cover the overlay picture (and hold
+    // its glide where it stands).
+    if (!gScreens.saveOpen && !gScreens.loadOpen && !gCfg.open) {
+        DrawOverlayPic(now);
+    }
     if (IsYesnoShown()) {
         DrawYesno(n);
     }

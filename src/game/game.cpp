@@ -25,6 +25,7 @@
 #include "platform/plat_file.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
+#include "scene/hud.h"
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
@@ -79,24 +80,13 @@ constexpr FixedSlot kFixedSlots[] = {
     {SLOT_MENU_BG, SCREEN_WIDTH, SCREEN_HEIGHT},
 };
 
-struct ResidentImage {
-    int32_t slot;
-    const char* file;
-};
-// Loaded after the popup menu's sheet: the dimming picture and the screens'
-// marks, each with its mask.
-constexpr ResidentImage kLateImages[] = {
-    {SLOT_NEW_MARK, "new.qip"},
-    {SLOT_TVFRAME, "tvfrm0.qip"},
-    {SLOT_HUD, "score.qip"},
-};
-
 // Frees every resident mask and work buffer made so far (each only when
 // present). Surfaces stay: releasing the display frees them.
 void FreeResidentResources() {
     FreeResidentMasks();
     FreeWeatherSheets();
     FreeFullTextAlpha();
+    FreeHudSheets();
     FreeCursorMask();
     FreeMenuBgMask();
     FreeClkWaitMask();
@@ -128,15 +118,10 @@ int LoadResidentResources() {
     if (!LoadQipToSurface(SLOT_DIM_FILTER, 1, CHIP_ARCHIVE, "tdfilt.qip") || !LoadMenuBgMask()) {
         return 0;
     }
-    ResidentBuf* lateMasks[] = {&gResident.newMark, &gResident.tvFrame, &gResident.hud};
-    const char* lateMaskFiles[] = {"new.msk", "tvfrm0.msk", "score.msk"};
-    for (size_t i = 0; i < sizeof kLateImages / sizeof kLateImages[0]; i++) {
-        if (!LoadQipToSurface(kLateImages[i].slot, 1, CHIP_ARCHIVE, kLateImages[i].file) ||
-            !LoadResidentSlotMask(lateMasks[i], lateMaskFiles[i], kLateImages[i].slot)) {
-            return 0;
-        }
-    }
-    return 1;
+    // After the popup menu's sheet: the save screen's mark, then the TV frame
+    // and the HUD sheets, each with its mask.
+    return LoadQipToSurface(SLOT_NEW_MARK, 1, CHIP_ARCHIVE, "new.qip") &&
+           LoadResidentSlotMask(&gResident.newMark, "new.msk", SLOT_NEW_MARK) && LoadHudSheets();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "game/timers.h"
 #include "game/yesno.h"
 #include "scene/effects.h"
+#include "scene/screenfx.h"
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/trans.h"

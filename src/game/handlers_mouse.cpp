@@ -14,6 +14,7 @@
 #include "input/cursor.h"
 #include "platform/plat_clock.h"
 #include "scene/effects.h"
+#include "scene/screenfx.h"
 #include "scene/movie.h"
 #include "scene/trans.h"
 #include "script/script.h"

@@ -9,6 +9,8 @@
 #include "gfx/slots.h"
 #include "gfx/thumb.h"
 #include "scene/effects.h"
+#include "scene/hud.h"
+#include "scene/screenfx.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
 #include "base/vars.h"
@@ -64,7 +66,10 @@ void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
         SlotRect faceRect = {pos.x - 176, pos.y + 8, pos.x - 4, pos.y + 180};
         DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
     }
-    ApplyScreenEffect(0);
+    if (ApplyScreenEffect(0)) {
+        RedrawMsgText(1);
+        InvalidateMsgBackground();
+    }
     DrawHudAndTvFrame();
     if (!withText || gTrans.active) {
         return;

@@ -40,8 +40,6 @@ void FreeResidentBuf(ResidentBuf* buf) {
 }
 
 void FreeResidentMasks() {
-    FreeResidentBuf(&gResident.hud);
-    FreeResidentBuf(&gResident.tvFrame);
     FreeResidentBuf(&gResident.newMark);
     FreeSysmenuSheet();
 }

@@ -1,7 +1,5 @@
 // The resident masks and work buffers of the areas that game set-up loads
-// for but that are not built yet: the NEW mark, the TV frame and the HUD.
-// Each lives from game set-up to teardown; when its area is built, the field
-// moves to that area's own record.
+// for: the NEW mark. It lives from game set-up to teardown.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +15,6 @@ struct ResidentBuf {
 
 struct ResidentMasks {
     ResidentBuf newMark; // "new.msk"
-    ResidentBuf tvFrame; // "tvfrm0.msk"
-    ResidentBuf hud;     // "score.msk"
 };
 extern ResidentMasks gResident;
 

@@ -631,6 +631,12 @@ int CheckImage(const SaveImage& s, int withEffect) {
             return 0;
         }
     }
+    // The small screen's window and pans, the pictures' places and the
+    // effects' phases as the engine leaves them.
+    if (!CheckOverlayRecords(s.small, s.overlayPic, s.spriteOverlays) ||
+        !CheckScreenEffectRecords(s.shake, s.flash)) {
+        return 0;
+    }
     if (withEffect) {
         for (int32_t a = 0; a < EFFECT_ANIM_COUNT; ++a) {
             if (!Terminated(s.effect.name[a], sizeof s.effect.name[a])) {

@@ -14,6 +14,7 @@
 #include "game/timers.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
+#include "scene/screenfx.h"
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"

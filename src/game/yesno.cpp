@@ -19,6 +19,7 @@
 #include "gfx/slots.h"
 #include "input/cursor.h"
 #include "scene/effects.h"
+#include "scene/screenfx.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
 #include "script/script_error.h"

@@ -1,7 +1,7 @@
-// The overlay picture, the small screen and the sprite overlays.
-//
-// Not built yet: all but the records, which hold what the scene composition
-// and the script's wait gate read; nothing loads, moves or draws them.
+// Pictures the script places on the screen besides the layers: the overlay
+// picture (over the finished frame, gliding when asked), the small screen (a
+// window into a picture, drawn into the scene, that can scroll across its
+// picture and move over the screen) and one overlay picture per sprite.
 #pragma once
 
 #include <cstdint>
@@ -82,15 +82,78 @@ struct OverlayPic {
 };
 extern OverlayPic gOverlayPic;
 
-// Loads the overlay picture name (".qip" and ".msk" in CHIP.ARC) at x, y.
-// Not built yet: it records the name and place and reports success without
-// loading a picture.
+// Coordinates of the small screen are kept inside +-SCENE_COORD_LIMIT: a
+// move that would leave that range stops at its edge, and a saved record
+// outside it is refused.
+constexpr int32_t SCENE_COORD_LIMIT = 1 << 24;
+
+// What failed in a load of the small screen or a sprite overlay: the name of
+// the file that could not be read.
+struct OverlayLoadError {
+    char file[OVERLAY_NAME_SIZE + 8];
+};
+
+// 1 when name (without extension) fits a picture name field of the records.
+int32_t FitsOverlayName(const char* name);
+
+// Loads the overlay picture name (image 1 of name + ".qip" into SLOT_CUTIN,
+// its mask name + ".msk", which must have the picture's size) and shows it
+// at (x, y). The previous mask is released first. 1, or 0 with the overlay
+// picture hidden (nothing of the old picture is drawn any more).
 int LoadOverlayPic(const char* name, int32_t x, int32_t y);
+// Frees the overlay picture when shown and hides it.
+void FreeOverlayPic();
 // Frees the overlay picture's mask (pointers zeroed).
 void FreeOverlayPicMask();
-
-// Advances the small screen's timed move and scroll. Not built yet: nothing
-// moves, so both end at once.
-void UpdateViewPan();
-// Draws the overlay picture into the frame. Not built yet: nothing is drawn.
+// The overlay picture glides from where it stands to (x, y) over ms
+// milliseconds from start; with ms 0 it jumps there at the next draw.
+void StartOverlayGlide(int32_t x, int32_t y, uint32_t ms, uint32_t start);
+// Advances the glide to now and draws the overlay picture, when shown,
+// through its mask into SLOT_FRAME. The caller leaves it out while a screen
+// that covers the game (save, load, settings) is open.
 void DrawOverlayPic(uint32_t now);
+
+// Shows the small screen with image 1 of name + ".qip" (its parts by
+// partMask) at (x, y), its window the whole picture. Picture and mask are
+// loaded only when the name or the part mask changed; a missing mask draws
+// the picture without one, a mask of another size fails. 1, or 0 with error
+// filled (the small screen then has no picture to reuse: the next load reads
+// it again).
+int LoadSmallScreen(const char* name, int32_t x, int32_t y, uint32_t partMask,
+                    OverlayLoadError* error);
+// Shows or hides the small screen.
+void ShowSmallScreen(int32_t shown);
+// Sets the small screen's window to (x, y, width, height) of its picture and
+// its screen rectangle to that size. 1, or 0 when the window does not lie
+// inside the picture: the small screen is then hidden and keeps its window.
+int32_t SetSmallScreenWindow(int32_t x, int32_t y, int32_t width, int32_t height);
+// 1 when a window of the current size with its top-left at (x, y) lies
+// inside the picture.
+int32_t SmallScreenWindowFits(int32_t x, int32_t y);
+// Starts a move of the small screen by (dx, dy) over ms from now (none with
+// ms 0).
+void StartSmallScreenMove(int32_t dx, int32_t dy, uint32_t ms, uint32_t now);
+// Starts a scroll of the window to (x, y) over ms from now (none with ms 0).
+// The caller checks the target with SmallScreenWindowFits first.
+void StartSmallScreenScroll(int32_t x, int32_t y, uint32_t ms, uint32_t now);
+// Advances the small screen's scroll and move to the clock's time; each ends
+// exactly at its target. A pan of a hidden small screen completes at once,
+// so nothing waits for a screen that is not drawn.
+void UpdateViewPan();
+
+// Shows the overlay picture of sprite 0..2 at (x, y) from the sprite's
+// top-left: image 1 of name + ".qip" in SLOT_CHAR_OVERLAY + sprite with its
+// mask name + ".msk" (of the picture's size), loaded only when the name
+// changed. 1, or 0 with error filled.
+int LoadSpriteOverlay(int32_t sprite, const char* name, int32_t x, int32_t y,
+                      OverlayLoadError* error);
+// Shows or hides the overlay of sprite 0..2.
+void ShowSpriteOverlay(int32_t sprite, int32_t shown);
+
+// 1 when saved records can be used as the engine leaves them: names end in
+// their fields; the small screen's window lies inside its picture, its
+// screen rectangle has the window's size and a scroll runs between windows
+// inside the picture; coordinates lie inside +-SCENE_COORD_LIMIT; sprite
+// overlay offsets are 16-bit.
+int32_t CheckOverlayRecords(const SmallScreenState& small, const OverlayPic& pic,
+                            const SpriteOverlay* sprites);

@@ -11,6 +11,7 @@
 #include "platform/plat_clock.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
+#include "scene/screenfx.h"
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
@@ -274,24 +275,6 @@ int ReloadRuleMask() {
     memcpy(name, gRuleMask.name, sizeof name);
     gRuleMask = {};
     return LoadRuleMask(name);
-}
-
-int ReloadSmallScreen() {
-    if (gSmallScreen.name[0] == '\0') {
-        return 1;
-    }
-    char file[OVERLAY_NAME_SIZE + 8];
-    snprintf(file, sizeof file, "%s.qip", gSmallScreen.name);
-    if (!LoadQipComposite(SLOT_FRAME_OVERLAY, gSmallScreen.partMask, CHIP_ARCHIVE, file)) {
-        return 0;
-    }
-    QipEntry entry{};
-    if (LoadNamedMask(SLOT_FRAME_OVERLAY, gSmallScreen.name, &gSmallScreen.maskRaw,
-                      &gSmallScreen.mask, &entry)) {
-        gSmallScreen.maskWidth = static_cast<int32_t>(entry.width);
-        gSmallScreen.maskHeight = static_cast<int32_t>(entry.height);
-    }
-    return 1;
 }
 
 int ReloadOverlayPic() {

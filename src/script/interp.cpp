@@ -64,6 +64,7 @@ OpHandlerTable MakeOpHandlerTable() {
     InstallTextOps(table.handlers);
     InstallSoundOps(table.handlers);
     InstallEffectOps(table.handlers);
+    InstallPicsOps(table.handlers);
     return table;
 }
 

@@ -88,3 +88,6 @@ void InstallTextOps(OpHandler* table);
 void InstallSoundOps(OpHandler* table);
 // Weather and its clip bit mask, effect animations, clickable regions.
 void InstallEffectOps(OpHandler* table);
+// Shake and flash, the overlay picture, the small screen, the sprite
+// overlays and the face picture.
+void InstallPicsOps(OpHandler* table);

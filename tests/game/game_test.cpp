@@ -29,6 +29,7 @@
 #include "kit/ui_images.h"
 #include "platform/plat_clock.h"
 #include "scene/effects.h"
+#include "scene/hud.h"
 #include "game/frame.h"
 #include "scene/layers.h"
 #include "game/redraw.h"
@@ -87,7 +88,7 @@ TEST_F(GameTest, SetUpLoadsTheResidentSetAndTeardownFreesIt) {
     EXPECT_NE(gEffectSet, nullptr);
     EXPECT_EQ(gMsg.redraw, 1);
     ReleaseGame();
-    EXPECT_EQ(gResident.hud.raw, nullptr);
+    EXPECT_EQ(gHudSheets.hudRaw, nullptr);
     EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
     EXPECT_EQ(gMenuBgMask.raw, nullptr);
     EXPECT_EQ(gEffectSet, nullptr);
@@ -322,7 +323,7 @@ TEST_F(GameTest, ThePopupMenuSheetIsBoundedByItsTables) {
 
 TEST_F(GameTest, AMissingFirstScriptFreesWhatWasMade) {
     EXPECT_EQ(InitGame({}, "NOSUCH"), 0);
-    EXPECT_EQ(gResident.hud.raw, nullptr);
+    EXPECT_EQ(gHudSheets.hudRaw, nullptr);
     EXPECT_EQ(gMenuBgMask.raw, nullptr);
     EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
 }

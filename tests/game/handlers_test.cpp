@@ -25,6 +25,7 @@
 #include "kit/script_asm.h"
 #include "kit/ui_images.h"
 #include "scene/effects.h"
+#include "scene/screenfx.h"
 #include "scene/movie.h"
 #include "scene/trans.h"
 #include "script/script.h"

@@ -27,6 +27,7 @@
 #include "game/savegame.h"
 #include "game/timers.h"
 #include "kit/arc.h"
+#include "kit/pics_images.h"
 #include "kit/resident_images.h"
 #include "kit/scene_images.h"
 #include "kit/script_asm.h"
@@ -180,7 +181,7 @@ struct ScriptGen {
     // One instruction (with its choice items) of a script; sub is the number
     // of the called script it goes into (0 in the main and the go-to script).
     std::string Instruction(int sub, int isMain) {
-        switch (Int(0, 58)) {
+        switch (Int(0, 67)) {
         case 0:
         case 1:
         case 2: {
@@ -333,6 +334,57 @@ struct ScriptGen {
         case 53:
         case 54:
             return "OP_SE_VOLUME " + Num(Int(0, 4)) + ", " + Num(S8());
+        // The screen pictures and effects.
+        case 59:
+            return "OP_SHAKE " + Num(Mostly(1, 4, -128, 127)) + ", " +
+                   Num(Mostly(-1, 3, -128, 127)) + ", " + Num(Mostly(0, 40, -32768, 32767));
+        case 60:
+            return Chance(50) ? "OP_SHAKE_OFF" : "OP_FLASH_OFF";
+        case 61:
+            return "OP_FLASH " + Num(Int(0, 255)) + ", " + Num(Int(0, 255)) + ", " +
+                   Num(Chance(30)) + ", " + Num(Int(0, 0xFFFFFF));
+        case 62:
+            if (Chance(30)) {
+                return Chance(50) ? "OP_OVERLAY_PIC_FREE"
+                                  : "OP_OVERLAY_PIC_MOVE " + Num(Int(-100, 800)) + ", " +
+                                        Num(Int(-100, 600)) + ", " + Num(Int(0, 3000));
+            }
+            return "OP_OVERLAY_PIC 0, " + Num(Int(-100, 800)) + ", " + Num(Int(-100, 600)) +
+                   ", \"CUTIN1\"";
+        case 63: {
+            if (Chance(25)) {
+                return "OP_SMALL_SCREEN_SHOW " + Num(Int(0, 1));
+            }
+            std::string load = "OP_SMALL_SCREEN " + Num(Int(-100, 700)) + ", " +
+                               Num(Int(-100, 500)) + ", 0, 0, \"" +
+                               (Chance(50) ? "SMALL1" : "SMALL2") + "\"";
+            // Often straight into a long move, which a save may fall into.
+            if (Chance(50)) {
+                load += "\nOP_SMALL_SCREEN_MOVE " + Num(Int(-200, 200)) + ", " +
+                        Num(Int(-200, 200)) + ", " + Num(Int(500, 4000));
+            }
+            return load;
+        }
+        case 64:
+            // Windows that leave the picture now and then (the notice).
+            return "OP_SMALL_SCREEN_WINDOW " + Num(Int(0, 120)) + ", " + Num(Int(0, 120)) + ", " +
+                   Num(Int(0, 200)) + ", " + Num(Int(0, 100));
+        case 65:
+            // A scroll back to the picture's corner always fits the window;
+            // long pans so that saves fall inside them now and then.
+            if (Chance(50)) {
+                return "OP_SMALL_SCREEN_SCROLL 0, 0, " + Num(Int(0, 3000));
+            }
+            return "OP_SMALL_SCREEN_MOVE " + Num(Int(-200, 200)) + ", " + Num(Int(-200, 200)) +
+                   ", " + Num(Int(0, 3000));
+        case 66:
+            if (Chance(30)) {
+                return "OP_SPRITE_OVERLAY_SHOW " + Num(Int(0, 2)) + ", " + Num(Int(0, 1));
+            }
+            return "OP_SPRITE_OVERLAY " + Num(Int(0, 2)) + ", " + Num(S16()) + ", " + Num(S16()) +
+                   ", \"BADGE\"";
+        case 67:
+            return Chance(60) ? "OP_LOAD_FACE \"face01\"" : "OP_FREE_FACE";
         default:
             return Chance(50) ? "OP_NOP2" : "OP_NOP3 " + Num(Int(0, 255));
         }
@@ -386,6 +438,11 @@ constexpr size_t kBgm = 8645;
 constexpr size_t kSeEntries = 352329;
 constexpr size_t kFullText = 483205;
 constexpr size_t kSaveLock = 483776;
+constexpr size_t kSmall = 352173;
+constexpr size_t kOverlay = 483033;
+constexpr size_t kShake = 483129;
+constexpr size_t kFlash = 483153;
+constexpr size_t kSpriteOverlays = 483221;
 
 // The state section a save right after a load holds: the first save's with
 // what the load resets by its rules. after is the second save's section,
@@ -469,24 +526,31 @@ void CountReached(const kit::Bytes& a, std::vector<Reached>& reached) {
         }
     }
     const int seen[] = {
-        u32(kMsg + 16) != 0, // a message
-        u32(kMsg + 28) != 0, // with a name
-        u32(kMsg + 4) != 0,  // skipping
-        u32(kSel) != 0,      // a choice list
-        u32(21) != 0,        // a called script
-        u32(kBgm) != 0,      // music
-        seVolume,            // a sound-effect volume outside 0..10
-        tracks,              // a running animation track
-        zoom,                // a zoomed layer
-        moving,              // a layer move
-        u32(kBlog + 4) != 0, // backlog records
-        u32(kFullText) != 0, // full-text mode
-        u32(kSaveLock) != 0, // the save lock
+        u32(kMsg + 16) != 0,                              // a message
+        u32(kMsg + 28) != 0,                              // with a name
+        u32(kMsg + 4) != 0,                               // skipping
+        u32(kSel) != 0,                                   // a choice list
+        u32(21) != 0,                                     // a called script
+        u32(kBgm) != 0,                                   // music
+        seVolume,                                         // a sound-effect volume outside 0..10
+        tracks,                                           // a running animation track
+        zoom,                                             // a zoomed layer
+        moving,                                           // a layer move
+        u32(kBlog + 4) != 0,                              // backlog records
+        u32(kFullText) != 0,                              // full-text mode
+        u32(kSaveLock) != 0,                              // the save lock
+        u32(kSmall) != 0,                                 // a small screen shown
+        u32(kSmall + 100) != 0 || u32(kSmall + 128) != 0, // a pan of it
+        u32(kOverlay) != 0,                               // an overlay picture
+        u32(kShake) != 0,                                 // a shake
+        u32(kFlash) != 0,                                 // a flash
+        u32(kSpriteOverlays) + u32(kSpriteOverlays + 40) + u32(kSpriteOverlays + 80) != 0,
     };
-    const char* names[] = {"message",       "named message", "skipping",        "choice list",
-                           "called script", "music",         "odd SE volume",   "running track",
-                           "zoomed layer",  "layer move",    "backlog records", "full-text mode",
-                           "save lock"};
+    const char* names[] = {"message",       "named message", "skipping",         "choice list",
+                           "called script", "music",         "odd SE volume",    "running track",
+                           "zoomed layer",  "layer move",    "backlog records",  "full-text mode",
+                           "save lock",     "small screen",  "small screen pan", "overlay picture",
+                           "shake",         "flash",         "sprite overlay"};
     if (reached.empty()) {
         for (const char* name : names) {
             reached.push_back({name, 0});
@@ -521,7 +585,11 @@ struct SaveRoundTripTest : ::testing::Test {
         gfxtest::OpenDisplay(32);
         gSettings = {};
         sndtest::SetInstall(tmp.path(), tmp.path(), 2);
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", kit::SceneChipEntries()), 1);
+        std::vector<kit::ChipEntry> chip = kit::SceneChipEntries();
+        for (kit::ChipEntry& e : kit::PicsChipEntries()) {
+            chip.push_back(std::move(e));
+        }
+        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", chip), 1);
         sndtest::WriteOggArc(tmp / "se.arc", {{"chime", sndtest::Ogg({"tone:1000:300"})},
                                               {"laugh", sndtest::Ogg({"tone:700:200"})},
                                               {"qsave", sndtest::Ogg({"tone:1200:100"})}});

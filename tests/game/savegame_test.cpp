@@ -20,6 +20,7 @@
 #include "platform/plat_clock.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
+#include "scene/screenfx.h"
 #include "scene/layers.h"
 #include "scene/overlay.h"
 #include "scene/trans.h"

@@ -95,19 +95,21 @@ inline constexpr StoryStep kStory[] = {
     {19500, Waits::Message, "the branch's first message"},
     {21500, Waits::Message, "the branch's second message"},
     {35000, Waits::Message, "the ending's message (after TRANS's transitions)"},
-    // The FX chapter (demo/scripts/FX.tsa) after the ending's quick load: the
-    // sparkle, rain and snow run on their own until about 39.5 s; then the
-    // doors wait for a pick, and the line behind the door for a click.
-    {40500, Waits::Region, "the FX chapter's doors (a door picked)"},
-    {42500, Waits::Message, "the FX chapter's line behind the door"},
+    // The PICS chapter (screen pictures and effects) runs first on its own
+    // for 8.65 s: nothing in it waits for the player.
+    // The FX chapter (demo/scripts/FX.tsa) after it: the sparkle, rain and
+    // snow run on their own until about 48.2 s; then the doors wait for a
+    // pick, and the line behind the door for a click.
+    {49150, Waits::Region, "the FX chapter's doors (a door picked)"},
+    {51150, Waits::Message, "the FX chapter's line behind the door"},
     // FULL's chapter in full-text mode.
-    {45500, Waits::Message, "FULL's first page: Mina's message"},
-    {47700, Waits::Message, "FULL's first page: the second message below it"},
-    {50300, Waits::Message, "FULL's second page: Mina's message"},
-    {52000, Waits::SaveScreen, "the save point's screen"},
-    {55600, Waits::Message, "the last message of the story (Mina's thanks)"},
-    {56500, Waits::TitleMenu, "the title's menu"},
-    {58000, Waits::Message, "the title's last line"},
+    {54150, Waits::Message, "FULL's first page: Mina's message"},
+    {56350, Waits::Message, "FULL's first page: the second message below it"},
+    {58950, Waits::Message, "FULL's second page: Mina's message"},
+    {60650, Waits::SaveScreen, "the save point's screen"},
+    {64250, Waits::Message, "the last message of the story (Mina's thanks)"},
+    {65150, Waits::TitleMenu, "the title's menu"},
+    {66650, Waits::Message, "the title's last line"},
 };
 constexpr size_t kChoiceStep = 3;
 constexpr size_t kRegionStep = 7;
@@ -116,16 +118,16 @@ constexpr size_t kTitleMenuStep = 14;
 // A dump of the branch's scene: its first message is on screen and whole.
 constexpr uint32_t kBranchDumpAt = 19200;
 // Well after the game has ended by itself when every step was answered.
-constexpr uint32_t kStoryRunMs = 70000;
+constexpr uint32_t kStoryRunMs = 78650;
 
 // The FX chapter: the room with its doors is on screen from kFxFrom; the
 // sparkle turns until kFxRainFrom, the rain falls until kFxSnowFrom, the
 // snow until kFxDoorsFrom, when the doors can be picked. A door's centre
 // (door 1 left, 2 right).
-constexpr uint32_t kFxFrom = 36000;
-constexpr uint32_t kFxRainFrom = 37200;
-constexpr uint32_t kFxSnowFrom = 38400;
-constexpr uint32_t kFxDoorsFrom = 39600;
+constexpr uint32_t kFxFrom = 44650;
+constexpr uint32_t kFxRainFrom = 45850;
+constexpr uint32_t kFxSnowFrom = 47050;
+constexpr uint32_t kFxDoorsFrom = 48250;
 inline int32_t DoorCentreX(int door) {
     return door == 1 ? 220 : 580;
 }

@@ -165,10 +165,7 @@ namespace {
 
 // What the demo's run meets that is not built yet, in name order.
 const std::vector<std::string> kDemoNotBuilt = {
-    "ApplyScreenEffect",
     "CloseMovie",
-    "DrawHudAndTvFrame",
-    "DrawOverlayPic",
 };
 
 TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
@@ -194,7 +191,8 @@ TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
     ASSERT_EQ(kit::WriteFileText(tmp / "input.txt", input.text), 1);
     std::string cmd = "cd '" + tmp.path() +
                       "' && env TESSIVON_PLATFORM=headless TESSIVON_INPUT=input.txt"
-                      " TESSIVON_REGISTRY='" +
+                      " TESSIVON_RUN_MS=" +
+                      std::to_string(demorun::kStoryRunMs) + " TESSIVON_REGISTRY='" +
                       (tmp / "store.reg") + "' XDG_RUNTIME_DIR='" + tmp.path() +
                       "' '" TESSIVON_BIN "' 2>'" + (tmp / "err.txt") + "'";
     for (int run = 1; run <= 2; run++) {

@@ -2,6 +2,7 @@
 
 #include "kit/dialog_images.h"
 #include "kit/draw.h"
+#include "kit/pics_images.h"
 
 namespace kit {
 
@@ -81,12 +82,9 @@ std::vector<ChipEntry> ResidentMenuChipEntries() {
                 int32_t dx = int32_t(i % 30) - 15, dy = int32_t(j) - 16;
                 return dx * dx + dy * dy <= 14 * 14 ? 255u : 0u;
             }));
-    // The TV frame: a border 24 pixels wide, nothing inside.
-    AddPair(&out, "tvfrm0", DrawSolid(800, 600, 0, 0, 0x202020),
-            DrawMask(800, 600, [](uint32_t i, uint32_t j) {
-                return i < 24 || j < 24 || i >= 776 || j >= 576 ? 255u : 0u;
-            }));
-    AddPair(&out, "score", DrawSolid(200, 40, 0, 0, 0x40C060), Opaque(200, 40));
+    // The TV frame and the HUD sheets (kit/pics_images.h).
+    AddPair(&out, "tvfrm0", TvFrameImage(), TvFrameMask());
+    AddPair(&out, "score", HudSheetImage(), HudSheetMask());
     return out;
 }
 

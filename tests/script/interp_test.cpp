@@ -4,6 +4,7 @@
 #include "game/screens.h"
 #include "game/yesno.h"
 #include "scene/effects.h"
+#include "scene/screenfx.h"
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"

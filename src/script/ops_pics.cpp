@@ -1,0 +1,344 @@
+// Instructions for the pictures and effects on screen besides the layers:
+// the shake and the flash, the overlay picture, the small screen, the
+// sprite overlays and the face picture. Sprite numbers, picture names that
+// must fit their records and the small screen's scroll targets are checked:
+// one outside its range is a damaged script.
+#include <cstdio>
+
+#include "base/cfg.h"
+#include "base/errtext.h"
+#include "base/vars.h"
+#include "platform/plat_clock.h"
+#include "scene/overlay.h"
+#include "scene/screenfx.h"
+#include "script/opcodes.h"
+#include "script/ops.h"
+#include "script/script.h"
+#include "script/script_error.h"
+#include "text/face.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+
+namespace {
+
+constexpr uint8_t OP_SHAKE = 0x4d;
+constexpr uint8_t OP_OVERLAY_PIC = 0x53;
+constexpr uint8_t OP_OVERLAY_PIC_FREE = 0x56;
+constexpr uint8_t OP_OVERLAY_PIC_MOVE = 0x57;
+constexpr uint8_t OP_SHAKE_OFF = 0x62;
+constexpr uint8_t OP_LOAD_FACE = 0x71;
+constexpr uint8_t OP_FREE_FACE = 0x72;
+constexpr uint8_t OP_SMALL_SCREEN = 0x73;
+constexpr uint8_t OP_SMALL_SCREEN_SHOW = 0x74;
+constexpr uint8_t OP_SMALL_SCREEN_WINDOW = 0x75;
+constexpr uint8_t OP_SMALL_SCREEN_MOVE = 0x76;
+constexpr uint8_t OP_SMALL_SCREEN_SCROLL = 0x77;
+constexpr uint8_t OP_FLASH = 0x78;
+constexpr uint8_t OP_FLASH_OFF = 0x79;
+constexpr uint8_t OP_SPRITE_OVERLAY = 0xb7;
+constexpr uint8_t OP_SPRITE_OVERLAY_SHOW = 0xb8;
+
+// 小画面の表示範囲が画像からはみ出しています: the small screen's window
+// does not fit its picture.
+const char kWindowOutsideText[] = "\x8F\xAC\x89\xE6\x96\xCA\x82\xCC\x95\x5C\x8E\xA6\x94\xCD\x88\xCD"
+                                  "\x82\xAA\x89\xE6\x91\x9C\x82\xA9\x82\xE7\x82\xCD\x82\xDD\x8F\x6F"
+                                  "\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+
+// A position operand: the constant, or the value of the variable it names.
+int32_t ResolvePos(OperandReader& r, int16_t constant, int fromVar) {
+    if (!fromVar) {
+        return constant;
+    }
+    uint16_t index = static_cast<uint16_t>(constant);
+    if (index >= SCRIPT_VAR_COUNT) {
+        r.damaged = 1;
+        return 0;
+    }
+    return gScriptVars.v[index];
+}
+
+// A picture name must fit the record that keeps it.
+void CheckName(OperandReader& r, const char* name) {
+    if (!FitsOverlayName(name)) {
+        r.damaged = 1;
+    }
+}
+
+OpResult Fail(ScriptCtx& ctx, const char* file) {
+    ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, file);
+    QuitGame(ctx.window);
+    return OP_FAIL;
+}
+
+// An instruction of no operands but its trailing byte.
+int ReadNoOperands(OperandReader& r, ScriptCtx& ctx) {
+    SkipTrailingByte(r);
+    return FinishOperands(r, ctx);
+}
+
+OpResult RunShake(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int32_t type = ReadS8(r);
+    int32_t count = ReadS8(r);
+    int32_t param = ReadS16(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    if (gMsg.skip || gMsg.readSkip || GetEffectSkip()) {
+        return CompleteOp(r, ctx, OP_END_FRAME);
+    }
+    StartShake(type, count, param);
+    if (count < 1) {
+        return CompleteOp(r, ctx, OP_CONTINUE);
+    }
+    OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
+    if (gScriptVars.v[VAR_KEEP_MSG_WND] == 0) {
+        HideMsgWnd();
+    }
+    return result;
+}
+
+OpResult RunShakeOff(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    if (!ReadNoOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    StopShake();
+    InvalidateMsgWnd();
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunFlash(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    uint8_t step = ReadU8(r);
+    uint8_t peak = ReadU8(r);
+    uint8_t additive = ReadU8(r);
+    uint32_t colour = ReadU32(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    StartFlash(step, peak, additive, colour, GetEffectSkip() == 0);
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunFlashOff(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    if (!ReadNoOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    StopFlash();
+    RedrawMsgText(1);
+    InvalidateMsgBackground();
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunOverlayPic(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    uint8_t flags = ReadU8(r);
+    int16_t xc = ReadS16(r);
+    int16_t yc = ReadS16(r);
+    const char* name = ReadStr(r);
+    CheckName(r, name);
+    int32_t x = ResolvePos(r, xc, flags & 1);
+    int32_t y = ResolvePos(r, yc, flags & 2);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    if (!LoadOverlayPic(name, x, y)) {
+        // Not fatal: the box, and the script goes on without the picture.
+        ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
+    }
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunOverlayPicFree(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    if (!ReadNoOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    FreeOverlayPic();
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+// The three timed instructions of the overlay and the small screen: a
+// position or distance and a duration.
+struct PanOperands {
+    int16_t x;
+    int16_t y;
+    uint32_t ms;
+};
+
+void ReadPan(OperandReader& r, PanOperands* p) {
+    p->x = ReadS16(r);
+    p->y = ReadS16(r);
+    p->ms = ReadU32(r);
+    SkipTrailingByte(r);
+}
+
+OpResult RunOverlayPicMove(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    PanOperands p;
+    ReadPan(r, &p);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    StartOverlayGlide(p.x, p.y, p.ms, ctx.now);
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunSmallScreen(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int16_t xc = ReadS16(r);
+    int16_t yc = ReadS16(r);
+    uint32_t partMask = ReadU32(r);
+    uint8_t flags = ReadU8(r);
+    const char* name = ReadStr(r);
+    CheckName(r, name);
+    int32_t x = ResolvePos(r, xc, flags & 1);
+    int32_t y = ResolvePos(r, yc, flags & 2);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    OverlayLoadError error{};
+    if (!LoadSmallScreen(name, x, y, partMask, &error)) {
+        return Fail(ctx, error.file);
+    }
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunSmallScreenShow(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    uint8_t shown = ReadU8(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    ShowSmallScreen(shown);
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunSmallScreenWindow(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int16_t x = ReadS16(r);
+    int16_t y = ReadS16(r);
+    int16_t width = ReadS16(r);
+    int16_t height = ReadS16(r);
+    SkipTrailingByte(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    if (!SetSmallScreenWindow(x, y, width, height)) {
+        ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
+                       kWindowOutsideText);
+    }
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunSmallScreenMove(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    PanOperands p;
+    ReadPan(r, &p);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    StartSmallScreenMove(p.x, p.y, p.ms, PlatGetTime());
+    OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
+    HideMsgWnd();
+    return result;
+}
+
+OpResult RunSmallScreenScroll(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    PanOperands p;
+    ReadPan(r, &p);
+    // The window must stay inside its picture all the way.
+    if (!SmallScreenWindowFits(p.x, p.y)) {
+        r.damaged = 1;
+    }
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    StartSmallScreenScroll(p.x, p.y, p.ms, PlatGetTime());
+    OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
+    HideMsgWnd();
+    return result;
+}
+
+OpResult RunSpriteOverlay(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int32_t sprite = ReadS8(r);
+    int16_t x = ReadS16(r);
+    int16_t y = ReadS16(r);
+    const char* name = ReadStr(r);
+    CheckName(r, name);
+    if (sprite < 0 || sprite >= SPRITE_OVERLAY_COUNT) {
+        r.damaged = 1;
+    }
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    OverlayLoadError error{};
+    if (!LoadSpriteOverlay(sprite, name, x, y, &error)) {
+        return Fail(ctx, error.file);
+    }
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunSpriteOverlayShow(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    int32_t sprite = ReadS8(r);
+    uint8_t shown = ReadU8(r);
+    SkipTrailingByte(r);
+    if (sprite < 0 || sprite >= SPRITE_OVERLAY_COUNT) {
+        r.damaged = 1;
+    }
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    ShowSpriteOverlay(sprite, shown);
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunLoadFace(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    const char* name = ReadStr(r);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    if (!LoadFace(name)) {
+        return Fail(ctx, name);
+    }
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+OpResult RunFreeFace(ScriptCtx& ctx) {
+    OperandReader r = BeginOperands();
+    if (!ReadNoOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    FreeFace();
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+} // namespace
+
+void InstallPicsOps(OpHandler* table) {
+    table[OP_SHAKE] = RunShake;
+    table[OP_SHAKE_OFF] = RunShakeOff;
+    table[OP_FLASH] = RunFlash;
+    table[OP_FLASH_OFF] = RunFlashOff;
+    table[OP_OVERLAY_PIC] = RunOverlayPic;
+    table[OP_OVERLAY_PIC_FREE] = RunOverlayPicFree;
+    table[OP_OVERLAY_PIC_MOVE] = RunOverlayPicMove;
+    table[OP_SMALL_SCREEN] = RunSmallScreen;
+    table[OP_SMALL_SCREEN_SHOW] = RunSmallScreenShow;
+    table[OP_SMALL_SCREEN_WINDOW] = RunSmallScreenWindow;
+    table[OP_SMALL_SCREEN_MOVE] = RunSmallScreenMove;
+    table[OP_SMALL_SCREEN_SCROLL] = RunSmallScreenScroll;
+    table[OP_SPRITE_OVERLAY] = RunSpriteOverlay;
+    table[OP_SPRITE_OVERLAY_SHOW] = RunSpriteOverlayShow;
+    table[OP_LOAD_FACE] = RunLoadFace;
+    table[OP_FREE_FACE] = RunFreeFace;
+}
