@@ -63,6 +63,7 @@ OpHandlerTable MakeOpHandlerTable() {
     InstallSystemOps(table.handlers);
     InstallTextOps(table.handlers);
     InstallSoundOps(table.handlers);
+    InstallMovieOps(table.handlers);
     return table;
 }
 
