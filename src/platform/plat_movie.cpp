@@ -42,11 +42,11 @@ namespace {
 
 constexpr int kSoundRate = PLAT_SOUND_RATE;
 constexpr int kSoundChannels = 2;
-constexpr uint32_t kSoundFrameBytes = 4;      // 16-bit stereo
-constexpr uint32_t kRingFrames = kSoundRate;  // one second of sound in the mixer
-constexpr size_t kFramesAhead = 3;            // pictures decoded ahead normally
-constexpr size_t kFramesHardLimit = 48;       // never more pictures than this
-constexpr size_t kSoundLow = kSoundRate * 3 / 2;     // read on below 1.5 s of sound
+constexpr uint32_t kSoundFrameBytes = 4;              // 16-bit stereo
+constexpr uint32_t kRingFrames = kSoundRate;          // one second of sound in the mixer
+constexpr size_t kFramesAhead = 3;                    // pictures decoded ahead normally
+constexpr size_t kFramesHardLimit = 48;               // never more pictures than this
+constexpr size_t kSoundLow = kSoundRate * 3 / 2;      // read on below 1.5 s of sound
 constexpr size_t kSoundHigh = size_t(kSoundRate) * 6; // and rest above 6 s
 constexpr size_t kSoundHardLimit = size_t(kSoundRate) * 30;
 constexpr int64_t kMaxGapMs = 5000;     // a frame's time may jump this far at most
@@ -114,12 +114,12 @@ struct PlatMovie {
     int started = 0;
     int paused = 0;
     PlatSoundBuffer* buffer = nullptr;
-    uint64_t written = 0;          // sound frames put into the ring so far
+    uint64_t written = 0;           // sound frames put into the ring so far
     uint64_t soundEnd = UINT64_MAX; // where the file's sound ends, once known
-    int64_t runBase = 0;           // the clock without sound: ms at runStart
+    int64_t runBase = 0;            // the clock without sound: ms at runStart
     uint32_t runStart = 0;
-    int64_t shownMs = INT64_MIN;   // the frame written last
-    int64_t videoEndMs = 0;        // when the last frame shown stops showing
+    int64_t shownMs = INT64_MIN; // the frame written last
+    int64_t videoEndMs = 0;      // when the last frame shown stops showing
 };
 
 namespace {
@@ -166,13 +166,14 @@ void QueueVideoFrame(PlatMovie* m, const AVFrame* f) {
     if (f->width <= 0 || f->height <= 0 || f->format < 0)
         return;
     m->sws = sws_getCachedContext(m->sws, f->width, f->height, AVPixelFormat(f->format), m->width,
-                                  m->height, m->outFormat, SWS_BILINEAR | SWS_ACCURATE_RND,
-                                  nullptr, nullptr, nullptr);
+                                  m->height, m->outFormat, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
+                                  nullptr, nullptr);
     if (m->sws == nullptr)
         return;
     int64_t ms = f->best_effort_timestamp;
-    ms = ms == AV_NOPTS_VALUE ? (m->lastFrameMs == INT64_MIN ? m->startMs : m->lastFrameMs + m->frameMs)
-                              : ToMs(ms, m->videoBase) - m->originMs;
+    ms = ms == AV_NOPTS_VALUE
+             ? (m->lastFrameMs == INT64_MIN ? m->startMs : m->lastFrameMs + m->frameMs)
+             : ToMs(ms, m->videoBase) - m->originMs;
     // Times only move forward, and never by absurd steps, so that a damaged
     // time cannot hold one picture for ever.
     if (m->lastFrameMs == INT64_MIN)
@@ -202,8 +203,8 @@ bool SetUpResampler(PlatMovie* m, const AVFrame* f) {
         return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     if (swr_alloc_set_opts2(&m->swr, &stereo, AV_SAMPLE_FMT_S16, kSoundRate,
-                            const_cast<AVChannelLayout*>(&f->ch_layout),
-                            AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0 ||
+                            const_cast<AVChannelLayout*>(&f->ch_layout), AVSampleFormat(f->format),
+                            f->sample_rate, 0, nullptr) < 0 ||
         swr_init(m->swr) < 0) {
         swr_free(&m->swr);
         return false;
@@ -439,9 +440,8 @@ void FillSound(PlatMovie* m) {
     {
         std::unique_lock<std::mutex> hold(m->lock);
         if (WaitsForDecoder())
-            m->changed.wait(hold, [m, want] {
-                return m->done || m->sound.Frames() >= want || MustRest(m);
-            });
+            m->changed.wait(
+                hold, [m, want] { return m->done || m->sound.Frames() >= want || MustRest(m); });
         got = std::min<size_t>(m->sound.Frames(), size_t(want));
         memcpy(chunk.data(), m->sound.samples.data() + m->sound.head,
                got * kSoundChannels * sizeof(int16_t));
@@ -554,8 +554,7 @@ int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
             if (pixels != nullptr && showMs != m->shownMs) {
                 size_t row = size_t(m->width) * m->bytesPerPixel;
                 for (int32_t y = 0; y < m->height; ++y)
-                    memcpy(pixels + int64_t(y) * pitch, keep.data() + size_t(y) * m->linesize,
-                           row);
+                    memcpy(pixels + int64_t(y) * pitch, keep.data() + size_t(y) * m->linesize, row);
             }
             m->shownMs = showMs;
             m->videoEndMs = showMs + m->frameMs;
@@ -566,8 +565,8 @@ int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
     }
     if (!finished || now < m->videoEndMs)
         return 1;
-    if (m->buffer != nullptr && (m->soundEnd == UINT64_MAX ||
-                                 PlatGetSoundPlayedFrames(m->buffer) < m->soundEnd))
+    if (m->buffer != nullptr &&
+        (m->soundEnd == UINT64_MAX || PlatGetSoundPlayedFrames(m->buffer) < m->soundEnd))
         return 1;
     return 0;
 }

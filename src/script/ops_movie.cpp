@@ -25,7 +25,8 @@ OpResult RunMovie(ScriptCtx& ctx) {
     }
     gScript.pc = r.pos;
     CancelMsgSkip();
-    const char* base = GetInstallType() == MOVIE_FROM_INSTALL_DIR ? GetInstallDir() : GetInstallSrc();
+    const char* base =
+        GetInstallType() == MOVIE_FROM_INSTALL_DIR ? GetInstallDir() : GetInstallSrc();
     char path[MOVIE_PATH_SIZE * 2];
     snprintf(path, sizeof path, "%s\\%s", base, name);
     switch (StartMovie(path, mode)) {

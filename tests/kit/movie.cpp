@@ -233,8 +233,8 @@ int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* 
     int64_t v = 0, s = 0;
     while (v < frames || (sound && s < soundFrames)) {
         // Whichever stream is behind in time goes next.
-        bool videoNext = !sound || s >= soundFrames ||
-                         (v < frames && v * clip.soundRate <= s * clip.fps);
+        bool videoNext =
+            !sound || s >= soundFrames || (v < frames && v * clip.soundRate <= s * clip.fps);
         if (videoNext) {
             if (!WriteVideoFrame(e, clip, v++, error))
                 return 0;
@@ -284,8 +284,7 @@ int ParseMovieParts(const std::vector<std::string>& parts, MovieClip* clip, std:
         } else if (sscanf(p.c_str(), "fps:%u", &n) == 1) {
             clip->fps = int32_t(n);
         } else if (sscanf(p.c_str(), "colour:%6x:%u", &rgb, &n) == 2) {
-            clip->runs.push_back(
-                {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), int32_t(n)});
+            clip->runs.push_back({uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), int32_t(n)});
         } else if (sscanf(p.c_str(), "tone:%lf:%d:%d:%lf", &hz, &start, &ms, &amp) >= 3) {
             clip->toneHz = hz;
             clip->toneStartMs = start;

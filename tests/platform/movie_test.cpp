@@ -151,7 +151,8 @@ TEST_F(PlatMovieTest, TheSoundPlaysThroughTheMixerAndDrivesTheClock) {
     EXPECT_LE(endedAt, 610);
     auto rms = [&](int fromMs, int toMs) {
         double sum = 0;
-        size_t from = size_t(fromMs) * PLAT_SOUND_RATE / 1000, to = size_t(toMs) * PLAT_SOUND_RATE / 1000;
+        size_t from = size_t(fromMs) * PLAT_SOUND_RATE / 1000,
+               to = size_t(toMs) * PLAT_SOUND_RATE / 1000;
         for (size_t i = from; i < to; ++i)
             sum += double(out[2 * i]) * out[2 * i];
         return std::sqrt(sum / double(to - from));
@@ -177,9 +178,10 @@ TEST_F(PlatMovieTest, DamagedAndForeignFilesAreRefusedOrEndCleanly) {
     kit::Bytes tooWide;
     ASSERT_EQ(kit::BuildMovieClip(wide, &tooWide, &error), 1) << error;
     // A WAV file: a container FFmpeg knows, without pictures.
-    kit::Bytes wav = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                      16,  0,   0,   0,   1,  0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0,
-                      2,   0,   16,  0,   'd', 'a', 't', 'a', 8, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0};
+    kit::Bytes wav = {'R', 'I', 'F',  'F',  44, 0, 0, 0, 'W', 'A', 'V', 'E',  'f',
+                      'm', 't', ' ',  16,   0,  0, 0, 1, 0,   1,   0,   0x44, 0xAC,
+                      0,   0,   0x88, 0x58, 1,  0, 2, 0, 16,  0,   'd', 'a',  't',
+                      'a', 8,   0,    0,    0,  1, 0, 2, 0,   3,   0,   4,    0};
     kit::Bytes truncated(good.begin(), good.begin() + long(good.size() / 3));
     kit::Bytes scrambled = good;
     for (size_t i = good.size() / 4; i < good.size(); i += 97)
