@@ -24,6 +24,8 @@ int RunInfo(const std::vector<std::string>& args);
 int RunPng(const std::vector<std::string>& args);
 // Ogg Vorbis entries from tones and silence (kit_sound.cpp).
 int RunOgg(const std::vector<std::string>& args);
+// Movie clips from colour runs and a tone (kit_sound.cpp).
+int RunMovie(const std::vector<std::string>& args);
 // The resident interface archive drawn by the kit (kit_chip.cpp).
 int RunChip(const std::vector<std::string>& args);
 // One step of one transition kind drawn by the engine (kit_trans.cpp).

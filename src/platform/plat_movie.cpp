@@ -46,6 +46,7 @@ constexpr uint32_t kSoundFrameBytes = 4;              // 16-bit stereo
 constexpr uint32_t kRingFrames = kSoundRate;          // one second of sound in the mixer
 constexpr size_t kFramesAhead = 3;                    // pictures decoded ahead normally
 constexpr size_t kFramesHardLimit = 48;               // never more pictures than this
+constexpr size_t kFramesBytes = size_t(192) << 20;    // nor more bytes of them (at least 2)
 constexpr size_t kSoundLow = kSoundRate * 3 / 2;      // read on below 1.5 s of sound
 constexpr size_t kSoundHigh = size_t(kSoundRate) * 6; // and rest above 6 s
 constexpr size_t kSoundHardLimit = size_t(kSoundRate) * 30;
@@ -83,6 +84,8 @@ struct PlatMovie {
     AVPixelFormat outFormat = AV_PIX_FMT_NONE;
     int32_t width = 0, height = 0;
     int32_t linesize = 0; // of the queued frames
+    size_t framesAhead = kFramesAhead;
+    size_t framesLimit = kFramesHardLimit; // fewer for large frames
 
     AVFormatContext* demux = nullptr;
     AVCodecContext* video = nullptr;
@@ -138,9 +141,9 @@ void QuietFfmpeg() {
 bool MustRest(const PlatMovie* m) {
     size_t sound = m->sound.Frames();
     bool soundLow = m->audio != nullptr && sound < kSoundLow;
-    if (m->frames.size() >= kFramesHardLimit || sound >= kSoundHardLimit)
+    if (m->frames.size() >= m->framesLimit || sound >= kSoundHardLimit)
         return true;
-    if (m->frames.size() >= kFramesAhead && !soundLow)
+    if (m->frames.size() >= m->framesAhead && !soundLow)
         return true;
     return sound >= kSoundHigh && !m->frames.empty();
 }
@@ -488,6 +491,9 @@ PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelForma
         return nullptr;
     }
     m->linesize = FFALIGN(m->width * m->bytesPerPixel, 32);
+    size_t frameBytes = size_t(m->linesize) * size_t(m->height);
+    m->framesLimit = std::clamp<size_t>(kFramesBytes / frameBytes, 2, kFramesHardLimit);
+    m->framesAhead = std::min(kFramesAhead, m->framesLimit);
     m->videoEndMs = m->startMs;
     return m;
 }

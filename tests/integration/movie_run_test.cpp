@@ -84,8 +84,7 @@ class MovieRunTest : public gamerun::GameRunTest {
         WriteChip(kit::SceneChipEntries());
         std::string error;
         ASSERT_EQ(kit::WriteMovieClip(tmp_ / "game/full.avi", FullClip(), &error), 1) << error;
-        ASSERT_EQ(kit::WriteMovieClip(tmp_ / "game/small.avi", Clip(160, 120), &error), 1)
-            << error;
+        ASSERT_EQ(kit::WriteMovieClip(tmp_ / "game/small.avi", Clip(160, 120), &error), 1) << error;
         ASSERT_EQ(kit::WriteFileText(tmp_ / "game/bad.avi", "no movie\n"), 1);
     }
     // Runs with the sound written to name.
@@ -118,10 +117,14 @@ TEST_F(MovieRunTest, FullScreenOverTheSceneAndStoppedByAClick) {
         std::string name;
         uint32_t t;
     } shots[] = {
-        {"full_red", at(kFirstStart, 200)},       {"full_green", at(kFirstStart, 600)},
-        {"full_blue", at(kFirstStart, 1005)},     {"over_red", at(secondStart, 200)},
-        {"over_green", at(secondStart, 600)},     {"scaled_red", at(thirdStart, 200)},
-        {"skipped", click + 150},                 {"after", click + 600},
+        {"full_red", at(kFirstStart, 200)},
+        {"full_green", at(kFirstStart, 600)},
+        {"full_blue", at(kFirstStart, 1005)},
+        {"over_red", at(secondStart, 200)},
+        {"over_green", at(secondStart, 600)},
+        {"scaled_red", at(thirdStart, 200)},
+        {"skipped", click + 150},
+        {"after", click + 600},
     };
     std::string input = "0 move 400 300\n";
     for (const Shot& s : shots)

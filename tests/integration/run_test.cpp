@@ -165,7 +165,7 @@ namespace {
 
 // What the demo's run meets that is not built yet, in name order.
 const std::vector<std::string> kDemoNotBuilt = {
-    "ApplyScreenEffect", "CloseMovie",    "DrawEffects",   "DrawHudAndTvFrame",
+    "ApplyScreenEffect", "DrawEffects",   "DrawHudAndTvFrame",
     "DrawOverlayPic",    "LoadEffectSet", "UpdateWeather",
 };
 
