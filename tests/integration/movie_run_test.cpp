@@ -200,4 +200,47 @@ TEST_F(MovieRunTest, FullScreenOverTheSceneAndStoppedByAClick) {
     EXPECT_TRUE(ReadBytes(tmp_ / "b.wav") == wav);
 }
 
+// Alt+Enter in the middle of a movie: the movie is closed with its time and
+// opened again on the new display, so the pictures and the tone go on where
+// they were instead of starting over.
+TEST_F(MovieRunTest, AltEnterReopensTheMovieAtItsTime) {
+    WriteGame({{"START", "start:\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG01\"\n    OP_TRANS 0, 0\n"
+                         "    OP_MOVIE 1, \"full.avi\"\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG02\"\n    OP_TRANS 0, 0\n"
+                         "idle:\n    OP_WAIT 10000\n    OP_JUMP idle\n"}});
+    auto at = [](uint32_t clock) { return kFirstStart + clock + kFrameMs; };
+    const uint32_t toggle = kFirstStart + 200;
+    std::string input = std::to_string(toggle) + " keydown alt\n" + std::to_string(toggle + 5) +
+                        " keydown return\n" + std::to_string(toggle + 35) + " keyup return\n" +
+                        std::to_string(toggle + 40) + " keyup alt\n" + std::to_string(at(600)) +
+                        " dump green.png\n" + std::to_string(at(1005)) + " dump blue.png\n" +
+                        std::to_string(at(1300)) + " dump after.png\n" + std::to_string(at(1600)) +
+                        " end\n";
+    ASSERT_EQ(RunWithAudio(input, "a.wav"), 0) << err_;
+    kit::MovieClip clip = FullClip();
+    // The toggle reached the window: the settings now say full screen.
+    std::string store = ReadBytes(tmp_ / "store.reg");
+    EXPECT_NE(store.find("\"DisplayMode\"=hex:01"), std::string::npos) << store;
+    EXPECT_EQ(CountMissesFlat(Dump("green.png"), clip.runs[1]), 0);
+    EXPECT_EQ(CountMissesFlat(Dump("blue.png"), clip.runs[2]), 0);
+    EXPECT_EQ(kit::DiffRgb(Dump("after.png"), kit::CropQip24(kit::SceneBgImage(2), 0, 0, 800, 600)),
+              "");
+    // The tone keeps its place and length: 200 ms, once.
+    std::string wav = ReadBytes(tmp_ / "a.wav");
+    size_t loud = 0, first = 0;
+    for (size_t i = 0; 44 + 4 * i + 2 <= wav.size(); ++i) {
+        int16_t v;
+        memcpy(&v, wav.data() + 44 + 4 * i, 2);
+        if (std::abs(v) > 1000) {
+            if (loud == 0)
+                first = i;
+            ++loud;
+        }
+    }
+    EXPECT_NEAR(double(first) * 1000 / 44100, kFirstStart + 100, 2);
+    // About 2 / pi of a sine's samples lie above 1000 / 16384 of its peak.
+    EXPECT_NEAR(double(loud) / (0.2 * 44100), 0.96, 0.03);
+}
+
 } // namespace
