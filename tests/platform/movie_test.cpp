@@ -241,8 +241,9 @@ TEST_F(PlatMovieTest, ClosingAnyTimeIsSafe) {
     for (int updates = 0; updates < 3; ++updates) {
         PlatMovie* m = PlatOpenMovie(path.c_str(), 0, kFormat32);
         ASSERT_NE(m, nullptr);
-        if (updates > 0)
+        if (updates > 0) {
             ASSERT_EQ(PlatStartMovie(m, nullptr, 0), 1);
+        }
         std::vector<uint8_t> px(160 * 120 * 4);
         for (int i = 1; i < updates; ++i)
             PlatUpdateMovie(m, px.data(), 160 * 4);
