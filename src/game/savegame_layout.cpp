@@ -653,7 +653,12 @@ void CaptureSaveImage(SaveImage& s) {
     int lipSync = gScript.lipSyncOn && gScript.voiceStarted &&
                   InRange(gScript.lipSyncLayer, 0, LAYER_COUNT - 1) &&
                   InRange(gScript.lipSyncTrack, 0, ANM_TRACK_COUNT - 1);
+    // The lip-sync track is stored stopped, so that a load does not start a
+    // mouth without its voice; afterwards it gets back the running flag it
+    // had (a track whose voice already ended stays stopped).
+    uint32_t lipSyncRunning = 0;
     if (lipSync) {
+        lipSyncRunning = gAnms[gScript.lipSyncLayer].state[gScript.lipSyncTrack].running;
         gAnms[gScript.lipSyncLayer].state[gScript.lipSyncTrack].running = 0;
     }
     s.tick = PlatGetTime();
@@ -692,7 +697,7 @@ void CaptureSaveImage(SaveImage& s) {
     memcpy(s.vars, gScriptVars.v, sizeof s.vars);
     memcpy(s.title, gChapterTitle, sizeof s.title);
     if (lipSync) {
-        gAnms[gScript.lipSyncLayer].state[gScript.lipSyncTrack].running = 1;
+        gAnms[gScript.lipSyncLayer].state[gScript.lipSyncTrack].running = lipSyncRunning;
     }
 }
 

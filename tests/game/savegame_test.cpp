@@ -471,14 +471,17 @@ TEST_F(SaveGameTest, ATickReadingAsTheThumbnailMagicIsNudged) {
 
 // A save made while a lip-synced voice plays stores the lip-sync track
 // stopped, and the track runs again after the save whether or not the file
-// could be written.
+// could be written. A track that had already stopped (its voice ended, the
+// lip-sync fields still set) stays stopped: the save does not start it.
 TEST_F(SaveGameTest, LipSyncTrackIsStoppedInTheSaveAndRunsAfterIt) {
     FillState();
     struct Case {
         const char* what;
         int writable;
+        uint32_t running; // the lip-sync track before the save
     };
-    const Case cases[] = {{"written", 1}, {"write fails", 0}};
+    const Case cases[] = {
+        {"written", 1, 1}, {"write fails", 0, 1}, {"track already stopped", 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(tmp_ / "savedata");
@@ -491,10 +494,10 @@ TEST_F(SaveGameTest, LipSyncTrackIsStoppedInTheSaveAndRunsAfterIt) {
         gScript.voiceStarted = 1;
         gScript.lipSyncLayer = 2;
         gScript.lipSyncTrack = 3;
-        gAnms[2].state[3].running = 1;
+        gAnms[2].state[3].running = c.running;
         gAnms[2].state[4].running = 1;
         EXPECT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), c.writable);
-        EXPECT_EQ(gAnms[2].state[3].running, 1u);
+        EXPECT_EQ(gAnms[2].state[3].running, c.running);
         EXPECT_EQ(gAnms[2].state[4].running, 1u);
         if (c.writable) {
             ASSERT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);

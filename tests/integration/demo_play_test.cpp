@@ -6,6 +6,7 @@
 #include "demo_run.h"
 #include "kit/cp932.h"
 #include "kit/scene_images.h"
+#include "kit/screen_images.h"
 
 namespace {
 
@@ -116,8 +117,9 @@ TEST_F(DemoPlayTest, AClickDuringTheRevealShowsTheWholeMessageAndTheNextOneAdvan
     EXPECT_TRUE(Crop(next, kTextLine0) != Crop(later, kTextLine0));
 }
 
-// The stored display mode (1 full screen) the run left in its store.
-int32_t StoredDisplayMode(const std::string& store) {
+// A number of a setting (element `index` of its values) from the store a
+// run left; -1 when it is missing.
+int32_t StoredNumber(const std::string& store, const char* name, size_t index = 0) {
     std::vector<kit::RegSection> sections;
     std::string error;
     if (kit::ParseRegText(ReadText(store), &sections, &error) != 1) {
@@ -125,8 +127,70 @@ int32_t StoredDisplayMode(const std::string& store) {
         return -1;
     }
     const kit::RegSection* section = kit::FindRegSection(sections);
-    const kit::RegValue* v = section ? kit::FindRegValue(*section, "DisplayMode") : nullptr;
-    return v && v->bytes.size() >= 4 ? int32_t(kit::GetU32(v->bytes, 0)) : -1;
+    const kit::RegValue* v = section ? kit::FindRegValue(*section, name) : nullptr;
+    return v && v->bytes.size() >= 4 * (index + 1) ? int32_t(kit::GetU32(v->bytes, 4 * index)) : -1;
+}
+
+// The stored display mode (1 full screen) the run left in its store.
+int32_t StoredDisplayMode(const std::string& store) {
+    return StoredNumber(store, "DisplayMode");
+}
+
+// The save point keeps the game in the first row of the save screen; at the
+// title the settings screen changes the voice volume, and the load screen
+// loads that row: the story goes on at its last message and comes back to
+// the title, whose last row ends the game.
+TEST_F(DemoPlayTest, TheTitleLoadsTheSavePointsGameAndKeepsTheSettings) {
+    // The save screen's first row, and the voice volume's sixth step on the
+    // settings screen.
+    const int32_t rowX = 430, rowY = 78;
+    std::vector<kit::QipImageSource> cfg = kit::CfgSheetImages();
+    const int32_t stepX = int32_t(cfg[26].x) + 24 * 5 + 5, stepY = int32_t(cfg[26].y) + 5;
+
+    Input input;
+    for (size_t i = 0; i < kSavePointStep; i++) {
+        const StoryStep& step = kStory[i];
+        input.Click(step.at, step.kind == Waits::Choice ? kRowCentreX : kFreeX,
+                    step.kind == Waits::Choice ? RowCentreY(0) : kFreeY);
+    }
+    // Saved into the first row, then the screen closed: every later step
+    // comes 600 ms later.
+    const uint32_t shift = 600;
+    uint32_t t = kStory[kSavePointStep].at;
+    input.Click(t, rowX, rowY);
+    input.Click(t + shift, kFreeX, kFreeY, "right");
+    input.Click(kStory[kSavePointStep + 1].at + shift, kFreeX, kFreeY);
+    // The title: the settings screen, one step of the voice volume, closed.
+    t = kStory[kTitleMenuStep].at + shift;
+    input.Click(t, kRowCentreX, RowCentreY(kTitleSettingsRow));
+    input.Click(t + 1000, stepX, stepY);
+    input.Dump(t + 1300, "settings");
+    input.Click(t + 1600, kFreeX, kFreeY, "right");
+    // The title again: the load screen, its first row.
+    input.Click(t + 3000, kRowCentreX, RowCentreY(kTitleLoadRow));
+    input.Click(t + 4000, rowX, rowY);
+    input.Dump(t + 6000, "loaded");
+    // Back on the story's last message: answered, then the title ends the game.
+    input.Click(t + 6500, kFreeX, kFreeY);
+    input.Click(t + 7500, kRowCentreX, RowCentreY(kTitleQuitRow));
+    input.Click(t + 9000, kFreeX, kFreeY);
+    ASSERT_EQ(Run(1, input), 0) << err_;
+    EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
+
+    EXPECT_TRUE(std::filesystem::exists(RunDir(1) + "/game/savedata/save01")) << err_;
+    EXPECT_FALSE(std::filesystem::exists(RunDir(1) + "/game/savedata/save02"));
+    // The ending asked for an auto save.
+    EXPECT_TRUE(std::filesystem::exists(RunDir(1) + "/game/savedata/asave1"));
+    // The title was reached twice: before and after the load.
+    EXPECT_EQ(SysVar(1, 1006), 2) << err_;
+    EXPECT_EQ(SysVar(1, 1008), 1);
+    EXPECT_FALSE(ChoicePanelShown(Dump(1, "settings"))) << "the settings screen did not open";
+    EXPECT_TRUE(NamePlateShown(Dump(1, "loaded"))) << "the load did not go back to the story";
+    EXPECT_EQ(StoredNumber(RunDir(1) + "/store.reg", "Volume", 3), 600) << err_;
+    // The game ended by itself: the sound stops long before the run's limit.
+    std::string wav = ReadText(RunDir(1) + "/sound.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_LT(double(wav.size() - 44) / (44100.0 * 4), double(t + 9000 + 2000) / 1000);
 }
 
 TEST_F(DemoPlayTest, AltEnterTwiceGivesTheSameFrames) {

@@ -60,13 +60,26 @@ inline int32_t RowCentreY(int32_t r) {
     return 160 + 53 * r + 20;
 }
 
-// How a step of the story is answered.
-enum class Answer { Click, Return, Choose1, Choose2 };
+// The title menu's rows (demo/scripts/title.tsa): a new game, the load
+// screen, the settings screen and the end.
+constexpr int32_t kTitleStartRow = 0;
+constexpr int32_t kTitleLoadRow = 1;
+constexpr int32_t kTitleSettingsRow = 2;
+constexpr int32_t kTitleQuitRow = 3;
+
+// What a step of the story waits for, and so how the player answers it.
+enum class Waits {
+    Message,    // a click, or Enter with keys
+    Choice,     // a click on the row of the way picked
+    SaveScreen, // the save point's screen: closed by a right click, or Escape with keys
+    TitleMenu,  // the title's menu: a click on its last row ends the game
+};
 
 // One step of the story: at a virtual time, the player answers what waits.
 struct StoryStep {
     uint32_t at;
-    const char* waits; // what is on screen then (for messages)
+    Waits kind;
+    const char* what; // what is on screen then
 };
 
 // The story from the first message to the end of the game, with the time
@@ -74,20 +87,25 @@ struct StoryStep {
 // are short, one character every 90 ms), and the choice's cursor glide and
 // fade-in are over.
 inline constexpr StoryStep kStory[] = {
-    {12000, "message 1 (Mina, welcome)"},
-    {14500, "message 2 (blossoms in spring)"},
-    {16000, "message 3 (Mina asks where to go)"},
-    {17200, "the choice"},
-    {19500, "the branch's first message"},
-    {21500, "the branch's second message"},
-    {35000, "the ending's message (after TRANS's transitions)"},
-    {37500, "the title's last line"},
+    {12000, Waits::Message, "message 1 (Mina, welcome)"},
+    {14500, Waits::Message, "message 2 (blossoms in spring)"},
+    {16000, Waits::Message, "message 3 (Mina asks where to go)"},
+    {17200, Waits::Choice, "the choice"},
+    {19500, Waits::Message, "the branch's first message"},
+    {21500, Waits::Message, "the branch's second message"},
+    {35000, Waits::Message, "the ending's message (after TRANS's transitions)"},
+    {37000, Waits::SaveScreen, "the save point's screen"},
+    {40600, Waits::Message, "the last message of the story (Mina's thanks)"},
+    {41500, Waits::TitleMenu, "the title's menu"},
+    {43000, Waits::Message, "the title's last line"},
 };
 constexpr size_t kChoiceStep = 3;
+constexpr size_t kSavePointStep = 7;
+constexpr size_t kTitleMenuStep = 9;
 // A dump of the branch's scene: its first message is on screen and whole.
 constexpr uint32_t kBranchDumpAt = 19200;
 // Well after the game has ended by itself when every step was answered.
-constexpr uint32_t kStoryRunMs = 50000;
+constexpr uint32_t kStoryRunMs = 55000;
 
 // An input file under construction: lines "<ms> <event> ...".
 struct Input {
@@ -103,12 +121,12 @@ struct Input {
     // the interface to the mouse, which lets a cursor glide that waited in
     // keys mode (the choice's) end and put the pointer at its target; the
     // second brings the pointer back.
-    void Click(uint32_t at, int32_t x, int32_t y) {
+    void Click(uint32_t at, int32_t x, int32_t y, const std::string& button = "left") {
         std::string to = "move " + std::to_string(x) + " " + std::to_string(y);
         Line(at - 120, to);
         Line(at - 60, to);
-        Line(at, "buttondown left");
-        Line(at + 30, "buttonup left");
+        Line(at, "buttondown " + button);
+        Line(at + 30, "buttonup " + button);
     }
     void Dump(uint32_t at, const std::string& name) { Line(at, "dump " + name + ".png"); }
     // Alt+Enter as a player types it.
@@ -120,17 +138,33 @@ struct Input {
     }
     // Every step of the story from step `from` on: messages answered by a
     // click (or Enter with keys), the choice by a click on the row of item
-    // `item` (1 or 2).
+    // `item` (1 or 2), the save point's screen closed without saving, the
+    // title's menu answered by its last row (the end).
     // With a shift every step comes that much later.
     void Story(int item, bool keys, size_t from = 0, uint32_t shift = 0) {
         for (size_t i = from; i < std::size(kStory); i++) {
             uint32_t at = kStory[i].at + shift;
-            if (i == kChoiceStep) {
+            switch (kStory[i].kind) {
+            case Waits::Message:
+                if (keys) {
+                    Key(at, "return");
+                } else {
+                    Click(at, kFreeX, kFreeY);
+                }
+                break;
+            case Waits::Choice:
                 Click(at, kRowCentreX, RowCentreY(item - 1));
-            } else if (keys) {
-                Key(at, "return");
-            } else {
-                Click(at, kFreeX, kFreeY);
+                break;
+            case Waits::SaveScreen:
+                if (keys) {
+                    Key(at, "escape");
+                } else {
+                    Click(at, kFreeX, kFreeY, "right");
+                }
+                break;
+            case Waits::TitleMenu:
+                Click(at, kRowCentreX, RowCentreY(kTitleQuitRow));
+                break;
             }
         }
     }

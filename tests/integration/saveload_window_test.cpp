@@ -35,13 +35,6 @@ constexpr int kFirstSceneRow = 190;         // the rows below the message window
 constexpr int kClickX = 300, kClickY = 450; // a click on the game: nothing but the message there
 constexpr int kRow = 3;                     // the row saved and loaded (page 0: slot 3)
 
-// The centre of item i of the popup menu.
-void SysmenuItemCentre(int i, int* x, int* y) {
-    *x = kit::kSysmenuX + int(kit::kSysmenuItemX + kit::kSysmenuItemW / 2);
-    *y = kit::kSysmenuY + int(kit::kSysmenuItemY0 + kit::kSysmenuItemH / 2) +
-         (i - 1) * int(kit::kSysmenuItemStep);
-}
-
 kit::RgbImage Background(int bg) {
     return kit::CropQip24(kit::SceneBgImage(bg), 0, 0, kGameW, kGameH);
 }
@@ -170,7 +163,7 @@ TEST_F(SaveLoadWindowRun, RightClickSavesARowAndTheLoadScreenLoadsIt) {
     // Its save item: the save screen over the night, page 0; the pointer
     // moved onto row 3 (no click) hovers it.
     int ix = 0, iy = 0;
-    SysmenuItemCentre(1, &ix, &iy);
+    kit::SysmenuItemCentre(1, &ix, &iy);
     Mouse(g.x + ix, g.y + iy, "click 1");
     int rowX = int(kit::kSlFrameX) + 100;
     int rowY = int(kit::kSlFrameY + kit::kSlRowPitch * (kRow - 1)) + 60;
@@ -204,7 +197,7 @@ TEST_F(SaveLoadWindowRun, RightClickSavesARowAndTheLoadScreenLoadsIt) {
     // its thumbnail and the NEW mark.
     Mouse(g.x + kClickX, g.y + kClickY, "click 3");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    SysmenuItemCentre(2, &ix, &iy);
+    kit::SysmenuItemCentre(2, &ix, &iy);
     Mouse(g.x + ix, g.y + iy, "click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Mouse(g.x + rowX, g.y + rowY);

@@ -52,6 +52,11 @@ std::vector<QipImageSource> SysmenuSheet();
 std::vector<QipImageSource> SysmenuMasks();
 // "sysmnip.msk": item i (1..6) over item i's picture, else 0.
 QipImageSource SysmenuHitMask();
+// The centre of item i (1..6) of the menu on the game screen.
+inline void SysmenuItemCentre(int i, int* x, int* y) {
+    *x = kSysmenuX + int(kSysmenuItemX + kSysmenuItemW / 2);
+    *y = kSysmenuY + int(kSysmenuItemY0 + kSysmenuItemH / 2) + (i - 1) * int(kSysmenuItemStep);
+}
 
 // The dialog of kind with answer (-1, 0, 1) blended over under as the game
 // draws it, every mask weakened to trunc(m x f) (f 1.0 when not fading).

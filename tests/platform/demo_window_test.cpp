@@ -2,8 +2,10 @@
 // Alt+Enter, sent as real key presses with xdotool, switches it to full
 // screen and back; clicks answer its messages and the keys pick the first
 // way at its choice, which the global variables in the system file show
-// after SIGTERM ends the run in order. Skipped, with the reason, where Xvfb,
-// xwininfo, xdotool or ImageMagick's import is missing.
+// after SIGTERM ends the run in order. A right click opens the popup menu,
+// whose save and load items keep the first message in a row of the save
+// screen and bring it back from the load screen. Skipped, with the reason,
+// where Xvfb, xwininfo, xdotool or ImageMagick's import is missing.
 #include "plat_test_util.h"
 #include "xvfb_window.h"
 
@@ -12,8 +14,10 @@
 #include <filesystem>
 #include <string>
 
+#include "kit/dialog_images.h"
 #include "kit/kit.h"
 #include "kit/reg.h"
+#include "kit/saveload_images.h"
 
 namespace {
 
@@ -33,7 +37,9 @@ constexpr int kChoiceTries = 3; // Down and Return, two seconds apart
 constexpr int kChoiceOffered = 1007, kDayWay = 1008, kNightWay = 1009;
 
 struct DemoWindowRun : xvfb::WindowRun {
-    void CopyDemo() {
+    // A copy of the demo game and a store that places the window, plus the
+    // settings given.
+    void CopyDemo(const std::vector<std::pair<const char*, std::vector<int32_t>>>& settings = {}) {
         std::filesystem::create_directories(dir / "game");
         for (const auto& entry :
              std::filesystem::directory_iterator(std::string(TESSIVON_BUILD_DIR) + "/demo/game")) {
@@ -45,6 +51,8 @@ struct DemoWindowRun : xvfb::WindowRun {
         kit::RegSection section;
         kit::SetInstallValues(section, 2, dir / "game", dir / "game");
         ASSERT_EQ(kit::SetSettingNumbers(section, "WndPos", {kWndX, kWndY}), 1);
+        for (const auto& [name, values] : settings)
+            ASSERT_EQ(kit::SetSettingNumbers(section, name, values), 1) << name;
         ASSERT_EQ(kit::WriteRegFile(Store(), section), 1);
     }
     // A global variable from the system file the run left.
@@ -104,6 +112,79 @@ TEST_F(DemoWindowRun, PlaysInAWindowAnswersClicksAndKeysAndSwitchesToFullScreen)
     EXPECT_GE(SysVar(kChoiceOffered), 1) << "the choice was never reached\n" << ReadFile(Err());
     EXPECT_EQ(SysVar(kDayWay), 1) << ReadFile(Err());
     EXPECT_EQ(SysVar(kNightWay), 0);
+}
+
+// Where the message window stands (MsgPos) in the run below, and a pixel of
+// its name plate, which the kit's plate fills with its own colour: the plate
+// shows while a named message (the first one, Mina's) is up.
+constexpr int kMsgX = 92, kMsgY = 410;
+constexpr int kPlateX = kMsgX + 180, kPlateY = kMsgY + 20;
+constexpr uint32_t kPlateRgb = 0x583818;
+
+TEST_F(DemoWindowRun, RightClickSavesTheFirstMessageAndTheLoadScreenBringsItBack) {
+    // The right button opens the popup menu; text shows at once.
+    CopyDemo({{"RButtonMode", {1}}, {"MsgSpeed", {0}}, {"MsgPos", {kMsgX, kMsgY}}});
+    std::string id = StartWindow();
+    ASSERT_FALSE(id.empty());
+    xvfb::Geometry g = WaitForGeometry(id, kWndX, kWndY, kGameW, kGameH);
+    ASSERT_EQ(g.width, kGameW) << ReadFile(Err());
+    std::system((Xdo() + "windowfocus " + id + " 2>/dev/null").c_str());
+    auto plate = [&](const kit::RgbImage& shot) {
+        return xvfb::PixelAt(shot, g.x + kPlateX, g.y + kPlateY) == kPlateRgb;
+    };
+
+    // The opening plays by itself; then Mina's first message waits.
+    bool up = false;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!up && std::chrono::steady_clock::now() < end) {
+        up = plate(Screenshot("first"));
+        if (!up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(up) << "the first message never came\n" << ReadFile(Err());
+
+    // A right click: the menu; its save item: the save screen; a click on
+    // the first row saves it (slot 1).
+    int ix = 0, iy = 0;
+    const int rowX = int(kit::kSlFrameX) + 100, rowY = int(kit::kSlFrameY) + 60;
+    Mouse(g.x + kClickX, g.y + kClickY, "click 3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    kit::SysmenuItemCentre(1, &ix, &iy);
+    Mouse(g.x + ix, g.y + iy, "click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::string save1 = dir / "game/savedata/save01";
+    Mouse(g.x + rowX, g.y + rowY, "click 1");
+    end = std::chrono::steady_clock::now() + xvfb::kStepDeadline;
+    while (!std::filesystem::exists(save1) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(save1)) << ReadFile(Err());
+
+    // The right button closes the screen; a click goes on to the second
+    // message, which has no name.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Mouse(g.x + kClickX, g.y + kClickY, "click 3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Mouse(g.x + kClickX, g.y + kClickY, "click 1");
+    EXPECT_EQ(SettleTo("second", [&](const kit::RgbImage& s) { return plate(s) ? 1 : 0; }), 0)
+        << ReadFile(Err());
+
+    // The menu's load item: the load screen; a click on the first row loads
+    // it: Mina's message again.
+    Mouse(g.x + kClickX, g.y + kClickY, "click 3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    kit::SysmenuItemCentre(2, &ix, &iy);
+    Mouse(g.x + ix, g.y + iy, "click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Mouse(g.x + rowX, g.y + rowY, "click 1");
+    EXPECT_EQ(SettleTo("loaded", [&](const kit::RgbImage& s) { return plate(s) ? 0 : 1; }), 0)
+        << ReadFile(Err());
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_TRUE(xvfb::WaitUntil(pid, &status, xvfb::kExitDeadline));
+    pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Err());
 }
 
 } // namespace
