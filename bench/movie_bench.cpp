@@ -58,7 +58,8 @@ void BM_MoviePlay800x600(benchmark::State& state) {
     BenchClip& c = Clip();
     std::vector<uint8_t> surface(size_t(800) * 600 * 4);
     for (auto _ : state) {
-        PlatMovie* m = PlatOpenMovie(c.path.c_str(), 0, PlatPixelFormat{32, 0xFF0000, 0xFF00, 0xFF});
+        PlatMovie* m =
+            PlatOpenMovie(c.path.c_str(), 0, PlatPixelFormat{32, 0xFF0000, 0xFF00, 0xFF});
         if (m == nullptr || !PlatStartMovie(m, nullptr, 0)) {
             state.SkipWithError("the clip does not play");
             break;

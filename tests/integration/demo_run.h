@@ -94,10 +94,13 @@ inline constexpr StoryStep kStory[] = {
     {19500, Waits::Message, "the branch's first message"},
     {21500, Waits::Message, "the branch's second message"},
     {35000, Waits::Message, "the ending's message (after TRANS's transitions)"},
-    {37000, Waits::SaveScreen, "the save point's screen"},
-    {40600, Waits::Message, "the last message of the story (Mina's thanks)"},
-    {41500, Waits::TitleMenu, "the title's menu"},
-    {43000, Waits::Message, "the title's last line"},
+    // The MOVIE chapter's two movies then play (about 35.5 to 38.2 s); the
+    // script waits for their end, not for the player: the later steps come
+    // 3 s later for them.
+    {40000, Waits::SaveScreen, "the save point's screen"},
+    {43600, Waits::Message, "the last message of the story (Mina's thanks)"},
+    {44500, Waits::TitleMenu, "the title's menu"},
+    {46000, Waits::Message, "the title's last line"},
 };
 constexpr size_t kChoiceStep = 3;
 constexpr size_t kSavePointStep = 7;
@@ -105,7 +108,7 @@ constexpr size_t kTitleMenuStep = 9;
 // A dump of the branch's scene: its first message is on screen and whole.
 constexpr uint32_t kBranchDumpAt = 19200;
 // Well after the game has ended by itself when every step was answered.
-constexpr uint32_t kStoryRunMs = 55000;
+constexpr uint32_t kStoryRunMs = 58000; // 3 s of it for the movies
 
 // An input file under construction: lines "<ms> <event> ...".
 struct Input {
