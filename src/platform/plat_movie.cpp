@@ -117,6 +117,7 @@ struct PlatMovie {
     int started = 0;
     int paused = 0;
     PlatSoundBuffer* buffer = nullptr;
+    int32_t volume = 0;             // hundredths of a decibel
     uint64_t written = 0;           // sound frames put into the ring so far
     uint64_t soundEnd = UINT64_MAX; // where the file's sound ends, once known
     int64_t runBase = 0;            // the clock without sound: ms at runStart
@@ -427,13 +428,20 @@ bool WaitsForDecoder() {
 }
 
 // Puts the queued sound into the ring up to one ring ahead of the mixer.
-// headless: waits for the sound the ring needs while the thread can deliver.
-void FillSound(PlatMovie* m) {
+// With wait (headless, and at the start) it waits for the sound the ring
+// needs while the thread can deliver.
+void FillSound(PlatMovie* m, bool wait) {
     if (m->buffer == nullptr)
         return;
     uint64_t played = PlatGetSoundPlayedFrames(m->buffer);
-    if (m->written < played)
-        m->written = played; // the mixer ran past what was there: skip it
+    if (m->written < played) {
+        // The mixer ran past what was there: the sound of that time is
+        // passed over, so that it stays with the clock.
+        std::lock_guard<std::mutex> hold(m->lock);
+        m->sound.Drop(std::min<size_t>(m->sound.Frames(), size_t(played - m->written)));
+        m->written = played;
+        m->changed.notify_all();
+    }
     uint64_t want = played + kRingFrames - m->written;
     if (want == 0)
         return;
@@ -519,9 +527,16 @@ int PlatStartMovie(PlatMovie* m, PlatSoundDevice* device, int globalFocus) {
     if (device != nullptr && m->audio != nullptr) {
         m->buffer = PlatCreateSoundBuffer(device, kSoundChannels, kSoundRate,
                                           kRingFrames * kSoundFrameBytes, globalFocus);
-        FillSound(m);
-        PlatPlaySoundBuffer(m->buffer);
+        PlatSetSoundVolume(m->buffer, m->volume);
+        FillSound(m, true);
     }
+    {
+        // The first picture is there before the clock starts, so that no
+        // backend shows an empty frame first.
+        std::unique_lock<std::mutex> hold(m->lock);
+        m->changed.wait(hold, [m] { return m->done || !m->frames.empty() || MustRest(m); });
+    }
+    PlatPlaySoundBuffer(m->buffer);
     m->runBase = m->startMs;
     m->runStart = PlatGetTime();
     m->started = 1;
@@ -531,7 +546,7 @@ int PlatStartMovie(PlatMovie* m, PlatSoundDevice* device, int globalFocus) {
 int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
     if (m == nullptr || !m->started)
         return 0;
-    FillSound(m);
+    FillSound(m, WaitsForDecoder());
     int64_t now = ClockMs(m);
     bool finished;
     {
@@ -598,8 +613,10 @@ int64_t PlatGetMovieTime(const PlatMovie* m) {
 }
 
 void PlatSetMovieVolume(PlatMovie* m, int32_t hundredthsDb) {
-    if (m != nullptr)
-        PlatSetSoundVolume(m->buffer, hundredthsDb);
+    if (m == nullptr)
+        return;
+    m->volume = hundredthsDb;
+    PlatSetSoundVolume(m->buffer, hundredthsDb);
 }
 
 void PlatCloseMovie(PlatMovie* m) {

@@ -52,7 +52,7 @@ void PlatPauseMovie(PlatMovie* movie);
 void PlatResumeMovie(PlatMovie* movie);
 // The clock in milliseconds since the start of the movie.
 int64_t PlatGetMovieTime(const PlatMovie* movie);
-// The sound's volume in hundredths of a decibel (-10000..0).
+// The sound's volume in hundredths of a decibel (-10000..0); 0 until set.
 void PlatSetMovieVolume(PlatMovie* movie, int32_t hundredthsDb);
 // Ends the thread and frees everything; safe with NULL.
 void PlatCloseMovie(PlatMovie* movie);

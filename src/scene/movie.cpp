@@ -73,11 +73,7 @@ int PlayMovie() {
         globalFocus = gSndMgr->device->globalFocus;
     }
     PlatSetMovieVolume(gMovie.stream, MovieVolume());
-    if (!PlatStartMovie(gMovie.stream, device, globalFocus)) {
-        return 0;
-    }
-    PlatSetMovieVolume(gMovie.stream, MovieVolume());
-    return 1;
+    return PlatStartMovie(gMovie.stream, device, globalFocus);
 }
 
 MovieStart StartMovie(const char* path, int32_t waitMode) {

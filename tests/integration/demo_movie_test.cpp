@@ -58,8 +58,8 @@ int CountMisses(const kit::RgbImage& img, uint32_t y0, uint32_t y1, Want want) {
 TEST_F(DemoRun, MovieChapterPlaysBothClipsAndGivesTheSceneBack) {
     demorun::Input input;
     for (size_t i = 0; i < 7; ++i) // up to the ending's message
-        input.Click(demorun::kStory[i].at, i == demorun::kChoiceStep ? demorun::kRowCentreX
-                                                                     : demorun::kFreeX,
+        input.Click(demorun::kStory[i].at,
+                    i == demorun::kChoiceStep ? demorun::kRowCentreX : demorun::kFreeX,
                     i == demorun::kChoiceStep ? demorun::RowCentreY(0) : demorun::kFreeY);
     input.Dump(kSunsetStart, "before");
     input.Dump(DumpAt(kSunsetStart, 60), "sunset0");

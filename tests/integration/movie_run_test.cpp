@@ -243,4 +243,27 @@ TEST_F(MovieRunTest, AltEnterReopensTheMovieAtItsTime) {
     EXPECT_NEAR(double(loud) / (0.2 * 44100), 0.96, 0.03);
 }
 
+// While the window is inactive the movie stands still: its clock stops with
+// its sound, and it goes on from there when the window is active again.
+TEST_F(MovieRunTest, AnInactiveWindowPausesTheMovie) {
+    WriteGame({{"START", "start:\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG01\"\n    OP_TRANS 0, 0\n"
+                         "    OP_MOVIE 1, \"full.avi\"\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG02\"\n    OP_TRANS 0, 0\n"
+                         "idle:\n    OP_WAIT 10000\n    OP_JUMP idle\n"}});
+    const uint32_t away = kFirstStart + 300, back = away + 1000;
+    std::string input = "0 move 400 300\n" + std::to_string(away) + " deactivate\n" +
+                        std::to_string(back) + " activate\n" + std::to_string(back + 315) +
+                        " dump green.png\n" + std::to_string(back + 715) + " dump blue.png\n" +
+                        std::to_string(back + 1200) + " dump after.png\n" +
+                        std::to_string(back + 1500) + " end\n";
+    ASSERT_EQ(Run(input), 0) << err_;
+    kit::MovieClip clip = FullClip();
+    // Without the pause the movie would have ended before any of these.
+    EXPECT_EQ(CountMissesFlat(Dump("green.png"), clip.runs[1]), 0);
+    EXPECT_EQ(CountMissesFlat(Dump("blue.png"), clip.runs[2]), 0);
+    EXPECT_EQ(kit::DiffRgb(Dump("after.png"), kit::CropQip24(kit::SceneBgImage(2), 0, 0, 800, 600)),
+              "");
+}
+
 } // namespace
