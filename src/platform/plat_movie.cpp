@@ -518,15 +518,19 @@ int PlatMovieHasSound(const PlatMovie* movie) {
 int PlatStartMovie(PlatMovie* m, PlatSoundDevice* device, int globalFocus) {
     if (m == nullptr || m->started)
         return 0;
+    if (device != nullptr && m->audio != nullptr)
+        m->buffer = PlatCreateSoundBuffer(device, kSoundChannels, kSoundRate,
+                                          kRingFrames * kSoundFrameBytes, globalFocus);
+    // Sound that nothing would play is not decoded: it would only pile up.
+    if (m->buffer == nullptr)
+        avcodec_free_context(&m->audio);
     try {
         m->thread = std::thread(RunDecoder, m);
     } catch (const std::system_error&) {
         ReportMovie(m->path, "the decoding thread cannot start");
         return 0;
     }
-    if (device != nullptr && m->audio != nullptr) {
-        m->buffer = PlatCreateSoundBuffer(device, kSoundChannels, kSoundRate,
-                                          kRingFrames * kSoundFrameBytes, globalFocus);
+    if (m->buffer != nullptr) {
         PlatSetSoundVolume(m->buffer, m->volume);
         FillSound(m, true);
     }

@@ -35,7 +35,8 @@ constexpr int32_t PLAT_MOVIE_MAX_SIDE = 4096;
 PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelFormat& format);
 // The frames' width and height.
 void PlatGetMovieSize(const PlatMovie* movie, int32_t* width, int32_t* height);
-// 1 when the file has an audio stream that can be decoded.
+// 1 when the file has an audio stream that can be decoded (after the start:
+// and that plays).
 int PlatMovieHasSound(const PlatMovie* movie);
 // Starts decoding and the clock. The sound plays through a buffer of device
 // (none when device is NULL or the movie has no sound), heard while the

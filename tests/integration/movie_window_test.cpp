@@ -109,9 +109,8 @@ TEST_F(MovieWindowRun, AltEnterInTheMiddleOfAMovieGoesOnInFullScreen) {
             continue;
         shown = true;
         if (!blue) {
-            EXPECT_TRUE(Near(px, clip.runs[0]) || Near(px, clip.runs[1]))
-                << std::hex << px << "\n"
-                << ReadFile(Err());
+            EXPECT_TRUE(Near(px, clip.runs[0]) || Near(px, clip.runs[1])) << std::hex << px << "\n"
+                                                                          << ReadFile(Err());
         }
     }
     EXPECT_TRUE(blue) << ReadFile(Err());

@@ -165,6 +165,28 @@ TEST_F(PlatMovieTest, TheSoundPlaysThroughTheMixerAndDrivesTheClock) {
     PlatCloseSoundDevice(device);
 }
 
+// Without a sound device the sound is not played, and a long one must not
+// pile up until the decoding stalls: the movie plays to its end.
+TEST_F(PlatMovieTest, ALongMovieWithSoundButNoDevicePlaysToItsEnd) {
+    kit::MovieClip clip;
+    clip.fps = 5;
+    clip.runs = {{255, 0, 0, 90}, {0, 0, 255, 90}}; // 18 s each
+    clip.toneHz = 440;
+    clip.toneMs = 36000;
+    Open(Write(clip));
+    ASSERT_EQ(PlatStartMovie(movie_, nullptr, 0), 1);
+    int64_t ended = -1;
+    for (int step = 0; step < 400 && ended < 0; ++step) {
+        int64_t t = PlatGetMovieTime(movie_);
+        if (Update() == 0)
+            ended = t;
+        else if (t % 6000 == 0)
+            EXPECT_TRUE(ShowsRun(pic_, kit::MovieRunAt(clip, int32_t(t)))) << "at " << t << " ms";
+        PlatSleep(100);
+    }
+    EXPECT_EQ(ended, 36000);
+}
+
 // Files that are no good movies: refused at the open with a reason, or (when
 // the damage lies inside the stream) played as far as they go; never a crash
 // or a hang.
