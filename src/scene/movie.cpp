@@ -82,6 +82,8 @@ MovieStart StartMovie(const char* path, int32_t waitMode) {
     if (waitMode < MOVIE_WAIT_NONE || waitMode > MOVIE_WAIT_OVER_SCENE) {
         waitMode = MOVIE_WAIT_FULL;
     }
+    // One movie at a time: one that plays ends here.
+    StopMovie();
     gMovie.wait = waitMode;
     if (!OpenMovie(path, 0)) {
         return MOVIE_OPEN_FAILED;

@@ -162,8 +162,10 @@ TEST_F(MovieRunTest, FullScreenOverTheSceneAndStoppedByAClick) {
     EXPECT_NE(err_.find("tessivon: movie " + tmp_.path() + "/game\\bad.avi: not a movie file"),
               std::string::npos)
         << err_;
-    EXPECT_NE(err_.find("messagebox: "), std::string::npos) << err_;
-    EXPECT_NE(err_.find("bad.avi"), std::string::npos) << err_;
+    size_t box = err_.find("messagebox: ");
+    ASSERT_NE(box, std::string::npos) << err_;
+    EXPECT_NE(err_.find("bad.avi", box), std::string::npos) << err_;
+    EXPECT_EQ(err_.find("messagebox: ", box + 1), std::string::npos) << "one box only\n" << err_;
 
     // The tone: 1000 Hz at half of full scale from 100 to 300 ms of the
     // movie's clock, at the full music volume.
