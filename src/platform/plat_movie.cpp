@@ -450,12 +450,13 @@ void FillSound(PlatMovie* m, bool wait) {
     bool ended = false;
     {
         std::unique_lock<std::mutex> hold(m->lock);
-        if (WaitsForDecoder())
+        if (wait)
             m->changed.wait(
                 hold, [m, want] { return m->done || m->sound.Frames() >= want || MustRest(m); });
         got = std::min<size_t>(m->sound.Frames(), size_t(want));
-        memcpy(chunk.data(), m->sound.samples.data() + m->sound.head,
-               got * kSoundChannels * sizeof(int16_t));
+        if (got > 0)
+            memcpy(chunk.data(), m->sound.samples.data() + m->sound.head,
+                   got * kSoundChannels * sizeof(int16_t));
         m->sound.Drop(got);
         ended = m->done && m->sound.Frames() == 0;
         m->changed.notify_all();

@@ -254,6 +254,32 @@ TEST_F(PlatMovieTest, DamagedAndForeignFilesAreRefusedOrEndCleanly) {
               "tessivon: movie " + (tmp_ / "missing.avi") + ": no such file\n");
 }
 
+// A damaged clip (found by the fuzz target) whose sound stream never gives a
+// sample: the fill of the sound buffer finds an empty queue and plays
+// silence; the movie plays to its end.
+TEST_F(PlatMovieTest, ASoundStreamWithoutSamplesPlaysSilence) {
+    std::string path =
+        std::string(TESSIVON_SOURCE_DIR) + "/tests/platform/data/movie-sound-never-comes.bin";
+    movie_ = PlatOpenMovie(path.c_str(), 0, kFormat32);
+    ASSERT_NE(movie_, nullptr);
+    PlatGetMovieSize(movie_, &pic_.width, &pic_.height);
+    pic_.pitch = pic_.width * 4;
+    pic_.px.assign(size_t(pic_.pitch) * pic_.height, 0);
+    PlatSoundDevice* device = nullptr;
+    ASSERT_EQ(PlatOpenSoundDevice(PLAT_SOUND_MANUAL, &device), 0);
+    ASSERT_EQ(PlatStartMovie(movie_, device, 0), 1);
+    std::vector<int16_t> mix(PLAT_SOUND_RATE / 100 * 2);
+    int steps = 0;
+    while (Update() == 1 && steps < 1000) {
+        PlatMixSound(mix.data(), PLAT_SOUND_RATE / 100);
+        ++steps;
+    }
+    EXPECT_LT(steps, 1000) << "never ended";
+    PlatCloseMovie(movie_);
+    movie_ = nullptr;
+    PlatCloseSoundDevice(device);
+}
+
 // Closing in the middle, with the thread busy ahead, and closing nothing.
 TEST_F(PlatMovieTest, ClosingAnyTimeIsSafe) {
     kit::MovieClip clip = ThreeColours();

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kTolerance = 12; // the codec's rounding of flat colours
+constexpr int kTolerance = 12;               // the codec's rounding of flat colours
 constexpr int kTolerance16 = kTolerance + 8; // and 5 bits of a 16-bit pixel
 
 kit::MovieClip Clip(int32_t w, int32_t h) {
