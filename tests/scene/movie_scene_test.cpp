@@ -10,6 +10,7 @@
 #include "kit/movie.h"
 #include "platform/plat_clock.h"
 #include "scene/movie.h"
+#include "scene/scene_state.h"
 #include "test_util.h"
 
 namespace {
@@ -130,6 +131,20 @@ TEST_P(MovieModeTest, SuspendAndReopenKeepTheTime) {
     EXPECT_EQ(UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, 800, 600}), 0); // 350 ms
     PlatSleep(100);
     EXPECT_EQ(UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, 800, 600}), 1); // 450 ms
+}
+
+// A game load and the return to the title close a movie that plays, over
+// the scene with its slot too; the game's end leaves that to the shut-down.
+TEST_P(MovieModeTest, TeardownsCloseThePlayingMovie) {
+    for (SceneTeardown kind : {SCENE_TEARDOWN_TITLE, SCENE_TEARDOWN_LOAD}) {
+        SCOPED_TRACE(int(kind));
+        ASSERT_EQ(StartMovie((tmp_ / "small.avi").c_str(), MOVIE_WAIT_OVER_SCENE), MOVIE_STARTED);
+        ASSERT_EQ(CreateSlot(SLOT_MOVIE, 800, 600), 1);
+        ReleaseScenePictures(kind);
+        EXPECT_EQ(gMovie.stream, nullptr);
+        EXPECT_EQ(gMovie.mode, 0);
+        EXPECT_EQ(GetSlotSurface(SLOT_MOVIE), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depth32, MovieModeTest, testing::Values(32));
