@@ -25,6 +25,7 @@
 #include "kit/cp932.h"
 #include "kit/draw.h"
 #include "kit/fx.h"
+#include "kit/movie.h"
 #include "kit/ogg.h"
 #include "kit/qip.h"
 #include "kit/reg.h"
@@ -346,6 +347,42 @@ void MakeOggSeeds() {
             fuzz::Die(error.c_str());
         }
         Put("ogg", e.name, out);
+    }
+}
+
+// --- Movie files ---------------------------------------------------------------
+
+void MakeMovieSeeds() {
+    auto clip = [](const char* container, const char* video, const char* sound, bool tone) {
+        kit::MovieClip c;
+        c.width = 32;
+        c.height = 24;
+        c.runs = {{255, 0, 0, 3}, {0, 255, 0, 3}};
+        c.container = container;
+        c.videoCodec = video;
+        c.soundCodec = sound;
+        if (tone) {
+            c.toneHz = 440;
+            c.toneMs = 200;
+        }
+        return c;
+    };
+    const struct {
+        const char* name;
+        kit::MovieClip clip;
+    } seeds[] = {
+        {"mpeg4-pcm.avi", clip("avi", "mpeg4", "pcm_s16le", true)},
+        {"mpeg4-no-sound.avi", clip("avi", "mpeg4", "pcm_s16le", false)},
+        {"mpeg1-mp2.mpg", clip("mpeg", "mpeg1video", "mp2", true)},
+        {"mpeg4.nut", clip("nut", "mpeg4", "pcm_s16le", true)},
+    };
+    for (const auto& s : seeds) {
+        kit::Bytes out;
+        std::string error;
+        if (!kit::BuildMovieClip(s.clip, &out, &error)) {
+            fuzz::Die(error.c_str());
+        }
+        Put("movie", s.name, out);
     }
 }
 
@@ -674,6 +711,7 @@ int main(int argc, char** argv) {
     MakeAnmSeeds();
     MakeTxtColorSeeds();
     MakeOggSeeds();
+    MakeMovieSeeds();
     MakeScriptSeeds();
     MakeStoreSeeds();
     MakeSysFileSeeds();

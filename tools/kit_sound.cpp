@@ -1,4 +1,5 @@
 // tessivon-kit ogg: Ogg Vorbis entries from generated tones and silence.
+#include "kit/movie.h"
 #include "kit/ogg.h"
 #include "kit_tool.h"
 
@@ -39,5 +40,20 @@ int RunOgg(const std::vector<std::string>& args) {
         return Fail(error);
     if (!kit::WriteFileBytes(out, bytes))
         return Fail("cannot write " + out);
+    return 0;
+}
+
+// tessivon-kit movie: a clip of flat colour runs and a tone, through FFmpeg's
+// encoders.
+int RunMovie(const std::vector<std::string>& args) {
+    if (args.size() < 2)
+        return Usage("movie needs OUT and at least one colour:RRGGBB:FRAMES part");
+    kit::MovieClip clip;
+    std::string error;
+    if (!kit::ParseMovieParts(std::vector<std::string>(args.begin() + 1, args.end()), &clip,
+                              &error))
+        return Usage(error);
+    if (!kit::WriteMovieClip(args[0], clip, &error))
+        return Fail(error);
     return 0;
 }

@@ -29,6 +29,8 @@ int RunInfo(const std::vector<std::string>& args);
 int RunPng(const std::vector<std::string>& args);
 // Ogg Vorbis entries from tones and silence (kit_sound.cpp).
 int RunOgg(const std::vector<std::string>& args);
+// Movie clips from colour runs and a tone (kit_sound.cpp).
+int RunMovie(const std::vector<std::string>& args);
 // The resident interface archive drawn by the kit (kit_chip.cpp).
 int RunChip(const std::vector<std::string>& args);
 // The effect archive the kit draws: the demo's "sparkle" (kit_chip.cpp).

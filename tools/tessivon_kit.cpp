@@ -8,6 +8,7 @@
 //   tessivon-kit effect|tbl OUT ...                  (effect animations, region tables)
 //   tessivon-kit list|extract|info|png ...           (inspection of game data)
 //   tessivon-kit ogg OUT.ogg [options] PART...       (sound entries from tones)
+//   tessivon-kit movie OUT PART...                   (movie clips from colours and a tone)
 //   tessivon-kit chip OUT.ARC [FILE...]              (the interface archive)
 //   tessivon-kit fxarc OUT.ARC                       (the effect archive)
 //   tessivon-kit trans KIND STEP OLD.png NEW.png OUT.png [--depth N] [--rule RULE.png]
@@ -62,6 +63,11 @@ const char* const kUsage =
     "      raw 8-bit values as grey; a .fil file gives its bits as black and white\n"
     "  tessivon-kit ogg OUT.ogg [--rate N] [--channels N] [--quality Q] PART...\n"
     "      encode an Ogg Vorbis entry; PART is tone:FREQ:MS[:AMP] or silence:MS\n"
+    "  tessivon-kit movie OUT PART...\n"
+    "      encode a movie clip; PART is WxH (default 160x120), fps:N (default 25),\n"
+    "      colour:RRGGBB:FRAMES (runs in order), tone:HZ:START_MS:MS[:AMP], silent\n"
+    "      (a silent sound track), codec:NAME (mpeg4), sound:NAME (pcm_s16le),\n"
+    "      container:NAME (avi)\n"
     "  tessivon-kit chip OUT.ARC [FILE...]\n"
     "      write the interface archive the kit draws (message window, click-wait\n"
     "      icon, face \"face01\"), with the given files added as entries\n"
@@ -411,6 +417,9 @@ int main(int argc, char** argv) {
     }
     if (command == "png") {
         return RunPng(args);
+    }
+    if (command == "movie") {
+        return RunMovie(args);
     }
     if (command == "ogg") {
         return RunOgg(args);

@@ -15,9 +15,8 @@
 // TESSIVON_AUDIO); files, the store, text, glyphs (FreeType and fontconfig)
 // and the single-instance lock are the same for both. The input devices
 // (plat_input.h) keep one mirror and ticker (plat_input.cpp) that
-// plat_input_sdl.cpp and plat_input_headless.cpp fill. Area still to come,
-// with its header and its place in both backends: movies (plat_movie.h,
-// FFmpeg).
+// plat_input_sdl.cpp and plat_input_headless.cpp fill. Movies (plat_movie.h,
+// FFmpeg) are one file for both; the headless update waits for the decoder.
 #pragma once
 
 #include <cstdint>

@@ -25,7 +25,8 @@ struct PlatSoundBuffer {
     uint64_t pos;  // play position in frames, 32.32 fixed point
     uint64_t step; // frames of the buffer per output frame, 32.32
     int playing;
-    int32_t gain; // Q16
+    uint64_t played; // output frames mixed while playing (a movie's clock)
+    int32_t gain;    // Q16
     int globalFocus;
     int locked;
     uint32_t lockOffset, lockBytes;
@@ -114,6 +115,7 @@ void PlatMixBuffers(int16_t* out, uint32_t frames) {
         for (PlatSoundBuffer* b : gMixer.buffers) {
             if (!b->playing)
                 continue;
+            b->played += frames;
             MixOne(b, focus || b->globalFocus ? b->gain : 0, gMixer.sum.data(), frames);
         }
     }
@@ -288,6 +290,13 @@ int PlatSetSoundVolume(PlatSoundBuffer* b, int32_t hundredthsDb) {
     std::lock_guard<std::mutex> hold(gMixer.lock);
     b->gain = gain;
     return 1;
+}
+
+uint64_t PlatGetSoundPlayedFrames(PlatSoundBuffer* b) {
+    if (b == nullptr)
+        return 0;
+    std::lock_guard<std::mutex> hold(gMixer.lock);
+    return b->played;
 }
 
 void PlatSetSoundFocus(int active) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+
+#include "platform/plat_sound.h"
 #include <cstdint>
 
 // Closes a device left open (PlatShutdown).
@@ -13,6 +15,9 @@ void PlatShutdownSound();
 // Mixes frames stereo frames of every playing buffer into out (all output
 // modes; the callers are the outputs and PlatMixSound).
 void PlatMixBuffers(int16_t* out, uint32_t frames);
+// Output frames (at 44.1 kHz) the mixer has taken from the buffer while it
+// played, since it was made: the clock of a movie's sound.
+uint64_t PlatGetSoundPlayedFrames(PlatSoundBuffer* buffer);
 // 1 while a device is open that the headless clock pulls.
 int PlatIsSoundPulledByClock();
 

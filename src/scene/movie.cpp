@@ -1,21 +1,126 @@
 #include "scene/movie.h"
 
-#include "base/not_built.h"
+#include <cstdio>
+#include <cstring>
+
+#include "platform/plat_display.h"
+#include "platform/plat_movie.h"
+#include "base/cfg.h"
 #include "base/consts.h"
+#include "gfx/display.h"
+#include "gfx/scale.h"
 #include "gfx/slots.h"
 #include "scene/layers.h"
+#include "sound/snd_device.h"
+#include "sound/snd_stream.h"
+#include "sound/sndmgr.h"
 
 MovieState gMovie;
 
-// Not built yet: there is no movie, so it has ended.
-int UpdateMovie(Surface* /*surface*/, const SlotRect& /*rect*/) {
-    NOT_BUILT_YET();
-    return 1;
+namespace {
+
+constexpr int32_t MOVIE_VOLUME_CLASS = 0; // the music's volume and mute
+
+// The movie's volume: the music's, silent when the music is muted.
+int32_t MovieVolume() {
+    return GetMute(MOVIE_VOLUME_CLASS) ? PLAT_SOUND_SILENT
+                                       : VolumeToDsb(GetVolume(MOVIE_VOLUME_CLASS));
 }
 
-// Not built yet: there is never a movie to close.
+void FreeMovieStream() {
+    PlatCloseMovie(gMovie.stream);
+    gMovie.stream = nullptr;
+    DestroySurface(gMovie.frame);
+    gMovie.frame = nullptr;
+}
+
+} // namespace
+
+int OpenMovie(const char* path, int32_t reopen) {
+    FreeMovieStream();
+    int64_t start = 0;
+    if (reopen) {
+        start = gMovie.savedTime;
+    } else {
+        if (path == nullptr || strlen(path) >= sizeof gMovie.name) {
+            fprintf(stderr, "tessivon: movie %s: the path is too long\n", path ? path : "");
+            return 0;
+        }
+        snprintf(gMovie.name, sizeof gMovie.name, "%s", path);
+        gMovie.savedTime = 0;
+    }
+    const SurfaceFormat& f = gDisplay.format;
+    PlatPixelFormat format{f.bpp, f.redMask, f.greenMask, f.blueMask};
+    gMovie.stream = PlatOpenMovie(gMovie.name, start, format);
+    return gMovie.stream != nullptr ? 1 : 0;
+}
+
+int PlayMovie() {
+    if (gMovie.stream == nullptr) {
+        return 0;
+    }
+    int32_t w = 0, h = 0;
+    PlatGetMovieSize(gMovie.stream, &w, &h);
+    DestroySurface(gMovie.frame);
+    gMovie.frame = CreateSurface(w, h, gDisplay.format);
+    if (gMovie.frame == nullptr) {
+        return 0;
+    }
+    PlatSoundDevice* device = nullptr;
+    int32_t globalFocus = 0;
+    if (HasSndDevice(gSndMgr)) {
+        device = gSndMgr->device->dsound;
+        globalFocus = gSndMgr->device->globalFocus;
+    }
+    PlatSetMovieVolume(gMovie.stream, MovieVolume());
+    return PlatStartMovie(gMovie.stream, device, globalFocus);
+}
+
+MovieStart StartMovie(const char* path, int32_t waitMode) {
+    // A mode the frame update does not know would never be drawn and, waited
+    // for, would hold the script for good: it plays full screen and waited.
+    if (waitMode < MOVIE_WAIT_NONE || waitMode > MOVIE_WAIT_OVER_SCENE) {
+        waitMode = MOVIE_WAIT_FULL;
+    }
+    // One movie at a time: one that plays ends here.
+    StopMovie();
+    gMovie.wait = waitMode;
+    if (!OpenMovie(path, 0)) {
+        return MOVIE_OPEN_FAILED;
+    }
+    if (!PlayMovie()) {
+        CloseMovie();
+        return MOVIE_PLAY_FAILED;
+    }
+    gMovie.mode = waitMode + 1;
+    return MOVIE_STARTED;
+}
+
+int UpdateMovie(Surface* surface, const SlotRect& rect) {
+    if (gMovie.stream == nullptr || gMovie.frame == nullptr) {
+        CloseMovie();
+        return 1;
+    }
+    PlatSetMovieVolume(gMovie.stream, MovieVolume());
+    if (!PlatUpdateMovie(gMovie.stream, gMovie.frame->pixels, gMovie.frame->pitch)) {
+        CloseMovie();
+        return 1;
+    }
+    if (surface == nullptr) {
+        return 0;
+    }
+    const Surface* frame = gMovie.frame;
+    SlotRect whole{0, 0, frame->width, frame->height};
+    if (rect.right == frame->width && rect.bottom == frame->height) {
+        BltFastSurface(surface, rect.left, rect.top, frame, whole, 0);
+    } else {
+        ScaleSurface(whole, surface, frame, rect, nullptr, nullptr, GetUseFilt() ? 1 : 0, 0);
+    }
+    return 0;
+}
+
 void CloseMovie() {
-    NOT_BUILT_YET();
+    FreeMovieStream();
     gMovie.mode = 0;
 }
 
@@ -43,29 +148,18 @@ void SkipMovie() {
     gMovie.mode = 0;
 }
 
-// Not built yet: there is no movie to open.
-int OpenMovie(const char* /*path*/, int32_t /*reopen*/) {
-    NOT_BUILT_YET();
-    return 0;
-}
-
-// Not built yet: nothing plays.
-int PlayMovie() {
-    NOT_BUILT_YET();
-    return 0;
-}
-
-// Not built yet: no stream runs.
 void PauseMovie() {
-    NOT_BUILT_YET();
+    PlatPauseMovie(gMovie.stream);
 }
 
-// Not built yet: no stream runs.
 void ResumeMovie() {
-    NOT_BUILT_YET();
+    PlatResumeMovie(gMovie.stream);
 }
 
-// Not built yet: there is no movie to remember.
 void SuspendMovie() {
-    NOT_BUILT_YET();
+    if (gMovie.stream == nullptr) {
+        return;
+    }
+    gMovie.savedTime = PlatGetMovieTime(gMovie.stream);
+    FreeMovieStream();
 }

@@ -1,23 +1,59 @@
-// Movie playback.
-//
-// Not built yet: all but the mode and wait flag that the script's wait gate
-// and the frame update read; the calls below do nothing meanwhile.
+// Movie playback: one movie at a time, decoded by the platform's movie area
+// into a surface of the movie's own size in the display's pixel format, and
+// copied (or scaled) into the frame the frame update names. The sound plays
+// through the mixer at the music volume. Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "gfx/surface.h"
 
+struct PlatMovie;
+
+constexpr int32_t MOVIE_PATH_SIZE = 260;
+
 struct MovieState {
-    int32_t mode; // 0 no movie, 1 and 2 full screen, 3 blended over the scene
-    int32_t wait; // nonzero: the script waits for the movie
+    int32_t mode;               // 0 no movie, 1 and 2 full screen, 3 blended over the scene
+    int32_t wait;               // nonzero: the script waits for the movie
+    PlatMovie* stream;          // the open movie; NULL when none is open
+    Surface* frame;             // its current frame, at the movie's size
+    int64_t savedTime;          // ms into the movie, remembered across a display-mode switch
+    char name[MOVIE_PATH_SIZE]; // the movie's path, for reopening
 };
 extern MovieState gMovie;
 
-// Draws the movie's current frame into rect of the surface: 1 when the movie
-// ended or failed. Not built yet: there is no movie, so it has ended.
+// Opens the movie file at path (reopen 0; a path longer than the name buffer
+// is refused), or the movie remembered by SuspendMovie at its remembered time
+// (reopen 1; path is then ignored and may be NULL). 1 or 0; on failure
+// nothing stays open and a line on standard error names the file and the
+// reason.
+int OpenMovie(const char* path, int32_t reopen);
+// What StartMovie did.
+enum MovieStart : int32_t {
+    MOVIE_STARTED = 0,
+    MOVIE_OPEN_FAILED = 1, // the file could not be opened as a movie
+    MOVIE_PLAY_FAILED = 2, // it opened but could not play; it is closed again
+};
+// The script's modes of a movie.
+enum MovieWaitMode : int32_t {
+    MOVIE_WAIT_NONE = 0,       // full screen, the script goes on
+    MOVIE_WAIT_FULL = 1,       // full screen, the script waits
+    MOVIE_WAIT_OVER_SCENE = 2, // over the scene at half transparency, the script waits
+};
+// The script's movie: the wait flag takes waitMode (another value counts as
+// MOVIE_WAIT_FULL), then the movie at path opens and plays, and the mode
+// becomes waitMode + 1. On failure no movie is open and the mode is 0.
+MovieStart StartMovie(const char* path, int32_t waitMode);
+// Makes the frame surface and starts the opened movie: its clock, its decoding
+// and its sound. 1 or 0 (the caller then closes it).
+int PlayMovie();
+// Draws the movie's current frame into rect of the surface: copied when rect's
+// right and bottom are the frame's size, else scaled (filtered when the
+// UseFilt setting is on). 1 when the movie has ended or failed and has been
+// closed (also when none is open), 0 when a frame was drawn.
 int UpdateMovie(Surface* surface, const SlotRect& rect);
-// Stops and closes the playing movie, if any; the mode returns to 0.
+// Stops the open movie's decoding and sound and frees them; the mode returns
+// to 0. Safe to call when nothing is open, and twice.
 void CloseMovie();
 // The movie ended: the mode is 0 and the movie closed.
 void EndMovie();
@@ -29,15 +65,11 @@ int32_t IsMovieWaited();
 // the shown scene, its blend slot is freed, it closes, and the script no
 // longer waits (mode and wait 0).
 void SkipMovie();
-// Opens the movie file at path (reopen 0), or the movie remembered by
-// SuspendMovie at its remembered time (reopen 1; path is then ignored). 1 or
-// 0. Not built yet: there is no movie to open.
-int OpenMovie(const char* path, int32_t reopen);
-// Starts the opened movie. 1 or 0. Not built yet: 0.
-int PlayMovie();
-// Stops the stream while the window is inactive; nothing without a movie.
+// Stops the clock and the sound while the window is inactive; nothing without
+// a movie.
 void PauseMovie();
-// Runs the stream again when the window is active; nothing without a movie.
+// Runs them again when the window is active; nothing without a movie.
 void ResumeMovie();
-// Before a display-mode switch: remembers the movie's time and closes it.
+// Before a display-mode switch: remembers the movie's time and closes it
+// (the mode stays, so that the movie is reopened on the new display).
 void SuspendMovie();

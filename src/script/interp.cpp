@@ -65,6 +65,7 @@ OpHandlerTable MakeOpHandlerTable() {
     InstallSoundOps(table.handlers);
     InstallEffectOps(table.handlers);
     InstallPicsOps(table.handlers);
+    InstallMovieOps(table.handlers);
     return table;
 }
 

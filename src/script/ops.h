@@ -82,6 +82,10 @@ constexpr uint8_t OP_TRANS = 0x4a;
 // script that holds it is replaced.
 constexpr int SCRIPT_NAME_OPERAND_SIZE = 260;
 
+// Movies.
+constexpr uint8_t OP_MOVIE = 0x61;
+void InstallMovieOps(OpHandler* table);
+
 void InstallFlowOps(OpHandler* table);
 void InstallSystemOps(OpHandler* table);
 void InstallTextOps(OpHandler* table);

@@ -106,10 +106,13 @@ inline constexpr StoryStep kStory[] = {
     {54150, Waits::Message, "FULL's first page: Mina's message"},
     {56350, Waits::Message, "FULL's first page: the second message below it"},
     {58950, Waits::Message, "FULL's second page: Mina's message"},
-    {60650, Waits::SaveScreen, "the save point's screen"},
-    {64250, Waits::Message, "the last message of the story (Mina's thanks)"},
-    {65150, Waits::TitleMenu, "the title's menu"},
-    {66650, Waits::Message, "the title's last line"},
+    // The MOVIE chapter's two movies then play (from kMovieFrom); the script
+    // waits for their end, not for the player: the later steps come 3 s
+    // later for them.
+    {63650, Waits::SaveScreen, "the save point's screen"},
+    {67250, Waits::Message, "the last message of the story (Mina's thanks)"},
+    {68150, Waits::TitleMenu, "the title's menu"},
+    {69650, Waits::Message, "the title's last line"},
 };
 constexpr size_t kChoiceStep = 3;
 constexpr size_t kRegionStep = 7;
@@ -118,7 +121,7 @@ constexpr size_t kTitleMenuStep = 14;
 // A dump of the branch's scene: its first message is on screen and whole.
 constexpr uint32_t kBranchDumpAt = 19200;
 // Well after the game has ended by itself when every step was answered.
-constexpr uint32_t kStoryRunMs = 78650;
+constexpr uint32_t kStoryRunMs = 81650;
 
 // The FX chapter: the room with its doors is on screen from kFxFrom; the
 // sparkle turns until kFxRainFrom, the rain falls until kFxSnowFrom, the
@@ -132,6 +135,10 @@ inline int32_t DoorCentreX(int door) {
     return door == 1 ? 220 : 580;
 }
 constexpr int32_t kDoorCentreY = 320;
+
+// The MOVIE chapter, after FULL: the frame in which its first clip shows its
+// first picture (the clip's clock at 0).
+constexpr uint32_t kMovieFrom = 58965;
 
 // An input file under construction: lines "<ms> <event> ...".
 struct Input {

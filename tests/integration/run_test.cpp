@@ -164,9 +164,7 @@ TEST_F(RunTest, RunsAreRepeatable) {
 namespace {
 
 // What the demo's run meets that is not built yet, in name order.
-const std::vector<std::string> kDemoNotBuilt = {
-    "CloseMovie",
-};
+const std::vector<std::string> kDemoNotBuilt = {};
 
 TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
     // A copy of the demo game, so the run's save directory stays out of the build.

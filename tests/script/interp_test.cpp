@@ -108,7 +108,8 @@ TEST_F(ScriptTest, WaitGateHoldsTheScriptForEachCondition) {
          }},
         {"movie",
          [](int on) {
-             gMovie = {on, on};
+             gMovie.mode = on;
+             gMovie.wait = on;
          }},
         {"zoom", [](int on) { gScene.zoomAnimsRunning = on; }},
         {"save screen", [](int on) { gScreens.saveOpen = on; }},
@@ -139,7 +140,8 @@ TEST_F(ScriptTest, WaitGateHoldsTheScriptForEachCondition) {
     // Half of a condition holds nothing.
     ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
     gShake = {1, 0, 0, 0, 0};
-    gMovie = {1, 0};
+    gMovie.mode = 1;
+    gMovie.wait = 0;
     gFullText.switchFade = 1;
     EXPECT_NE(RunFrame().find(kUndefined), std::string::npos);
     gShake = {};

@@ -1,0 +1,134 @@
+// Playing an 800 x 600 clip of 125 frames (5 s at 25 fps, a new colour every
+// frame) through the platform's movie area, each frame decoded on the movie's
+// thread, converted to the display's 32-bit format and copied into a surface
+// as the frame update pulls it (headless, so every frame is waited for and
+// shown), against a plain libavcodec decode loop and the same loop with the
+// conversion to the display's format. The counter "video_s" gives the
+// seconds of movie per iteration.
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "kit/movie.h"
+#include "platform/plat.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_movie.h"
+
+namespace {
+
+constexpr int kFrames = 125;
+constexpr int kFps = 25;
+
+struct BenchClip {
+    std::string dir, path;
+    BenchClip() {
+        setenv("TESSIVON_PLATFORM", "headless", 1);
+        PlatInit();
+        kit::MovieClip clip;
+        clip.width = 800;
+        clip.height = 600;
+        clip.fps = kFps;
+        for (int i = 0; i < kFrames; ++i)
+            clip.runs.push_back({uint8_t(i * 2), uint8_t(255 - i), uint8_t(i * 37), 1});
+        char pattern[] = "/tmp/tessivon-bench-XXXXXX";
+        dir = mkdtemp(pattern);
+        path = dir + "/clip.avi";
+        std::string error;
+        kit::WriteMovieClip(path, clip, &error);
+    }
+    ~BenchClip() { std::filesystem::remove_all(dir); }
+};
+
+BenchClip& Clip() {
+    static BenchClip clip;
+    return clip;
+}
+
+void BM_MoviePlay800x600(benchmark::State& state) {
+    BenchClip& c = Clip();
+    std::vector<uint8_t> surface(size_t(800) * 600 * 4);
+    for (auto _ : state) {
+        PlatMovie* m =
+            PlatOpenMovie(c.path.c_str(), 0, PlatPixelFormat{32, 0xFF0000, 0xFF00, 0xFF});
+        if (m == nullptr || !PlatStartMovie(m, nullptr, 0)) {
+            state.SkipWithError("the clip does not play");
+            break;
+        }
+        while (PlatUpdateMovie(m, surface.data(), 800 * 4))
+            PlatSleep(1000 / kFps);
+        benchmark::DoNotOptimize(surface.data());
+        PlatCloseMovie(m);
+    }
+    state.counters["video_s"] = double(kFrames) / kFps;
+}
+BENCHMARK(BM_MoviePlay800x600)->Unit(benchmark::kMillisecond);
+
+// The plain loop: demux, decode; with convert, sws_scale into a BGR0 picture.
+void DecodeLoop(benchmark::State& state, bool convert) {
+    BenchClip& c = Clip();
+    std::vector<uint8_t> surface(size_t(800) * 600 * 4 + 64);
+    for (auto _ : state) {
+        AVFormatContext* fmt = nullptr;
+        avformat_open_input(&fmt, c.path.c_str(), nullptr, nullptr);
+        avformat_find_stream_info(fmt, nullptr);
+        int vi = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* codec = avcodec_find_decoder(fmt->streams[vi]->codecpar->codec_id);
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx, fmt->streams[vi]->codecpar);
+        ctx->thread_count = 1;
+        avcodec_open2(ctx, codec, nullptr);
+        SwsContext* sws = nullptr;
+        AVPacket* pkt = av_packet_alloc();
+        AVFrame* f = av_frame_alloc();
+        auto drain = [&] {
+            while (avcodec_receive_frame(ctx, f) >= 0) {
+                if (convert) {
+                    sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format),
+                                               800, 600, AV_PIX_FMT_BGR0,
+                                               SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr,
+                                               nullptr);
+                    uint8_t* planes[4] = {surface.data()};
+                    int lines[4] = {800 * 4};
+                    sws_scale(sws, f->data, f->linesize, 0, f->height, planes, lines);
+                }
+                benchmark::DoNotOptimize(f->data[0]);
+                av_frame_unref(f);
+            }
+        };
+        while (av_read_frame(fmt, pkt) >= 0) {
+            if (pkt->stream_index == vi && avcodec_send_packet(ctx, pkt) >= 0)
+                drain();
+            av_packet_unref(pkt);
+        }
+        avcodec_send_packet(ctx, nullptr);
+        drain();
+        sws_freeContext(sws);
+        av_frame_free(&f);
+        av_packet_free(&pkt);
+        avcodec_free_context(&ctx);
+        avformat_close_input(&fmt);
+    }
+    state.counters["video_s"] = double(kFrames) / kFps;
+}
+
+void BM_MoviePlainDecode800x600(benchmark::State& state) {
+    DecodeLoop(state, false);
+}
+BENCHMARK(BM_MoviePlainDecode800x600)->Unit(benchmark::kMillisecond);
+
+void BM_MoviePlainDecodeConvert800x600(benchmark::State& state) {
+    DecodeLoop(state, true);
+}
+BENCHMARK(BM_MoviePlainDecodeConvert800x600)->Unit(benchmark::kMillisecond);
+
+} // namespace

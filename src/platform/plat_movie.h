@@ -1,0 +1,59 @@
+// Movies: a file's first video stream decoded into pictures of the display's
+// pixel format, its first audio stream played through the sound mixer.
+//
+// Decoding (libavformat, libavcodec, libswscale, libswresample) runs on a
+// thread of the movie's own, a few frames ahead. The movie clock follows the
+// sound when the movie has sound (the frames the mixer took from its buffer),
+// else the platform clock; it stops while the movie is paused. Each update
+// hands over the frame the clock puts there: frames whose time has passed are
+// dropped, and the frame stays while the next one is not due.
+//
+// sdl backend: the update takes what the thread has decoded so far. headless
+// backend: the update waits for the thread until the frames and the sound the
+// clock needs are there, so a run with a movie gives the same pictures and the
+// same sound every time.
+//
+// Every failure prints one line "tessivon: movie <path>: <reason>" on
+// standard error. Main thread only (the decoding thread is the movie's own).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/plat_display.h"
+
+struct PlatMovie;
+struct PlatSoundDevice;
+
+// Frames larger than this on either side are refused.
+constexpr int32_t PLAT_MOVIE_MAX_SIDE = 4096;
+
+// Opens the movie file at path with the clock at startMs (a later start skips
+// the pictures and sound before it), frames in format (16, 24 or 32 bits).
+// NULL when the file is missing, is no movie, has no video stream or one
+// whose codec cannot be decoded, or frames of a size outside
+// 1..PLAT_MOVIE_MAX_SIDE.
+PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelFormat& format);
+// The frames' width and height.
+void PlatGetMovieSize(const PlatMovie* movie, int32_t* width, int32_t* height);
+// 1 when the file has an audio stream that can be decoded (after the start:
+// and that plays).
+int PlatMovieHasSound(const PlatMovie* movie);
+// Starts decoding and the clock. The sound plays through a buffer of device
+// (none when device is NULL or the movie has no sound), heard while the
+// window is inactive when globalFocus is set. 1 on success; 0 when the
+// decoding thread cannot start.
+int PlatStartMovie(PlatMovie* movie, PlatSoundDevice* device, int globalFocus);
+// Writes the frame the clock puts now into pixels (the movie's size, rows
+// pitch bytes apart) when it differs from the one written last; keeps the
+// sound buffer filled. 1 while the movie runs, 0 once it has ended (every
+// frame shown and the sound played, or the stream broke off).
+int PlatUpdateMovie(PlatMovie* movie, uint8_t* pixels, int32_t pitch);
+// Stops and restarts the clock and the sound; nothing when NULL.
+void PlatPauseMovie(PlatMovie* movie);
+void PlatResumeMovie(PlatMovie* movie);
+// The clock in milliseconds since the start of the movie.
+int64_t PlatGetMovieTime(const PlatMovie* movie);
+// The sound's volume in hundredths of a decibel (-10000..0); 0 until set.
+void PlatSetMovieVolume(PlatMovie* movie, int32_t hundredthsDb);
+// Ends the thread and frees everything; safe with NULL.
+void PlatCloseMovie(PlatMovie* movie);

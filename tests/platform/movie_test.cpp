@@ -1,0 +1,305 @@
+// The platform's movie area on kit-made clips, headless: the frame the clock
+// puts at a time, the clock following the sound, seeking, pausing, and files
+// that are no good movies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/movie.h"
+#include "platform/plat.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_movie.h"
+#include "platform/plat_sound.h"
+#include "test_util.h"
+
+namespace {
+
+constexpr PlatPixelFormat kFormat32{32, 0xFF0000, 0xFF00, 0xFF};
+constexpr int kTolerance = 12; // the codec's rounding of flat colours
+
+kit::MovieClip ThreeColours() {
+    kit::MovieClip clip;
+    clip.runs = {{255, 0, 0, 5}, {0, 255, 0, 5}, {0, 0, 255, 5}}; // 200 ms each
+    return clip;
+}
+
+struct Picture {
+    int32_t width = 0, height = 0, pitch = 0;
+    std::vector<uint8_t> px;
+    // The colour at the centre as R, G, B.
+    void Centre(int* r, int* g, int* b) const {
+        const uint8_t* p = px.data() + size_t(height / 2) * pitch + size_t(width / 2) * 4;
+        *b = p[0];
+        *g = p[1];
+        *r = p[2];
+    }
+};
+
+::testing::AssertionResult ShowsRun(const Picture& pic, const kit::MovieColourRun& run) {
+    int r, g, b;
+    pic.Centre(&r, &g, &b);
+    if (std::abs(r - run.r) <= kTolerance && std::abs(g - run.g) <= kTolerance &&
+        std::abs(b - run.b) <= kTolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << r << "," << g << "," << b << " for "
+                                         << int(run.r) << "," << int(run.g) << "," << int(run.b);
+}
+
+class PlatMovieTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TESSIVON_PLATFORM", "headless", 1);
+        unsetenv("TESSIVON_AUDIO");
+        PlatInit();
+    }
+    void TearDown() override {
+        PlatCloseMovie(movie_);
+        PlatShutdown();
+    }
+    std::string Write(const kit::MovieClip& clip, const std::string& name = "clip.avi") {
+        std::string error;
+        EXPECT_EQ(kit::WriteMovieClip(tmp_ / name, clip, &error), 1) << error;
+        return tmp_ / name;
+    }
+    void Open(const std::string& path, int64_t startMs = 0) {
+        movie_ = PlatOpenMovie(path.c_str(), startMs, kFormat32);
+        ASSERT_NE(movie_, nullptr);
+        PlatGetMovieSize(movie_, &pic_.width, &pic_.height);
+        pic_.pitch = pic_.width * 4;
+        pic_.px.assign(size_t(pic_.pitch) * pic_.height, 0);
+    }
+    int Update() { return PlatUpdateMovie(movie_, pic_.px.data(), pic_.pitch); }
+    testutil::TempDir tmp_;
+    PlatMovie* movie_ = nullptr;
+    Picture pic_;
+};
+
+TEST_F(PlatMovieTest, TheClockPicksTheFrameAndTheMovieEndsAfterItsLastFrame) {
+    kit::MovieClip clip = ThreeColours();
+    Open(Write(clip));
+    EXPECT_EQ(pic_.width, 160);
+    EXPECT_EQ(pic_.height, 120);
+    EXPECT_EQ(PlatMovieHasSound(movie_), 0);
+    ASSERT_EQ(PlatStartMovie(movie_, nullptr, 0), 1);
+    // Updates every 15 ms, as the frame loop does; the times are the clock's.
+    int64_t ended = -1;
+    for (int step = 0; step < 100 && ended < 0; ++step) {
+        int64_t t = PlatGetMovieTime(movie_);
+        if (Update() == 0) {
+            ended = t;
+            break;
+        }
+        EXPECT_TRUE(ShowsRun(pic_, kit::MovieRunAt(clip, int32_t(t)))) << "at " << t << " ms";
+        PlatSleep(15);
+    }
+    // The last frame (560 ms) shows for its 40 ms: the end is seen at 600 ms
+    // or in the frame after.
+    EXPECT_GE(ended, 600);
+    EXPECT_LT(ended, 615);
+}
+
+TEST_F(PlatMovieTest, AStartTimeSkipsWhatLiesBeforeAndPausingStopsTheClock) {
+    kit::MovieClip clip = ThreeColours();
+    Open(Write(clip), 300);
+    ASSERT_EQ(PlatStartMovie(movie_, nullptr, 0), 1);
+    EXPECT_EQ(PlatGetMovieTime(movie_), 300);
+    ASSERT_EQ(Update(), 1);
+    EXPECT_TRUE(ShowsRun(pic_, clip.runs[1]));
+    PlatPauseMovie(movie_);
+    PlatSleep(500);
+    EXPECT_EQ(PlatGetMovieTime(movie_), 300);
+    ASSERT_EQ(Update(), 1);
+    EXPECT_TRUE(ShowsRun(pic_, clip.runs[1]));
+    PlatResumeMovie(movie_);
+    PlatSleep(150);
+    EXPECT_EQ(PlatGetMovieTime(movie_), 450);
+    ASSERT_EQ(Update(), 1);
+    EXPECT_TRUE(ShowsRun(pic_, clip.runs[2]));
+}
+
+// The clock follows the sound: it moves by what the mixer took, and the tone
+// comes out at its time and level.
+TEST_F(PlatMovieTest, TheSoundPlaysThroughTheMixerAndDrivesTheClock) {
+    kit::MovieClip clip = ThreeColours();
+    clip.toneHz = 1000;
+    clip.toneAmp = 0.5;
+    clip.toneStartMs = 100;
+    clip.toneMs = 200;
+    Open(Write(clip));
+    ASSERT_EQ(PlatMovieHasSound(movie_), 1);
+    PlatSoundDevice* device = nullptr;
+    ASSERT_EQ(PlatOpenSoundDevice(PLAT_SOUND_MANUAL, &device), 0);
+    ASSERT_EQ(PlatStartMovie(movie_, device, 1), 1);
+    constexpr uint32_t kChunk = PLAT_SOUND_RATE / 100; // 10 ms
+    std::vector<int16_t> out;
+    std::vector<int16_t> chunk(kChunk * 2);
+    int64_t endedAt = -1;
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(PlatGetMovieTime(movie_), 10 * i);
+        if (Update() == 0) {
+            endedAt = 10 * i;
+            break;
+        }
+        EXPECT_TRUE(ShowsRun(pic_, kit::MovieRunAt(clip, 10 * i))) << "at " << 10 * i << " ms";
+        PlatMixSound(chunk.data(), kChunk);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_GE(endedAt, 600);
+    EXPECT_LE(endedAt, 610);
+    auto rms = [&](int fromMs, int toMs) {
+        double sum = 0;
+        size_t from = size_t(fromMs) * PLAT_SOUND_RATE / 1000,
+               to = size_t(toMs) * PLAT_SOUND_RATE / 1000;
+        for (size_t i = from; i < to; ++i)
+            sum += double(out[2 * i]) * out[2 * i];
+        return std::sqrt(sum / double(to - from));
+    };
+    EXPECT_LT(rms(0, 95), 1.0);
+    EXPECT_NEAR(rms(110, 290), 0.5 * 32767 / std::sqrt(2.0), 200);
+    EXPECT_LT(rms(305, 590), 1.0);
+    PlatCloseMovie(movie_);
+    movie_ = nullptr;
+    PlatCloseSoundDevice(device);
+}
+
+// Without a sound device the sound is not played, and a long one must not
+// pile up until the decoding stalls: the movie plays to its end.
+TEST_F(PlatMovieTest, ALongMovieWithSoundButNoDevicePlaysToItsEnd) {
+    kit::MovieClip clip;
+    clip.fps = 5;
+    clip.runs = {{255, 0, 0, 90}, {0, 0, 255, 90}}; // 18 s each
+    clip.toneHz = 440;
+    clip.toneMs = 36000;
+    Open(Write(clip));
+    ASSERT_EQ(PlatStartMovie(movie_, nullptr, 0), 1);
+    int64_t ended = -1;
+    for (int step = 0; step < 400 && ended < 0; ++step) {
+        int64_t t = PlatGetMovieTime(movie_);
+        if (Update() == 0)
+            ended = t;
+        else if (t % 6000 == 0)
+            EXPECT_TRUE(ShowsRun(pic_, kit::MovieRunAt(clip, int32_t(t)))) << "at " << t << " ms";
+        PlatSleep(100);
+    }
+    EXPECT_EQ(ended, 36000);
+}
+
+// Files that are no good movies: refused at the open with a reason, or (when
+// the damage lies inside the stream) played as far as they go; never a crash
+// or a hang.
+TEST_F(PlatMovieTest, DamagedAndForeignFilesAreRefusedOrEndCleanly) {
+    kit::Bytes good;
+    std::string error;
+    ASSERT_EQ(kit::BuildMovieClip(ThreeColours(), &good, &error), 1) << error;
+    kit::MovieClip wide = ThreeColours();
+    wide.width = 4112;
+    wide.height = 16;
+    kit::Bytes tooWide;
+    ASSERT_EQ(kit::BuildMovieClip(wide, &tooWide, &error), 1) << error;
+    // A WAV file: a container FFmpeg knows, without pictures.
+    kit::Bytes wav = {'R', 'I', 'F',  'F',  44, 0, 0, 0, 'W', 'A', 'V', 'E',  'f',
+                      'm', 't', ' ',  16,   0,  0, 0, 1, 0,   1,   0,   0x44, 0xAC,
+                      0,   0,   0x88, 0x58, 1,  0, 2, 0, 16,  0,   'd', 'a',  't',
+                      'a', 8,   0,    0,    0,  1, 0, 2, 0,   3,   0,   4,    0};
+    kit::Bytes truncated(good.begin(), good.begin() + long(good.size() / 3));
+    kit::Bytes scrambled = good;
+    for (size_t i = good.size() / 4; i < good.size(); i += 97)
+        scrambled[i] ^= 0x5A;
+    struct Case {
+        const char* name;
+        kit::Bytes bytes;
+        const char* reason; // the open refuses it with this reason; NULL: it opens
+    } cases[] = {
+        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a movie file"},
+        {"empty", {}, "not a movie file"},
+        {"sound only", wav, "no video stream"},
+        {"too wide", tooWide, "frame size outside 1..4096"},
+        {"truncated", truncated, nullptr},
+        {"scrambled", scrambled, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = tmp_ / "bad.avi";
+        ASSERT_EQ(kit::WriteFileBytes(path, c.bytes), 1);
+        testing::internal::CaptureStderr();
+        PlatMovie* m = PlatOpenMovie(path.c_str(), 0, kFormat32);
+        std::string err = testing::internal::GetCapturedStderr();
+        if (c.reason != nullptr) {
+            EXPECT_EQ(m, nullptr);
+            EXPECT_EQ(err, "tessivon: movie " + path + ": " + c.reason + "\n");
+            continue;
+        }
+        if (m == nullptr) {
+            EXPECT_NE(err.find("tessivon: movie " + path + ": "), std::string::npos);
+            continue;
+        }
+        int32_t w, h;
+        PlatGetMovieSize(m, &w, &h);
+        std::vector<uint8_t> px(size_t(w) * h * 4);
+        ASSERT_EQ(PlatStartMovie(m, nullptr, 0), 1);
+        int steps = 0;
+        while (PlatUpdateMovie(m, px.data(), w * 4) == 1 && steps < 1000) {
+            PlatSleep(15);
+            ++steps;
+        }
+        EXPECT_LT(steps, 1000) << "never ended";
+        PlatCloseMovie(m);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlatOpenMovie((tmp_ / "missing.avi").c_str(), 0, kFormat32), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tessivon: movie " + (tmp_ / "missing.avi") + ": no such file\n");
+}
+
+// A damaged clip (found by the fuzz target) whose sound stream never gives a
+// sample: the fill of the sound buffer finds an empty queue and plays
+// silence; the movie plays to its end.
+TEST_F(PlatMovieTest, ASoundStreamWithoutSamplesPlaysSilence) {
+    std::string path =
+        std::string(TESSIVON_SOURCE_DIR) + "/tests/platform/data/movie-sound-never-comes.bin";
+    movie_ = PlatOpenMovie(path.c_str(), 0, kFormat32);
+    ASSERT_NE(movie_, nullptr);
+    PlatGetMovieSize(movie_, &pic_.width, &pic_.height);
+    pic_.pitch = pic_.width * 4;
+    pic_.px.assign(size_t(pic_.pitch) * pic_.height, 0);
+    PlatSoundDevice* device = nullptr;
+    ASSERT_EQ(PlatOpenSoundDevice(PLAT_SOUND_MANUAL, &device), 0);
+    ASSERT_EQ(PlatStartMovie(movie_, device, 0), 1);
+    std::vector<int16_t> mix(PLAT_SOUND_RATE / 100 * 2);
+    int steps = 0;
+    while (Update() == 1 && steps < 1000) {
+        PlatMixSound(mix.data(), PLAT_SOUND_RATE / 100);
+        ++steps;
+    }
+    EXPECT_LT(steps, 1000) << "never ended";
+    PlatCloseMovie(movie_);
+    movie_ = nullptr;
+    PlatCloseSoundDevice(device);
+}
+
+// Closing in the middle, with the thread busy ahead, and closing nothing.
+TEST_F(PlatMovieTest, ClosingAnyTimeIsSafe) {
+    kit::MovieClip clip = ThreeColours();
+    clip.toneHz = 440;
+    clip.toneMs = 600;
+    std::string path = Write(clip);
+    for (int updates = 0; updates < 3; ++updates) {
+        PlatMovie* m = PlatOpenMovie(path.c_str(), 0, kFormat32);
+        ASSERT_NE(m, nullptr);
+        if (updates > 0) {
+            ASSERT_EQ(PlatStartMovie(m, nullptr, 0), 1);
+        }
+        std::vector<uint8_t> px(160 * 120 * 4);
+        for (int i = 1; i < updates; ++i)
+            PlatUpdateMovie(m, px.data(), 160 * 4);
+        PlatCloseMovie(m);
+    }
+    PlatCloseMovie(nullptr);
+    PlatPauseMovie(nullptr);
+    PlatResumeMovie(nullptr);
+}
+
+} // namespace
