@@ -123,9 +123,49 @@ bool WriteAll(FILE* fp, const uint8_t* data, size_t size) {
 
 } // namespace
 
+namespace {
+
+// Copies len bytes from from to to, where the two ranges do not overlap
+// (len 2..17), in a few fixed-size moves.
+inline void CopyMatch(uint8_t* to, const uint8_t* from, uint32_t len) {
+    if (len >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        if (len > 16) {
+            uint64_t c;
+            memcpy(&b, from + 8, 8);
+            memcpy(&c, from + len - 8, 8);
+            memcpy(to, &a, 8);
+            memcpy(to + 8, &b, 8);
+            memcpy(to + len - 8, &c, 8);
+            return;
+        }
+        memcpy(&b, from + len - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + len - 8, &b, 8);
+    } else if (len >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + len - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + len - 4, &b, 4);
+    } else {
+        uint16_t a, b;
+        memcpy(&a, from, 2);
+        memcpy(&b, from + len - 2, 2);
+        memcpy(to, &a, 2);
+        memcpy(to + len - 2, &b, 2);
+    }
+}
+
+} // namespace
+
+// The ring is only the format's way of addressing earlier output: the byte at
+// ring position p was written distance ((r - p - 1) mod 4096) + 1 bytes
+// before the current output position, where r is the ring's write position.
+// So a pair copies straight from dst; positions the ring never had written
+// (within its first 4096 bytes) read as the ring's initial zeros.
 int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, size_t* written) {
-    uint8_t ring[LZSS_RING_SIZE] = {};
-    uint32_t r = START_POS;
     size_t in = 0;
     size_t out = 0;
     int result = 0;
@@ -140,10 +180,7 @@ int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, s
                 if (in >= srcLen || out >= dstLen) {
                     break;
                 }
-                uint8_t c = src[in++];
-                dst[out++] = c;
-                ring[r] = c;
-                r = (r + 1) & RING_MASK;
+                dst[out++] = src[in++];
                 continue;
             }
             if (srcLen - in < 2) {
@@ -159,14 +196,24 @@ int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, s
             if (dstLen - out < len) {
                 break;
             }
-            // Byte by byte through the ring: a copy may overlap its own output.
-            for (uint32_t k = 0; k < len; k++) {
-                uint8_t c = ring[pos];
-                dst[out++] = c;
-                ring[r] = c;
-                r = (r + 1) & RING_MASK;
-                pos = (pos + 1) & RING_MASK;
+            uint32_t r = uint32_t(START_POS + out) & RING_MASK;
+            size_t distance = ((r - pos - 1) & RING_MASK) + 1;
+            uint8_t* to = dst + out;
+            if (distance >= len && distance <= out) {
+                CopyMatch(to, to - distance, len);
+            } else if (distance <= out) {
+                // The copy overlaps its own output: byte by byte repeats it.
+                const uint8_t* from = to - distance;
+                for (uint32_t k = 0; k < len; k++) {
+                    to[k] = from[k];
+                }
+            } else {
+                // Starts before the first output byte, in the ring's zeros.
+                for (uint32_t k = 0; k < len; k++) {
+                    to[k] = out + k >= distance ? dst[out + k - distance] : 0;
+                }
             }
+            out += len;
         }
         if (item < ITEMS_PER_GROUP) {
             break; // the end marker, or a fault

@@ -81,6 +81,111 @@ std::vector<Tap> MakeTaps(int32_t count, int32_t size, int32_t filter, int32_t f
     return taps;
 }
 
+// The bilinear filter's tables for one axis: per destination position the
+// byte offsets of its two source pixels (or rows) and its weight in 14-bit
+// fixed point, with the same fraction as a float for the rounding mix.
+struct Weights {
+    std::vector<int64_t> at0, at1;
+    std::vector<uint32_t> weight;
+    std::vector<float> frac;
+};
+
+Weights MakeWeights(const std::vector<Tap>& taps, int64_t unit) {
+    Weights w;
+    size_t n = taps.size();
+    w.at0.resize(n);
+    w.at1.resize(n);
+    w.weight.resize(n);
+    w.frac.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        w.at0[i] = taps[i].s0 * unit;
+        w.at1[i] = taps[i].s1 * unit;
+        // The fractions are whole multiples of 1/16384, so this is exact.
+        w.weight[i] = uint32_t(taps[i].frac * float(SCALE_FIX_ONE));
+        w.frac[i] = taps[i].frac;
+    }
+    return w;
+}
+
+template <int Bytes> inline uint32_t LoadFixed(const uint8_t* at) {
+    uint32_t v = 0;
+    memcpy(&v, at, Bytes);
+    return v;
+}
+
+template <int Bytes> inline void StoreFixed(uint8_t* at, uint32_t v) {
+    memcpy(at, &v, Bytes);
+}
+
+// The bilinear mix of single pixels (no blocks, no alpha plane, no key) over
+// the whole destination rectangle, from the weight tables. Gives the pixels
+// of InterpolateBilinear: the truncating mix is done in integers (its double
+// form is exact, as every term is a whole multiple of 2^-28 below 2^11, so
+// the floor of the integer sum is the same value), the rounding one with the
+// same single-precision steps in the same order.
+template <int Bytes>
+void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_t dw,
+                         int32_t dh, const Weights& cols, const Weights& rows, const ScaleLayout& l,
+                         int32_t sse) {
+    constexpr uint32_t kOne = SCALE_FIX_ONE;
+    for (int32_t j = 0; j < dh; ++j) {
+        const uint8_t* top = base + rows.at0[size_t(j)];
+        const uint8_t* bottom = base + rows.at1[size_t(j)];
+        uint8_t* out = out0 + outPitch * j;
+        uint32_t y = rows.weight[size_t(j)];
+#if defined(__SSE2__)
+        float fy = rows.frac[size_t(j)];
+        __m128 vy = _mm_set1_ps(fy), viy = _mm_set1_ps(1.0f - fy);
+#endif
+        for (int32_t i = 0; i < dw; ++i, out += Bytes) {
+            int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
+            uint32_t q00 = LoadFixed<Bytes>(top + c0), q10 = LoadFixed<Bytes>(top + c1);
+            uint32_t q01 = LoadFixed<Bytes>(bottom + c0), q11 = LoadFixed<Bytes>(bottom + c1);
+            uint32_t p = 0;
+#if defined(__SSE2__)
+            if (sse) {
+                __m128i zero = _mm_setzero_si128();
+                auto lanes = [&](uint32_t q) {
+                    uint32_t v = ((q & l.mask[0]) >> l.shift[0]) |
+                                 ((q & l.mask[1]) >> l.shift[1]) << 8 |
+                                 ((q & l.mask[2]) >> l.shift[2]) << 16;
+                    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(
+                        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero), zero));
+                };
+                float fx = cols.frac[size_t(i)];
+                __m128 x = _mm_set1_ps(fx), ix = _mm_set1_ps(1.0f - fx);
+                __m128 t = _mm_add_ps(_mm_mul_ps(lanes(q00), ix), _mm_mul_ps(lanes(q10), x));
+                __m128 b = _mm_add_ps(_mm_mul_ps(lanes(q01), ix), _mm_mul_ps(lanes(q11), x));
+                __m128i v = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(t, viy), _mm_mul_ps(b, vy)));
+                v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+                uint32_t m = uint32_t(_mm_cvtsi128_si32(v));
+                for (int c = 0; c < 3; ++c)
+                    p |= ((m >> (8 * c) & 0xFF) << l.shift[c]) & l.mask[c];
+                StoreFixed<Bytes>(out, p);
+                continue;
+            }
+#endif
+            if (sse) {
+                ScaleSample r = InterpolateBilinear(SplitPixel(q00, l), SplitPixel(q10, l),
+                                                    SplitPixel(q01, l), SplitPixel(q11, l),
+                                                    cols.frac[size_t(i)], rows.frac[size_t(j)], 1);
+                StoreFixed<Bytes>(out, JoinPixel(r, l));
+                continue;
+            }
+            uint32_t x = cols.weight[size_t(i)];
+            for (int c = 0; c < 3; ++c) {
+                uint32_t a = (q00 & l.mask[c]) >> l.shift[c], b = (q10 & l.mask[c]) >> l.shift[c];
+                uint32_t d = (q01 & l.mask[c]) >> l.shift[c], e = (q11 & l.mask[c]) >> l.shift[c];
+                uint64_t upper = a * (kOne - x) + b * x;
+                uint64_t lower = d * (kOne - x) + e * x;
+                uint32_t v = uint32_t((upper * (kOne - y) + lower * y) >> (2 * SCALE_FIX_SHIFT));
+                p |= (v << l.shift[c]) & l.mask[c];
+            }
+            StoreFixed<Bytes>(out, p);
+        }
+    }
+}
+
 } // namespace
 
 ScaleSample AverageBlock(const uint8_t* at, int32_t columns, int32_t rows, int64_t pitch,
@@ -220,6 +325,18 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
     // Single pixels unless a block is 2 or more along either axis.
     int blocks = boxX >= 2 || boxY >= 2;
     int32_t sse = gDisplay.sse ? 1 : 0;
+    if (filter && !blocks && !alphaBase && !fixKey) {
+        Weights wx = MakeWeights(cols, layout.bytes);
+        Weights wy = MakeWeights(rows, pitch);
+        uint8_t* out = SurfacePixelAt(dst, dstRect.left, dstRect.top);
+        if (layout.bytes == 4)
+            ScaleBilinearPixels<4>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        else if (layout.bytes == 3)
+            ScaleBilinearPixels<3>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        else
+            ScaleBilinearPixels<2>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        return 1;
+    }
     auto sample = [&](int32_t x, int32_t nx, int32_t y, int32_t ny) {
         ScaleSample s;
         const uint8_t* at = base + pitch * y + int64_t(x) * layout.bytes;
