@@ -117,16 +117,38 @@ template <int Bytes> inline void StoreFixed(uint8_t* at, uint32_t v) {
     memcpy(at, &v, Bytes);
 }
 
+#if defined(__SSE2__)
+// The channels of a pixel as 16-bit lanes (blue, green, red, 0), for the
+// 32- and 24-bit layout (blue, green, red bytes from the bottom) or any other
+// through the masks.
+template <int Standard> inline __m128i Lanes16(uint32_t q, const ScaleLayout& l) {
+    uint32_t v = Standard ? q & 0xFFFFFF
+                          : ((q & l.mask[0]) >> l.shift[0]) | ((q & l.mask[1]) >> l.shift[1]) << 8 |
+                                ((q & l.mask[2]) >> l.shift[2]) << 16;
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+
+// The pixel of the lanes' low bytes (blue, green, red) in the layout.
+template <int Standard> inline uint32_t JoinLanes(uint32_t m, const ScaleLayout& l) {
+    if (Standard)
+        return m & 0xFFFFFF;
+    uint32_t p = 0;
+    for (int c = 0; c < 3; ++c)
+        p |= ((m >> (8 * c) & 0xFF) << l.shift[c]) & l.mask[c];
+    return p;
+}
+#endif
+
 // The bilinear mix of single pixels (no blocks, no alpha plane, no key) over
 // the whole destination rectangle, from the weight tables. Gives the pixels
 // of InterpolateBilinear: the truncating mix is done in integers (its double
 // form is exact, as every term is a whole multiple of 2^-28 below 2^11, so
 // the floor of the integer sum is the same value), the rounding one with the
 // same single-precision steps in the same order.
-template <int Bytes>
+template <int Bytes, int Standard>
 void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_t dw,
-                         int32_t dh, const Weights& cols, const Weights& rows, const ScaleLayout& l,
-                         int32_t sse) {
+                         int32_t dh, const Weights& cols, const Weights& rows,
+                         const ScaleLayout& l, int32_t sse) {
     constexpr uint32_t kOne = SCALE_FIX_ONE;
     for (int32_t j = 0; j < dh; ++j) {
         const uint8_t* top = base + rows.at0[size_t(j)];
@@ -134,37 +156,56 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
         uint8_t* out = out0 + outPitch * j;
         uint32_t y = rows.weight[size_t(j)];
 #if defined(__SSE2__)
-        float fy = rows.frac[size_t(j)];
-        __m128 vy = _mm_set1_ps(fy), viy = _mm_set1_ps(1.0f - fy);
-#endif
+        if (sse) {
+            float fy = rows.frac[size_t(j)];
+            __m128 vy = _mm_set1_ps(fy), viy = _mm_set1_ps(1.0f - fy);
+            __m128i zero = _mm_setzero_si128();
+            for (int32_t i = 0; i < dw; ++i, out += Bytes) {
+                int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
+                auto lanes = [&](const uint8_t* at) {
+                    return _mm_cvtepi32_ps(
+                        _mm_unpacklo_epi16(Lanes16<Standard>(LoadFixed<Bytes>(at), l), zero));
+                };
+                float fx = cols.frac[size_t(i)];
+                __m128 x = _mm_set1_ps(fx), ix = _mm_set1_ps(1.0f - fx);
+                __m128 t = _mm_add_ps(_mm_mul_ps(lanes(top + c0), ix), _mm_mul_ps(lanes(top + c1), x));
+                __m128 b = _mm_add_ps(_mm_mul_ps(lanes(bottom + c0), ix),
+                                      _mm_mul_ps(lanes(bottom + c1), x));
+                __m128i v = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(t, viy), _mm_mul_ps(b, vy)));
+                v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+                StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
+            }
+            continue;
+        }
+        // Truncating: per channel T = a (1 - x) + b x and B likewise below
+        // (14-bit weights, so both below 2^22), then floor((T 2^14 + (B - T) y)
+        // / 2^28) in 32-bit lanes: with D = B - T = Dh 2^8 + Dl (0 <= Dl < 256),
+        // that is floor((T 2^6 + Dh y + floor(Dl y / 2^8)) / 2^20).
+        __m128i vy = _mm_set1_epi32(int32_t(y));
+        __m128i low8 = _mm_set1_epi32(0xFF);
+        for (int32_t i = 0; i < dw; ++i, out += Bytes) {
+            int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
+            uint32_t x = cols.weight[size_t(i)];
+            __m128i wx = _mm_set1_epi32(int32_t((kOne - x) | x << 16));
+            __m128i t = _mm_madd_epi16(_mm_unpacklo_epi16(Lanes16<Standard>(LoadFixed<Bytes>(top + c0), l),
+                                                          Lanes16<Standard>(LoadFixed<Bytes>(top + c1), l)),
+                                       wx);
+            __m128i b = _mm_madd_epi16(
+                _mm_unpacklo_epi16(Lanes16<Standard>(LoadFixed<Bytes>(bottom + c0), l),
+                                   Lanes16<Standard>(LoadFixed<Bytes>(bottom + c1), l)),
+                wx);
+            __m128i d = _mm_sub_epi32(b, t);
+            __m128i hi = _mm_madd_epi16(_mm_srai_epi32(d, 8), vy);
+            __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(d, low8), vy), 8);
+            __m128i v = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 6), hi), lo), 20);
+            v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+            StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
+        }
+#else
         for (int32_t i = 0; i < dw; ++i, out += Bytes) {
             int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
             uint32_t q00 = LoadFixed<Bytes>(top + c0), q10 = LoadFixed<Bytes>(top + c1);
             uint32_t q01 = LoadFixed<Bytes>(bottom + c0), q11 = LoadFixed<Bytes>(bottom + c1);
-            uint32_t p = 0;
-#if defined(__SSE2__)
-            if (sse) {
-                __m128i zero = _mm_setzero_si128();
-                auto lanes = [&](uint32_t q) {
-                    uint32_t v = ((q & l.mask[0]) >> l.shift[0]) |
-                                 ((q & l.mask[1]) >> l.shift[1]) << 8 |
-                                 ((q & l.mask[2]) >> l.shift[2]) << 16;
-                    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(
-                        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero), zero));
-                };
-                float fx = cols.frac[size_t(i)];
-                __m128 x = _mm_set1_ps(fx), ix = _mm_set1_ps(1.0f - fx);
-                __m128 t = _mm_add_ps(_mm_mul_ps(lanes(q00), ix), _mm_mul_ps(lanes(q10), x));
-                __m128 b = _mm_add_ps(_mm_mul_ps(lanes(q01), ix), _mm_mul_ps(lanes(q11), x));
-                __m128i v = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(t, viy), _mm_mul_ps(b, vy)));
-                v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-                uint32_t m = uint32_t(_mm_cvtsi128_si32(v));
-                for (int c = 0; c < 3; ++c)
-                    p |= ((m >> (8 * c) & 0xFF) << l.shift[c]) & l.mask[c];
-                StoreFixed<Bytes>(out, p);
-                continue;
-            }
-#endif
             if (sse) {
                 ScaleSample r = InterpolateBilinear(SplitPixel(q00, l), SplitPixel(q10, l),
                                                     SplitPixel(q01, l), SplitPixel(q11, l),
@@ -173,6 +214,7 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
                 continue;
             }
             uint32_t x = cols.weight[size_t(i)];
+            uint32_t p = 0;
             for (int c = 0; c < 3; ++c) {
                 uint32_t a = (q00 & l.mask[c]) >> l.shift[c], b = (q10 & l.mask[c]) >> l.shift[c];
                 uint32_t d = (q01 & l.mask[c]) >> l.shift[c], e = (q11 & l.mask[c]) >> l.shift[c];
@@ -183,6 +225,7 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
             }
             StoreFixed<Bytes>(out, p);
         }
+#endif
     }
 }
 
@@ -329,12 +372,19 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
         Weights wx = MakeWeights(cols, layout.bytes);
         Weights wy = MakeWeights(rows, pitch);
         uint8_t* out = SurfacePixelAt(dst, dstRect.left, dstRect.top);
-        if (layout.bytes == 4)
-            ScaleBilinearPixels<4>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        int standard = layout.bytes >= 3 && layout.mask[0] == 0xFF && layout.mask[1] == 0xFF00 &&
+                       layout.mask[2] == 0xFF0000 && layout.shift[0] == 0 &&
+                       layout.shift[1] == 8 && layout.shift[2] == 16;
+        if (layout.bytes == 4 && standard)
+            ScaleBilinearPixels<4, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        else if (layout.bytes == 4)
+            ScaleBilinearPixels<4, 0>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        else if (layout.bytes == 3 && standard)
+            ScaleBilinearPixels<3, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
         else if (layout.bytes == 3)
-            ScaleBilinearPixels<3>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+            ScaleBilinearPixels<3, 0>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
         else
-            ScaleBilinearPixels<2>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+            ScaleBilinearPixels<2, 0>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
         return 1;
     }
     auto sample = [&](int32_t x, int32_t nx, int32_t y, int32_t ny) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -468,6 +469,18 @@ struct SdlDisplay final : PlatDisplayImpl {
         }
         return changed;
     }
+    // With TESSIVON_TRACE_PRESENT set, the first present prints when it
+        // happened on CLOCK_MONOTONIC, so that scripts/bench can time start-up.
+    static void NoteFirstPresent() {
+        static int noted;
+        if (noted || !getenv("TESSIVON_TRACE_PRESENT"))
+            return;
+        noted = 1;
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        fprintf(stderr, "tessivon: first frame presented at %lld.%09ld\n", (long long)t.tv_sec,
+                t.tv_nsec);
+    }
     int Present(const uint8_t* pixels, int32_t pitch) override {
         if (!gSdl.texture || !gSdl.renderer)
             return 0;
@@ -494,6 +507,7 @@ struct SdlDisplay final : PlatDisplayImpl {
             return 0;
         SDL_RenderPresent(gSdl.renderer);
         gSdl.stale = 0;
+        NoteFirstPresent();
         return 1;
     }
     int Dump(const char*) override { return 0; }
