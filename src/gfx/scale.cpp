@@ -147,61 +147,97 @@ template <int Standard> inline uint32_t JoinLanes(uint32_t m, const ScaleLayout&
 // same single-precision steps in the same order.
 template <int Bytes, int Standard>
 void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_t dw,
-                         int32_t dh, const Weights& cols, const Weights& rows,
-                         const ScaleLayout& l, int32_t sse) {
+                         int32_t dh, const Weights& cols, const Weights& rows, const ScaleLayout& l,
+                         int32_t sse) {
+#if defined(__SSE2__)
+    // Separable: each source row's horizontal mix (per channel, a 32-bit
+    // lane: exact integers when truncating, exact floats when rounding) is
+    // made once into one of two row buffers and used by every destination
+    // row that reads it.
+    std::vector<__m128i> mixed[2] = {std::vector<__m128i>(size_t(dw)),
+                                     std::vector<__m128i>(size_t(dw))};
+    int64_t holds[2] = {-1, -1};
+    std::vector<int32_t> wx(static_cast<size_t>(dw));
+    for (int32_t i = 0; i < dw; ++i)
+        wx[size_t(i)] =
+            int32_t((SCALE_FIX_ONE - cols.weight[size_t(i)]) | cols.weight[size_t(i)] << 16);
+    __m128i zero = _mm_setzero_si128();
+    auto mixRow = [&](int k, int64_t at) {
+        const uint8_t* row = base + at;
+        __m128i* to = mixed[k].data();
+        if (sse) {
+            for (int32_t i = 0; i < dw; ++i) {
+                auto lanes = [&](const uint8_t* p) {
+                    return _mm_cvtepi32_ps(
+                        _mm_unpacklo_epi16(Lanes16<Standard>(LoadFixed<Bytes>(p), l), zero));
+                };
+                float fx = cols.frac[size_t(i)];
+                __m128 x = _mm_set1_ps(fx), ix = _mm_set1_ps(1.0f - fx);
+                __m128 t = _mm_add_ps(_mm_mul_ps(lanes(row + cols.at0[size_t(i)]), ix),
+                                      _mm_mul_ps(lanes(row + cols.at1[size_t(i)]), x));
+                to[i] = _mm_castps_si128(t);
+            }
+        } else {
+            for (int32_t i = 0; i < dw; ++i)
+                to[i] = _mm_madd_epi16(
+                    _mm_unpacklo_epi16(
+                        Lanes16<Standard>(LoadFixed<Bytes>(row + cols.at0[size_t(i)]), l),
+                        Lanes16<Standard>(LoadFixed<Bytes>(row + cols.at1[size_t(i)]), l)),
+                    _mm_set1_epi32(wx[size_t(i)]));
+        }
+        holds[k] = at;
+    };
+    auto find = [&](int64_t at) { return holds[0] == at ? 0 : holds[1] == at ? 1 : -1; };
+    for (int32_t j = 0; j < dh; ++j) {
+        int64_t at0 = rows.at0[size_t(j)], at1 = rows.at1[size_t(j)];
+        int k0 = find(at0), k1 = find(at1);
+        if (k0 < 0) {
+            k0 = k1 == 0 ? 1 : 0;
+            mixRow(k0, at0);
+        }
+        if (k1 < 0) {
+            k1 = k0 == 0 ? 1 : 0;
+            mixRow(k1, at1);
+        }
+        const __m128i* upper = mixed[k0].data();
+        const __m128i* lower = mixed[k1].data();
+        uint8_t* out = out0 + outPitch * j;
+        if (sse) {
+            float fy = rows.frac[size_t(j)];
+            __m128 vy = _mm_set1_ps(fy), viy = _mm_set1_ps(1.0f - fy);
+            for (int32_t i = 0; i < dw; ++i, out += Bytes) {
+                __m128i v = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(_mm_castsi128_ps(upper[i]), viy),
+                                                       _mm_mul_ps(_mm_castsi128_ps(lower[i]), vy)));
+                v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+                StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
+            }
+            continue;
+        }
+        // Truncating: per channel T = a (1 - x) + b x above and B likewise
+        // below (14-bit weights, so both below 2^22), then
+        // floor((T 2^14 + (B - T) y) / 2^28) in 32-bit lanes: with
+        // D = B - T = Dh 2^8 + Dl (0 <= Dl < 256) that is
+        // floor((T 2^6 + Dh y + floor(Dl y / 2^8)) / 2^20).
+        __m128i vy = _mm_set1_epi32(int32_t(rows.weight[size_t(j)]));
+        __m128i low8 = _mm_set1_epi32(0xFF);
+        for (int32_t i = 0; i < dw; ++i, out += Bytes) {
+            __m128i t = upper[i];
+            __m128i d = _mm_sub_epi32(lower[i], t);
+            __m128i hi = _mm_madd_epi16(_mm_srai_epi32(d, 8), vy);
+            __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(d, low8), vy), 8);
+            __m128i v =
+                _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 6), hi), lo), 20);
+            v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+            StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
+        }
+    }
+#else
     constexpr uint32_t kOne = SCALE_FIX_ONE;
     for (int32_t j = 0; j < dh; ++j) {
         const uint8_t* top = base + rows.at0[size_t(j)];
         const uint8_t* bottom = base + rows.at1[size_t(j)];
         uint8_t* out = out0 + outPitch * j;
         uint32_t y = rows.weight[size_t(j)];
-#if defined(__SSE2__)
-        if (sse) {
-            float fy = rows.frac[size_t(j)];
-            __m128 vy = _mm_set1_ps(fy), viy = _mm_set1_ps(1.0f - fy);
-            __m128i zero = _mm_setzero_si128();
-            for (int32_t i = 0; i < dw; ++i, out += Bytes) {
-                int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
-                auto lanes = [&](const uint8_t* at) {
-                    return _mm_cvtepi32_ps(
-                        _mm_unpacklo_epi16(Lanes16<Standard>(LoadFixed<Bytes>(at), l), zero));
-                };
-                float fx = cols.frac[size_t(i)];
-                __m128 x = _mm_set1_ps(fx), ix = _mm_set1_ps(1.0f - fx);
-                __m128 t = _mm_add_ps(_mm_mul_ps(lanes(top + c0), ix), _mm_mul_ps(lanes(top + c1), x));
-                __m128 b = _mm_add_ps(_mm_mul_ps(lanes(bottom + c0), ix),
-                                      _mm_mul_ps(lanes(bottom + c1), x));
-                __m128i v = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(t, viy), _mm_mul_ps(b, vy)));
-                v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-                StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
-            }
-            continue;
-        }
-        // Truncating: per channel T = a (1 - x) + b x and B likewise below
-        // (14-bit weights, so both below 2^22), then floor((T 2^14 + (B - T) y)
-        // / 2^28) in 32-bit lanes: with D = B - T = Dh 2^8 + Dl (0 <= Dl < 256),
-        // that is floor((T 2^6 + Dh y + floor(Dl y / 2^8)) / 2^20).
-        __m128i vy = _mm_set1_epi32(int32_t(y));
-        __m128i low8 = _mm_set1_epi32(0xFF);
-        for (int32_t i = 0; i < dw; ++i, out += Bytes) {
-            int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
-            uint32_t x = cols.weight[size_t(i)];
-            __m128i wx = _mm_set1_epi32(int32_t((kOne - x) | x << 16));
-            __m128i t = _mm_madd_epi16(_mm_unpacklo_epi16(Lanes16<Standard>(LoadFixed<Bytes>(top + c0), l),
-                                                          Lanes16<Standard>(LoadFixed<Bytes>(top + c1), l)),
-                                       wx);
-            __m128i b = _mm_madd_epi16(
-                _mm_unpacklo_epi16(Lanes16<Standard>(LoadFixed<Bytes>(bottom + c0), l),
-                                   Lanes16<Standard>(LoadFixed<Bytes>(bottom + c1), l)),
-                wx);
-            __m128i d = _mm_sub_epi32(b, t);
-            __m128i hi = _mm_madd_epi16(_mm_srai_epi32(d, 8), vy);
-            __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(d, low8), vy), 8);
-            __m128i v = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 6), hi), lo), 20);
-            v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-            StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
-        }
-#else
         for (int32_t i = 0; i < dw; ++i, out += Bytes) {
             int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
             uint32_t q00 = LoadFixed<Bytes>(top + c0), q10 = LoadFixed<Bytes>(top + c1);
@@ -225,8 +261,8 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
             }
             StoreFixed<Bytes>(out, p);
         }
-#endif
     }
+#endif
 }
 
 } // namespace
@@ -373,8 +409,8 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
         Weights wy = MakeWeights(rows, pitch);
         uint8_t* out = SurfacePixelAt(dst, dstRect.left, dstRect.top);
         int standard = layout.bytes >= 3 && layout.mask[0] == 0xFF && layout.mask[1] == 0xFF00 &&
-                       layout.mask[2] == 0xFF0000 && layout.shift[0] == 0 &&
-                       layout.shift[1] == 8 && layout.shift[2] == 16;
+                       layout.mask[2] == 0xFF0000 && layout.shift[0] == 0 && layout.shift[1] == 8 &&
+                       layout.shift[2] == 16;
         if (layout.bytes == 4 && standard)
             ScaleBilinearPixels<4, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
         else if (layout.bytes == 4)

@@ -470,7 +470,7 @@ struct SdlDisplay final : PlatDisplayImpl {
         return changed;
     }
     // With TESSIVON_TRACE_PRESENT set, the first present prints when it
-        // happened on CLOCK_MONOTONIC, so that scripts/bench can time start-up.
+    // happened on CLOCK_MONOTONIC, so that scripts/bench can time start-up.
     static void NoteFirstPresent() {
         static int noted;
         if (noted || !getenv("TESSIVON_TRACE_PRESENT"))

@@ -31,8 +31,8 @@ TEST(ConvertTest, PackedKernelsGiveThePlainWords) {
             std::vector<uint32_t> packed = plain;
             PlatConvertToXrgbPlain(f, src.data(), pitch, width, height, plain.data(), dstPitch);
             PlatConvertToXrgb(f, src.data(), pitch, width, height, packed.data(), dstPitch);
-            ASSERT_EQ(packed, plain) << f.bitsPerPixel << " bpp, red mask " << f.redMask
-                                     << ", width " << width;
+            ASSERT_EQ(packed, plain)
+                << f.bitsPerPixel << " bpp, red mask " << f.redMask << ", width " << width;
         }
         if (bytes == 2) {
             // Every 16-bit value, 256 to a row.
