@@ -261,6 +261,9 @@ std::vector<HlEvent> LoadInput(const char* path) {
 
 int dumpable; // a picture was presented since the backend started
 int depth555; // TESSIVON_DEPTH=15
+// The dump lines of the input file not delivered yet; -1 without an input
+// file (every present is kept for a dump).
+int64_t dumpsLeft = -1;
 
 struct HeadlessWindow;
 HeadlessWindow* gHeadlessWindow; // the backend's window, while it exists
@@ -325,8 +328,11 @@ struct HeadlessWindow final : PlatWindowImpl {
             fprintf(stderr, "tessivon: TESSIVON_DEPTH must be 8, 15, 16, 24 or 32; using 32\n");
         }
         const char* input = getenv("TESSIVON_INPUT");
-        if (input && *input)
+        if (input && *input) {
             events = LoadInput(input);
+            dumpsLeft = std::count_if(events.begin(), events.end(),
+                                      [](const HlEvent& e) { return e.kind == HL_DUMP; });
+        }
         gHeadlessWindow = this;
     }
     ~HeadlessWindow() override {
@@ -405,6 +411,8 @@ struct HeadlessWindow final : PlatWindowImpl {
             PlatPostMessage(PMSG_END);
             break;
         case HL_DUMP:
+            if (dumpsLeft > 0)
+                --dumpsLeft;
             if (!PlatDumpDisplay(ev.file.c_str()))
                 fprintf(stderr, "tessivon: dump %s: %s\n", ev.file.c_str(),
                         dumpable ? "cannot write the file" : "nothing presented yet");
@@ -467,6 +475,9 @@ struct HeadlessDisplay final : PlatDisplayImpl {
     }
     void Close() override {}
     int Present(const uint8_t* pixels, int32_t pitch) override {
+        dumpable = 1;
+        if (dumpsLeft == 0)
+            return 1; // the input file asks for no more dumps: nothing to keep
         size_t row = size_t(width) * size_t(format.bitsPerPixel / 8);
         shown.resize(row * size_t(height));
         for (int32_t y = 0; y < height; ++y)
@@ -474,7 +485,6 @@ struct HeadlessDisplay final : PlatDisplayImpl {
         shownWidth = width;
         shownHeight = height;
         shownFormat = format;
-        dumpable = 1;
         return 1;
     }
     int Dump(const char* path) override {
@@ -511,6 +521,7 @@ PlatBackendSet PlatMakeHeadlessBackend() {
     gClock.elapsed.store(0);
     dumpable = 0;
     depth555 = 0;
+    dumpsLeft = -1;
     PlatMirrorPadPresent(1); // the run's one controller, plugged from the start
     PlatBackendSet set;
     set.clock = std::make_unique<HeadlessClock>();
