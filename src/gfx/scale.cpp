@@ -205,9 +205,19 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
         if (sse) {
             float fy = rows.frac[size_t(j)];
             __m128 vy = _mm_set1_ps(fy), viy = _mm_set1_ps(1.0f - fy);
-            for (int32_t i = 0; i < dw; ++i, out += Bytes) {
-                __m128i v = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(_mm_castsi128_ps(upper[i]), viy),
-                                                       _mm_mul_ps(_mm_castsi128_ps(lower[i]), vy)));
+            auto mix = [&](int32_t i) {
+                return _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(_mm_castsi128_ps(upper[i]), viy),
+                                                  _mm_mul_ps(_mm_castsi128_ps(lower[i]), vy)));
+            };
+            int32_t i = 0;
+            if (Standard && Bytes == 4) {
+                for (; i + 4 <= dw; i += 4, out += 16)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                                     _mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
+                                                      _mm_packs_epi32(mix(i + 2), mix(i + 3))));
+            }
+            for (; i < dw; ++i, out += Bytes) {
+                __m128i v = mix(i);
                 v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
                 StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
             }
@@ -220,13 +230,23 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
         // floor((T 2^6 + Dh y + floor(Dl y / 2^8)) / 2^20).
         __m128i vy = _mm_set1_epi32(int32_t(rows.weight[size_t(j)]));
         __m128i low8 = _mm_set1_epi32(0xFF);
-        for (int32_t i = 0; i < dw; ++i, out += Bytes) {
+        auto mix = [&](int32_t i) {
             __m128i t = upper[i];
             __m128i d = _mm_sub_epi32(lower[i], t);
             __m128i hi = _mm_madd_epi16(_mm_srai_epi32(d, 8), vy);
             __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(d, low8), vy), 8);
-            __m128i v =
-                _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 6), hi), lo), 20);
+            return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 6), hi), lo), 20);
+        };
+        int32_t i = 0;
+        if (Standard && Bytes == 4) {
+            // Four pixels packed and stored at once (their fourth byte is 0).
+            for (; i + 4 <= dw; i += 4, out += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                                 _mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
+                                                  _mm_packs_epi32(mix(i + 2), mix(i + 3))));
+        }
+        for (; i < dw; ++i, out += Bytes) {
+            __m128i v = mix(i);
             v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
             StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
         }
