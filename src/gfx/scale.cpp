@@ -162,6 +162,14 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
         wx[size_t(i)] =
             int32_t((SCALE_FIX_ONE - cols.weight[size_t(i)]) | cols.weight[size_t(i)] << 16);
     __m128i zero = _mm_setzero_si128();
+    // A 32-bit pixel pair side by side comes in one load: its two pixels'
+    // channels as 16-bit lanes (blue, green, red, 0 of each).
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    auto pairLanes = [&](const uint8_t* p) {
+        __m128i q =
+            _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), colourBytes);
+        return _mm_unpacklo_epi8(q, zero);
+    };
     auto mixRow = [&](int k, int64_t at) {
         const uint8_t* row = base + at;
         __m128i* to = mixed[k].data();
@@ -173,17 +181,31 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
                 };
                 float fx = cols.frac[size_t(i)];
                 __m128 x = _mm_set1_ps(fx), ix = _mm_set1_ps(1.0f - fx);
-                __m128 t = _mm_add_ps(_mm_mul_ps(lanes(row + cols.at0[size_t(i)]), ix),
-                                      _mm_mul_ps(lanes(row + cols.at1[size_t(i)]), x));
-                to[i] = _mm_castps_si128(t);
+                int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
+                __m128 a, b;
+                if (Standard && Bytes == 4 && c1 == c0 + 4) {
+                    __m128i w = pairLanes(row + c0);
+                    a = _mm_cvtepi32_ps(_mm_unpacklo_epi16(w, zero));
+                    b = _mm_cvtepi32_ps(_mm_unpackhi_epi16(w, zero));
+                } else {
+                    a = lanes(row + c0);
+                    b = lanes(row + c1);
+                }
+                to[i] = _mm_castps_si128(_mm_add_ps(_mm_mul_ps(a, ix), _mm_mul_ps(b, x)));
             }
         } else {
-            for (int32_t i = 0; i < dw; ++i)
-                to[i] = _mm_madd_epi16(
-                    _mm_unpacklo_epi16(
-                        Lanes16<Standard>(LoadFixed<Bytes>(row + cols.at0[size_t(i)]), l),
-                        Lanes16<Standard>(LoadFixed<Bytes>(row + cols.at1[size_t(i)]), l)),
-                    _mm_set1_epi32(wx[size_t(i)]));
+            for (int32_t i = 0; i < dw; ++i) {
+                int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
+                __m128i pairs;
+                if (Standard && Bytes == 4 && c1 == c0 + 4) {
+                    __m128i w = pairLanes(row + c0);
+                    pairs = _mm_unpacklo_epi16(w, _mm_srli_si128(w, 8));
+                } else {
+                    pairs = _mm_unpacklo_epi16(Lanes16<Standard>(LoadFixed<Bytes>(row + c0), l),
+                                               Lanes16<Standard>(LoadFixed<Bytes>(row + c1), l));
+                }
+                to[i] = _mm_madd_epi16(pairs, _mm_set1_epi32(wx[size_t(i)]));
+            }
         }
         holds[k] = at;
     };
