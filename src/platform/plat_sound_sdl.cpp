@@ -11,7 +11,6 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -21,7 +20,7 @@ struct SdlSound {
     int subsystem;  // the audio subsystem is up (through SDL_Init or SDL_AudioInit)
     int driverOnly; // brought up with SDL_AudioInit (the dummy driver)
     SDL_AudioDeviceID device;
-    std::thread opener; // OpenDevice, running or done until joined
+    SDL_Thread* opener; // OpenDevice, running or done until waited for
 };
 SdlSound gSdlSound;
 
@@ -83,9 +82,19 @@ int OpenDevice() {
     return 0;
 }
 
+// The opening thread: an SDL thread, so that what SDL keeps per thread (its
+// error text) goes with it.
+int SDLCALL RunOpener(void*) {
+    int status = OpenDevice();
+    if (status != 0)
+        fprintf(stderr, "tessivon: the game runs without sound (%d)\n", status);
+    return status;
+}
+
 void FinishOpening() {
-    if (gSdlSound.opener.joinable())
-        gSdlSound.opener.join();
+    if (gSdlSound.opener != nullptr)
+        SDL_WaitThread(gSdlSound.opener, nullptr);
+    gSdlSound.opener = nullptr;
 }
 
 } // namespace
@@ -93,11 +102,9 @@ void FinishOpening() {
 int PlatOpenSdlSound() {
     FinishOpening();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    gSdlSound.opener = std::thread([] {
-        int status = OpenDevice();
-        if (status != 0)
-            fprintf(stderr, "tessivon: the game runs without sound (%d)\n", status);
-    });
+    gSdlSound.opener = SDL_CreateThread(RunOpener, "tessivon sound", nullptr);
+    if (gSdlSound.opener == nullptr)
+        return OpenDevice(); // no thread to spare: open it here
     return 0;
 }
 
