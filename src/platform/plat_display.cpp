@@ -158,6 +158,16 @@ void ConvertRow32(const uint8_t* s, uint32_t* d, int32_t width) {
     int32_t x = 0;
 #if defined(__SSE2__)
     const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 16 <= width; x += 16) {
+        auto* from = reinterpret_cast<const __m128i*>(s + 4 * x);
+        auto* to = reinterpret_cast<__m128i*>(d + x);
+        __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+        __m128i c = _mm_loadu_si128(from + 2), e = _mm_loadu_si128(from + 3);
+        _mm_storeu_si128(to, _mm_and_si128(a, keep));
+        _mm_storeu_si128(to + 1, _mm_and_si128(b, keep));
+        _mm_storeu_si128(to + 2, _mm_and_si128(c, keep));
+        _mm_storeu_si128(to + 3, _mm_and_si128(e, keep));
+    }
     for (; x + 4 <= width; x += 4)
         _mm_storeu_si128(
             reinterpret_cast<__m128i*>(d + x),
