@@ -495,6 +495,8 @@ struct SdlDisplay final : PlatDisplayImpl {
             upload = converted.data();
             uploadPitch = gSdl.textureWidth * 4;
         }
+        // Until the picture is shown, the window counts as not showing it.
+        gSdl.stale = 1;
         if (SDL_UpdateTexture(gSdl.texture, nullptr, upload, uploadPitch) != 0)
             return 0;
         SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
