@@ -2,7 +2,8 @@
 // in place (A is the destination), with the plain and the packed kernels:
 // constant alpha, mask, key and additive. Baselines in the same run: pixman
 // doing the nearest operation (OVER with a solid alpha mask, OVER with an a8
-// mask, ADD) on the same pixels, and memcpy of one and of two surfaces' bytes.
+// mask, ADD through a solid mask of the alpha) on the same pixels, and memcpy
+// of one and of two surfaces' bytes.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -89,14 +90,16 @@ void BM_PixmanBlend(benchmark::State& state) {
     pixman_image_t* dst = pixman_image_create_bits(format, W, H, dstBits.data(), stride);
     pixman_image_t* mask = nullptr;
     pixman_op_t op = PIXMAN_OP_OVER;
-    if (mode == MODE_ALPHA) {
+    if (mode == MODE_ALPHA || mode == MODE_ADD) {
+        // The additive blend adds the source scaled by the alpha: ADD through
+        // a solid mask of that alpha.
         pixman_color_t c{0, 0, 0, uint16_t(kAlpha * 257)};
         mask = pixman_image_create_solid_fill(&c);
+        if (mode == MODE_ADD)
+            op = PIXMAN_OP_ADD;
     } else if (mode == MODE_MASK) {
         mask = pixman_image_create_bits(PIXMAN_a8, W, H,
                                         reinterpret_cast<uint32_t*>(maskBytes.data()), W);
-    } else {
-        op = PIXMAN_OP_ADD;
     }
     for (auto _ : state) {
         pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, W, H);
@@ -104,7 +107,7 @@ void BM_PixmanBlend(benchmark::State& state) {
     }
     state.SetLabel(mode == MODE_ALPHA  ? "OVER solid mask"
                    : mode == MODE_MASK ? "OVER a8 mask"
-                                       : "ADD");
+                                       : "ADD solid mask");
     state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
     if (mask)
         pixman_image_unref(mask);

@@ -10,6 +10,9 @@ constexpr uint32_t TREE_ROOT = LZSS_RING_SIZE; // node whose larger child is the
 constexpr uint32_t NO_NODE = 0;                // position 0 never enters the tree
 constexpr uint32_t GROUP_SIZE = 1 + 2 * 8;     // flag byte and up to eight pairs
 constexpr int ITEMS_PER_GROUP = 8;
+// Output room that lets a whole group decode with wide copies: eight pairs of
+// 17 bytes and the bytes a last copy may spill.
+constexpr size_t kWideRoom = ITEMS_PER_GROUP * LZSS_LOOKAHEAD + 16;
 
 // The match finder: a binary tree over the ring positions, keyed by the 17
 // bytes that start at each position. Process-wide, as only one stream is
@@ -123,15 +126,138 @@ bool WriteAll(FILE* fp, const uint8_t* data, size_t size) {
 
 } // namespace
 
+namespace {
+
+// Copies len bytes from from to to, where the two ranges do not overlap
+// (len 2..17), in a few fixed-size moves.
+inline void CopyMatch(uint8_t* to, const uint8_t* from, uint32_t len) {
+    if (len >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        if (len > 16) {
+            uint64_t c;
+            memcpy(&b, from + 8, 8);
+            memcpy(&c, from + len - 8, 8);
+            memcpy(to, &a, 8);
+            memcpy(to + 8, &b, 8);
+            memcpy(to + len - 8, &c, 8);
+            return;
+        }
+        memcpy(&b, from + len - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + len - 8, &b, 8);
+    } else if (len >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + len - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + len - 4, &b, 4);
+    } else {
+        uint16_t a, b;
+        memcpy(&a, from, 2);
+        memcpy(&b, from + len - 2, 2);
+        memcpy(to, &a, 2);
+        memcpy(to + len - 2, &b, 2);
+    }
+}
+
+} // namespace
+
+// Copies one pair of len bytes from distance bytes back in dst to dst + out,
+// where the distance never reaches before dst (distance <= out).
+inline void CopyPair(uint8_t* dst, size_t out, size_t distance, uint32_t len) {
+    uint8_t* to = dst + out;
+    const uint8_t* from = to - distance;
+    if (distance >= len) {
+        CopyMatch(to, from, len);
+    } else if (distance == 1) {
+        memset(to, *from, len); // a run of one byte
+    } else {
+        // The copy overlaps its own output: byte by byte repeats it.
+        for (uint32_t k = 0; k < len; k++) {
+            to[k] = from[k];
+        }
+    }
+}
+
+// CopyPair far from dst's end (at least 16 bytes of room past the pair):
+// whole words are moved, and up to 15 bytes past the pair may be written
+// (the next items write over them).
+inline void CopyPairWide(uint8_t* dst, size_t out, size_t distance, uint32_t len) {
+    uint8_t* to = dst + out;
+    const uint8_t* from = to - distance;
+    if (distance >= 16) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + 8, &b, 8);
+        if (len > 16) {
+            to[16] = from[16];
+        }
+    } else if (distance >= 8) {
+        for (uint32_t k = 0; k < len; k += 8) {
+            uint64_t a;
+            memcpy(&a, from + k, 8);
+            memcpy(to + k, &a, 8);
+        }
+    } else {
+        CopyPair(dst, out, distance, len);
+    }
+}
+
+// The ring is only the format's way of addressing earlier output: the byte at
+// ring position p was written distance ((r - p - 1) mod 4096) + 1 bytes
+// before the current output position, where r is the ring's write position.
+// So a pair copies straight from dst; positions the ring never had written
+// (within its first 4096 bytes) read as the ring's initial zeros.
 int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, size_t* written) {
-    uint8_t ring[LZSS_RING_SIZE] = {};
-    uint32_t r = START_POS;
     size_t in = 0;
     size_t out = 0;
     int result = 0;
     for (;;) {
         if (in >= srcLen) {
             break; // out of input before the end marker
+        }
+        // A group far from both ends (at most 17 bytes in, 8 x 17 out, and
+        // room for the wide copies' spill) and past the ring's first lap
+        // needs no checks but the end marker's.
+        if (srcLen - in >= GROUP_SIZE + 8 && dstLen - out >= kWideRoom && out >= LZSS_RING_SIZE) {
+            uint32_t flags = src[in++];
+            int item = 0;
+            int ended = 0;
+            while (item < ITEMS_PER_GROUP) {
+                // The run of literals first, eight bytes moved at once (the
+                // group's input and output have room for the spill).
+                uint32_t literals = uint32_t(__builtin_ctz(~flags));
+                uint64_t bytes;
+                memcpy(&bytes, src + in, 8);
+                memcpy(dst + out, &bytes, 8);
+                in += literals;
+                out += literals;
+                item += int(literals);
+                flags >>= literals;
+                if (item >= ITEMS_PER_GROUP) {
+                    break;
+                }
+                uint32_t pos = src[in] << 4 | src[in + 1] >> 4;
+                uint32_t len = (src[in + 1] & 0xF) + LZSS_MIN_MATCH;
+                in += 2;
+                if (pos == 0) {
+                    ended = 1; // the end marker
+                    break;
+                }
+                uint32_t r = uint32_t(START_POS + out) & RING_MASK;
+                CopyPairWide(dst, out, ((r - pos - 1) & RING_MASK) + 1, len);
+                out += len;
+                item++;
+                flags >>= 1;
+            }
+            if (ended) {
+                result = 1;
+                break;
+            }
+            continue;
         }
         uint32_t flags = src[in++];
         int item = 0;
@@ -140,10 +266,7 @@ int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, s
                 if (in >= srcLen || out >= dstLen) {
                     break;
                 }
-                uint8_t c = src[in++];
-                dst[out++] = c;
-                ring[r] = c;
-                r = (r + 1) & RING_MASK;
+                dst[out++] = src[in++];
                 continue;
             }
             if (srcLen - in < 2) {
@@ -159,14 +282,17 @@ int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, s
             if (dstLen - out < len) {
                 break;
             }
-            // Byte by byte through the ring: a copy may overlap its own output.
-            for (uint32_t k = 0; k < len; k++) {
-                uint8_t c = ring[pos];
-                dst[out++] = c;
-                ring[r] = c;
-                r = (r + 1) & RING_MASK;
-                pos = (pos + 1) & RING_MASK;
+            uint32_t r = uint32_t(START_POS + out) & RING_MASK;
+            size_t distance = ((r - pos - 1) & RING_MASK) + 1;
+            if (distance <= out) {
+                CopyPair(dst, out, distance, len);
+            } else {
+                // Starts before the first output byte, in the ring's zeros.
+                for (uint32_t k = 0; k < len; k++) {
+                    dst[out + k] = out + k >= distance ? dst[out + k - distance] : 0;
+                }
             }
+            out += len;
         }
         if (item < ITEMS_PER_GROUP) {
             break; // the end marker, or a fault

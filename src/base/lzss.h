@@ -18,6 +18,8 @@ constexpr uint32_t LZSS_MAX_EXPANSION = 8;
 // end marker. 1 when the stream ended inside both buffers; 0 when it runs out
 // of input before its end marker or would write past dst (what was written so
 // far stays). When written is not NULL it receives the bytes written to dst.
+// Bytes of dst past those written may have been overwritten (never past
+// dstLen): pairs are copied in whole words where there is room.
 int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen,
                size_t* written = nullptr);
 // Packs srcLen bytes of src and writes the stream, end marker included, at

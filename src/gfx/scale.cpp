@@ -81,6 +81,232 @@ std::vector<Tap> MakeTaps(int32_t count, int32_t size, int32_t filter, int32_t f
     return taps;
 }
 
+// The bilinear filter's tables for one axis: per destination position the
+// byte offsets of its two source pixels (or rows) and its weight in 14-bit
+// fixed point, with the same fraction as a float for the rounding mix.
+struct Weights {
+    std::vector<int64_t> at0, at1;
+    std::vector<uint32_t> weight;
+    std::vector<float> frac;
+};
+
+Weights MakeWeights(const std::vector<Tap>& taps, int64_t unit) {
+    Weights w;
+    size_t n = taps.size();
+    w.at0.resize(n);
+    w.at1.resize(n);
+    w.weight.resize(n);
+    w.frac.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        w.at0[i] = taps[i].s0 * unit;
+        w.at1[i] = taps[i].s1 * unit;
+        // The fractions are whole multiples of 1/16384, so this is exact.
+        w.weight[i] = uint32_t(taps[i].frac * float(SCALE_FIX_ONE));
+        w.frac[i] = taps[i].frac;
+    }
+    return w;
+}
+
+template <int Bytes> inline uint32_t LoadFixed(const uint8_t* at) {
+    uint32_t v = 0;
+    memcpy(&v, at, Bytes);
+    return v;
+}
+
+template <int Bytes> inline void StoreFixed(uint8_t* at, uint32_t v) {
+    memcpy(at, &v, Bytes);
+}
+
+#if defined(__SSE2__)
+// The channels of a pixel as 16-bit lanes (blue, green, red, 0), for the
+// 32- and 24-bit layout (blue, green, red bytes from the bottom) or any other
+// through the masks.
+template <int Standard> inline __m128i Lanes16(uint32_t q, const ScaleLayout& l) {
+    uint32_t v = Standard ? q & 0xFFFFFF
+                          : ((q & l.mask[0]) >> l.shift[0]) | ((q & l.mask[1]) >> l.shift[1]) << 8 |
+                                ((q & l.mask[2]) >> l.shift[2]) << 16;
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+
+// The pixel of the lanes' low bytes (blue, green, red) in the layout.
+template <int Standard> inline uint32_t JoinLanes(uint32_t m, const ScaleLayout& l) {
+    if (Standard)
+        return m & 0xFFFFFF;
+    uint32_t p = 0;
+    for (int c = 0; c < 3; ++c)
+        p |= ((m >> (8 * c) & 0xFF) << l.shift[c]) & l.mask[c];
+    return p;
+}
+#endif
+
+// The bilinear mix of single pixels (no blocks, no alpha plane, no key) over
+// the whole destination rectangle, from the weight tables. Gives the pixels
+// of InterpolateBilinear: the truncating mix is done in integers (its double
+// form is exact, as every term is a whole multiple of 2^-28 below 2^11, so
+// the floor of the integer sum is the same value), the rounding one with the
+// same single-precision steps in the same order.
+template <int Bytes, int Standard>
+void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_t dw,
+                         int32_t dh, const Weights& cols, const Weights& rows, const ScaleLayout& l,
+                         int32_t sse) {
+#if defined(__SSE2__)
+    // Separable: each source row's horizontal mix (per channel, a 32-bit
+    // lane: exact integers when truncating, exact floats when rounding) is
+    // made once into one of two row buffers and used by every destination
+    // row that reads it.
+    std::vector<__m128i> mixed[2] = {std::vector<__m128i>(size_t(dw)),
+                                     std::vector<__m128i>(size_t(dw))};
+    int64_t holds[2] = {-1, -1};
+    std::vector<int32_t> wx(static_cast<size_t>(dw));
+    for (int32_t i = 0; i < dw; ++i)
+        wx[size_t(i)] =
+            int32_t((SCALE_FIX_ONE - cols.weight[size_t(i)]) | cols.weight[size_t(i)] << 16);
+    __m128i zero = _mm_setzero_si128();
+    // A 32-bit pixel pair side by side comes in one load: its two pixels'
+    // channels as 16-bit lanes (blue, green, red, 0 of each).
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    auto pairLanes = [&](const uint8_t* p) {
+        __m128i q =
+            _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), colourBytes);
+        return _mm_unpacklo_epi8(q, zero);
+    };
+    auto mixRow = [&](int k, int64_t at) {
+        const uint8_t* row = base + at;
+        __m128i* to = mixed[k].data();
+        if (sse) {
+            for (int32_t i = 0; i < dw; ++i) {
+                auto lanes = [&](const uint8_t* p) {
+                    return _mm_cvtepi32_ps(
+                        _mm_unpacklo_epi16(Lanes16<Standard>(LoadFixed<Bytes>(p), l), zero));
+                };
+                float fx = cols.frac[size_t(i)];
+                __m128 x = _mm_set1_ps(fx), ix = _mm_set1_ps(1.0f - fx);
+                int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
+                __m128 a, b;
+                if (Standard && Bytes == 4 && c1 == c0 + 4) {
+                    __m128i w = pairLanes(row + c0);
+                    a = _mm_cvtepi32_ps(_mm_unpacklo_epi16(w, zero));
+                    b = _mm_cvtepi32_ps(_mm_unpackhi_epi16(w, zero));
+                } else {
+                    a = lanes(row + c0);
+                    b = lanes(row + c1);
+                }
+                to[i] = _mm_castps_si128(_mm_add_ps(_mm_mul_ps(a, ix), _mm_mul_ps(b, x)));
+            }
+        } else {
+            for (int32_t i = 0; i < dw; ++i) {
+                int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
+                __m128i pairs;
+                if (Standard && Bytes == 4 && c1 == c0 + 4) {
+                    __m128i w = pairLanes(row + c0);
+                    pairs = _mm_unpacklo_epi16(w, _mm_srli_si128(w, 8));
+                } else {
+                    pairs = _mm_unpacklo_epi16(Lanes16<Standard>(LoadFixed<Bytes>(row + c0), l),
+                                               Lanes16<Standard>(LoadFixed<Bytes>(row + c1), l));
+                }
+                to[i] = _mm_madd_epi16(pairs, _mm_set1_epi32(wx[size_t(i)]));
+            }
+        }
+        holds[k] = at;
+    };
+    auto find = [&](int64_t at) { return holds[0] == at ? 0 : holds[1] == at ? 1 : -1; };
+    for (int32_t j = 0; j < dh; ++j) {
+        int64_t at0 = rows.at0[size_t(j)], at1 = rows.at1[size_t(j)];
+        int k0 = find(at0), k1 = find(at1);
+        if (k0 < 0) {
+            k0 = k1 == 0 ? 1 : 0;
+            mixRow(k0, at0);
+        }
+        if (k1 < 0) {
+            k1 = k0 == 0 ? 1 : 0;
+            mixRow(k1, at1);
+        }
+        const __m128i* upper = mixed[k0].data();
+        const __m128i* lower = mixed[k1].data();
+        uint8_t* out = out0 + outPitch * j;
+        if (sse) {
+            float fy = rows.frac[size_t(j)];
+            __m128 vy = _mm_set1_ps(fy), viy = _mm_set1_ps(1.0f - fy);
+            auto mix = [&](int32_t i) {
+                return _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(_mm_castsi128_ps(upper[i]), viy),
+                                                  _mm_mul_ps(_mm_castsi128_ps(lower[i]), vy)));
+            };
+            int32_t i = 0;
+            if (Standard && Bytes == 4) {
+                for (; i + 4 <= dw; i += 4, out += 16)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                                     _mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
+                                                      _mm_packs_epi32(mix(i + 2), mix(i + 3))));
+            }
+            for (; i < dw; ++i, out += Bytes) {
+                __m128i v = mix(i);
+                v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+                StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
+            }
+            continue;
+        }
+        // Truncating: per channel T = a (1 - x) + b x above and B likewise
+        // below (14-bit weights, so both below 2^22), then
+        // floor((T 2^14 + (B - T) y) / 2^28) in 32-bit lanes: with
+        // D = B - T = Dh 2^8 + Dl (0 <= Dl < 256) that is
+        // floor((T 2^6 + Dh y + floor(Dl y / 2^8)) / 2^20).
+        __m128i vy = _mm_set1_epi32(int32_t(rows.weight[size_t(j)]));
+        __m128i low8 = _mm_set1_epi32(0xFF);
+        auto mix = [&](int32_t i) {
+            __m128i t = upper[i];
+            __m128i d = _mm_sub_epi32(lower[i], t);
+            __m128i hi = _mm_madd_epi16(_mm_srai_epi32(d, 8), vy);
+            __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(d, low8), vy), 8);
+            return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 6), hi), lo), 20);
+        };
+        int32_t i = 0;
+        if (Standard && Bytes == 4) {
+            // Four pixels packed and stored at once (their fourth byte is 0).
+            for (; i + 4 <= dw; i += 4, out += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                                 _mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
+                                                  _mm_packs_epi32(mix(i + 2), mix(i + 3))));
+        }
+        for (; i < dw; ++i, out += Bytes) {
+            __m128i v = mix(i);
+            v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+            StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
+        }
+    }
+#else
+    constexpr uint32_t kOne = SCALE_FIX_ONE;
+    for (int32_t j = 0; j < dh; ++j) {
+        const uint8_t* top = base + rows.at0[size_t(j)];
+        const uint8_t* bottom = base + rows.at1[size_t(j)];
+        uint8_t* out = out0 + outPitch * j;
+        uint32_t y = rows.weight[size_t(j)];
+        for (int32_t i = 0; i < dw; ++i, out += Bytes) {
+            int64_t c0 = cols.at0[size_t(i)], c1 = cols.at1[size_t(i)];
+            uint32_t q00 = LoadFixed<Bytes>(top + c0), q10 = LoadFixed<Bytes>(top + c1);
+            uint32_t q01 = LoadFixed<Bytes>(bottom + c0), q11 = LoadFixed<Bytes>(bottom + c1);
+            if (sse) {
+                ScaleSample r = InterpolateBilinear(SplitPixel(q00, l), SplitPixel(q10, l),
+                                                    SplitPixel(q01, l), SplitPixel(q11, l),
+                                                    cols.frac[size_t(i)], rows.frac[size_t(j)], 1);
+                StoreFixed<Bytes>(out, JoinPixel(r, l));
+                continue;
+            }
+            uint32_t x = cols.weight[size_t(i)];
+            uint32_t p = 0;
+            for (int c = 0; c < 3; ++c) {
+                uint32_t a = (q00 & l.mask[c]) >> l.shift[c], b = (q10 & l.mask[c]) >> l.shift[c];
+                uint32_t d = (q01 & l.mask[c]) >> l.shift[c], e = (q11 & l.mask[c]) >> l.shift[c];
+                uint64_t upper = a * (kOne - x) + b * x;
+                uint64_t lower = d * (kOne - x) + e * x;
+                uint32_t v = uint32_t((upper * (kOne - y) + lower * y) >> (2 * SCALE_FIX_SHIFT));
+                p |= (v << l.shift[c]) & l.mask[c];
+            }
+            StoreFixed<Bytes>(out, p);
+        }
+    }
+#endif
+}
+
 } // namespace
 
 ScaleSample AverageBlock(const uint8_t* at, int32_t columns, int32_t rows, int64_t pitch,
@@ -220,6 +446,25 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
     // Single pixels unless a block is 2 or more along either axis.
     int blocks = boxX >= 2 || boxY >= 2;
     int32_t sse = gDisplay.sse ? 1 : 0;
+    if (filter && !blocks && !alphaBase && !fixKey) {
+        Weights wx = MakeWeights(cols, layout.bytes);
+        Weights wy = MakeWeights(rows, pitch);
+        uint8_t* out = SurfacePixelAt(dst, dstRect.left, dstRect.top);
+        int standard = layout.bytes >= 3 && layout.mask[0] == 0xFF && layout.mask[1] == 0xFF00 &&
+                       layout.mask[2] == 0xFF0000 && layout.shift[0] == 0 && layout.shift[1] == 8 &&
+                       layout.shift[2] == 16;
+        if (layout.bytes == 4 && standard)
+            ScaleBilinearPixels<4, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        else if (layout.bytes == 4)
+            ScaleBilinearPixels<4, 0>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        else if (layout.bytes == 3 && standard)
+            ScaleBilinearPixels<3, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        else if (layout.bytes == 3)
+            ScaleBilinearPixels<3, 0>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        else
+            ScaleBilinearPixels<2, 0>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        return 1;
+    }
     auto sample = [&](int32_t x, int32_t nx, int32_t y, int32_t ny) {
         ScaleSample s;
         const uint8_t* at = base + pitch * y + int64_t(x) * layout.bytes;

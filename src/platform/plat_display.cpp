@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int32_t kMaxDisplaySide = 16384;
@@ -104,8 +108,8 @@ int PlatPresentFrame(const uint8_t* pixels, int32_t pitch) {
     return PlatDisplay().Present(pixels, pitch);
 }
 
-void PlatConvertToXrgb(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
-                       int32_t width, int32_t height, uint32_t* dst, int32_t dstPitch) {
+void PlatConvertToXrgbPlain(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
+                            int32_t width, int32_t height, uint32_t* dst, int32_t dstPitch) {
     uint8_t* out = reinterpret_cast<uint8_t*>(dst);
     switch (format.bitsPerPixel) {
     case 32:
@@ -144,6 +148,111 @@ void PlatConvertToXrgb(const PlatPixelFormat& format, const uint8_t* src, int32_
         for (int32_t y = 0; y < height; ++y)
             memset(out + size_t(y) * dstPitch, 0, size_t(width) * 4);
         break;
+    }
+}
+
+namespace {
+
+// 32 bpp: the X byte cleared, four pixels at a time.
+void ConvertRow32(const uint8_t* s, uint32_t* d, int32_t width) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 16 <= width; x += 16) {
+        auto* from = reinterpret_cast<const __m128i*>(s + 4 * x);
+        auto* to = reinterpret_cast<__m128i*>(d + x);
+        __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+        __m128i c = _mm_loadu_si128(from + 2), e = _mm_loadu_si128(from + 3);
+        _mm_storeu_si128(to, _mm_and_si128(a, keep));
+        _mm_storeu_si128(to + 1, _mm_and_si128(b, keep));
+        _mm_storeu_si128(to + 2, _mm_and_si128(c, keep));
+        _mm_storeu_si128(to + 3, _mm_and_si128(e, keep));
+    }
+    for (; x + 4 <= width; x += 4)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(d + x),
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x)), keep));
+#endif
+    for (; x < width; ++x) {
+        uint32_t p;
+        memcpy(&p, s + 4 * x, 4);
+        d[x] = p & 0xFFFFFF;
+    }
+}
+
+// 24 bpp: four pixels (twelve bytes) from three words.
+void ConvertRow24(const uint8_t* s, uint32_t* d, int32_t width) {
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4, s += 12) {
+        uint32_t w0, w1, w2;
+        memcpy(&w0, s, 4);
+        memcpy(&w1, s + 4, 4);
+        memcpy(&w2, s + 8, 4);
+        d[x] = w0 & 0xFFFFFF;
+        d[x + 1] = (w0 >> 24 | w1 << 8) & 0xFFFFFF;
+        d[x + 2] = (w1 >> 16 | w2 << 16) & 0xFFFFFF;
+        d[x + 3] = w2 >> 8;
+    }
+    for (; x < width; ++x, s += 3)
+        d[x] = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
+}
+
+// 16 bpp in 5-6-5 (green6 1) or 5-5-5 (0): eight pixels at a time, each
+// field widened by repeating its top bits; the rest through the table.
+void ConvertRow16(const uint8_t* s, uint32_t* d, int32_t width, int green6, const uint32_t* table) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i five = _mm_set1_epi16(0x1F);
+    const __m128i six = _mm_set1_epi16(0x3F);
+    for (; x + 8 <= width; x += 8) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
+        __m128i b = _mm_and_si128(p, five);
+        __m128i g, r;
+        if (green6) {
+            g = _mm_and_si128(_mm_srli_epi16(p, 5), six);
+            r = _mm_and_si128(_mm_srli_epi16(p, 11), five);
+            g = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+        } else {
+            g = _mm_and_si128(_mm_srli_epi16(p, 5), five);
+            r = _mm_and_si128(_mm_srli_epi16(p, 10), five);
+            g = _mm_or_si128(_mm_slli_epi16(g, 3), _mm_srli_epi16(g, 2));
+        }
+        b = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+        r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+        __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_unpacklo_epi16(bg, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), _mm_unpackhi_epi16(bg, r));
+    }
+#endif
+    for (; x < width; ++x) {
+        uint16_t p;
+        memcpy(&p, s + 2 * x, 2);
+        d[x] = table[p];
+    }
+}
+
+} // namespace
+
+void PlatConvertToXrgb(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
+                       int32_t width, int32_t height, uint32_t* dst, int32_t dstPitch) {
+    uint8_t* out = reinterpret_cast<uint8_t*>(dst);
+    const PlatPixelFormat f565{16, 0xF800, 0x07E0, 0x001F}, f555{16, 0x7C00, 0x03E0, 0x001F};
+    int is565 = format.bitsPerPixel == 16 && memcmp(&format, &f565, sizeof format) == 0;
+    int is555 = format.bitsPerPixel == 16 && memcmp(&format, &f555, sizeof format) == 0;
+    if (format.bitsPerPixel != 32 && format.bitsPerPixel != 24 && !is565 && !is555) {
+        PlatConvertToXrgbPlain(format, src, srcPitch, width, height, dst, dstPitch);
+        return;
+    }
+    const uint32_t* table = format.bitsPerPixel == 16 ? Table16(format).data() : nullptr;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* s = src + size_t(y) * srcPitch;
+        uint32_t* d = reinterpret_cast<uint32_t*>(out + size_t(y) * dstPitch);
+        if (format.bitsPerPixel == 32)
+            ConvertRow32(s, d, width);
+        else if (format.bitsPerPixel == 24)
+            ConvertRow24(s, d, width);
+        else
+            ConvertRow16(s, d, width, is565, table);
     }
 }
 

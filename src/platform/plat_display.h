@@ -30,10 +30,15 @@ void PlatCloseDisplay();
 int PlatPresentFrame(const uint8_t* pixels, int32_t pitch);
 
 // Converts a picture of the given format into 32-bit words 0x00RRGGBB (bytes
-// B, G, R, 0), the form every backend shows and keeps. 5- and 6-bit channels
-// are widened by repeating their top bits, so full intensity stays 255.
+// B, G, R, 0), the form the sdl texture and the headless dump take. 5- and
+// 6-bit channels are widened by repeating their top bits, so full intensity
+// stays 255. Packed kernels, several pixels at a time.
 void PlatConvertToXrgb(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
                        int32_t width, int32_t height, uint32_t* dst, int32_t dstPitch);
+// The same conversion one pixel at a time: the reference the packed kernels
+// give the same words as.
+void PlatConvertToXrgbPlain(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
+                            int32_t width, int32_t height, uint32_t* dst, int32_t dstPitch);
 
 // Writes rows of 8-bit R, G, B triples as a PNG file. 1 on success.
 int PlatWritePng(const char* path, const uint8_t* rgb, int32_t width, int32_t height);

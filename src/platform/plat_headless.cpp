@@ -261,6 +261,9 @@ std::vector<HlEvent> LoadInput(const char* path) {
 
 int dumpable; // a picture was presented since the backend started
 int depth555; // TESSIVON_DEPTH=15
+// The dump lines of the input file not delivered yet; -1 without an input
+// file (every present is kept for a dump).
+int64_t dumpsLeft = -1;
 
 struct HeadlessWindow;
 HeadlessWindow* gHeadlessWindow; // the backend's window, while it exists
@@ -325,8 +328,11 @@ struct HeadlessWindow final : PlatWindowImpl {
             fprintf(stderr, "tessivon: TESSIVON_DEPTH must be 8, 15, 16, 24 or 32; using 32\n");
         }
         const char* input = getenv("TESSIVON_INPUT");
-        if (input && *input)
+        if (input && *input) {
             events = LoadInput(input);
+            dumpsLeft = std::count_if(events.begin(), events.end(),
+                                      [](const HlEvent& e) { return e.kind == HL_DUMP; });
+        }
         gHeadlessWindow = this;
     }
     ~HeadlessWindow() override {
@@ -405,6 +411,8 @@ struct HeadlessWindow final : PlatWindowImpl {
             PlatPostMessage(PMSG_END);
             break;
         case HL_DUMP:
+            if (dumpsLeft > 0)
+                --dumpsLeft;
             if (!PlatDumpDisplay(ev.file.c_str()))
                 fprintf(stderr, "tessivon: dump %s: %s\n", ev.file.c_str(),
                         dumpable ? "cannot write the file" : "nothing presented yet");
@@ -449,12 +457,14 @@ void DeliverEventsDue(uint64_t upTo) {
         gHeadlessWindow->DeliverDue(upTo);
 }
 
-// The display keeps the last presented picture, converted to 0x00RRGGBB words.
+// The display keeps the last presented picture as it was handed over, in the
+// display's own format; only a dump converts it.
 struct HeadlessDisplay final : PlatDisplayImpl {
     int32_t width = 0, height = 0;
     PlatPixelFormat format{};
-    std::vector<uint32_t> shown; // width x height of the last present; empty before
+    std::vector<uint8_t> shown; // the rows of the last present, packed; empty before
     int32_t shownWidth = 0, shownHeight = 0;
+    PlatPixelFormat shownFormat{};
 
     int Is555() override { return depth555; }
     int Open(int32_t w, int32_t h, const PlatPixelFormat& f) override {
@@ -465,21 +475,31 @@ struct HeadlessDisplay final : PlatDisplayImpl {
     }
     void Close() override {}
     int Present(const uint8_t* pixels, int32_t pitch) override {
-        shown.resize(size_t(width) * height);
-        PlatConvertToXrgb(format, pixels, pitch, width, height, shown.data(), width * 4);
+        dumpable = 1;
+        if (dumpsLeft == 0)
+            return 1; // the input file asks for no more dumps: nothing to keep
+        size_t row = size_t(width) * size_t(format.bitsPerPixel / 8);
+        shown.resize(row * size_t(height));
+        for (int32_t y = 0; y < height; ++y)
+            memcpy(shown.data() + row * size_t(y), pixels + size_t(y) * size_t(pitch), row);
         shownWidth = width;
         shownHeight = height;
-        dumpable = 1;
+        shownFormat = format;
         return 1;
     }
     int Dump(const char* path) override {
         if (shown.empty())
             return 0;
-        std::vector<uint8_t> rgb(shown.size() * 3);
-        for (size_t i = 0; i < shown.size(); ++i) {
-            rgb[3 * i] = uint8_t(shown[i] >> 16);
-            rgb[3 * i + 1] = uint8_t(shown[i] >> 8);
-            rgb[3 * i + 2] = uint8_t(shown[i]);
+        size_t count = size_t(shownWidth) * size_t(shownHeight);
+        std::vector<uint32_t> xrgb(count);
+        int32_t row = shownWidth * (shownFormat.bitsPerPixel / 8);
+        PlatConvertToXrgb(shownFormat, shown.data(), row, shownWidth, shownHeight, xrgb.data(),
+                          shownWidth * 4);
+        std::vector<uint8_t> rgb(count * 3);
+        for (size_t i = 0; i < count; ++i) {
+            rgb[3 * i] = uint8_t(xrgb[i] >> 16);
+            rgb[3 * i + 1] = uint8_t(xrgb[i] >> 8);
+            rgb[3 * i + 2] = uint8_t(xrgb[i]);
         }
         return PlatWritePng(path, rgb.data(), shownWidth, shownHeight);
     }
@@ -501,6 +521,7 @@ PlatBackendSet PlatMakeHeadlessBackend() {
     gClock.elapsed.store(0);
     dumpable = 0;
     depth555 = 0;
+    dumpsLeft = -1;
     PlatMirrorPadPresent(1); // the run's one controller, plugged from the start
     PlatBackendSet set;
     set.clock = std::make_unique<HeadlessClock>();

@@ -13,7 +13,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,10 @@ struct SdlShared {
     int textureWidth, textureHeight;
     int fullScreen;
     int frameX, frameY; // requested frame position in windowed mode
+    // The window no longer shows the last presented picture (new texture,
+    // cleared, resized, exposed): the next present shows its frame even when
+    // the frame has not changed.
+    int stale;
 };
 SdlShared gSdl;
 
@@ -94,11 +101,13 @@ void DestroyTexture() {
     if (gSdl.texture)
         SDL_DestroyTexture(gSdl.texture);
     gSdl.texture = nullptr;
+    gSdl.stale = 1;
 }
 
 void ClearWindow() {
     if (!EnsureRenderer())
         return;
+    gSdl.stale = 1;
     SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(gSdl.renderer);
     SDL_RenderPresent(gSdl.renderer);
@@ -258,6 +267,7 @@ struct SdlWindow final : PlatWindowImpl {
             PlaceFrame();
         }
         gSdl.fullScreen = fullScreen ? 1 : 0;
+        gSdl.stale = 1;
     }
 
     void GetDesktop(int* width, int* height, int* bitsPerPixel) override {
@@ -366,6 +376,7 @@ struct SdlWindow final : PlatWindowImpl {
                 PlatReportActivation(0, 1);
                 break;
             case SDL_WINDOWEVENT_RESTORED:
+                gSdl.stale = 1;
                 PlatReportActivation(1, 0);
                 break;
             case SDL_WINDOWEVENT_MOVED:
@@ -375,7 +386,11 @@ struct SdlWindow final : PlatWindowImpl {
                     PlatPostMessage(PMSG_MOVE, e.window.data1 - l, e.window.data2 - t);
                 }
                 break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                gSdl.stale = 1;
+                break;
             case SDL_WINDOWEVENT_EXPOSED:
+                gSdl.stale = 1;
                 PlatPostMessage(PMSG_PAINT);
                 break;
             default:
@@ -386,6 +401,10 @@ struct SdlWindow final : PlatWindowImpl {
             if (e.key.windowID == id && !e.key.repeat && (e.key.keysym.mod & KMOD_ALT) &&
                 (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
                 PlatPostMessage(PMSG_COMMAND, int32_t(PLAT_CMD_TOGGLE_DISPLAY));
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            gSdl.stale = 1;
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.windowID == id) {
@@ -401,9 +420,14 @@ struct SdlWindow final : PlatWindowImpl {
 };
 
 // The frame picture goes into a streaming texture of the picture's size; the
-// picture is scaled into the window with its aspect kept (black bars).
+// picture is scaled into the window with its aspect kept (black bars). The
+// texture is 0x00RRGGBB words, the 32-bit frame's own layout, so that frame
+// goes up as it is; the other depths are converted first. A frame identical
+// to the one on screen is neither converted, uploaded nor presented again.
 struct SdlDisplay final : PlatDisplayImpl {
     PlatPixelFormat format{};
+    std::vector<uint8_t> shown; // the rows of the picture on screen, packed
+    std::vector<uint32_t> converted;
 
     int Is555() override {
         SDL_DisplayMode mode;
@@ -424,19 +448,57 @@ struct SdlDisplay final : PlatDisplayImpl {
         gSdl.textureWidth = width;
         gSdl.textureHeight = height;
         format = f;
+        shown.assign(size_t(width) * size_t(f.bitsPerPixel / 8) * size_t(height), 0);
+        converted.clear();
+        gSdl.stale = 1;
         return 1;
     }
     void Close() override { DestroyTexture(); }
+    // Copies the frame's rows that differ from the picture on screen into
+    // shown; 1 when any did.
+    int TakeChangedRows(const uint8_t* pixels, int32_t pitch) {
+        size_t row = size_t(gSdl.textureWidth) * size_t(format.bitsPerPixel / 8);
+        int changed = 0;
+        for (int32_t y = 0; y < gSdl.textureHeight; ++y) {
+            const uint8_t* from = pixels + size_t(y) * size_t(pitch);
+            uint8_t* to = shown.data() + row * size_t(y);
+            if (memcmp(to, from, row) != 0) {
+                memcpy(to, from, row);
+                changed = 1;
+            }
+        }
+        return changed;
+    }
+    // With TESSIVON_TRACE_PRESENT set, the first present prints when it
+    // happened on CLOCK_MONOTONIC, so that scripts/bench can time start-up.
+    static void NoteFirstPresent() {
+        static int noted;
+        if (noted || !getenv("TESSIVON_TRACE_PRESENT"))
+            return;
+        noted = 1;
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        fprintf(stderr, "tessivon: first frame presented at %lld.%09ld\n", (long long)t.tv_sec,
+                t.tv_nsec);
+    }
     int Present(const uint8_t* pixels, int32_t pitch) override {
         if (!gSdl.texture || !gSdl.renderer)
             return 0;
-        void* dst = nullptr;
-        int dstPitch = 0;
-        if (SDL_LockTexture(gSdl.texture, nullptr, &dst, &dstPitch) != 0)
+        if (!TakeChangedRows(pixels, pitch) && !gSdl.stale)
+            return 1; // the window already shows this picture
+        const void* upload = pixels;
+        int uploadPitch = pitch;
+        if (format.bitsPerPixel != 32) {
+            converted.resize(size_t(gSdl.textureWidth) * size_t(gSdl.textureHeight));
+            PlatConvertToXrgb(format, pixels, pitch, gSdl.textureWidth, gSdl.textureHeight,
+                              converted.data(), gSdl.textureWidth * 4);
+            upload = converted.data();
+            uploadPitch = gSdl.textureWidth * 4;
+        }
+        // Until the picture is shown, the window counts as not showing it.
+        gSdl.stale = 1;
+        if (SDL_UpdateTexture(gSdl.texture, nullptr, upload, uploadPitch) != 0)
             return 0;
-        PlatConvertToXrgb(format, pixels, pitch, gSdl.textureWidth, gSdl.textureHeight,
-                          static_cast<uint32_t*>(dst), dstPitch);
-        SDL_UnlockTexture(gSdl.texture);
         SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
         SDL_RenderClear(gSdl.renderer);
         int ow = kGameWidth, oh = kGameHeight;
@@ -446,6 +508,8 @@ struct SdlDisplay final : PlatDisplayImpl {
         if (SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &place) != 0)
             return 0;
         SDL_RenderPresent(gSdl.renderer);
+        gSdl.stale = 0;
+        NoteFirstPresent();
         return 1;
     }
     int Dump(const char*) override { return 0; }

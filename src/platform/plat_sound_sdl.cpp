@@ -1,6 +1,10 @@
 // The sdl backend's sound output: one SDL audio device whose callback pulls
 // the mixer. Without a usable device SDL's dummy driver takes its place, so
 // the game runs silently; only when no driver at all opens is it a failure.
+// The device opens on a thread of its own, as finding a driver can take a
+// tenth of a second or more (each one that fails first), and the first frame
+// does not wait for it: the mixer's buffers keep their places until the
+// device starts pulling.
 #include "platform/plat_sound.h"
 #include "platform/plat_sound_impl.h"
 
@@ -16,6 +20,7 @@ struct SdlSound {
     int subsystem;  // the audio subsystem is up (through SDL_Init or SDL_AudioInit)
     int driverOnly; // brought up with SDL_AudioInit (the dummy driver)
     SDL_AudioDeviceID device;
+    SDL_Thread* opener; // OpenDevice, running or done until waited for
 };
 SdlSound gSdlSound;
 
@@ -44,10 +49,9 @@ void CloseDriver() {
     gSdlSound.driverOnly = 0;
 }
 
-} // namespace
-
-int PlatOpenSdlSound() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+// Opens the output (a driver that works, else the dummy one) and starts it.
+// 0, or -1 (no driver, the dummy one included) or -3 (no device opens).
+int OpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         gSdlSound.subsystem = 1;
         gSdlSound.device = OpenOutput();
@@ -78,7 +82,34 @@ int PlatOpenSdlSound() {
     return 0;
 }
 
+// The opening thread: an SDL thread, so that what SDL keeps per thread (its
+// error text) goes with it.
+int SDLCALL RunOpener(void*) {
+    int status = OpenDevice();
+    if (status != 0)
+        fprintf(stderr, "tessivon: the game runs without sound (%d)\n", status);
+    return status;
+}
+
+void FinishOpening() {
+    if (gSdlSound.opener != nullptr)
+        SDL_WaitThread(gSdlSound.opener, nullptr);
+    gSdlSound.opener = nullptr;
+}
+
+} // namespace
+
+int PlatOpenSdlSound() {
+    FinishOpening();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    gSdlSound.opener = SDL_CreateThread(RunOpener, "tessivon sound", nullptr);
+    if (gSdlSound.opener == nullptr)
+        return OpenDevice(); // no thread to spare: open it here
+    return 0;
+}
+
 void PlatCloseSdlSound() {
+    FinishOpening();
     if (gSdlSound.device != 0) {
         SDL_CloseAudioDevice(gSdlSound.device);
         gSdlSound.device = 0;

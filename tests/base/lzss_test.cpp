@@ -2,6 +2,7 @@
 // that stops at the end of its input or its output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -162,6 +163,101 @@ TEST(LzssTest, RoundTripsAnyInputAndNeverCodesPosition0) {
         for (size_t p = 0; p + 1 < pairs.size(); p++) {
             ASSERT_NE(pairs[p].first, 0u) << "pair " << p;
         }
+    }
+}
+
+// The ring decoder the format describes: every byte goes through a 4096-byte
+// ring whose write position starts at 1. Stops where DecodeLzss must stop.
+int RingDecode(const Bytes& src, Bytes* dst, size_t* written) {
+    uint8_t ring[4096] = {};
+    uint32_t r = 1;
+    size_t in = 0, out = 0;
+    for (;;) {
+        if (in >= src.size())
+            break;
+        uint32_t flags = src[in++];
+        for (int item = 0; item < 8; item++, flags >>= 1) {
+            if (flags & 1) {
+                if (in >= src.size() || out >= dst->size()) {
+                    *written = out;
+                    return 0;
+                }
+                (*dst)[out++] = ring[r] = src[in++];
+                r = (r + 1) & 4095;
+                continue;
+            }
+            if (src.size() - in < 2) {
+                *written = out;
+                return 0;
+            }
+            uint32_t pos = src[in] << 4 | src[in + 1] >> 4;
+            uint32_t len = (src[in + 1] & 0xF) + 2u;
+            in += 2;
+            if (pos == 0) {
+                *written = out;
+                return 1;
+            }
+            if (dst->size() - out < len) {
+                *written = out;
+                return 0;
+            }
+            for (uint32_t k = 0; k < len; k++) {
+                uint8_t c = ring[pos];
+                (*dst)[out++] = ring[r] = c;
+                r = (r + 1) & 4095;
+                pos = (pos + 1) & 4095;
+            }
+        }
+    }
+    *written = out;
+    return 0;
+}
+
+TEST(LzssTest, DecodesArbitraryStreamsAsTheRingDoes) {
+    // Random streams: pairs at every distance (reaching into the ring's
+    // unwritten zeros, overlapping their own output, 4096 back), literals,
+    // end markers and truncation, into output buffers of many sizes.
+    std::mt19937 rng(7031);
+    for (int n = 0; n < 3000; n++) {
+        size_t items = 1 + rng() % (n % 10 == 0 ? 6000 : 300);
+        Bytes stream;
+        size_t produced = 0;
+        int pairsNear = n % 3;
+        for (size_t i = 0; i < items; i += 8) {
+            uint8_t flags = uint8_t(rng());
+            stream.push_back(flags);
+            for (int b = 0; b < 8; b++) {
+                if (flags >> b & 1) {
+                    stream.push_back(uint8_t(rng() % 4));
+                    produced++;
+                    continue;
+                }
+                uint32_t len = rng() % 16;
+                // Near the write position (short distances) or anywhere.
+                uint32_t r = uint32_t(1 + produced) & 4095;
+                uint32_t pos = pairsNear ? (r - 1 - rng() % 24) & 4095 : rng() % 4096;
+                if (pos == 0 && rng() % 4 != 0)
+                    pos = 1;
+                stream.push_back(uint8_t(pos >> 4));
+                stream.push_back(uint8_t(pos << 4 | len));
+                produced += len + 2;
+            }
+        }
+        if (rng() % 2)
+            stream.resize(stream.size() - rng() % std::min<size_t>(stream.size(), 4));
+        size_t room = rng() % 3 == 0 ? rng() % (produced + 1) : produced + 64;
+        Bytes want(room + 8, 0xEE), got(room + 8, 0xEE);
+        Bytes wantView(room);
+        size_t wantWritten = 0, gotWritten = 0;
+        int wantResult = RingDecode(stream, &wantView, &wantWritten);
+        std::copy(wantView.begin(), wantView.begin() + long(wantWritten), want.begin());
+        int gotResult = DecodeLzss(stream.data(), stream.size(), got.data(), room, &gotWritten);
+        ASSERT_EQ(gotResult, wantResult) << "stream " << n;
+        ASSERT_EQ(gotWritten, wantWritten) << "stream " << n;
+        ASSERT_TRUE(std::equal(got.begin(), got.begin() + long(gotWritten), want.begin()))
+            << "stream " << n;
+        for (size_t i = room; i < got.size(); i++)
+            ASSERT_EQ(got[i], 0xEE) << "stream " << n << " wrote past the buffer at " << i;
     }
 }
 

@@ -248,3 +248,128 @@ TEST_F(Scale, RefusesWhatDoesNotFitAndNeverLeavesTheSource) {
 }
 
 } // namespace
+
+namespace {
+
+// The resampler written the plain way, one sample at a time through the
+// public helpers: what the packed paths of ScaleSurface must match.
+void PlainScale(const SlotRect& sr, Surface* dst, const Surface* src, const SlotRect& dr,
+                int32_t filter, int32_t key) {
+    const PixelFormatInfo& f = gDisplay.pixelFormat;
+    uint32_t pm = src->format.bpp == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+    int32_t bytes = SurfaceBytesPerPixel(src);
+    ScaleLayout l{bytes,
+                  {f.blueMask & pm, f.greenMask & pm, f.redMask & pm},
+                  {f.blueShift, f.greenShift, f.redShift}};
+    int32_t sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+    int32_t dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+    struct Tap {
+        int32_t s0, s1, n0, n1;
+        float frac;
+    };
+    auto taps = [&](int32_t count, int32_t size, int32_t* box) {
+        uint64_t step = uint64_t(double(size) / double(count) * 16384.0);
+        *box = step < 2 * 16384 ? 1 : int32_t(step >> 15);
+        std::vector<Tap> t(static_cast<size_t>(count));
+        uint64_t acc = 0;
+        for (int32_t i = 0; i < count; ++i, acc += step) {
+            Tap& p = t[size_t(i)];
+            p.s0 = int32_t(std::min<uint64_t>(acc >> 14, uint64_t(size - 1)));
+            p.s1 = std::min(p.s0 + *box, size - 1);
+            p.n0 = std::min(*box, size - p.s0);
+            p.n1 = std::min(*box, size - p.s1);
+            p.frac = 0;
+            if (filter) {
+                p.frac = float(acc & 16383) / 16384.0f;
+                if (p.frac == 0)
+                    p.frac = 0.5f;
+            }
+        }
+        return t;
+    };
+    int32_t bx, by;
+    auto cols = taps(dw, sw, &bx);
+    auto rows = taps(dh, sh, &by);
+    int blocks = bx >= 2 || by >= 2;
+    std::vector<uint8_t> copy(size_t(sw) * bytes * sh);
+    for (int32_t y = 0; y < sh; ++y)
+        memcpy(copy.data() + size_t(y) * sw * bytes, SurfacePixelAt(src, sr.left, sr.top + y),
+               size_t(sw) * bytes);
+    int64_t pitch = int64_t(sw) * bytes;
+    auto split = [&](uint32_t p) {
+        return ScaleSample{uint8_t((p & l.mask[0]) >> l.shift[0]),
+                           uint8_t((p & l.mask[1]) >> l.shift[1]),
+                           uint8_t((p & l.mask[2]) >> l.shift[2]), 0};
+    };
+    auto sample = [&](int32_t x, int32_t nx, int32_t y, int32_t ny) {
+        const uint8_t* at = copy.data() + pitch * y + int64_t(x) * bytes;
+        if (blocks)
+            return AverageBlock(at, nx, ny, pitch, l);
+        uint32_t v = 0;
+        memcpy(&v, at, size_t(bytes));
+        return split(v);
+    };
+    ScaleSample keySample = split(src->colorKey);
+    for (int32_t j = 0; j < dh; ++j)
+        for (int32_t i = 0; i < dw; ++i) {
+            const Tap& tx = cols[size_t(i)];
+            const Tap& ty = rows[size_t(j)];
+            ScaleSample r = sample(tx.s0, tx.n0, ty.s0, ty.n0);
+            if (filter) {
+                ScaleSample p10 = sample(tx.s1, tx.n1, ty.s0, ty.n0);
+                ScaleSample p01 = sample(tx.s0, tx.n0, ty.s1, ty.n1);
+                ScaleSample p11 = sample(tx.s1, tx.n1, ty.s1, ty.n1);
+                if (key)
+                    FixKeyNeighbours(keySample, r, &p10, &p01, &p11);
+                r = InterpolateBilinear(r, p10, p01, p11, tx.frac, ty.frac, gDisplay.sse);
+            }
+            uint32_t p = ((uint32_t(r.blue) << l.shift[0]) & l.mask[0]) |
+                         ((uint32_t(r.green) << l.shift[1]) & l.mask[1]) |
+                         ((uint32_t(r.red) << l.shift[2]) & l.mask[2]);
+            memcpy(SurfacePixelAt(dst, dr.left + i, dr.top + j), &p, size_t(bytes));
+        }
+}
+
+TEST(ScaleDepths, EveryPathGivesThePixelsOfThePlainResampler) {
+    // Random rectangles of random pictures, enlarged and reduced (below and
+    // past 2:1), filtered or not, keyed or not, truncating and rounding, at
+    // every depth, odd widths included.
+    std::mt19937 rng(4242);
+    for (int depth : {15, 16, 24, 32}) {
+        gfxtest::OpenDisplay(depth);
+        for (int n = 0; n < 150; ++n) {
+            int32_t sw = 1 + int32_t(rng() % 41), sh = 1 + int32_t(rng() % 31);
+            int32_t dw = 1 + int32_t(rng() % 97), dh = 1 + int32_t(rng() % 61);
+            Surface* src = CreateSurface(sw + 5, sh + 3, gDisplay.format);
+            Surface* got = CreateSurface(dw + 3, dh + 2, gDisplay.format);
+            Surface* want = CreateSurface(dw + 3, dh + 2, gDisplay.format);
+            ASSERT_TRUE(src && got && want);
+            for (int32_t y = 0; y < src->height; ++y)
+                for (int32_t x = 0; x < src->width; ++x)
+                    WriteSurfacePixel(src, x, y, rng() % 3 == 0 ? 0x00FF00u : rng() & 0xFFFFFF);
+            src->colorKey = ReadSurfacePixel(src, 2, 1);
+            for (Surface* s : {got, want})
+                for (int32_t y = 0; y < s->height; ++y)
+                    for (int32_t x = 0; x < s->width; ++x)
+                        WriteSurfacePixel(s, x, y, 0x123456);
+            SlotRect sr = {2, 1, 2 + sw, 1 + sh};
+            SlotRect dr = {1, 2, 1 + dw, 2 + dh};
+            int32_t filter = n % 4 != 0, key = n % 5 == 0;
+            gDisplay.sse = uint32_t(n % 2);
+            PlainScale(sr, want, src, dr, filter, key);
+            ASSERT_EQ(ScaleSurface(sr, got, src, dr, nullptr, nullptr, filter, key), 1);
+            for (int32_t y = 0; y < got->height; ++y)
+                for (int32_t x = 0; x < got->width; ++x)
+                    ASSERT_EQ(ReadSurfacePixel(got, x, y), ReadSurfacePixel(want, x, y))
+                        << "depth " << depth << " case " << n << " " << sw << "x" << sh << " -> "
+                        << dw << "x" << dh << " at " << x << "," << y << " filter " << filter
+                        << " key " << key << " sse " << gDisplay.sse;
+            DestroySurface(src);
+            DestroySurface(got);
+            DestroySurface(want);
+        }
+        gfxtest::CloseDisplay();
+    }
+}
+
+} // namespace

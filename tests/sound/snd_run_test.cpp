@@ -58,7 +58,8 @@ struct SndSdl : ::testing::Test {
 };
 
 // A machine without a sound device: SDL's dummy driver takes the output and
-// the buffers play (their cursors move in real time), silently.
+// the buffers play (their cursors move in real time), silently. The device
+// opens on its own thread, so its message comes once the buffers play.
 TEST_F(SndSdl, WithoutAnAudioDeviceTheDummyDriverPlays) {
     PlatShutdown();
     setenv("TESSIVON_PLATFORM", "sdl", 1);
@@ -67,15 +68,18 @@ TEST_F(SndSdl, WithoutAnAudioDeviceTheDummyDriverPlays) {
     ::testing::internal::CaptureStderr();
     PlatSoundDevice* device = nullptr;
     int status = PlatOpenSoundDevice(PLAT_SOUND_OUTPUT, &device);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    ASSERT_EQ(status, 0) << err;
-    EXPECT_NE(err.find("dummy"), std::string::npos) << err;
+    if (status != 0) {
+        std::string err = ::testing::internal::GetCapturedStderr();
+        FAIL() << status << ": " << err;
+    }
     PlatSoundBuffer* b = PlatCreateSoundBuffer(device, 2, 44100, 176400 * 4, 0);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(PlatPlaySoundBuffer(b), 1);
     uint32_t start = PlatGetTime();
     while (PlatGetSoundPlayCursor(b) == 0 && PlatGetTime() - start < 3000)
         PlatSleep(10);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("dummy"), std::string::npos) << err;
     EXPECT_GT(PlatGetSoundPlayCursor(b), 0u);
     PlatReleaseSoundBuffer(b);
     PlatCloseSoundDevice(device);
