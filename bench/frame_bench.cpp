@@ -1,0 +1,188 @@
+// The busiest game frame: a cross-fade at its middle step from one scene to
+// another, each a background and three masked sprites, with the message
+// window and its text kept over the transition, 800 x 600 at 32 bits per
+// pixel. The game is set up as the program sets it up (InitGame over the
+// kit's resident CHIP.ARC, the machine's text face), the scenes are composed
+// by ComposeScene and the frame is built by UpdateFrame itself, once as is and
+// once after ComposeScene (the frame in which the script has also recomposed
+// the scene). memcpy of one frame's bytes in the same run is the yardstick
+// (BM_MemcpyFrame/32; docs/performance.md keeps the table).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "base/alloc.h"
+#include "base/cfg.h"
+#include "base/vars.h"
+#include "base/wnd_handle.h"
+#include "bench_util.h"
+#include "game/frame.h"
+#include "game/game.h"
+#include "gfx/slots.h"
+#include "kit/arc.h"
+#include "kit/kit.h"
+#include "kit/script_asm.h"
+#include "kit/ui_images.h"
+#include "platform/plat_clock.h"
+#include "scene/layers.h"
+#include "scene/trans.h"
+#include "text/blog.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+
+namespace {
+
+constexpr int32_t W = 800, H = 600;
+constexpr int32_t kCrossFade = 25;
+constexpr uint32_t kTransMs = 2000;
+constexpr int32_t kSpriteW = 300, kSpriteH = 560;
+constexpr int32_t kSpriteX[SPRITE_COUNT] = {20, 250, 480};
+constexpr int32_t kSettleFrames = 5000; // at most, for the window's fade in and the text's reveal
+constexpr int32_t kTextColour = 0;
+constexpr CfgPoint kMsgPos = {92,
+                              410}; // the window at the bottom of the screen, as the demo has it
+
+// A picture with smooth gradients and some noise, as a photograph-like
+// background or sprite has.
+void FillPicture(int32_t slot, int32_t w, int32_t h, uint32_t seed) {
+    Surface* s = GetSlotSurface(slot);
+    std::mt19937 rng(seed);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t n = rng() & 0x0F;
+            uint32_t r = (uint32_t(x) * 255 / w + seed * 40 + n) & 0xFF;
+            uint32_t g = (uint32_t(y) * 255 / h + seed * 70 + n) & 0xFF;
+            uint32_t b = (uint32_t(x + y) * 127 / (w + h) + seed * 20) & 0xFF;
+            WriteSurfacePixel(s, x, y, r << 16 | g << 8 | b);
+        }
+}
+
+// Sprite s (layer s + 1): a figure filling an ellipse of its box, opaque
+// inside, transparent outside, with an edge ramp of 8 pixels.
+void SetSprite(int32_t s, uint32_t seed) {
+    int32_t layer = s + 1;
+    CreateSlot(LayerBaseSlot(layer), kSpriteW, kSpriteH);
+    CreateSlot(SLOT_LAYER_COMPOSE + layer, kSpriteW, kSpriteH);
+    FillPicture(LayerBaseSlot(layer), kSpriteW, kSpriteH, seed);
+    LayerRecord& rec = gLayers[layer];
+    FreeLayerMask(layer);
+    AllocAligned8(size_t(kSpriteW) * kSpriteH, &rec.mask, &rec.maskRaw);
+    double cx = kSpriteW / 2.0, cy = kSpriteH / 2.0;
+    for (int32_t y = 0; y < kSpriteH; ++y)
+        for (int32_t x = 0; x < kSpriteW; ++x) {
+            double dx = (x - cx) / cx, dy = (y - cy) / cy;
+            double inside = (1.0 - (dx * dx + dy * dy)) * cx / 2; // about pixels in
+            rec.mask[size_t(y) * kSpriteW + x] = inside <= 0   ? 0
+                                                 : inside >= 8 ? 255
+                                                               : uint8_t(inside * 255 / 8);
+        }
+    rec.src = {0, 0, kSpriteW, kSpriteH};
+    rec.dst = {kSpriteX[s], H - kSpriteH, kSpriteX[s] + kSpriteW, H};
+    rec.shown = 1;
+}
+
+void SetScene(uint32_t seed) {
+    CreateSlot(LayerBaseSlot(0), W, H);
+    FillPicture(LayerBaseSlot(0), W, H, seed);
+    gLayers[0].src = {0, 0, W, H};
+    gLayers[0].dst = {0, 0, W, H};
+    gLayers[0].shown = 1;
+    for (int32_t s = 0; s < SPRITE_COUNT; ++s)
+        SetSprite(s, seed * 3 + uint32_t(s) + 1);
+}
+
+// A folder holding a kit-made game: the resident pictures and a START script
+// that ends at once.
+std::string WriteGame() {
+    char pattern[] = "/tmp/tessivon-frame-bench-XXXXXX";
+    std::string dir = mkdtemp(pattern);
+    kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript({0xFF})}}};
+    kit::WriteFileBytes(dir + "/RIO.ARC", kit::BuildArc({type}));
+    kit::WriteResidentChipArc(dir + "/CHIP.ARC");
+    return dir;
+}
+
+// The frame the benchmark measures: scene A shown with its message window
+// and text wholly revealed, the window kept over transitions, scene B
+// composed and the cross-fade to it at its middle step.
+struct BusyFrame {
+    std::string dir;
+    int ok = 0;
+
+    BusyFrame() {
+        dir = WriteGame();
+        OpenHeadless(32);
+        gSettings = {};
+        gSettings.InstallType = 2;
+        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", dir.c_str());
+        gSettings.MsgPos = kMsgPos;
+        if (InitGame({}, "START") != 1)
+            return;
+        gScriptVars.v[VAR_KEEP_MSG_WND] = 1;
+        SetScene(1);
+        ComposeScene(0);
+        SwapScenes();
+        // "Three lines of what someone says in the window." in code page 932.
+        StartMsg("\x88\xea\x90\x6c", 0, kTextColour,
+                 "\x82\xb1\x82\xea\x82\xcd\x83\x65\x83\x58\x83\x67\x82\xcc\x95\xb6\x8f\xcd"
+                 "\x82\xc5\x82\xb7\x81\x42\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x82\xcc"
+                 "\x92\x86\x82\xc9\x8e\x4f\x8d\x73\x82\xcc\x95\xb6\x8e\x9a\x82\xaa\x95\xc0"
+                 "\x82\xd4\x81\x42\x83\x4e\x83\x8d\x83\x58\x83\x74\x83\x46\x81\x5b\x83\x68"
+                 "\x82\xcc\x8a\xd4\x82\xe0\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x82\xcd"
+                 "\x8e\x63\x82\xe9\x81\x42\x82\xb1\x82\xea\x82\xaa\x88\xea\x94\xd4\x8f\x64"
+                 "\x82\xa2\x83\x74\x83\x8c\x81\x5b\x83\x80\x82\xc5\x82\xb7\x81\x42");
+        AddBlog(BLOG_MESSAGE, 0, nullptr);
+        ShowMsgWnd();
+        for (int32_t i = 0; i < kSettleFrames && (gMsgWnd.fading || !gMsg.complete); ++i) {
+            PlatSleep(FRAME_STEP_MS);
+            UpdateFrame(FRAME_STEP_MS, INPUT_MODE_MOUSE, PlatGetTime());
+        }
+        SetScene(2);
+        ComposeScene(0);
+        StartTrans(kCrossFade, kTransMs);
+        PlatSleep(kTransMs / 2);
+        UpdateFrame(FRAME_STEP_MS, INPUT_MODE_MOUSE, PlatGetTime());
+        ok = gTrans.active && gMsgWnd.visible && !gMsgWnd.fading && gMsg.complete;
+    }
+    ~BusyFrame() {
+        gTrans = {};
+        ReleaseGame();
+        ReleaseDisplay();
+        PlatShutdown();
+        gSettings = {};
+        std::filesystem::remove_all(dir);
+    }
+};
+
+void RunBusyFrame(benchmark::State& state, bool recompose) {
+    BusyFrame frame;
+    if (!frame.ok) {
+        state.SkipWithError("the frame could not be set up");
+        return;
+    }
+    for (auto _ : state) {
+        if (recompose)
+            ComposeScene(0);
+        UpdateFrame(FRAME_STEP_MS, INPUT_MODE_MOUSE, PlatGetTime());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("cross-fade step " + std::to_string(gTrans.progress));
+    state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
+}
+
+void BM_BusyFrame(benchmark::State& state) {
+    RunBusyFrame(state, false);
+}
+BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BusyFrameRecomposed(benchmark::State& state) {
+    RunBusyFrame(state, true);
+}
+BENCHMARK(BM_BusyFrameRecomposed)->Unit(benchmark::kMicrosecond);
+
+} // namespace
