@@ -159,6 +159,14 @@ struct BusyFrame {
     }
 };
 
+// One measured frame; kept out of line so that a profiler can tell it from
+// the set-up (valgrind --tool=callgrind --toggle-collect='*BuildFrame*').
+[[gnu::noinline]] void BuildFrame(bool recompose) {
+    if (recompose)
+        ComposeScene(0);
+    UpdateFrame(FRAME_STEP_MS, INPUT_MODE_MOUSE, PlatGetTime());
+}
+
 void RunBusyFrame(benchmark::State& state, bool recompose) {
     BusyFrame frame;
     if (!frame.ok) {
@@ -166,9 +174,7 @@ void RunBusyFrame(benchmark::State& state, bool recompose) {
         return;
     }
     for (auto _ : state) {
-        if (recompose)
-            ComposeScene(0);
-        UpdateFrame(FRAME_STEP_MS, INPUT_MODE_MOUSE, PlatGetTime());
+        BuildFrame(recompose);
         benchmark::ClobberMemory();
     }
     state.SetLabel("cross-fade step " + std::to_string(gTrans.progress));
