@@ -17,7 +17,8 @@ namespace gametest {
 // Opens the headless display at 32 bits, resets the settings to a type 2
 // install in tmp, and writes tmp's CHIP.ARC with the resident pictures and
 // extra. Result: 1, or 0 when the archive could not be written.
-inline int OpenInstall(const testutil::TempDir& tmp, const std::vector<kit::ChipEntry>& extra = {}) {
+inline int OpenInstall(const testutil::TempDir& tmp,
+                       const std::vector<kit::ChipEntry>& extra = {}) {
     gfxtest::OpenDisplay(32);
     gSettings = {};
     gSettings.InstallType = 2;
