@@ -14,29 +14,6 @@
 
 namespace {
 
-// PNG or PNG@X,Y.
-bool SplitPicture(const std::string& arg, std::string* path, uint32_t* x, uint32_t* y) {
-    size_t at = arg.rfind('@');
-    *path = arg.substr(0, at);
-    *x = 0;
-    *y = 0;
-    if (at == std::string::npos) {
-        return true;
-    }
-    std::string pos = arg.substr(at + 1);
-    size_t comma = pos.find(',');
-    long long px;
-    long long py;
-    if (comma == std::string::npos || !ParseInt(pos.substr(0, comma), &px) ||
-        !ParseInt(pos.substr(comma + 1), &py) || px < 0 || py < 0 || px > INT32_MAX ||
-        py > INT32_MAX) {
-        return false;
-    }
-    *x = static_cast<uint32_t>(px);
-    *y = static_cast<uint32_t>(py);
-    return true;
-}
-
 std::vector<std::string> SplitList(const std::string& text, char sep) {
     std::vector<std::string> out;
     size_t start = 0;
@@ -80,7 +57,7 @@ int RunEffect(const std::vector<std::string>& args) {
             std::string path;
             uint32_t x;
             uint32_t y;
-            if (!SplitPicture(picture, &path, &x, &y)) {
+            if (!SplitPicturePosition(picture, INT32_MAX, &path, &x, &y)) {
                 return Usage("effect: bad position in " + picture + " (PNG@X,Y)");
             }
             kit::PngImage png;

@@ -46,29 +46,6 @@ std::string ParseImageArgs(const std::vector<std::string>& args, bool allowDepth
     return "";
 }
 
-// PICTURE or PICTURE@X,Y: the file and the image's position.
-bool SplitPosition(const std::string& arg, std::string* path, uint32_t* x, uint32_t* y) {
-    size_t at = arg.rfind('@');
-    *path = arg.substr(0, at);
-    *x = 0;
-    *y = 0;
-    if (at == std::string::npos) {
-        return true;
-    }
-    std::string pos = arg.substr(at + 1);
-    size_t comma = pos.find(',');
-    long long px;
-    long long py;
-    if (comma == std::string::npos || !ParseInt(pos.substr(0, comma), &px) ||
-        !ParseInt(pos.substr(comma + 1), &py) || px < 0 || py < 0 || px > UINT32_MAX ||
-        py > UINT32_MAX) {
-        return false;
-    }
-    *x = static_cast<uint32_t>(px);
-    *y = static_cast<uint32_t>(py);
-    return true;
-}
-
 int WriteImageFile(const ImageArgs& parsed, const std::vector<kit::QipImageSource>& images,
                    int bpp) {
     kit::QipOptions options;
@@ -101,7 +78,7 @@ int RunQip(const std::vector<std::string>& args) {
         std::string path;
         uint32_t x;
         uint32_t y;
-        if (!SplitPosition(arg, &path, &x, &y)) {
+        if (!SplitPicturePosition(arg, UINT32_MAX, &path, &x, &y)) {
             return Usage("qip: bad position in " + arg + " (PNG@X,Y)");
         }
         kit::PngImage png;

@@ -1,6 +1,7 @@
 // Commands of tessivon-kit, one group per file, and the helpers they share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ int Usage(const std::string& problem);
 // Prints the message; returns kExitFailure.
 int Fail(const std::string& message);
 bool ParseInt(const std::string& text, long long* value);
+// Splits PICTURE or PICTURE@X,Y into the file and its position (0,0 without
+// one). False when the position is not two whole numbers from 0 to limit.
+bool SplitPicturePosition(const std::string& arg, long long limit, std::string* path, uint32_t* x,
+                          uint32_t* y);
 
 // Image files from PNG pictures (kit_images.cpp).
 int RunQip(const std::vector<std::string>& args);

@@ -102,6 +102,28 @@ bool ParseInt(const std::string& text, long long* value) {
     return *end == '\0';
 }
 
+bool SplitPicturePosition(const std::string& arg, long long limit, std::string* path, uint32_t* x,
+                          uint32_t* y) {
+    size_t at = arg.rfind('@');
+    *path = arg.substr(0, at);
+    *x = 0;
+    *y = 0;
+    if (at == std::string::npos) {
+        return true;
+    }
+    std::string pos = arg.substr(at + 1);
+    size_t comma = pos.find(',');
+    long long px;
+    long long py;
+    if (comma == std::string::npos || !ParseInt(pos.substr(0, comma), &px) ||
+        !ParseInt(pos.substr(comma + 1), &py) || px < 0 || py < 0 || px > limit || py > limit) {
+        return false;
+    }
+    *x = static_cast<uint32_t>(px);
+    *y = static_cast<uint32_t>(py);
+    return true;
+}
+
 namespace {
 
 bool ParseIntList(const std::string& text, std::vector<int32_t>* values) {

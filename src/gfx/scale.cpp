@@ -137,6 +137,25 @@ template <int Standard> inline uint32_t JoinLanes(uint32_t m, const ScaleLayout&
         p |= ((m >> (8 * c) & 0xFF) << l.shift[c]) & l.mask[c];
     return p;
 }
+
+// Stores the dw pixels of one output row from mix(i), which gives pixel i's
+// channels in 32-bit lanes (blue first); with the standard 32-bit layout
+// four pixels are packed and stored at once (their fourth byte is 0).
+template <int Bytes, int Standard, typename Mix>
+inline void StoreMixedRow(uint8_t* out, int32_t dw, const ScaleLayout& l, Mix mix) {
+    int32_t i = 0;
+    if (Standard && Bytes == 4) {
+        for (; i + 4 <= dw; i += 4, out += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
+                                              _mm_packs_epi32(mix(i + 2), mix(i + 3))));
+    }
+    for (; i < dw; ++i, out += Bytes) {
+        __m128i v = mix(i);
+        v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+        StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
+    }
+}
 #endif
 
 // The bilinear mix of single pixels (no blocks, no alpha plane, no key) over
@@ -231,18 +250,7 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
                 return _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(_mm_castsi128_ps(upper[i]), viy),
                                                   _mm_mul_ps(_mm_castsi128_ps(lower[i]), vy)));
             };
-            int32_t i = 0;
-            if (Standard && Bytes == 4) {
-                for (; i + 4 <= dw; i += 4, out += 16)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                                     _mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
-                                                      _mm_packs_epi32(mix(i + 2), mix(i + 3))));
-            }
-            for (; i < dw; ++i, out += Bytes) {
-                __m128i v = mix(i);
-                v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-                StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
-            }
+            StoreMixedRow<Bytes, Standard>(out, dw, l, mix);
             continue;
         }
         // Truncating: per channel T = a (1 - x) + b x above and B likewise
@@ -259,19 +267,7 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
             __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(d, low8), vy), 8);
             return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 6), hi), lo), 20);
         };
-        int32_t i = 0;
-        if (Standard && Bytes == 4) {
-            // Four pixels packed and stored at once (their fourth byte is 0).
-            for (; i + 4 <= dw; i += 4, out += 16)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                                 _mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
-                                                  _mm_packs_epi32(mix(i + 2), mix(i + 3))));
-        }
-        for (; i < dw; ++i, out += Bytes) {
-            __m128i v = mix(i);
-            v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-            StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
-        }
+        StoreMixedRow<Bytes, Standard>(out, dw, l, mix);
     }
 #else
     constexpr uint32_t kOne = SCALE_FIX_ONE;

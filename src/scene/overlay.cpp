@@ -301,34 +301,30 @@ void StartSmallScreenScroll(int32_t x, int32_t y, uint32_t ms, uint32_t now) {
     }
 }
 
+// One step of a timed pan: r (w x h) at its point t ms into the ms the pan
+// takes, or at the end when the small screen is hidden. 1 while the pan goes
+// on, 0 once it has arrived.
+int32_t StepPan(SlotRect* r, int32_t w, int32_t h, uint32_t t, uint32_t ms, int32_t fromX,
+                int32_t dx, int32_t fromY, int32_t dy, int32_t shown) {
+    double f = shown ? PanFraction(t, ms) : 1.0;
+    r->left = PanAt(fromX, dx, f);
+    r->top = PanAt(fromY, dy, f);
+    r->right = r->left + w;
+    r->bottom = r->top + h;
+    return f < 1.0;
+}
+
 void UpdateViewPan() {
     SmallScreenState& ss = gSmallScreen;
     uint32_t now = PlatGetTime();
-    int32_t w = Width(ss.dst);
-    int32_t h = Height(ss.dst);
-    if (ss.scrolling) {
-        uint32_t t = now - ss.scrollStart;
-        double f = ss.shown ? PanFraction(t, ss.scrollMs) : 1.0;
-        ss.src.left = PanAt(ss.scrollFromX, ss.scrollDx, f);
-        ss.src.top = PanAt(ss.scrollFromY, ss.scrollDy, f);
-        ss.src.right = ss.src.left + w;
-        ss.src.bottom = ss.src.top + h;
-        if (f >= 1.0) {
-            ss.scrolling = 0;
-        }
+    if (ss.scrolling &&
+        !StepPan(&ss.src, Width(ss.dst), Height(ss.dst), now - ss.scrollStart, ss.scrollMs,
+                 ss.scrollFromX, ss.scrollDx, ss.scrollFromY, ss.scrollDy, ss.shown)) {
+        ss.scrolling = 0;
     }
-    w = Width(ss.src);
-    h = Height(ss.src);
-    if (ss.moving) {
-        uint32_t t = now - ss.moveStart;
-        double f = ss.shown ? PanFraction(t, ss.moveMs) : 1.0;
-        ss.dst.left = PanAt(ss.moveFromX, ss.moveDx, f);
-        ss.dst.top = PanAt(ss.moveFromY, ss.moveDy, f);
-        ss.dst.right = ss.dst.left + w;
-        ss.dst.bottom = ss.dst.top + h;
-        if (f >= 1.0) {
-            ss.moving = 0;
-        }
+    if (ss.moving && !StepPan(&ss.dst, Width(ss.src), Height(ss.src), now - ss.moveStart, ss.moveMs,
+                              ss.moveFromX, ss.moveDx, ss.moveFromY, ss.moveDy, ss.shown)) {
+        ss.moving = 0;
     }
 }
 

@@ -70,10 +70,36 @@ OpResult Fail(ScriptCtx& ctx, const char* file) {
     return OP_FAIL;
 }
 
-// An instruction of no operands but its trailing byte.
-int ReadNoOperands(OperandReader& r, ScriptCtx& ctx) {
+// Ends the operands of an instruction whose last byte is a spare one.
+int FinishAfterTrailingByte(OperandReader& r, ScriptCtx& ctx) {
     SkipTrailingByte(r);
     return FinishOperands(r, ctx);
+}
+
+// An instruction of no operands but its trailing byte: `act` does its work.
+OpResult RunBare(ScriptCtx& ctx, void (*act)()) {
+    OperandReader r = BeginOperands();
+    if (!FinishAfterTrailingByte(r, ctx)) {
+        return OP_FAIL;
+    }
+    act();
+    return CompleteOp(r, ctx, OP_CONTINUE);
+}
+
+// A named picture and its position: each coordinate is a constant or, where
+// its bit of `flags` (1 for x, 2 for y) is set, the variable it names.
+void ReadPlacedPic(OperandReader& r, const char* name, int16_t xc, int16_t yc, uint8_t flags,
+                   int32_t* x, int32_t* y) {
+    CheckName(r, name);
+    *x = ResolvePos(r, xc, flags & 1);
+    *y = ResolvePos(r, yc, flags & 2);
+}
+
+// A sprite overlay's number must name one of them.
+void CheckSprite(OperandReader& r, int32_t sprite) {
+    if (sprite < 0 || sprite >= SPRITE_OVERLAY_COUNT) {
+        r.damaged = 1;
+    }
 }
 
 OpResult RunShake(ScriptCtx& ctx) {
@@ -81,8 +107,7 @@ OpResult RunShake(ScriptCtx& ctx) {
     int32_t type = ReadS8(r);
     int32_t count = ReadS8(r);
     int32_t param = ReadS16(r);
-    SkipTrailingByte(r);
-    if (!FinishOperands(r, ctx)) {
+    if (!FinishAfterTrailingByte(r, ctx)) {
         return OP_FAIL;
     }
     if (gMsg.skip || gMsg.readSkip || GetEffectSkip()) {
@@ -100,13 +125,10 @@ OpResult RunShake(ScriptCtx& ctx) {
 }
 
 OpResult RunShakeOff(ScriptCtx& ctx) {
-    OperandReader r = BeginOperands();
-    if (!ReadNoOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    StopShake();
-    InvalidateMsgWnd();
-    return CompleteOp(r, ctx, OP_CONTINUE);
+    return RunBare(ctx, [] {
+        StopShake();
+        InvalidateMsgWnd();
+    });
 }
 
 OpResult RunFlash(ScriptCtx& ctx) {
@@ -115,8 +137,7 @@ OpResult RunFlash(ScriptCtx& ctx) {
     uint8_t peak = ReadU8(r);
     uint8_t additive = ReadU8(r);
     uint32_t colour = ReadU32(r);
-    SkipTrailingByte(r);
-    if (!FinishOperands(r, ctx)) {
+    if (!FinishAfterTrailingByte(r, ctx)) {
         return OP_FAIL;
     }
     StartFlash(step, peak, additive, colour, GetEffectSkip() == 0);
@@ -124,14 +145,11 @@ OpResult RunFlash(ScriptCtx& ctx) {
 }
 
 OpResult RunFlashOff(ScriptCtx& ctx) {
-    OperandReader r = BeginOperands();
-    if (!ReadNoOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    StopFlash();
-    RedrawMsgText(1);
-    InvalidateMsgBackground();
-    return CompleteOp(r, ctx, OP_CONTINUE);
+    return RunBare(ctx, [] {
+        StopFlash();
+        RedrawMsgText(1);
+        InvalidateMsgBackground();
+    });
 }
 
 OpResult RunOverlayPic(ScriptCtx& ctx) {
@@ -140,9 +158,9 @@ OpResult RunOverlayPic(ScriptCtx& ctx) {
     int16_t xc = ReadS16(r);
     int16_t yc = ReadS16(r);
     const char* name = ReadStr(r);
-    CheckName(r, name);
-    int32_t x = ResolvePos(r, xc, flags & 1);
-    int32_t y = ResolvePos(r, yc, flags & 2);
+    int32_t x = 0;
+    int32_t y = 0;
+    ReadPlacedPic(r, name, xc, yc, flags, &x, &y);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -154,12 +172,7 @@ OpResult RunOverlayPic(ScriptCtx& ctx) {
 }
 
 OpResult RunOverlayPicFree(ScriptCtx& ctx) {
-    OperandReader r = BeginOperands();
-    if (!ReadNoOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    FreeOverlayPic();
-    return CompleteOp(r, ctx, OP_CONTINUE);
+    return RunBare(ctx, FreeOverlayPic);
 }
 
 // The three timed instructions of the overlay and the small screen: a
@@ -175,6 +188,26 @@ void ReadPan(OperandReader& r, PanOperands* p) {
     p->y = ReadS16(r);
     p->ms = ReadU32(r);
     SkipTrailingByte(r);
+}
+
+// The small screen's move and scroll: both start from now, end the frame and
+// hide the message window. A scroll's target must keep the window inside its
+// picture all the way (`mustFit`).
+OpResult RunSmallScreenPan(ScriptCtx& ctx, int mustFit,
+                           void (*start)(int32_t, int32_t, uint32_t, uint32_t)) {
+    OperandReader r = BeginOperands();
+    PanOperands p;
+    ReadPan(r, &p);
+    if (mustFit && !SmallScreenWindowFits(p.x, p.y)) {
+        r.damaged = 1;
+    }
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    start(p.x, p.y, p.ms, PlatGetTime());
+    OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
+    HideMsgWnd();
+    return result;
 }
 
 OpResult RunOverlayPicMove(ScriptCtx& ctx) {
@@ -195,9 +228,9 @@ OpResult RunSmallScreen(ScriptCtx& ctx) {
     uint32_t partMask = ReadU32(r);
     uint8_t flags = ReadU8(r);
     const char* name = ReadStr(r);
-    CheckName(r, name);
-    int32_t x = ResolvePos(r, xc, flags & 1);
-    int32_t y = ResolvePos(r, yc, flags & 2);
+    int32_t x = 0;
+    int32_t y = 0;
+    ReadPlacedPic(r, name, xc, yc, flags, &x, &y);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -211,8 +244,7 @@ OpResult RunSmallScreen(ScriptCtx& ctx) {
 OpResult RunSmallScreenShow(ScriptCtx& ctx) {
     OperandReader r = BeginOperands();
     uint8_t shown = ReadU8(r);
-    SkipTrailingByte(r);
-    if (!FinishOperands(r, ctx)) {
+    if (!FinishAfterTrailingByte(r, ctx)) {
         return OP_FAIL;
     }
     ShowSmallScreen(shown);
@@ -225,8 +257,7 @@ OpResult RunSmallScreenWindow(ScriptCtx& ctx) {
     int16_t y = ReadS16(r);
     int16_t width = ReadS16(r);
     int16_t height = ReadS16(r);
-    SkipTrailingByte(r);
-    if (!FinishOperands(r, ctx)) {
+    if (!FinishAfterTrailingByte(r, ctx)) {
         return OP_FAIL;
     }
     if (!SetSmallScreenWindow(x, y, width, height)) {
@@ -237,33 +268,11 @@ OpResult RunSmallScreenWindow(ScriptCtx& ctx) {
 }
 
 OpResult RunSmallScreenMove(ScriptCtx& ctx) {
-    OperandReader r = BeginOperands();
-    PanOperands p;
-    ReadPan(r, &p);
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    StartSmallScreenMove(p.x, p.y, p.ms, PlatGetTime());
-    OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
-    HideMsgWnd();
-    return result;
+    return RunSmallScreenPan(ctx, 0, StartSmallScreenMove);
 }
 
 OpResult RunSmallScreenScroll(ScriptCtx& ctx) {
-    OperandReader r = BeginOperands();
-    PanOperands p;
-    ReadPan(r, &p);
-    // The window must stay inside its picture all the way.
-    if (!SmallScreenWindowFits(p.x, p.y)) {
-        r.damaged = 1;
-    }
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    StartSmallScreenScroll(p.x, p.y, p.ms, PlatGetTime());
-    OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
-    HideMsgWnd();
-    return result;
+    return RunSmallScreenPan(ctx, 1, StartSmallScreenScroll);
 }
 
 OpResult RunSpriteOverlay(ScriptCtx& ctx) {
@@ -273,9 +282,7 @@ OpResult RunSpriteOverlay(ScriptCtx& ctx) {
     int16_t y = ReadS16(r);
     const char* name = ReadStr(r);
     CheckName(r, name);
-    if (sprite < 0 || sprite >= SPRITE_OVERLAY_COUNT) {
-        r.damaged = 1;
-    }
+    CheckSprite(r, sprite);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -290,11 +297,8 @@ OpResult RunSpriteOverlayShow(ScriptCtx& ctx) {
     OperandReader r = BeginOperands();
     int32_t sprite = ReadS8(r);
     uint8_t shown = ReadU8(r);
-    SkipTrailingByte(r);
-    if (sprite < 0 || sprite >= SPRITE_OVERLAY_COUNT) {
-        r.damaged = 1;
-    }
-    if (!FinishOperands(r, ctx)) {
+    CheckSprite(r, sprite);
+    if (!FinishAfterTrailingByte(r, ctx)) {
         return OP_FAIL;
     }
     ShowSpriteOverlay(sprite, shown);
@@ -314,12 +318,7 @@ OpResult RunLoadFace(ScriptCtx& ctx) {
 }
 
 OpResult RunFreeFace(ScriptCtx& ctx) {
-    OperandReader r = BeginOperands();
-    if (!ReadNoOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    FreeFace();
-    return CompleteOp(r, ctx, OP_CONTINUE);
+    return RunBare(ctx, FreeFace);
 }
 
 } // namespace

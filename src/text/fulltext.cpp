@@ -46,21 +46,8 @@ int32_t RowY(int32_t row) {
 void BlendPageRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!gFullTextAlpha)
         return;
-    BlendPos pos{x, y};
-    BlendSize size{w, h};
-    if (pos.x < 0) {
-        size.w += pos.x;
-        pos.x = 0;
-    }
-    if (pos.y < 0) {
-        size.h += pos.y;
-        pos.y = 0;
-    }
-    if (size.w <= 0 || size.h <= 0)
-        return;
     MaskPlane mask{gFullTextAlpha, SCREEN_WIDTH, SCREEN_HEIGHT};
-    BlendSurface(size, pos, pos, SLOT_NVL_PAGE, SLOT_NVL_PAGE, SLOT_NVL_TEXT, pos, 0, &mask,
-                 BLEND_MASK);
+    BlendTextRectThrough(SLOT_NVL_PAGE, SLOT_NVL_TEXT, mask, x, y, w, h);
 }
 
 void ClearPageText() {

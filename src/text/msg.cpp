@@ -62,22 +62,7 @@ void BlendTextRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!gMsgWnd.textAlpha)
         return;
     MaskPlane mask{gMsgWnd.textAlpha, MSG_WND_WIDTH, MSG_WND_HEIGHT};
-    BlendSize size{w, h};
-    BlendPos pos{x, y};
-    // The blend clips against the destination only, and the destination is
-    // as large as the text layer; a rectangle that starts left or above is
-    // cut here.
-    if (pos.x < 0) {
-        size.w += pos.x;
-        pos.x = 0;
-    }
-    if (pos.y < 0) {
-        size.h += pos.y;
-        pos.y = 0;
-    }
-    if (size.w <= 0 || size.h <= 0)
-        return;
-    BlendSurface(size, pos, pos, SLOT_MSGWND, SLOT_MSGWND, SLOT_MSGTEXT, pos, 0, &mask, BLEND_MASK);
+    BlendTextRectThrough(SLOT_MSGWND, SLOT_MSGTEXT, mask, x, y, w, h);
 }
 
 void ClearTextLayer() {

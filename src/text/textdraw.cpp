@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/glyph.h"
 #include "gfx/gradient.h"
@@ -155,4 +156,21 @@ int32_t DrawTextLine(int32_t slot, int32_t colour, int32_t x, int32_t y, int32_t
         i += size;
     }
     return bottom - y;
+}
+
+void BlendTextRectThrough(int32_t dstSlot, int32_t textSlot, const MaskPlane& mask, int32_t x,
+                          int32_t y, int32_t w, int32_t h) {
+    BlendPos pos{x, y};
+    BlendSize size{w, h};
+    if (pos.x < 0) {
+        size.w += pos.x;
+        pos.x = 0;
+    }
+    if (pos.y < 0) {
+        size.h += pos.y;
+        pos.y = 0;
+    }
+    if (size.w <= 0 || size.h <= 0)
+        return;
+    BlendSurface(size, pos, pos, dstSlot, dstSlot, textSlot, pos, 0, &mask, BLEND_MASK);
 }

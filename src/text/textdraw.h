@@ -14,6 +14,8 @@
 
 #include "platform/plat_glyph.h"
 
+struct MaskPlane;
+
 // Anti-aliased text on. Once 0 it stays 0 for the rest of the run.
 extern int32_t gAntialiasText;
 // Plain-mode colours of the colour codes, as COLORREF 0x00BBGGRR; code 7 is
@@ -54,3 +56,10 @@ void ExpandGlyphAlpha(uint8_t* alpha, int32_t alphaW, int32_t alphaH, int32_t x,
 int32_t DrawTextLine(int32_t slot, int32_t colour, int32_t x, int32_t y, int32_t cellW,
                      int32_t cellH, const char* face, const char* text, uint8_t* alpha,
                      size_t alphaSize, const uint8_t* codes);
+
+// Blends the rectangle (x, y, w, h) of textSlot into dstSlot at the same
+// place, through mask (the text's alpha buffer, as large as textSlot). The
+// blend clips against the destination's far edges only, so the part left of
+// or above the origin is cut off here first; an empty rest draws nothing.
+void BlendTextRectThrough(int32_t dstSlot, int32_t textSlot, const MaskPlane& mask, int32_t x,
+                          int32_t y, int32_t w, int32_t h);

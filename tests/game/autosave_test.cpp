@@ -1,7 +1,7 @@
 // Auto saves in a running game on the headless display: the rotation through
 // the three files, the dropped duplicate, the waits for the text and the
 // transition, the newest-save rule and the readers of damaged files.
-#include "gfx/display_fixture.h"
+#include "game/install_fixture.h"
 #include "test_util.h"
 
 #include <chrono>
@@ -35,11 +35,7 @@ namespace {
 struct AutoSaveTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
-        gfxtest::OpenDisplay(32);
-        gSettings = {};
-        gSettings.InstallType = 2;
-        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", kit::SceneChipEntries()), 1);
+        ASSERT_EQ(gametest::OpenInstall(tmp, kit::SceneChipEntries()), 1);
         kit::Bytes plain;
         std::string error;
         // Every frame moves the script one instruction on.
@@ -54,8 +50,7 @@ struct AutoSaveTest : ::testing::Test {
     }
     void TearDown() override {
         ReleaseGame();
-        gSettings = {};
-        gfxtest::CloseDisplay();
+        gametest::CloseInstall();
     }
     static void Step() {
         RunScript({}, INPUT_MODE_MOUSE, PlatGetTime());

@@ -2,7 +2,7 @@
 // loader and its keyboard moves, the pointer and keys picked through the
 // input handlers into the script's variables, and a game saved during a
 // looping effect, rain and a region wait that loads back the same.
-#include "gfx/display_fixture.h"
+#include "game/install_fixture.h"
 #include "test_util.h"
 
 #include <algorithm>
@@ -79,11 +79,7 @@ std::vector<kit::ChipEntry> FxChipEntries(const kit::TblSource& table) {
 struct FxGameTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
-        gfxtest::OpenDisplay(32);
-        gSettings = {};
-        gSettings.InstallType = 2;
-        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", FxChipEntries(RoomTable())), 1);
+        ASSERT_EQ(gametest::OpenInstall(tmp, FxChipEntries(RoomTable())), 1);
         kit::EffectAnimSource spark{"spark", {}, {}};
         for (uint32_t f = 0; f < 4; f++) {
             spark.frames.push_back(kit::DrawSolid(30, 20, f * 3, 0, 0x402000 + f * 0x303030));
@@ -92,10 +88,7 @@ struct FxGameTest : ::testing::Test {
         }
         ASSERT_EQ(kit::WriteFileBytes(tmp / "effect.arc", kit::BuildEffectArc({spark})), 1);
     }
-    void TearDown() override {
-        gSettings = {};
-        gfxtest::CloseDisplay();
-    }
+    void TearDown() override { gametest::CloseInstall(); }
     void WriteStart(const std::string& source) {
         kit::Bytes plain;
         std::string error;

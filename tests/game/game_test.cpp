@@ -1,7 +1,7 @@
 // Game set-up, teardown and the return to the title on the headless display
 // with the kit's resident CHIP.ARC; the off-loop redraw, the menu background
 // and the scene thumbnail capture.
-#include "gfx/display_fixture.h"
+#include "game/install_fixture.h"
 #include "test_util.h"
 
 #include <algorithm>
@@ -49,17 +49,10 @@ namespace {
 struct GameTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
-        gfxtest::OpenDisplay(32);
-        gSettings = {};
-        gSettings.InstallType = 2;
-        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
+        ASSERT_EQ(gametest::OpenInstall(tmp), 1);
         WriteScripts(true);
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC"), 1);
     }
-    void TearDown() override {
-        gSettings = {};
-        gfxtest::CloseDisplay();
-    }
+    void TearDown() override { gametest::CloseInstall(); }
     void WriteScripts(bool withTitle) {
         kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript({0xFF})}}};
         if (withTitle) {

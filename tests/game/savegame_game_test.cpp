@@ -1,7 +1,7 @@
 // Game saves in a running game on the headless display: a save and load
 // that reloads the layers' pictures from the kit's CHIP.ARC, and the script's
 // quick save and quick load.
-#include "gfx/display_fixture.h"
+#include "game/install_fixture.h"
 #include "test_util.h"
 
 #include <cstring>
@@ -29,17 +29,8 @@ constexpr uint8_t kOpNextFrame = 0x8D;
 
 struct SaveGameGameTest : ::testing::Test {
     testutil::TempDir tmp;
-    void SetUp() override {
-        gfxtest::OpenDisplay(32);
-        gSettings = {};
-        gSettings.InstallType = 2;
-        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", kit::SceneChipEntries()), 1);
-    }
-    void TearDown() override {
-        gSettings = {};
-        gfxtest::CloseDisplay();
-    }
+    void SetUp() override { ASSERT_EQ(gametest::OpenInstall(tmp, kit::SceneChipEntries()), 1); }
+    void TearDown() override { gametest::CloseInstall(); }
     // Assembles the source into START of RIO.ARC; the decoded bytes in *plain.
     void WriteStart(const std::string& source, kit::Bytes* plain) {
         std::string error;

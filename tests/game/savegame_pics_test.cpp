@@ -4,7 +4,7 @@
 // and records, and saves again to the same blocks; records the engine never
 // leaves (windows outside their picture, phases outside their tables, places
 // past every coordinate) and pictures that changed since are refused.
-#include "gfx/display_fixture.h"
+#include "game/install_fixture.h"
 #include "test_util.h"
 
 #include <cstring>
@@ -55,11 +55,7 @@ void PutU32(kit::Bytes& b, size_t at, uint32_t v) {
 struct SavePicsTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
-        gfxtest::OpenDisplay(32);
-        gSettings = {};
-        gSettings.InstallType = 2;
-        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", Entries()), 1);
+        ASSERT_EQ(gametest::OpenInstall(tmp, Entries()), 1);
         kit::Bytes plain;
         std::string error;
         ASSERT_EQ(kit::AssembleScriptText(R"(
@@ -91,8 +87,7 @@ struct SavePicsTest : ::testing::Test {
     }
     void TearDown() override {
         ReleaseGame();
-        gSettings = {};
-        gfxtest::CloseDisplay();
+        gametest::CloseInstall();
     }
     // Frames of the game loop's script and frame update.
     static void RunFrames(int frames) {

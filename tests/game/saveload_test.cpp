@@ -3,7 +3,7 @@
 // titles and summaries read from saves (and from damaged files), the
 // screen's frames against the kit's own composition, and saving and loading
 // through the keys.
-#include "gfx/display_fixture.h"
+#include "game/install_fixture.h"
 #include "test_util.h"
 
 #include <cstring>
@@ -146,14 +146,10 @@ TEST(SaveLoadSummary, LinesEndAtBreaksAndAfterFortyEightBytes) {
 struct SaveLoadTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
-        gfxtest::OpenDisplay(32);
-        gSettings = {};
-        gSettings.InstallType = 2;
-        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
         std::vector<kit::ChipEntry> chip = kit::SceneChipEntries();
         std::vector<kit::ChipEntry> sl = kit::SaveLoadChipEntries();
         chip.insert(chip.end(), sl.begin(), sl.end());
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", chip), 1);
+        ASSERT_EQ(gametest::OpenInstall(tmp, chip), 1);
         kit::Bytes plain;
         std::string error;
         ASSERT_EQ(kit::AssembleScriptText(R"(
@@ -175,8 +171,7 @@ struct SaveLoadTest : ::testing::Test {
         if (gSaveLoad.loaded)
             CloseSaveLoad(0);
         ReleaseGame();
-        gSettings = {};
-        gfxtest::CloseDisplay();
+        gametest::CloseInstall();
     }
     // Frames of the program's loop without the input.
     static void RunFrames(int n) {

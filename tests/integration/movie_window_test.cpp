@@ -48,24 +48,16 @@ struct MovieWindowRun : xvfb::WindowRun {
         xvfb::WindowRun::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        kit::Bytes plain;
-        std::string error;
-        ASSERT_EQ(kit::AssembleScriptText("OP_BG 0, 0, 0, 0, \"BG01\"\n"
-                                          "OP_TRANS 0, 0\n"
-                                          "OP_MOVIE 1, \"clip.avi\"\n"
-                                          "idle:\n"
-                                          "OP_WAIT 10000\n"
-                                          "OP_JUMP idle\n",
-                                          &plain, &error),
-                  1)
-            << error;
-        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
-        ASSERT_EQ(kit::WriteFileBytes(dir / "RIO.ARC", kit::BuildArc({type})), 1);
-        ASSERT_EQ(kit::WriteResidentChipArc(dir / "CHIP.ARC", kit::SceneChipEntries()), 1);
-        ASSERT_EQ(kit::WriteMovieClip(dir / "clip.avi", Clip(), &error), 1) << error;
         kit::RegSection section;
-        kit::SetInstallValues(section, 2, dir.path, dir.path);
-        ASSERT_EQ(kit::SetSettingNumbers(section, "WndPos", {kWndX, kWndY}), 1);
+        ASSERT_NO_FATAL_FAILURE(WriteWindowGame("OP_BG 0, 0, 0, 0, \"BG01\"\n"
+                                                "OP_TRANS 0, 0\n"
+                                                "OP_MOVIE 1, \"clip.avi\"\n"
+                                                "idle:\n"
+                                                "OP_WAIT 10000\n"
+                                                "OP_JUMP idle\n",
+                                                kit::SceneChipEntries(), kWndX, kWndY, &section));
+        std::string error;
+        ASSERT_EQ(kit::WriteMovieClip(dir / "clip.avi", Clip(), &error), 1) << error;
         ASSERT_EQ(kit::SetSettingNumbers(section, "SystemDraw", {1}), 1);
         ASSERT_EQ(kit::WriteRegFile(Store(), section), 1);
     }

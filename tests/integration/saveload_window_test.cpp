@@ -52,31 +52,22 @@ struct SaveLoadWindowRun : xvfb::WindowRun {
             return;
         // Each answered message changes the background: day, night (saved
         // there), day again.
-        kit::Bytes plain;
-        std::string error;
-        ASSERT_EQ(kit::AssembleScriptText("OP_BG 0, 0, 0, 0, \"BG01\"\n"
-                                          "OP_TRANS 0, 0\n"
-                                          "OP_TEXT 1, 0, \"はじめ\"\n"
-                                          "OP_BG 0, 0, 0, 0, \"BG02\"\n"
-                                          "OP_TRANS 0, 0\n"
-                                          "OP_TEXT 2, 0, \"セーブする\"\n"
-                                          "OP_BG 0, 0, 0, 0, \"BG01\"\n"
-                                          "OP_TRANS 0, 0\n"
-                                          "last:\n"
-                                          "OP_TEXT 3, 0, \"ロードする\"\n"
-                                          "OP_JUMP last\n",
-                                          &plain, &error),
-                  1)
-            << error;
-        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
-        ASSERT_EQ(kit::WriteFileBytes(dir / "RIO.ARC", kit::BuildArc({type})), 1);
         std::vector<kit::ChipEntry> chip = kit::SceneChipEntries();
         for (kit::ChipEntry& e : kit::SaveLoadChipEntries())
             chip.push_back(e);
-        ASSERT_EQ(kit::WriteResidentChipArc(dir / "CHIP.ARC", chip), 1);
         kit::RegSection section;
-        kit::SetInstallValues(section, 2, dir.path, dir.path);
-        ASSERT_EQ(kit::SetSettingNumbers(section, "WndPos", {kWndX, kWndY}), 1);
+        ASSERT_NO_FATAL_FAILURE(WriteWindowGame("OP_BG 0, 0, 0, 0, \"BG01\"\n"
+                                                "OP_TRANS 0, 0\n"
+                                                "OP_TEXT 1, 0, \"はじめ\"\n"
+                                                "OP_BG 0, 0, 0, 0, \"BG02\"\n"
+                                                "OP_TRANS 0, 0\n"
+                                                "OP_TEXT 2, 0, \"セーブする\"\n"
+                                                "OP_BG 0, 0, 0, 0, \"BG01\"\n"
+                                                "OP_TRANS 0, 0\n"
+                                                "last:\n"
+                                                "OP_TEXT 3, 0, \"ロードする\"\n"
+                                                "OP_JUMP last\n",
+                                                chip, kWndX, kWndY, &section));
         // The right button opens the popup menu; text shows at once; the
         // system pointer stands for the game cursor (the screenshots show the
         // screens alone).
@@ -228,12 +219,7 @@ TEST_F(SaveLoadWindowRun, RightClickSavesARowAndTheLoadScreenLoadsIt) {
         << ReadFile(Err());
 
     // SIGTERM ends the run in order.
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_TRUE(xvfb::WaitUntil(pid, &status, xvfb::kExitDeadline));
-    pid = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Err());
+    StopInOrder();
 }
 
 } // namespace

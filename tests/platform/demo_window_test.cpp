@@ -124,13 +124,7 @@ TEST_F(DemoWindowRun, PlaysInAWindowAnswersClicksAndKeysAndSwitchesToFullScreen)
     Screenshot("after-choice");
 
     // SIGTERM ends the run in order: the system file holds what was played.
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = 0;
-    int ended = xvfb::WaitUntil(pid, &status, xvfb::kExitDeadline);
-    ASSERT_TRUE(ended) << "the program still ran after SIGTERM";
-    pid = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Err());
+    ASSERT_NO_FATAL_FAILURE(StopInOrder());
     EXPECT_GE(SysVar(kChoiceOffered), 1) << "the choice was never reached\n" << ReadFile(Err());
     EXPECT_EQ(SysVar(kDayWay), 1) << ReadFile(Err());
     EXPECT_EQ(SysVar(kNightWay), 0);
@@ -207,12 +201,7 @@ TEST_F(DemoWindowRun, RightClickSavesTheFirstMessageAndTheLoadScreenBringsItBack
     EXPECT_EQ(SettleTo("loaded", [&](const kit::RgbImage& s) { return plate(s) ? 0 : 1; }), 0)
         << ReadFile(Err());
 
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_TRUE(xvfb::WaitUntil(pid, &status, xvfb::kExitDeadline));
-    pid = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Err());
+    StopInOrder();
 }
 
 } // namespace

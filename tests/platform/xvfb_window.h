@@ -9,14 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kit/arc.h"
 #include "kit/blend_ref.h"
 #include "kit/png.h"
+#include "kit/reg.h"
+#include "kit/script_asm.h"
+#include "kit/ui_images.h"
 
 namespace xvfb {
 
@@ -84,6 +91,33 @@ struct WindowRun : ::testing::Test {
     }
 
     std::string Store() { return dir / "tessivon.reg"; }
+
+    // Writes a game into dir: START of RIO.ARC assembled from script and
+    // CHIP.ARC with the resident pictures and chip; *section gets the
+    // install (dir, type 2) and the window's stored place (wndX, wndY).
+    void WriteWindowGame(const std::string& script, const std::vector<kit::ChipEntry>& chip,
+                         int wndX, int wndY, kit::RegSection* section) {
+        kit::Bytes plain;
+        std::string error;
+        ASSERT_EQ(kit::AssembleScriptText(script, &plain, &error), 1) << error;
+        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
+        ASSERT_EQ(kit::WriteFileBytes(dir / "RIO.ARC", kit::BuildArc({type})), 1);
+        ASSERT_EQ(kit::WriteResidentChipArc(dir / "CHIP.ARC", chip), 1);
+        kit::SetInstallValues(*section, 2, dir.path, dir.path);
+        ASSERT_EQ(kit::SetSettingNumbers(*section, "WndPos", {wndX, wndY}), 1);
+    }
+
+    // Ends the program started by StartWindow with SIGTERM: it must exit by
+    // itself in time, with status 0.
+    void StopInOrder() {
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        int status = 0;
+        ASSERT_TRUE(WaitUntil(pid, &status, kExitDeadline))
+            << "the program still ran after SIGTERM";
+        pid = -1;
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Err());
+    }
     std::string Err() { return dir / "err.txt"; }
     std::string X(const std::string& tool) { return tool + " -display " + display.name + " "; }
     std::string Xdo() { return "DISPLAY=" + display.name + " " + xdotool + " "; }

@@ -1,0 +1,35 @@
+// The set-up the game tests share: the headless display and fresh settings
+// that point at a test folder as a hard-disk install holding a kit-made
+// CHIP.ARC.
+#pragma once
+
+#include "gfx/display_fixture.h"
+#include "test_util.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "base/cfg.h"
+#include "kit/ui_images.h"
+
+namespace gametest {
+
+// Opens the headless display at 32 bits, resets the settings to a type 2
+// install in tmp, and writes tmp's CHIP.ARC with the resident pictures and
+// extra. Result: 1, or 0 when the archive could not be written.
+inline int OpenInstall(const testutil::TempDir& tmp,
+                       const std::vector<kit::ChipEntry>& extra = {}) {
+    gfxtest::OpenDisplay(32);
+    gSettings = {};
+    gSettings.InstallType = 2;
+    snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
+    return kit::WriteResidentChipArc(tmp / "CHIP.ARC", extra);
+}
+
+// Undoes OpenInstall: empty settings and the display closed.
+inline void CloseInstall() {
+    gSettings = {};
+    gfxtest::CloseDisplay();
+}
+
+} // namespace gametest
