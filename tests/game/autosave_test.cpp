@@ -36,16 +36,13 @@ struct AutoSaveTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
         ASSERT_EQ(gametest::OpenInstall(tmp, kit::SceneChipEntries()), 1);
-        kit::Bytes plain;
-        std::string error;
         // Every frame moves the script one instruction on.
         std::string source;
         for (int i = 0; i < 40; ++i)
             source += "OP_NEXT_FRAME\n";
-        source += "idle:\nOP_NEXT_FRAME\nOP_JUMP idle\n";
-        ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1) << error;
-        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
-        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
+        source += kit::kIdleScript;
+        std::string error;
+        ASSERT_EQ(kit::WriteScriptArc(tmp / "RIO.ARC", {{"START", source}}, &error), 1) << error;
         ASSERT_EQ(InitGame({}, "START"), 1);
     }
     void TearDown() override {

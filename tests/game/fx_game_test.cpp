@@ -90,15 +90,11 @@ struct FxGameTest : ::testing::Test {
     }
     void TearDown() override { gametest::CloseInstall(); }
     void WriteStart(const std::string& source) {
-        kit::Bytes plain;
         std::string error;
-        ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1) << error;
-        kit::Bytes idle;
-        ASSERT_EQ(kit::AssembleScriptText("idle:\nOP_NEXT_FRAME\nOP_JUMP idle\n", &idle, &error),
-                  1);
-        kit::ArcTypeSource type{
-            "qsc", {{"START", kit::RotateScript(plain)}, {"title", kit::RotateScript(idle)}}};
-        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
+        ASSERT_EQ(kit::WriteScriptArc(tmp / "RIO.ARC",
+                                      {{"START", source}, {"title", kit::kIdleScript}}, &error),
+                  1)
+            << error;
     }
     // One frame of the game: the script, then the frame update.
     static void Frame() {

@@ -60,19 +60,12 @@ struct HandlersTest : ::testing::Test {
         ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC"), 1);
         sndtest::WriteOggArc(tmp / "voice.arc", {{"v01", sndtest::Ogg({"tone:880:2000"})}});
         sndtest::WriteOggArc(tmp / "se.arc", {{"chime", sndtest::Ogg({"tone:1000:2000"})}});
-        kit::Bytes plain;
         std::string error;
-        ASSERT_EQ(kit::AssembleScriptText(R"(
-        idle:
-            OP_NEXT_FRAME
-            OP_JUMP idle
-        )",
-                                          &plain, &error),
+        ASSERT_EQ(kit::WriteScriptArc(tmp / "RIO.ARC",
+                                      {{"START", kit::kIdleScript}, {"title", kit::kIdleScript}},
+                                      &error),
                   1)
             << error;
-        kit::ArcTypeSource type{
-            "qsc", {{"START", kit::RotateScript(plain)}, {"title", kit::RotateScript(plain)}}};
-        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
         ASSERT_EQ(InitGame({}, "START"), 1);
         CreateSndMgr(&mgr, WND_MAIN, 1);
         ASSERT_EQ(mgr.status, 0);

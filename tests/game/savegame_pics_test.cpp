@@ -56,9 +56,8 @@ struct SavePicsTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
         ASSERT_EQ(gametest::OpenInstall(tmp, Entries()), 1);
-        kit::Bytes plain;
         std::string error;
-        ASSERT_EQ(kit::AssembleScriptText(R"(
+        ASSERT_EQ(kit::WriteScriptArc(tmp / "RIO.ARC", {{"START", R"(
             OP_BG 40, 0, 0, 0, "BG01"
             OP_SPRITE 0, 60, 200, 3, 0, "CHARA1"
             OP_SPRITE_OVERLAY 0, 10, 20, "BADGE"
@@ -77,12 +76,10 @@ struct SavePicsTest : ::testing::Test {
         idle:
             OP_NEXT_FRAME
             OP_JUMP idle
-        )",
-                                          &plain, &error),
+        )"}},
+                                      &error),
                   1)
             << error;
-        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
-        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
         ASSERT_EQ(InitGame({}, "START"), 1);
     }
     void TearDown() override {

@@ -609,16 +609,8 @@ struct SaveRoundTripTest : ::testing::Test {
     }
 
     void WriteScripts(const std::vector<std::pair<std::string, std::string>>& sources) {
-        kit::ArcTypeSource type{"qsc", {}};
-        for (const auto& [name, source] : sources) {
-            kit::Bytes plain;
-            std::string error;
-            ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1)
-                << name << ": " << error << "\n"
-                << source;
-            type.entries.push_back({name, kit::RotateScript(plain)});
-        }
-        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
+        std::string error;
+        ASSERT_EQ(kit::WriteScriptArc(tmp / "RIO.ARC", sources, &error), 1) << error;
     }
 
     // The player: clicks that advance the message or pick a choice and end a

@@ -150,20 +150,14 @@ struct SaveLoadTest : ::testing::Test {
         std::vector<kit::ChipEntry> sl = kit::SaveLoadChipEntries();
         chip.insert(chip.end(), sl.begin(), sl.end());
         ASSERT_EQ(gametest::OpenInstall(tmp, chip), 1);
-        kit::Bytes plain;
         std::string error;
-        ASSERT_EQ(kit::AssembleScriptText(R"(
-            OP_BG 0, 0, 0, 0, "BG01"
-            OP_NEXT_FRAME
-        idle:
-            OP_NEXT_FRAME
-            OP_JUMP idle
-        )",
-                                          &plain, &error),
+        ASSERT_EQ(kit::WriteScriptArc(
+                      tmp / "RIO.ARC",
+                      {{"START", std::string("OP_BG 0, 0, 0, 0, \"BG01\"\nOP_NEXT_FRAME\n") +
+                                     kit::kIdleScript}},
+                      &error),
                   1)
             << error;
-        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
-        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
         ASSERT_EQ(InitGame({}, "START"), 1);
         RunFrames(4);
     }

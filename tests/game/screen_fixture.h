@@ -45,13 +45,9 @@ struct ScreenTest : ::testing::Test {
                                                  {"v02", sndtest::Ogg({"tone:660:2000"})}});
         sndtest::WriteOggArc(tmp / "se.arc", {{"loop", sndtest::Ogg({"tone:1000:2000"})}});
         sndtest::WriteOggArc(tmp / "bgm.arc", {{"song", sndtest::Ogg({"tone:440:2000"})}});
-        kit::Bytes plain;
         std::string error;
-        ASSERT_EQ(kit::AssembleScriptText("idle:\n OP_NEXT_FRAME\n OP_JUMP idle\n", &plain, &error),
-                  1)
+        ASSERT_EQ(kit::WriteScriptArc(tmp / "RIO.ARC", {{"START", kit::kIdleScript}}, &error), 1)
             << error;
-        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
-        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
         ASSERT_EQ(InitGame({}, "START"), 1);
         CreateSndMgr(&mgr, WND_MAIN, 1);
         ASSERT_EQ(mgr.status, 0);

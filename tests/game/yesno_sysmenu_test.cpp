@@ -85,16 +85,12 @@ struct YesnoTest : ::testing::Test {
         gfxtest::CloseDisplay();
     }
     void WriteScripts(bool withTitle) {
-        kit::Bytes plain;
-        std::string error;
-        ASSERT_EQ(kit::AssembleScriptText("idle:\nOP_NEXT_FRAME\nOP_JUMP idle\n", &plain, &error),
-                  1)
-            << error;
-        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
+        std::vector<std::pair<std::string, std::string>> sources = {{"START", kit::kIdleScript}};
         if (withTitle) {
-            type.entries.push_back({"title", kit::RotateScript(plain)});
+            sources.push_back({"title", kit::kIdleScript});
         }
-        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
+        std::string error;
+        ASSERT_EQ(kit::WriteScriptArc(tmp / "RIO.ARC", sources, &error), 1) << error;
     }
     // The frame's start of the timers, then the drawing of what is open.
     static void RunFrame(int32_t frames = 1) {

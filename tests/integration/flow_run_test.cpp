@@ -26,14 +26,10 @@ class FlowRunTest : public testing::Test {
         ASSERT_EQ(kit::WriteRegFile(tmp_ / "store.reg", section), 1);
     }
     void WriteGame(const std::map<std::string, std::string>& sources) {
-        kit::ArcTypeSource type{"qsc", {}};
-        for (const auto& [name, source] : sources) {
-            kit::Bytes plain;
-            std::string error;
-            ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1) << error;
-            type.entries.push_back({name, kit::RotateScript(plain)});
-        }
-        ASSERT_EQ(kit::WriteFileBytes(tmp_ / "game/RIO.ARC", kit::BuildArc({type})), 1);
+        std::string error;
+        ASSERT_EQ(
+            kit::WriteScriptArc(tmp_ / "game/RIO.ARC", {sources.begin(), sources.end()}, &error), 1)
+            << error;
         // The interface pictures game set-up loads.
         ASSERT_EQ(kit::WriteResidentChipArc(tmp_ / "game/CHIP.ARC"), 1);
     }

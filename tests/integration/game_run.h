@@ -34,14 +34,10 @@ class GameRunTest : public testing::Test {
     // RIO.ARC from script sources by name (assembled and rotated).
     void WriteGame(const std::map<std::string, std::string>& sources) {
         std::filesystem::create_directories(tmp_ / "game");
-        kit::ArcTypeSource type{"qsc", {}};
-        for (const auto& [name, source] : sources) {
-            kit::Bytes plain;
-            std::string error;
-            ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1) << name << ": " << error;
-            type.entries.push_back({name, kit::RotateScript(plain)});
-        }
-        ASSERT_EQ(kit::WriteFileBytes(tmp_ / "game/RIO.ARC", kit::BuildArc({type})), 1);
+        std::string error;
+        ASSERT_EQ(
+            kit::WriteScriptArc(tmp_ / "game/RIO.ARC", {sources.begin(), sources.end()}, &error), 1)
+            << error;
     }
     // CHIP.ARC: the resident pictures and `extra`.
     void WriteChip(const std::vector<kit::ChipEntry>& extra = {}) {

@@ -15,6 +15,7 @@
 #include <concepts>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -93,5 +94,19 @@ Bytes UnrotateScript(const Bytes& disk); // every byte rotated right by 2 bits
 int AssembleScriptText(const std::string& source, Bytes* plain, std::string* error);
 // Feeds source text into an assembler (so text and builder calls can be mixed).
 int ParseScriptText(const std::string& source, ScriptAsm& asmOut);
+
+// A script that waits frame after frame and does nothing else.
+inline constexpr char kIdleScript[] = "idle:\nOP_NEXT_FRAME\nOP_JUMP idle\n";
+
+// The scripts of a game as RIO.ARC holds them (type "qsc"), from source text
+// by script name, each assembled and rotated as on disk. Result 1 with the
+// archive in *arc, or 0 with *error "NAME: line N: ...".
+int BuildScriptArc(const std::vector<std::pair<std::string, std::string>>& sources, Bytes* arc,
+                   std::string* error);
+// BuildScriptArc written to path. Result 1, or 0 with *error (a source that
+// does not assemble, or the file could not be written).
+int WriteScriptArc(const std::string& path,
+                   const std::vector<std::pair<std::string, std::string>>& sources,
+                   std::string* error);
 
 } // namespace kit

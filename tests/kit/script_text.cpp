@@ -2,6 +2,7 @@
 // numbers, strings and a few directives for malformed scripts.
 #include "kit/script_asm.h"
 
+#include "kit/arc.h"
 #include "kit/cp932.h"
 
 #include <cctype>
@@ -285,6 +286,44 @@ int AssembleScriptText(const std::string& source, Bytes* plain, std::string* err
         plain->clear();
         if (error) {
             *error = assembler.error;
+        }
+        return 0;
+    }
+    return 1;
+}
+
+int BuildScriptArc(const std::vector<std::pair<std::string, std::string>>& sources, Bytes* arc,
+                   std::string* error) {
+    ArcTypeSource type{"qsc", {}};
+    for (const auto& [name, source] : sources) {
+        Bytes plain;
+        std::string why;
+        if (!AssembleScriptText(source, &plain, &why)) {
+            arc->clear();
+            if (error) {
+                *error = name + ": " + why;
+            }
+            return 0;
+        }
+        type.entries.push_back({name, RotateScript(plain)});
+    }
+    if (!BuildArc({type}, ArcOptions{}, arc, error)) {
+        arc->clear();
+        return 0;
+    }
+    return 1;
+}
+
+int WriteScriptArc(const std::string& path,
+                   const std::vector<std::pair<std::string, std::string>>& sources,
+                   std::string* error) {
+    Bytes arc;
+    if (!BuildScriptArc(sources, &arc, error)) {
+        return 0;
+    }
+    if (!WriteFileBytes(path, arc)) {
+        if (error) {
+            *error = "cannot write " + path;
         }
         return 0;
     }

@@ -97,11 +97,8 @@ struct WindowRun : ::testing::Test {
     // install (dir, type 2) and the window's stored place (wndX, wndY).
     void WriteWindowGame(const std::string& script, const std::vector<kit::ChipEntry>& chip,
                          int wndX, int wndY, kit::RegSection* section) {
-        kit::Bytes plain;
         std::string error;
-        ASSERT_EQ(kit::AssembleScriptText(script, &plain, &error), 1) << error;
-        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
-        ASSERT_EQ(kit::WriteFileBytes(dir / "RIO.ARC", kit::BuildArc({type})), 1);
+        ASSERT_EQ(kit::WriteScriptArc(dir / "RIO.ARC", {{"START", script}}, &error), 1) << error;
         ASSERT_EQ(kit::WriteResidentChipArc(dir / "CHIP.ARC", chip), 1);
         kit::SetInstallValues(*section, 2, dir.path, dir.path);
         ASSERT_EQ(kit::SetSettingNumbers(*section, "WndPos", {wndX, wndY}), 1);

@@ -48,15 +48,14 @@ class SceneWaitTest : public SceneTest {
     }
     // The script: the given instructions, then the mark that it went on.
     void LoadStart(const std::string& source) {
-        kit::Bytes plain;
         std::string error;
-        ASSERT_EQ(kit::AssembleScriptText(source + "OP_VAR 1, " + std::to_string(kPassedVar) +
-                                              ", 0, 1\nOP_NEXT_FRAME\nOP_NEXT_FRAME\n",
-                                          &plain, &error),
-                  1)
+        ASSERT_EQ(
+            kit::WriteScriptArc(dir_ / "RIO.ARC",
+                                {{"START", source + "OP_VAR 1, " + std::to_string(kPassedVar) +
+                                               ", 0, 1\nOP_NEXT_FRAME\nOP_NEXT_FRAME\n"}},
+                                &error),
+            1)
             << error;
-        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
-        ASSERT_EQ(kit::WriteFileBytes(dir_ / "RIO.ARC", kit::BuildArc({type})), 1);
         ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
         gScriptVars.v[kPassedVar] = 0;
     }
