@@ -2,7 +2,7 @@
 // buttons' states, showing and fading, the click-wait icon and the face.
 #include "base/consts.h"
 #include "game/hooks.h"
-#include "gfx/display_fixture.h"
+#include "game/install_fixture.h"
 #include "test_util.h"
 
 #include <cstring>
@@ -27,11 +27,7 @@ struct MsgWndTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
         ConnectGameHooks();
-        gfxtest::OpenDisplay(32);
-        gSettings = {};
-        gSettings.InstallType = 2;
-        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC"), 1);
+        ASSERT_EQ(gametest::OpenInstall(tmp), 1);
         ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
         ASSERT_EQ(CreateSlot(SLOT_FACE_WND, FACE_SIZE, FACE_SIZE), 1);
         gMsg = {};
@@ -43,10 +39,9 @@ struct MsgWndTest : ::testing::Test {
         FreeMsgWnd();
         FreeClkWaitMask();
         FreeFace();
-        gSettings = {};
         gMsg = {};
         gSel = {};
-        gfxtest::CloseDisplay();
+        gametest::CloseInstall();
     }
     // The fill colour of button b as drawn on the frame (window at 0, 0).
     static uint32_t ButtonFill(int b) {

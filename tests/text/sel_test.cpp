@@ -3,7 +3,7 @@
 // choices in colour 10, hover, the fades, and the message under the panel.
 #include "base/consts.h"
 #include "game/hooks.h"
-#include "gfx/display_fixture.h"
+#include "game/install_fixture.h"
 #include "test_util.h"
 #include "text/text_fixture.h"
 
@@ -29,11 +29,7 @@ struct SelTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
         ConnectGameHooks();
-        gfxtest::OpenDisplay(32);
-        gSettings = {};
-        gSettings.InstallType = 2;
-        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC"), 1);
+        ASSERT_EQ(gametest::OpenInstall(tmp), 1);
         for (int32_t slot : {SLOT_FRAME}) {
             ASSERT_EQ(CreateSlot(slot, 800, 600), 1);
         }
@@ -60,11 +56,10 @@ struct SelTest : ::testing::Test {
         FreeSelWnd();
         FreeMsgWnd();
         FreeMsgTextAlpha();
-        gSettings = {};
         gMsg = {};
         gSel = {};
         ClearBlog();
-        gfxtest::CloseDisplay();
+        gametest::CloseInstall();
     }
     // Three items: 0 enabled and read, 1 disabled, 2 enabled and unread.
     static void ShowList() {
