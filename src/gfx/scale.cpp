@@ -1,6 +1,7 @@
 #include "gfx/scale.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -107,6 +108,16 @@ Weights MakeWeights(const std::vector<Tap>& taps, int64_t unit) {
     return w;
 }
 
+// The significant bits of an axis's weights: 14 less the trailing zero bits
+// that all of them share (0 when every weight is 0). With b bits every pair
+// (2^14 - w, w) is 2^(14 - b) times a pair of whole numbers summing to 2^b.
+int32_t WeightBits(const Weights& w) {
+    uint32_t any = 0;
+    for (uint32_t v : w.weight)
+        any |= v;
+    return any ? SCALE_FIX_SHIFT - std::countr_zero(any) : 0;
+}
+
 template <int Bytes> inline uint32_t LoadFixed(const uint8_t* at) {
     uint32_t v = 0;
     memcpy(&v, at, Bytes);
@@ -154,6 +165,102 @@ inline void StoreMixedRow(uint8_t* out, int32_t dw, const ScaleLayout& l, Mix mi
         __m128i v = mix(i);
         v = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
         StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
+    }
+}
+
+// The columns of the 16-bit kernel below: per destination column the byte
+// offset of the pixel pair it mixes and the pair's weights (w0 w1 summing to
+// 2^bits) as 16-bit lanes, four of the left pixel's, then four of the right
+// one's. The last source column, which mixes with itself, is read as the pair
+// that ends there with weights (0, 2^bits): the same sum, and no read past
+// the row. pad more entries repeat the last column, so that a group of four
+// may run past the end. The source must be at least two pixels wide.
+struct PairColumns {
+    std::vector<int64_t> at;
+    std::vector<__m128i> weights;
+};
+
+PairColumns MakePairColumns(const Weights& cols, int32_t bits, size_t pad) {
+    size_t n = cols.at0.size();
+    PairColumns p;
+    p.at.resize(n + pad);
+    p.weights.resize(n + pad);
+    int32_t drop = SCALE_FIX_SHIFT - bits;
+    for (size_t i = 0; i < n + pad; ++i) {
+        size_t k = std::min(i, n - 1);
+        int16_t w1 = int16_t(cols.weight[k] >> drop), w0 = int16_t((1 << bits) - w1);
+        int64_t at = cols.at0[k];
+        if (cols.at1[k] == at) {
+            at -= 4;
+            w0 = 0;
+            w1 = int16_t(1 << bits);
+        }
+        p.at[i] = at;
+        p.weights[i] = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+    }
+    return p;
+}
+
+// The bilinear mix of the standard 32-bit layout when the column weights
+// have bitsX significant bits and the row weights bitsY, with
+// 1 <= bitsX + bitsY <= 8 (every whole-number reduction and enlargement by
+// two mixes halves: one bit each). Then every step is exact in 16-bit lanes:
+// the vertical mix of a column is at most 255 * 2^bitsY, the sum S of the
+// four weighted pixels at most 255 * 2^(bitsX + bitsY) < 2^16, so the order
+// of the mixes does not matter (columns first here, eight lanes at a time).
+// The plain truncating mix is floor(S 2^(28 - m) / 2^28) with
+// m = bitsX + bitsY, that is S >> m; the plain rounding mix makes the same
+// sum in single precision, where every product and sum has fewer than 24
+// significant bits and is exact, and rounds S / 2^m to nearest, ties to even.
+template <int Rounding>
+void ScaleNarrowWeights(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_t dw,
+                        int32_t dh, const Weights& cols, const Weights& rows, int32_t bitsX,
+                        int32_t bitsY) {
+    PairColumns pc = MakePairColumns(cols, bitsX, 3);
+    const int64_t* at = pc.at.data();
+    const __m128i* wx = pc.weights.data();
+    const int32_t m = bitsX + bitsY;
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i bias = _mm_set1_epi16(int16_t((1 << m >> 1) - 1));
+    const __m128i count = _mm_cvtsi32_si128(m);
+    for (int32_t j = 0; j < dh; ++j) {
+        const uint8_t* top = base + rows.at0[size_t(j)];
+        const uint8_t* bottom = base + rows.at1[size_t(j)];
+        int16_t y1 = int16_t(rows.weight[size_t(j)] >> (SCALE_FIX_SHIFT - bitsY));
+        __m128i vy1 = _mm_set1_epi16(y1), vy0 = _mm_set1_epi16(int16_t((1 << bitsY) - y1));
+        // Two pixel pairs (destination columns i and i + 1) of a row.
+        auto pairs = [&](const uint8_t* row, int32_t i) {
+            return _mm_unpacklo_epi64(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[i])),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[i + 1])));
+        };
+        // Destination pixels i and i + 1 as 16-bit lanes.
+        auto mix2 = [&](int32_t i) {
+            __m128i t = pairs(top, i), b = pairs(bottom, i);
+            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), vy0),
+                                       _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), vy1));
+            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), vy0),
+                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), vy1));
+            lo = _mm_mullo_epi16(lo, wx[i]);
+            hi = _mm_mullo_epi16(hi, wx[i + 1]);
+            __m128i s = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+            if (Rounding) // S + 2^(m-1) - 1, and 1 more when S >> m is odd
+                s = _mm_add_epi16(_mm_add_epi16(s, bias),
+                                  _mm_and_si128(_mm_srl_epi16(s, count), one));
+            return _mm_srl_epi16(s, count);
+        };
+        uint8_t* out = out0 + outPitch * j;
+        int32_t i = 0;
+        for (; i + 4 <= dw; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i),
+                             _mm_and_si128(_mm_packus_epi16(mix2(i), mix2(i + 2)), colour));
+        if (i < dw) {
+            alignas(16) uint8_t last[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(last),
+                            _mm_and_si128(_mm_packus_epi16(mix2(i), mix2(i + 2)), colour));
+            memcpy(out + 4 * i, last, size_t(dw - i) * 4);
+        }
     }
 }
 #endif
@@ -303,6 +410,24 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
 #endif
 }
 
+// The kernels chosen by the range of the weights for the standard 32-bit
+// layout: 1 when one of them has drawn the rectangle, 0 when the caller's
+// separable kernel is to draw it.
+int ScaleByWeightRange(const uint8_t* base, uint8_t* out, int64_t outPitch, int32_t dw, int32_t dh,
+                       int32_t sw, const Weights& cols, const Weights& rows, int32_t sse) {
+#if defined(__SSE2__)
+    int32_t bitsX = WeightBits(cols), bitsY = WeightBits(rows);
+    if (sw >= 2 && bitsX + bitsY >= 1 && bitsX + bitsY <= 8) {
+        if (sse)
+            ScaleNarrowWeights<1>(base, out, outPitch, dw, dh, cols, rows, bitsX, bitsY);
+        else
+            ScaleNarrowWeights<0>(base, out, outPitch, dw, dh, cols, rows, bitsX, bitsY);
+        return 1;
+    }
+#endif
+    return 0;
+}
+
 } // namespace
 
 ScaleSample AverageBlock(const uint8_t* at, int32_t columns, int32_t rows, int64_t pitch,
@@ -449,6 +574,9 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
         int standard = layout.bytes >= 3 && layout.mask[0] == 0xFF && layout.mask[1] == 0xFF00 &&
                        layout.mask[2] == 0xFF0000 && layout.shift[0] == 0 && layout.shift[1] == 8 &&
                        layout.shift[2] == 16;
+        if (layout.bytes == 4 && standard &&
+            ScaleByWeightRange(base, out, dst->pitch, dw, dh, sw, wx, wy, sse))
+            return 1;
         if (layout.bytes == 4 && standard)
             ScaleBilinearPixels<4, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
         else if (layout.bytes == 4)
