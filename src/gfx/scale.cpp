@@ -263,6 +263,96 @@ void ScaleNarrowWeights(const uint8_t* base, uint8_t* out0, int64_t outPitch, in
         }
     }
 }
+
+// The columns of the kernel below: per destination column the byte offset of
+// the pixel pair it mixes (as PairColumns) and the pair's 14-bit weights
+// (2^14 - w, w) in every 32-bit lane, low half first, for pmaddwd. pad more
+// entries repeat the last column.
+struct MaddColumns {
+    std::vector<int64_t> at;
+    std::vector<__m128i> weights;
+};
+
+MaddColumns MakeMaddColumns(const Weights& cols, size_t pad) {
+    size_t n = cols.at0.size();
+    MaddColumns p;
+    p.at.resize(n + pad);
+    p.weights.resize(n + pad);
+    for (size_t i = 0; i < n + pad; ++i) {
+        size_t k = std::min(i, n - 1);
+        uint32_t w1 = cols.weight[k], w0 = SCALE_FIX_ONE - w1;
+        int64_t at = cols.at0[k];
+        if (cols.at1[k] == at) {
+            at -= 4;
+            w0 = 0;
+            w1 = SCALE_FIX_ONE;
+        }
+        p.at[i] = at;
+        p.weights[i] = _mm_set1_epi32(int32_t(w0 | w1 << 16));
+    }
+    return p;
+}
+
+// The horizontal mix of the pixel pair at p: per channel a (2^14 - w) + b w
+// in a 32-bit lane (blue, green, red, then the fourth byte's).
+inline __m128i MixPair(const uint8_t* p, __m128i weights) {
+    __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    q = _mm_unpacklo_epi8(q, _mm_srli_epi64(q, 32)); // a0 b0 a1 b1 a2 b2 a3 b3
+    return _mm_madd_epi16(_mm_unpacklo_epi8(q, _mm_setzero_si128()), weights);
+}
+
+// The bilinear mix of the standard 32-bit layout for weights of any range,
+// each destination row straight from its two source rows (no row buffers:
+// for reductions, whose destination rows share few or no source rows), only
+// the source pixels the destination samples. The horizontal mixes are whole
+// numbers T (above) and B (below) under 2^22. Truncating: the vertical mix
+// of ScaleBilinearPixels in 32-bit lanes. Rounding: the plain mix's upper
+// value is T / 2^14 exactly, so with the row fractions scaled by 2^-14 (also
+// exact) the single-precision products and their sum are the plain mix's
+// own, rounded the same way.
+template <int Rounding>
+void ScaleFusedRows(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_t dw, int32_t dh,
+                    const Weights& cols, const Weights& rows) {
+    MaddColumns mc = MakeMaddColumns(cols, 3);
+    const int64_t* at = mc.at.data();
+    const __m128i* wx = mc.weights.data();
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF), low8 = _mm_set1_epi32(0xFF);
+    const float unit = 1.0f / float(SCALE_FIX_ONE);
+    for (int32_t j = 0; j < dh; ++j) {
+        const uint8_t* top = base + rows.at0[size_t(j)];
+        const uint8_t* bottom = base + rows.at1[size_t(j)];
+        float fy = rows.frac[size_t(j)];
+        __m128 vy = _mm_set1_ps(fy * unit), viy = _mm_set1_ps((1.0f - fy) * unit);
+        __m128i wy = _mm_set1_epi32(int32_t(rows.weight[size_t(j)]));
+        auto mix = [&](int32_t i) {
+            __m128i t = MixPair(top + at[i], wx[i]);
+            __m128i b = MixPair(bottom + at[i], wx[i]);
+            if (Rounding)
+                return _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(t), viy),
+                                                  _mm_mul_ps(_mm_cvtepi32_ps(b), vy)));
+            // As in ScaleBilinearPixels: floor((T 2^6 + Dh y + floor(Dl y / 2^8)) / 2^20)
+            // with D = B - T = Dh 2^8 + Dl.
+            __m128i d = _mm_sub_epi32(b, t);
+            __m128i hi = _mm_madd_epi16(_mm_srai_epi32(d, 8), wy);
+            __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(d, low8), wy), 8);
+            return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 6), hi), lo), 20);
+        };
+        auto four = [&](int32_t i) {
+            return _mm_and_si128(_mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
+                                                  _mm_packs_epi32(mix(i + 2), mix(i + 3))),
+                                 colour);
+        };
+        uint8_t* out = out0 + outPitch * j;
+        int32_t i = 0;
+        for (; i + 4 <= dw; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), four(i));
+        if (i < dw) {
+            alignas(16) uint8_t last[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(last), four(i));
+            memcpy(out + 4 * i, last, size_t(dw - i) * 4);
+        }
+    }
+}
 #endif
 
 // The bilinear mix of single pixels (no blocks, no alpha plane, no key) over
@@ -414,7 +504,8 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
 // layout: 1 when one of them has drawn the rectangle, 0 when the caller's
 // separable kernel is to draw it.
 int ScaleByWeightRange(const uint8_t* base, uint8_t* out, int64_t outPitch, int32_t dw, int32_t dh,
-                       int32_t sw, const Weights& cols, const Weights& rows, int32_t sse) {
+                       int32_t sw, int32_t sh, const Weights& cols, const Weights& rows,
+                       int32_t sse) {
 #if defined(__SSE2__)
     int32_t bitsX = WeightBits(cols), bitsY = WeightBits(rows);
     if (sw >= 2 && bitsX + bitsY >= 1 && bitsX + bitsY <= 8) {
@@ -422,6 +513,13 @@ int ScaleByWeightRange(const uint8_t* base, uint8_t* out, int64_t outPitch, int3
             ScaleNarrowWeights<1>(base, out, outPitch, dw, dh, cols, rows, bitsX, bitsY);
         else
             ScaleNarrowWeights<0>(base, out, outPitch, dw, dh, cols, rows, bitsX, bitsY);
+        return 1;
+    }
+    if (sw >= 2 && dh < sh) {
+        if (sse)
+            ScaleFusedRows<1>(base, out, outPitch, dw, dh, cols, rows);
+        else
+            ScaleFusedRows<0>(base, out, outPitch, dw, dh, cols, rows);
         return 1;
     }
 #endif
@@ -575,7 +673,7 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
                        layout.mask[2] == 0xFF0000 && layout.shift[0] == 0 && layout.shift[1] == 8 &&
                        layout.shift[2] == 16;
         if (layout.bytes == 4 && standard &&
-            ScaleByWeightRange(base, out, dst->pitch, dw, dh, sw, wx, wy, sse))
+            ScaleByWeightRange(base, out, dst->pitch, dw, dh, sw, sh, wx, wy, sse))
             return 1;
         if (layout.bytes == 4 && standard)
             ScaleBilinearPixels<4, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
