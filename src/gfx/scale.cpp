@@ -301,56 +301,114 @@ inline __m128i MixPair(const uint8_t* p, __m128i weights) {
     return _mm_madd_epi16(_mm_unpacklo_epi8(q, _mm_setzero_si128()), weights);
 }
 
+// The vertical mix of one destination row for the kernels below, from the
+// horizontal mixes T (above) and B (below): whole numbers under 2^22 per
+// channel, in 32-bit lanes. Truncating: the vertical mix of
+// ScaleBilinearPixels. Rounding: the plain mix's upper value is T / 2^14
+// exactly, so with the row fractions scaled by 2^-14 (also exact) the
+// single-precision products and their sum are the plain mix's own, rounded
+// the same way.
+template <int Rounding> struct VerticalMix {
+    __m128i wy;
+    __m128 viy, vy;
+};
+
+template <int Rounding> VerticalMix<Rounding> MakeVerticalMix(const Weights& rows, int32_t j) {
+    const float unit = 1.0f / float(SCALE_FIX_ONE);
+    float fy = rows.frac[size_t(j)];
+    return {_mm_set1_epi32(int32_t(rows.weight[size_t(j)])), _mm_set1_ps((1.0f - fy) * unit),
+            _mm_set1_ps(fy * unit)};
+}
+
+template <int Rounding>
+inline __m128i MixVertical(const VerticalMix<Rounding>& v, __m128i t, __m128i b) {
+    if (Rounding)
+        return _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(t), v.viy),
+                                          _mm_mul_ps(_mm_cvtepi32_ps(b), v.vy)));
+    // floor((T 2^6 + Dh y + floor(Dl y / 2^8)) / 2^20) with D = B - T = Dh 2^8 + Dl.
+    __m128i d = _mm_sub_epi32(b, t);
+    __m128i hi = _mm_madd_epi16(_mm_srai_epi32(d, 8), v.wy);
+    __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(d, _mm_set1_epi32(0xFF)), v.wy), 8);
+    return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 6), hi), lo), 20);
+}
+
+// Stores the dw pixels of a row of the standard 32-bit layout from mix(i),
+// pixel i's channels in 32-bit lanes, four at a time (the fourth byte 0);
+// mix must also accept up to three indices past dw - 1.
+template <typename Mix> inline void StoreRow32(uint8_t* out, int32_t dw, Mix mix) {
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    auto four = [&](int32_t i) {
+        return _mm_and_si128(_mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
+                                              _mm_packs_epi32(mix(i + 2), mix(i + 3))),
+                             colour);
+    };
+    int32_t i = 0;
+    for (; i + 4 <= dw; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), four(i));
+    if (i < dw) {
+        alignas(16) uint8_t last[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(last), four(i));
+        memcpy(out + 4 * i, last, size_t(dw - i) * 4);
+    }
+}
+
 // The bilinear mix of the standard 32-bit layout for weights of any range,
 // each destination row straight from its two source rows (no row buffers:
 // for reductions, whose destination rows share few or no source rows), only
-// the source pixels the destination samples. The horizontal mixes are whole
-// numbers T (above) and B (below) under 2^22. Truncating: the vertical mix
-// of ScaleBilinearPixels in 32-bit lanes. Rounding: the plain mix's upper
-// value is T / 2^14 exactly, so with the row fractions scaled by 2^-14 (also
-// exact) the single-precision products and their sum are the plain mix's
-// own, rounded the same way.
+// the source pixels the destination samples.
 template <int Rounding>
 void ScaleFusedRows(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_t dw, int32_t dh,
                     const Weights& cols, const Weights& rows) {
     MaddColumns mc = MakeMaddColumns(cols, 3);
     const int64_t* at = mc.at.data();
     const __m128i* wx = mc.weights.data();
-    const __m128i colour = _mm_set1_epi32(0x00FFFFFF), low8 = _mm_set1_epi32(0xFF);
-    const float unit = 1.0f / float(SCALE_FIX_ONE);
     for (int32_t j = 0; j < dh; ++j) {
         const uint8_t* top = base + rows.at0[size_t(j)];
         const uint8_t* bottom = base + rows.at1[size_t(j)];
-        float fy = rows.frac[size_t(j)];
-        __m128 vy = _mm_set1_ps(fy * unit), viy = _mm_set1_ps((1.0f - fy) * unit);
-        __m128i wy = _mm_set1_epi32(int32_t(rows.weight[size_t(j)]));
-        auto mix = [&](int32_t i) {
-            __m128i t = MixPair(top + at[i], wx[i]);
-            __m128i b = MixPair(bottom + at[i], wx[i]);
-            if (Rounding)
-                return _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(t), viy),
-                                                  _mm_mul_ps(_mm_cvtepi32_ps(b), vy)));
-            // As in ScaleBilinearPixels: floor((T 2^6 + Dh y + floor(Dl y / 2^8)) / 2^20)
-            // with D = B - T = Dh 2^8 + Dl.
-            __m128i d = _mm_sub_epi32(b, t);
-            __m128i hi = _mm_madd_epi16(_mm_srai_epi32(d, 8), wy);
-            __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(d, low8), wy), 8);
-            return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(t, 6), hi), lo), 20);
-        };
-        auto four = [&](int32_t i) {
-            return _mm_and_si128(_mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
-                                                  _mm_packs_epi32(mix(i + 2), mix(i + 3))),
-                                 colour);
-        };
-        uint8_t* out = out0 + outPitch * j;
-        int32_t i = 0;
-        for (; i + 4 <= dw; i += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), four(i));
-        if (i < dw) {
-            alignas(16) uint8_t last[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(last), four(i));
-            memcpy(out + 4 * i, last, size_t(dw - i) * 4);
+        VerticalMix<Rounding> v = MakeVerticalMix<Rounding>(rows, j);
+        StoreRow32(out0 + outPitch * j, dw, [&](int32_t i) {
+            return MixVertical(v, MixPair(top + at[i], wx[i]), MixPair(bottom + at[i], wx[i]));
+        });
+    }
+}
+
+// The same for enlargements: each source row's horizontal mix is made once
+// into one of two row buffers and used by every destination row that reads
+// it.
+template <int Rounding>
+void ScaleSeparableRows(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_t dw,
+                        int32_t dh, const Weights& cols, const Weights& rows) {
+    MaddColumns mc = MakeMaddColumns(cols, 3);
+    const int64_t* at = mc.at.data();
+    const __m128i* wx = mc.weights.data();
+    size_t width = size_t(dw) + 3;
+    std::vector<__m128i> mixed[2] = {std::vector<__m128i>(width), std::vector<__m128i>(width)};
+    int64_t holds[2] = {-1, -1};
+    auto mixRow = [&](int k, int64_t rowAt) {
+        const uint8_t* row = base + rowAt;
+        __m128i* to = mixed[k].data();
+        for (size_t i = 0; i < width; ++i)
+            to[i] = MixPair(row + at[i], wx[i]);
+        holds[k] = rowAt;
+    };
+    // The buffer holding the mix of the row at rowAt, made into the buffer
+    // that other does not hold when neither holds it.
+    auto rowMix = [&](int64_t rowAt, int other) {
+        int k = holds[0] == rowAt ? 0 : holds[1] == rowAt ? 1 : -1;
+        if (k < 0) {
+            k = other == 0 ? 1 : 0;
+            mixRow(k, rowAt);
         }
+        return k;
+    };
+    for (int32_t j = 0; j < dh; ++j) {
+        int k0 = rowMix(rows.at0[size_t(j)], -1);
+        int k1 = rowMix(rows.at1[size_t(j)], k0);
+        const __m128i* upper = mixed[k0].data();
+        const __m128i* lower = mixed[k1].data();
+        VerticalMix<Rounding> v = MakeVerticalMix<Rounding>(rows, j);
+        StoreRow32(out0 + outPitch * j, dw,
+                   [&](int32_t i) { return MixVertical(v, upper[i], lower[i]); });
     }
 }
 #endif
@@ -515,13 +573,19 @@ int ScaleByWeightRange(const uint8_t* base, uint8_t* out, int64_t outPitch, int3
             ScaleNarrowWeights<0>(base, out, outPitch, dw, dh, cols, rows, bitsX, bitsY);
         return 1;
     }
-    if (sw >= 2 && dh < sh) {
+    if (sw < 2)
+        return 0;
+    if (dh < sh) {
         if (sse)
             ScaleFusedRows<1>(base, out, outPitch, dw, dh, cols, rows);
         else
             ScaleFusedRows<0>(base, out, outPitch, dw, dh, cols, rows);
-        return 1;
+    } else if (sse) {
+        ScaleSeparableRows<1>(base, out, outPitch, dw, dh, cols, rows);
+    } else {
+        ScaleSeparableRows<0>(base, out, outPitch, dw, dh, cols, rows);
     }
+    return 1;
 #endif
     return 0;
 }
