@@ -9,8 +9,10 @@
 #include "gfx/display.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
+
+ScaleKernels gScale = {-1};
 
 namespace {
 
@@ -372,6 +374,29 @@ void ScaleFusedRows(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_
     }
 }
 
+// Finds the row buffers (0 or 1) that hold the horizontal mixes of the rows
+// at upperAt and lowerAt (holds[k]: the row buffer k holds, -1 for none),
+// making a missing one with mix(k, rowAt) into a buffer the other row does
+// not use.
+template <typename Mix>
+void ChooseRowBuffers(int64_t holds[2], int64_t upperAt, int64_t lowerAt, int* upper, int* lower,
+                      Mix mix) {
+    auto find = [&](int64_t at) { return holds[0] == at ? 0 : holds[1] == at ? 1 : -1; };
+    int k[2] = {find(upperAt), find(lowerAt)};
+    const int64_t at[2] = {upperAt, lowerAt};
+    for (int r = 0; r < 2; ++r) {
+        if (k[r] < 0)
+            k[r] = find(at[r]);
+        if (k[r] >= 0)
+            continue;
+        k[r] = k[1 - r] == 0 ? 1 : 0;
+        mix(k[r], at[r]);
+        holds[k[r]] = at[r];
+    }
+    *upper = k[0];
+    *lower = k[1];
+}
+
 // The same for enlargements: each source row's horizontal mix is made once
 // into one of two row buffers and used by every destination row that reads
 // it.
@@ -389,26 +414,131 @@ void ScaleSeparableRows(const uint8_t* base, uint8_t* out0, int64_t outPitch, in
         __m128i* to = mixed[k].data();
         for (size_t i = 0; i < width; ++i)
             to[i] = MixPair(row + at[i], wx[i]);
-        holds[k] = rowAt;
-    };
-    // The buffer holding the mix of the row at rowAt, made into the buffer
-    // that other does not hold when neither holds it.
-    auto rowMix = [&](int64_t rowAt, int other) {
-        int k = holds[0] == rowAt ? 0 : holds[1] == rowAt ? 1 : -1;
-        if (k < 0) {
-            k = other == 0 ? 1 : 0;
-            mixRow(k, rowAt);
-        }
-        return k;
     };
     for (int32_t j = 0; j < dh; ++j) {
-        int k0 = rowMix(rows.at0[size_t(j)], -1);
-        int k1 = rowMix(rows.at1[size_t(j)], k0);
+        int k0, k1;
+        ChooseRowBuffers(holds, rows.at0[size_t(j)], rows.at1[size_t(j)], &k0, &k1,
+                         [&](int k, int64_t rowAt) { mixRow(k, rowAt); });
         const __m128i* upper = mixed[k0].data();
         const __m128i* lower = mixed[k1].data();
         VerticalMix<Rounding> v = MakeVerticalMix<Rounding>(rows, j);
         StoreRow32(out0 + outPitch * j, dw,
                    [&](int32_t i) { return MixVertical(v, upper[i], lower[i]); });
+    }
+}
+
+// The same kernels two destination pixels per vector where the processor
+// has AVX2 (chosen at run time; the SSE2 ones above stay for the others):
+// the same whole-number and single-precision steps lane by lane, so the same
+// pixels. Fused multiply-add is not enabled, so no product is contracted.
+#define SCALE_AVX2 __attribute__((target("avx2")))
+
+// The horizontal mixes of destination columns i and i + 1 (i even) of a row:
+// column i's four channels in the low 128 bits, column i + 1's above.
+SCALE_AVX2 inline __m256i MixPairs2(const uint8_t* row, const int64_t* at, const __m128i* wx,
+                                    size_t i) {
+    __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[i]));
+    q = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(q), reinterpret_cast<const double*>(row + at[i + 1])));
+    q = _mm_shuffle_epi8(q, _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15));
+    return _mm256_madd_epi16(_mm256_cvtepu8_epi16(q),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wx + i)));
+}
+
+template <int Rounding>
+SCALE_AVX2 inline __m256i MixVertical2(const VerticalMix<Rounding>& v, __m256i t, __m256i b) {
+    if (Rounding) {
+        __m256 viy = _mm256_broadcast_ps(&v.viy), vy = _mm256_broadcast_ps(&v.vy);
+        return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(t), viy),
+                                                _mm256_mul_ps(_mm256_cvtepi32_ps(b), vy)));
+    }
+    __m256i wy = _mm256_broadcastsi128_si256(v.wy);
+    __m256i d = _mm256_sub_epi32(b, t);
+    __m256i hi = _mm256_madd_epi16(_mm256_srai_epi32(d, 8), wy);
+    __m256i lo =
+        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_and_si256(d, _mm256_set1_epi32(0xFF)), wy), 8);
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(t, 6), hi), lo),
+                             20);
+}
+
+// Stores eight pixels of the standard 32-bit layout (n of them when n < 8)
+// from m[k], destination pixels 2k and 2k + 1 in 32-bit lanes.
+SCALE_AVX2 inline void StoreEight32(uint8_t* out, const __m256i m[4], int32_t n) {
+    // packs and packus work within each 128-bit half: the pixels come out in
+    // the order 0 2 4 6 1 3 5 7, which the permutation undoes.
+    __m256i p = _mm256_packus_epi16(_mm256_packs_epi32(m[0], m[1]), _mm256_packs_epi32(m[2], m[3]));
+    p = _mm256_permutevar8x32_epi32(p, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    p = _mm256_and_si256(p, _mm256_set1_epi32(0x00FFFFFF));
+    if (n >= 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), p);
+        return;
+    }
+    alignas(32) uint8_t last[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(last), p);
+    memcpy(out, last, size_t(n) * 4);
+}
+
+constexpr size_t kAvx2Pad = 8; // table entries past the last column: a group of eight
+
+template <int Rounding>
+SCALE_AVX2 void ScaleFusedRowsAvx2(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_t dw,
+                                   int32_t dh, const Weights& cols, const Weights& rows) {
+    MaddColumns mc = MakeMaddColumns(cols, kAvx2Pad);
+    const int64_t* at = mc.at.data();
+    const __m128i* wx = mc.weights.data();
+    for (int32_t j = 0; j < dh; ++j) {
+        const uint8_t* top = base + rows.at0[size_t(j)];
+        const uint8_t* bottom = base + rows.at1[size_t(j)];
+        VerticalMix<Rounding> v = MakeVerticalMix<Rounding>(rows, j);
+        uint8_t* out = out0 + outPitch * j;
+        for (int32_t i = 0; i < dw; i += 8) {
+            __m256i m[4];
+            for (size_t k = 0; k < 4; ++k) {
+                size_t c = size_t(i) + 2 * k;
+                m[k] = MixVertical2(v, MixPairs2(top, at, wx, c), MixPairs2(bottom, at, wx, c));
+            }
+            StoreEight32(out + 4 * i, m, dw - i);
+        }
+    }
+}
+
+// The horizontal mixes of a source row into to, width entries (even).
+SCALE_AVX2 void MixRowAvx2(__m128i* to, const uint8_t* row, const int64_t* at, const __m128i* wx,
+                           size_t width) {
+    for (size_t i = 0; i + 1 < width; i += 2)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), MixPairs2(row, at, wx, i));
+}
+
+template <int Rounding>
+SCALE_AVX2 void ScaleSeparableRowsAvx2(const uint8_t* base, uint8_t* out0, int64_t outPitch,
+                                       int32_t dw, int32_t dh, const Weights& cols,
+                                       const Weights& rows) {
+    MaddColumns mc = MakeMaddColumns(cols, kAvx2Pad);
+    const int64_t* at = mc.at.data();
+    const __m128i* wx = mc.weights.data();
+    size_t width = size_t(dw) + kAvx2Pad;
+    std::vector<__m128i> mixed[2] = {std::vector<__m128i>(width), std::vector<__m128i>(width)};
+    int64_t holds[2] = {-1, -1};
+    for (int32_t j = 0; j < dh; ++j) {
+        int k[2];
+        ChooseRowBuffers(holds, rows.at0[size_t(j)], rows.at1[size_t(j)], &k[0], &k[1],
+                         [&](int buffer, int64_t rowAt) {
+                             MixRowAvx2(mixed[buffer].data(), base + rowAt, at, wx, width);
+                         });
+        const __m128i* upper = mixed[k[0]].data();
+        const __m128i* lower = mixed[k[1]].data();
+        VerticalMix<Rounding> v = MakeVerticalMix<Rounding>(rows, j);
+        uint8_t* out = out0 + outPitch * j;
+        for (int32_t i = 0; i < dw; i += 8) {
+            __m256i m[4];
+            for (size_t k2 = 0; k2 < 4; ++k2) {
+                size_t c = size_t(i) + 2 * k2;
+                m[k2] =
+                    MixVertical2(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + c)),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + c)));
+            }
+            StoreEight32(out + 4 * i, m, dw - i);
+        }
     }
 }
 #endif
@@ -558,36 +688,47 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
 #endif
 }
 
-// The kernels chosen by the range of the weights for the standard 32-bit
-// layout: 1 when one of them has drawn the rectangle, 0 when the caller's
-// separable kernel is to draw it.
-int ScaleByWeightRange(const uint8_t* base, uint8_t* out, int64_t outPitch, int32_t dw, int32_t dh,
-                       int32_t sw, int32_t sh, const Weights& cols, const Weights& rows,
-                       int32_t sse) {
+// 1 when the 32-bit kernels may use AVX2: the processor has it and the
+// packed kernels are on (not with TESSIVON_CPU=plain); checked once.
+int UseAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (gScale.avx2 < 0)
+        gScale.avx2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return gScale.avx2 > 0 && gDisplay.mmx;
+#else
+    return 0;
+#endif
+}
+
+// The kernels of the standard 32-bit layout, chosen by the range of the
+// weights, the direction and the processor: 1 when one of them has drawn the
+// rectangle, 0 when the caller's kernel is to draw it (a source one pixel
+// wide).
+int ScaleStandard32(const uint8_t* base, uint8_t* out, int64_t outPitch, int32_t dw, int32_t dh,
+                    int32_t sw, int32_t sh, const Weights& cols, const Weights& rows, int32_t sse) {
 #if defined(__SSE2__)
+    if (sw < 2)
+        return 0;
     int32_t bitsX = WeightBits(cols), bitsY = WeightBits(rows);
-    if (sw >= 2 && bitsX + bitsY >= 1 && bitsX + bitsY <= 8) {
+    if (bitsX + bitsY >= 1 && bitsX + bitsY <= 8) {
         if (sse)
             ScaleNarrowWeights<1>(base, out, outPitch, dw, dh, cols, rows, bitsX, bitsY);
         else
             ScaleNarrowWeights<0>(base, out, outPitch, dw, dh, cols, rows, bitsX, bitsY);
         return 1;
     }
-    if (sw < 2)
-        return 0;
-    if (dh < sh) {
-        if (sse)
-            ScaleFusedRows<1>(base, out, outPitch, dw, dh, cols, rows);
-        else
-            ScaleFusedRows<0>(base, out, outPitch, dw, dh, cols, rows);
-    } else if (sse) {
-        ScaleSeparableRows<1>(base, out, outPitch, dw, dh, cols, rows);
-    } else {
-        ScaleSeparableRows<0>(base, out, outPitch, dw, dh, cols, rows);
-    }
+    using Kernel = void (*)(const uint8_t*, uint8_t*, int64_t, int32_t, int32_t, const Weights&,
+                            const Weights&);
+    // [avx2][reduction][rounding]
+    static const Kernel kernels[2][2][2] = {
+        {{ScaleSeparableRows<0>, ScaleSeparableRows<1>}, {ScaleFusedRows<0>, ScaleFusedRows<1>}},
+        {{ScaleSeparableRowsAvx2<0>, ScaleSeparableRowsAvx2<1>},
+         {ScaleFusedRowsAvx2<0>, ScaleFusedRowsAvx2<1>}}};
+    kernels[UseAvx2()][dh < sh ? 1 : 0][sse ? 1 : 0](base, out, outPitch, dw, dh, cols, rows);
     return 1;
-#endif
+#else
     return 0;
+#endif
 }
 
 } // namespace
@@ -737,7 +878,7 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
                        layout.mask[2] == 0xFF0000 && layout.shift[0] == 0 && layout.shift[1] == 8 &&
                        layout.shift[2] == 16;
         if (layout.bytes == 4 && standard &&
-            ScaleByWeightRange(base, out, dst->pitch, dw, dh, sw, sh, wx, wy, sse))
+            ScaleStandard32(base, out, dst->pitch, dw, dh, sw, sh, wx, wy, sse))
             return 1;
         if (layout.bytes == 4 && standard)
             ScaleBilinearPixels<4, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);

@@ -330,10 +330,19 @@ void PlainScale(const SlotRect& sr, Surface* dst, const Surface* src, const Slot
         }
 }
 
+int ProcessorHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2") ? 1 : 0;
+#else
+    return 0;
+#endif
+}
+
 // Scales a random sw x sh picture (a third of its pixels one colour, some
 // black and white ones, the key taken from it) into dw x dh, both rectangles
 // off their surfaces' corners, through ScaleSurface and through PlainScale
-// with the display's sse flag as it is, and expects the same pixels.
+// with the display's sse flag as it is, and expects the same pixels from
+// every kernel the processor can run.
 void ExpectThePlainPixels(int32_t sw, int32_t sh, int32_t dw, int32_t dh, int32_t filter,
                           int32_t key, std::mt19937& rng) {
     Surface* src = CreateSurface(sw + 5, sh + 3, gDisplay.format);
@@ -354,13 +363,20 @@ void ExpectThePlainPixels(int32_t sw, int32_t sh, int32_t dw, int32_t dh, int32_
     SlotRect sr = {2, 1, 2 + sw, 1 + sh};
     SlotRect dr = {1, 2, 1 + dw, 2 + dh};
     PlainScale(sr, want, src, dr, filter, key);
-    ASSERT_EQ(ScaleSurface(sr, got, src, dr, nullptr, nullptr, filter, key), 1);
-    for (int32_t y = 0; y < got->height; ++y)
-        for (int32_t x = 0; x < got->width; ++x)
-            ASSERT_EQ(ReadSurfacePixel(got, x, y), ReadSurfacePixel(want, x, y))
-                << "depth " << gDisplay.format.bpp << " " << sw << "x" << sh << " -> " << dw << "x"
-                << dh << " at " << x << "," << y << " filter " << filter << " key " << key
-                << " sse " << gDisplay.sse;
+    // The SSE2 kernels, then the AVX2 ones where the processor has them.
+    for (int32_t avx2 : {0, 1}) {
+        if (avx2 && !ProcessorHasAvx2())
+            continue;
+        gScale.avx2 = avx2;
+        ASSERT_EQ(ScaleSurface(sr, got, src, dr, nullptr, nullptr, filter, key), 1);
+        for (int32_t y = 0; y < got->height; ++y)
+            for (int32_t x = 0; x < got->width; ++x)
+                ASSERT_EQ(ReadSurfacePixel(got, x, y), ReadSurfacePixel(want, x, y))
+                    << "depth " << gDisplay.format.bpp << " " << sw << "x" << sh << " -> " << dw
+                    << "x" << dh << " at " << x << "," << y << " filter " << filter << " key "
+                    << key << " sse " << gDisplay.sse << " avx2 " << avx2;
+    }
+    gScale.avx2 = -1;
     DestroySurface(src);
     DestroySurface(got);
     DestroySurface(want);
