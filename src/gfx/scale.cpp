@@ -541,6 +541,79 @@ SCALE_AVX2 void ScaleSeparableRowsAvx2(const uint8_t* base, uint8_t* out0, int64
         }
     }
 }
+
+// Two pixel pairs of a row per 128 bits: destination columns i and i + 1
+// below, i + 2 and i + 3 above.
+SCALE_AVX2 inline __m256i LoadPairs4(const uint8_t* row, const int64_t* at, size_t i) {
+    auto two = [](const uint8_t* a, const uint8_t* b) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+    };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(two(row + at[i], row + at[i + 1])),
+                                   two(row + at[i + 2], row + at[i + 3]), 1);
+}
+
+// ScaleNarrowWeights four destination pixels per vector: the same 16-bit
+// steps. The unpacking works within each 128-bit half, so the column weights
+// are kept in the order 4g, 4g + 2, 4g + 1, 4g + 3 per group of four.
+template <int Rounding>
+SCALE_AVX2 void ScaleNarrowWeightsAvx2(const uint8_t* base, uint8_t* out0, int64_t outPitch,
+                                       int32_t dw, int32_t dh, const Weights& cols,
+                                       const Weights& rows, int32_t bitsX, int32_t bitsY) {
+    PairColumns pc = MakePairColumns(cols, bitsX, kAvx2Pad);
+    std::vector<__m128i> w4(pc.weights.size());
+    for (size_t g = 0; g + 4 <= w4.size(); g += 4) {
+        const size_t order[4] = {0, 2, 1, 3};
+        for (size_t k = 0; k < 4; ++k)
+            w4[g + k] = pc.weights[g + order[k]];
+    }
+    const int64_t* at = pc.at.data();
+    const int32_t m = bitsX + bitsY;
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i bias = _mm256_set1_epi16(int16_t((1 << m >> 1) - 1));
+    const __m128i count = _mm_cvtsi32_si128(m);
+    for (int32_t j = 0; j < dh; ++j) {
+        const uint8_t* top = base + rows.at0[size_t(j)];
+        const uint8_t* bottom = base + rows.at1[size_t(j)];
+        int16_t y1 = int16_t(rows.weight[size_t(j)] >> (SCALE_FIX_SHIFT - bitsY));
+        __m256i vy1 = _mm256_set1_epi16(y1), vy0 = _mm256_set1_epi16(int16_t((1 << bitsY) - y1));
+        uint8_t* out = out0 + outPitch * j;
+        for (int32_t i = 0; i < dw; i += 8) {
+            __m256i s[2];
+            for (size_t h = 0; h < 2; ++h) {
+                size_t c = size_t(i) + 4 * h;
+                __m256i t = LoadPairs4(top, at, c), b = LoadPairs4(bottom, at, c);
+                __m256i lo =
+                    _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), vy0),
+                                     _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), vy1));
+                __m256i hi =
+                    _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), vy0),
+                                     _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), vy1));
+                lo = _mm256_mullo_epi16(
+                    lo, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&w4[c])));
+                hi = _mm256_mullo_epi16(
+                    hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&w4[c + 2])));
+                __m256i sum =
+                    _mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi));
+                if (Rounding)
+                    sum = _mm256_add_epi16(_mm256_add_epi16(sum, bias),
+                                           _mm256_and_si256(_mm256_srl_epi16(sum, count), one));
+                s[h] = _mm256_srl_epi16(sum, count);
+            }
+            // Pixels 0 1 4 5 | 2 3 6 7 after the in-lane pack.
+            __m256i p = _mm256_permute4x64_epi64(_mm256_packus_epi16(s[0], s[1]), 0xD8);
+            p = _mm256_and_si256(p, colour);
+            if (dw - i >= 8) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), p);
+            } else {
+                alignas(32) uint8_t last[32];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(last), p);
+                memcpy(out + 4 * i, last, size_t(dw - i) * 4);
+            }
+        }
+    }
+}
 #endif
 
 // The bilinear mix of single pixels (no blocks, no alpha plane, no key) over
@@ -711,10 +784,11 @@ int ScaleStandard32(const uint8_t* base, uint8_t* out, int64_t outPitch, int32_t
         return 0;
     int32_t bitsX = WeightBits(cols), bitsY = WeightBits(rows);
     if (bitsX + bitsY >= 1 && bitsX + bitsY <= 8) {
-        if (sse)
-            ScaleNarrowWeights<1>(base, out, outPitch, dw, dh, cols, rows, bitsX, bitsY);
-        else
-            ScaleNarrowWeights<0>(base, out, outPitch, dw, dh, cols, rows, bitsX, bitsY);
+        using Narrow = void (*)(const uint8_t*, uint8_t*, int64_t, int32_t, int32_t, const Weights&,
+                                const Weights&, int32_t, int32_t);
+        static const Narrow narrow[2][2] = {{ScaleNarrowWeights<0>, ScaleNarrowWeights<1>},
+                                            {ScaleNarrowWeightsAvx2<0>, ScaleNarrowWeightsAvx2<1>}};
+        narrow[UseAvx2()][sse ? 1 : 0](base, out, outPitch, dw, dh, cols, rows, bitsX, bitsY);
         return 1;
     }
     using Kernel = void (*)(const uint8_t*, uint8_t*, int64_t, int32_t, int32_t, const Weights&,
