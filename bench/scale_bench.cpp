@@ -4,7 +4,8 @@
 // sizes in the same run (the rows of scripts/bench's table). The reduction
 // rows add two ratios whose filter weights use all their bits: 800 x 600 to
 // 560 x 420 (1.43:1, source rows shared by neighbouring destination rows)
-// and to 300 x 225 (2.67:1, none shared).
+// and to 300 x 225 (2.67:1, none shared). The Sse2 rows keep the
+// resampler to its SSE2 kernels.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -90,6 +91,16 @@ void BM_ScaleSurfaceReduction(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleSurfaceReduction)
     ->ArgsProduct({{560, 300}, {32}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Every size above with the SSE2 kernels alone (a processor without AVX2).
+void BM_ScaleSurfaceSse2(benchmark::State& state) {
+    gScale.avx2 = 0;
+    ScaleBilinear(state);
+    gScale.avx2 = -1;
+}
+BENCHMARK(BM_ScaleSurfaceSse2)
+    ->ArgsProduct({{1000, 400, 560, 300}, {32}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_PixmanScaleReduction(benchmark::State& state) {
