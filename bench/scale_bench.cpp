@@ -1,7 +1,11 @@
 // ScaleSurface with the bilinear filter from an 800 x 600 surface to
 // 1000 x 750 and to 400 x 300, at 32 and 16 bits per pixel, truncating (sse
 // flag off) and rounding (on), against pixman's bilinear scaling of the same
-// sizes in the same run.
+// sizes in the same run (the rows of scripts/bench's table). The reduction
+// rows add two ratios whose filter weights use all their bits: 800 x 600 to
+// 560 x 420 (1.43:1, source rows shared by neighbouring destination rows)
+// and to 300 x 225 (2.67:1, none shared). The Sse2 rows keep the
+// resampler to its SSE2 kernels.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -22,7 +26,7 @@ namespace {
 constexpr int32_t W = 800, H = 600;
 
 // Arguments: destination width (height = width x 3 / 4), depth, sse flag.
-void BM_ScaleSurfaceBilinear(benchmark::State& state) {
+void ScaleBilinear(benchmark::State& state) {
     int32_t dw = int32_t(state.range(0)), dh = dw * 3 / 4;
     OpenHeadless(int(state.range(1)));
     gDisplay.sse = uint32_t(state.range(2));
@@ -42,11 +46,14 @@ void BM_ScaleSurfaceBilinear(benchmark::State& state) {
     ReleaseDisplay();
     PlatShutdown();
 }
+void BM_ScaleSurfaceBilinear(benchmark::State& state) {
+    ScaleBilinear(state);
+}
 BENCHMARK(BM_ScaleSurfaceBilinear)
     ->ArgsProduct({{1000, 400}, {32, 16}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
-void BM_PixmanScaleBilinear(benchmark::State& state) {
+void PixmanBilinear(benchmark::State& state) {
     int32_t dw = int32_t(state.range(0)), dh = dw * 3 / 4;
     int depth = int(state.range(1));
     pixman_format_code_t format = depth == 32 ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5;
@@ -72,8 +79,33 @@ void BM_PixmanScaleBilinear(benchmark::State& state) {
     pixman_image_unref(src);
     pixman_image_unref(dst);
 }
+void BM_PixmanScaleBilinear(benchmark::State& state) {
+    PixmanBilinear(state);
+}
 BENCHMARK(BM_PixmanScaleBilinear)
     ->ArgsProduct({{1000, 400}, {32, 16}})
     ->Unit(benchmark::kMicrosecond);
+
+void BM_ScaleSurfaceReduction(benchmark::State& state) {
+    ScaleBilinear(state);
+}
+BENCHMARK(BM_ScaleSurfaceReduction)
+    ->ArgsProduct({{560, 300}, {32}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Every size above with the SSE2 kernels alone (a processor without AVX2).
+void BM_ScaleSurfaceSse2(benchmark::State& state) {
+    gScale.avx2 = 0;
+    ScaleBilinear(state);
+    gScale.avx2 = -1;
+}
+BENCHMARK(BM_ScaleSurfaceSse2)
+    ->ArgsProduct({{1000, 400, 560, 300}, {32}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PixmanScaleReduction(benchmark::State& state) {
+    PixmanBilinear(state);
+}
+BENCHMARK(BM_PixmanScaleReduction)->ArgsProduct({{560, 300}, {32}})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx/display.h"
+#include "gfx/scale_packed.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -81,17 +82,8 @@ std::vector<Tap> MakeTaps(int32_t count, int32_t size, int32_t filter, int32_t f
     return taps;
 }
 
-// The bilinear filter's tables for one axis: per destination position the
-// byte offsets of its two source pixels (or rows) and its weight in 14-bit
-// fixed point, with the same fraction as a float for the rounding mix.
-struct Weights {
-    std::vector<int64_t> at0, at1;
-    std::vector<uint32_t> weight;
-    std::vector<float> frac;
-};
-
-Weights MakeWeights(const std::vector<Tap>& taps, int64_t unit) {
-    Weights w;
+ScaleWeights MakeWeights(const std::vector<Tap>& taps, int64_t unit) {
+    ScaleWeights w;
     size_t n = taps.size();
     w.at0.resize(n);
     w.at1.resize(n);
@@ -156,6 +148,7 @@ inline void StoreMixedRow(uint8_t* out, int32_t dw, const ScaleLayout& l, Mix mi
         StoreFixed<Bytes>(out, JoinLanes<Standard>(uint32_t(_mm_cvtsi128_si32(v)), l));
     }
 }
+
 #endif
 
 // The bilinear mix of single pixels (no blocks, no alpha plane, no key) over
@@ -166,8 +159,8 @@ inline void StoreMixedRow(uint8_t* out, int32_t dw, const ScaleLayout& l, Mix mi
 // same single-precision steps in the same order.
 template <int Bytes, int Standard>
 void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, int32_t dw,
-                         int32_t dh, const Weights& cols, const Weights& rows, const ScaleLayout& l,
-                         int32_t sse) {
+                         int32_t dh, const ScaleWeights& cols, const ScaleWeights& rows,
+                         const ScaleLayout& l, int32_t sse) {
 #if defined(__SSE2__)
     // Separable: each source row's horizontal mix (per channel, a 32-bit
     // lane: exact integers when truncating, exact floats when rounding) is
@@ -443,12 +436,15 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
     int blocks = boxX >= 2 || boxY >= 2;
     int32_t sse = gDisplay.sse ? 1 : 0;
     if (filter && !blocks && !alphaBase && !fixKey) {
-        Weights wx = MakeWeights(cols, layout.bytes);
-        Weights wy = MakeWeights(rows, pitch);
+        ScaleWeights wx = MakeWeights(cols, layout.bytes);
+        ScaleWeights wy = MakeWeights(rows, pitch);
         uint8_t* out = SurfacePixelAt(dst, dstRect.left, dstRect.top);
         int standard = layout.bytes >= 3 && layout.mask[0] == 0xFF && layout.mask[1] == 0xFF00 &&
                        layout.mask[2] == 0xFF0000 && layout.shift[0] == 0 && layout.shift[1] == 8 &&
                        layout.shift[2] == 16;
+        if (layout.bytes == 4 && standard &&
+            ScaleStandard32(base, out, dst->pitch, dw, dh, sw, sh, wx, wy, sse))
+            return 1;
         if (layout.bytes == 4 && standard)
             ScaleBilinearPixels<4, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
         else if (layout.bytes == 4)

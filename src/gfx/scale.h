@@ -38,6 +38,15 @@ struct ScaleLayout {
     uint32_t shift[3];
 };
 
+// The resampler's choice of kernels for the standard 32-bit layout. avx2: 1
+// when the processor has AVX2 (used while the display's packed kernels are
+// on), 0 to keep to the SSE2 kernels (tests set it to compare the two), -1
+// until the first filtered scale checks the processor.
+struct ScaleKernels {
+    int32_t avx2;
+};
+extern ScaleKernels gScale;
+
 // Copies srcRect of src into dstRect of dst. Both rectangles must lie inside
 // their surfaces and the surfaces share a depth (16, 24 or 32); there is no
 // clipping. With srcAlpha, dstAlpha must be given too and gets the picture's

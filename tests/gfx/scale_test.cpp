@@ -330,6 +330,58 @@ void PlainScale(const SlotRect& sr, Surface* dst, const Surface* src, const Slot
         }
 }
 
+int ProcessorHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2") ? 1 : 0;
+#else
+    return 0;
+#endif
+}
+
+// Scales a random sw x sh picture (a third of its pixels one colour, some
+// black and white ones, the key taken from it) into dw x dh, both rectangles
+// off their surfaces' corners, through ScaleSurface and through PlainScale
+// with the display's sse flag as it is, and expects the same pixels from
+// every kernel the processor can run.
+void ExpectThePlainPixels(int32_t sw, int32_t sh, int32_t dw, int32_t dh, int32_t filter,
+                          int32_t key, std::mt19937& rng) {
+    Surface* src = CreateSurface(sw + 5, sh + 3, gDisplay.format);
+    Surface* got = CreateSurface(dw + 3, dh + 2, gDisplay.format);
+    Surface* want = CreateSurface(dw + 3, dh + 2, gDisplay.format);
+    ASSERT_TRUE(src && got && want);
+    const uint32_t edges[] = {0x00FF00u, 0x000000u, 0xFFFFFFu};
+    for (int32_t y = 0; y < src->height; ++y)
+        for (int32_t x = 0; x < src->width; ++x) {
+            uint32_t pick = rng() % 6;
+            WriteSurfacePixel(src, x, y, pick < 3 ? edges[pick] : rng() & 0xFFFFFF);
+        }
+    src->colorKey = ReadSurfacePixel(src, 2, 1);
+    for (Surface* s : {got, want})
+        for (int32_t y = 0; y < s->height; ++y)
+            for (int32_t x = 0; x < s->width; ++x)
+                WriteSurfacePixel(s, x, y, 0x123456);
+    SlotRect sr = {2, 1, 2 + sw, 1 + sh};
+    SlotRect dr = {1, 2, 1 + dw, 2 + dh};
+    PlainScale(sr, want, src, dr, filter, key);
+    // The SSE2 kernels, then the AVX2 ones where the processor has them.
+    for (int32_t avx2 : {0, 1}) {
+        if (avx2 && !ProcessorHasAvx2())
+            continue;
+        gScale.avx2 = avx2;
+        ASSERT_EQ(ScaleSurface(sr, got, src, dr, nullptr, nullptr, filter, key), 1);
+        for (int32_t y = 0; y < got->height; ++y)
+            for (int32_t x = 0; x < got->width; ++x)
+                ASSERT_EQ(ReadSurfacePixel(got, x, y), ReadSurfacePixel(want, x, y))
+                    << "depth " << gDisplay.format.bpp << " " << sw << "x" << sh << " -> " << dw
+                    << "x" << dh << " at " << x << "," << y << " filter " << filter << " key "
+                    << key << " sse " << gDisplay.sse << " avx2 " << avx2;
+    }
+    gScale.avx2 = -1;
+    DestroySurface(src);
+    DestroySurface(got);
+    DestroySurface(want);
+}
+
 TEST(ScaleDepths, EveryPathGivesThePixelsOfThePlainResampler) {
     // Random rectangles of random pictures, enlarged and reduced (below and
     // past 2:1), filtered or not, keyed or not, truncating and rounding, at
@@ -340,34 +392,42 @@ TEST(ScaleDepths, EveryPathGivesThePixelsOfThePlainResampler) {
         for (int n = 0; n < 150; ++n) {
             int32_t sw = 1 + int32_t(rng() % 41), sh = 1 + int32_t(rng() % 31);
             int32_t dw = 1 + int32_t(rng() % 97), dh = 1 + int32_t(rng() % 61);
-            Surface* src = CreateSurface(sw + 5, sh + 3, gDisplay.format);
-            Surface* got = CreateSurface(dw + 3, dh + 2, gDisplay.format);
-            Surface* want = CreateSurface(dw + 3, dh + 2, gDisplay.format);
-            ASSERT_TRUE(src && got && want);
-            for (int32_t y = 0; y < src->height; ++y)
-                for (int32_t x = 0; x < src->width; ++x)
-                    WriteSurfacePixel(src, x, y, rng() % 3 == 0 ? 0x00FF00u : rng() & 0xFFFFFF);
-            src->colorKey = ReadSurfacePixel(src, 2, 1);
-            for (Surface* s : {got, want})
-                for (int32_t y = 0; y < s->height; ++y)
-                    for (int32_t x = 0; x < s->width; ++x)
-                        WriteSurfacePixel(s, x, y, 0x123456);
-            SlotRect sr = {2, 1, 2 + sw, 1 + sh};
-            SlotRect dr = {1, 2, 1 + dw, 2 + dh};
-            int32_t filter = n % 4 != 0, key = n % 5 == 0;
             gDisplay.sse = uint32_t(n % 2);
-            PlainScale(sr, want, src, dr, filter, key);
-            ASSERT_EQ(ScaleSurface(sr, got, src, dr, nullptr, nullptr, filter, key), 1);
-            for (int32_t y = 0; y < got->height; ++y)
-                for (int32_t x = 0; x < got->width; ++x)
-                    ASSERT_EQ(ReadSurfacePixel(got, x, y), ReadSurfacePixel(want, x, y))
-                        << "depth " << depth << " case " << n << " " << sw << "x" << sh << " -> "
-                        << dw << "x" << dh << " at " << x << "," << y << " filter " << filter
-                        << " key " << key << " sse " << gDisplay.sse;
-            DestroySurface(src);
-            DestroySurface(got);
-            DestroySurface(want);
+            ExpectThePlainPixels(sw, sh, dw, dh, n % 4 != 0, n % 5 == 0, rng);
         }
+        gfxtest::CloseDisplay();
+    }
+}
+
+TEST(ScaleDepths, ReductionsOfManyRatiosGiveThePixelsOfThePlainResampler) {
+    // Whole-number and fractional ratios (whose filter weights have few
+    // significant bits or all fourteen), the same size and doublings, each
+    // axis on its own, odd and even sizes, from one and two pixels up.
+    struct Ratio {
+        int32_t num, den;
+    };
+    const Ratio ratios[] = {{1, 1}, {1, 2},  {1, 3}, {2, 3}, {3, 4}, {4, 5}, {5, 8},
+                            {3, 8}, {7, 16}, {1, 4}, {2, 1}, {5, 4}, {3, 7}, {9, 10}};
+    const int32_t sizes[] = {1, 2, 3, 7, 16, 33, 64, 101};
+    std::mt19937 rng(777);
+    for (int depth : {15, 16, 24, 32}) {
+        gfxtest::OpenDisplay(depth);
+        int n = 0;
+        for (const Ratio& rx : ratios)
+            for (const Ratio& ry : ratios) {
+                if (rx.num * ry.den != ry.num * rx.den && (n++ % 3) != 0)
+                    continue; // a third of the mixed pairs, every equal one
+                int32_t sw = sizes[rng() % 8], sh = sizes[rng() % 8];
+                int32_t dw = std::max(1, sw * rx.num / rx.den);
+                int32_t dh = std::max(1, sh * ry.num / ry.den);
+                for (uint32_t sse : {0u, 1u})
+                    for (int32_t mode = 0; mode < 3; ++mode) {
+                        gDisplay.sse = sse;
+                        ExpectThePlainPixels(sw, sh, dw, dh, mode != 0, mode == 2, rng);
+                        if (::testing::Test::HasFatalFailure())
+                            return;
+                    }
+            }
         gfxtest::CloseDisplay();
     }
 }
