@@ -6,6 +6,7 @@
 #include "platform/plat_input_impl.h"
 #include "platform/plat_sdl_box.h"
 #include "platform/plat_text.h"
+#include "platform/plat_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -59,6 +60,7 @@ int EnsureVideo() {
             return 0;
         }
         gSdl.video = 1;
+        PlatTraceStartPhase("video");
     }
     return gSdl.video == 1;
 }
@@ -92,8 +94,10 @@ void DesktopSize(int* w, int* h) {
 }
 
 int EnsureRenderer() {
-    if (!gSdl.renderer && gSdl.window)
+    if (!gSdl.renderer && gSdl.window) {
         gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
+        PlatTraceStartPhase("renderer");
+    }
     return gSdl.renderer != nullptr;
 }
 

@@ -101,6 +101,7 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         ShowMessageBox(WND_NONE, MB_ICONHAND, GAME_TITLE, "%s", GetErrorText(IDS_REGISTRY_ERROR));
         return 0;
     }
+    PlatTraceStartPhase("settings");
     if (!RegisterWndClass()) {
         return 0;
     }
@@ -108,9 +109,11 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
     if (!CreateMainWnd(&window)) {
         return 0;
     }
+    PlatTraceStartPhase("window");
     gShell.accelerators = ACCELERATOR_TABLE;
     PlatShowWindow();
     DisableIme(window);
+    PlatTraceStartPhase("shown");
 
     int dxResult = InitDirectX(gShell.instance, window);
     if (dxResult != 0) {
@@ -118,6 +121,7 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         FailAfterWindow(window, dxResult + 6);
         return 0;
     }
+    PlatTraceStartPhase("devices");
     // The settings screen's display-mode items switch the window's mode.
     SetCfgDisplayToggle(ToggleDisplayMode);
     if (!InitGame(window, startScript)) {
@@ -125,6 +129,7 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         FailAfterWindow(window, IDS_APP_INIT_ERROR);
         return 0;
     }
+    PlatTraceStartPhase("game");
     ClearMouseInput();
     ShowSysCursor(0);
     StartInputTimer();
