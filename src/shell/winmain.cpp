@@ -6,6 +6,7 @@
 #include "game/timers.h"
 #include "gfx/display.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_glyph.h"
 #include "platform/plat_instance.h"
 #include "platform/plat_window.h"
 #include "game/frame.h"
@@ -102,6 +103,12 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         return 0;
     }
     PlatTraceStartPhase("settings");
+    // The faces the settings screen will offer are listed while the window
+    // and the display are made (InitGame takes the list).
+    PlatStartFontList();
+    struct FontListGuard {
+        ~FontListGuard() { PlatDropFontList(); }
+    } fontListGuard;
     if (!RegisterWndClass()) {
         return 0;
     }
