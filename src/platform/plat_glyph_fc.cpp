@@ -172,11 +172,11 @@ int FindJapaneseFaceFile(GlyphFaceFile* out) {
 namespace {
 
 // The list started by PlatStartFontList, until PlatListFontFaces takes it.
-struct FontListState {
+struct FaceListTask {
     std::mutex lock;
     std::future<std::vector<std::string>> started;
 };
-FontListState gFontList;
+FaceListTask gFaceListTask;
 
 // The list as fontconfig gives it now.
 std::vector<std::string> ListFontFacesNow() {
@@ -211,16 +211,16 @@ std::vector<std::string> ListFontFacesNow() {
 } // namespace
 
 void PlatStartFontList() {
-    std::lock_guard<std::mutex> g(gFontList.lock);
-    if (!gFontList.started.valid())
-        gFontList.started = std::async(std::launch::async, ListFontFacesNow);
+    std::lock_guard<std::mutex> g(gFaceListTask.lock);
+    if (!gFaceListTask.started.valid())
+        gFaceListTask.started = std::async(std::launch::async, ListFontFacesNow);
 }
 
 void PlatDropFontList() {
     std::future<std::vector<std::string>> started;
     {
-        std::lock_guard<std::mutex> g(gFontList.lock);
-        started = std::move(gFontList.started);
+        std::lock_guard<std::mutex> g(gFaceListTask.lock);
+        started = std::move(gFaceListTask.started);
     }
     if (started.valid())
         started.wait();
@@ -229,8 +229,8 @@ void PlatDropFontList() {
 std::vector<std::string> PlatListFontFaces() {
     std::future<std::vector<std::string>> started;
     {
-        std::lock_guard<std::mutex> g(gFontList.lock);
-        started = std::move(gFontList.started);
+        std::lock_guard<std::mutex> g(gFaceListTask.lock);
+        started = std::move(gFaceListTask.started);
     }
     return started.valid() ? started.get() : ListFontFacesNow();
 }
