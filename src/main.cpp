@@ -2,9 +2,11 @@
 #include <string>
 
 #include "platform/plat.h"
+#include "platform/plat_window.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+    PlatTraceStartPhase("main");
     std::string cmdLine;
     for (int i = 1; i < argc; i++) {
         if (i > 1) {

@@ -1,5 +1,6 @@
 #include "gfx/surface.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -39,10 +40,13 @@ Surface* CreateSurface(int32_t width, int32_t height, const SurfaceFormat& forma
     int32_t row = width * (format.bpp / 8);
     int32_t pitch = (row + kRowAlign - 1) / kRowAlign * kRowAlign;
     size_t bytes = size_t(pitch) * size_t(height) + kSpareBytes;
-    void* mem = aligned_alloc(kRowAlign, (bytes + kRowAlign - 1) / kRowAlign * kRowAlign);
+    // calloc's blocks are aligned for any type, so rows start kRowAlign-aligned;
+    // a large block comes zeroed from the system, and its pages are only
+    // touched when the surface is drawn (a new surface is black).
+    static_assert(kRowAlign <= alignof(std::max_align_t));
+    void* mem = calloc(1, (bytes + kRowAlign - 1) / kRowAlign * kRowAlign);
     if (!mem)
         return nullptr;
-    memset(mem, 0, bytes);
     Surface* s = new (std::nothrow) Surface{};
     if (!s) {
         free(mem);

@@ -77,6 +77,14 @@ int PlatGetGlyph(const PlatGlyphFont& font, uint32_t code, PlatGlyphMode mode, P
 // family name that survives code page 932 both ways, shorter than 1024
 // bytes, not starting with '@'. Sorted by their bytes, without repeats.
 std::vector<std::string> PlatListFontFaces();
+// Starts making the list PlatListFontFaces returns on a thread of its own,
+// so that the next call of PlatListFontFaces finds it made (or waits for it)
+// instead of reading fontconfig's configuration then. A second start before
+// that call does nothing. Any thread may call it.
+void PlatStartFontList();
+// Waits for a list PlatStartFontList started and no PlatListFontFaces took,
+// and drops it (a start-up that failed before it needed the list).
+void PlatDropFontList();
 
 // Cache statistics, for tests and benchmarks.
 struct PlatGlyphCacheStats {

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <mutex>
 
 namespace {
 
@@ -167,7 +169,17 @@ int FindJapaneseFaceFile(GlyphFaceFile* out) {
     return found;
 }
 
-std::vector<std::string> PlatListFontFaces() {
+namespace {
+
+// The list started by PlatStartFontList, until PlatListFontFaces takes it.
+struct FaceListTask {
+    std::mutex lock;
+    std::future<std::vector<std::string>> started;
+};
+FaceListTask gFaceListTask;
+
+// The list as fontconfig gives it now.
+std::vector<std::string> ListFontFacesNow() {
     std::vector<std::string> names;
     if (!ReadyFontconfig())
         return names;
@@ -194,4 +206,31 @@ std::vector<std::string> PlatListFontFaces() {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
+}
+
+} // namespace
+
+void PlatStartFontList() {
+    std::lock_guard<std::mutex> g(gFaceListTask.lock);
+    if (!gFaceListTask.started.valid())
+        gFaceListTask.started = std::async(std::launch::async, ListFontFacesNow);
+}
+
+void PlatDropFontList() {
+    std::future<std::vector<std::string>> started;
+    {
+        std::lock_guard<std::mutex> g(gFaceListTask.lock);
+        started = std::move(gFaceListTask.started);
+    }
+    if (started.valid())
+        started.wait();
+}
+
+std::vector<std::string> PlatListFontFaces() {
+    std::future<std::vector<std::string>> started;
+    {
+        std::lock_guard<std::mutex> g(gFaceListTask.lock);
+        started = std::move(gFaceListTask.started);
+    }
+    return started.valid() ? started.get() : ListFontFacesNow();
 }

@@ -9,6 +9,7 @@
 // make progress; what it then finds depends on the file and on what the main
 // thread took before, never on timing.
 #include "platform/plat_movie.h"
+#include "platform/plat_ffmpeg.h"
 
 #include <algorithm>
 #include <atomic>
@@ -132,9 +133,14 @@ void ReportMovie(const std::string& path, const char* reason) {
     fprintf(stderr, "tessivon: movie %s: %s\n", path.c_str(), reason);
 }
 
+// FFmpeg's functions; only called once PlatOpenMovie found them loaded.
+const PlatFfmpeg& Ff() {
+    return *PlatLoadFfmpeg();
+}
+
 void QuietFfmpeg() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] { Ff().av_log_set_level(AV_LOG_QUIET); });
 }
 
 // The thread's rule for resting (under lock). More queued never means less
@@ -150,7 +156,7 @@ bool MustRest(const PlatMovie* m) {
 }
 
 int64_t ToMs(int64_t ts, AVRational base) {
-    return av_rescale_q(ts, base, AVRational{1, 1000});
+    return Ff().av_rescale_q(ts, base, AVRational{1, 1000});
 }
 
 std::vector<uint8_t> TakeBuffer(PlatMovie* m, size_t bytes) {
@@ -169,9 +175,9 @@ std::vector<uint8_t> TakeBuffer(PlatMovie* m, size_t bytes) {
 void QueueVideoFrame(PlatMovie* m, const AVFrame* f) {
     if (f->width <= 0 || f->height <= 0 || f->format < 0)
         return;
-    m->sws = sws_getCachedContext(m->sws, f->width, f->height, AVPixelFormat(f->format), m->width,
-                                  m->height, m->outFormat, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
-                                  nullptr, nullptr);
+    m->sws = Ff().sws_getCachedContext(m->sws, f->width, f->height, AVPixelFormat(f->format),
+                                       m->width, m->height, m->outFormat,
+                                       SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (m->sws == nullptr)
         return;
     int64_t ms = f->best_effort_timestamp;
@@ -189,7 +195,7 @@ void QueueVideoFrame(PlatMovie* m, const AVFrame* f) {
     std::vector<uint8_t> pixels = TakeBuffer(m, size_t(m->linesize) * m->height + 64);
     uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
     int lines[4] = {m->linesize, 0, 0, 0};
-    if (sws_scale(m->sws, f->data, f->linesize, 0, f->height, planes, lines) <= 0)
+    if (Ff().sws_scale(m->sws, f->data, f->linesize, 0, f->height, planes, lines) <= 0)
         return;
     std::lock_guard<std::mutex> hold(m->lock);
     m->frames.push_back(Frame{ms, std::move(pixels)});
@@ -198,23 +204,23 @@ void QueueVideoFrame(PlatMovie* m, const AVFrame* f) {
 
 bool SetUpResampler(PlatMovie* m, const AVFrame* f) {
     if (m->swr != nullptr && m->swrFormat == f->format && m->swrRate == f->sample_rate &&
-        av_channel_layout_compare(&m->swrLayout, &f->ch_layout) == 0)
+        Ff().av_channel_layout_compare(&m->swrLayout, &f->ch_layout) == 0)
         return true;
-    swr_free(&m->swr);
-    av_channel_layout_uninit(&m->swrLayout);
+    Ff().swr_free(&m->swr);
+    Ff().av_channel_layout_uninit(&m->swrLayout);
     if (f->sample_rate <= 0 || f->sample_rate > kMaxSoundRateIn || f->ch_layout.nb_channels <= 0 ||
         f->ch_layout.nb_channels > kMaxSoundChannelsIn)
         return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&m->swr, &stereo, AV_SAMPLE_FMT_S16, kSoundRate,
-                            const_cast<AVChannelLayout*>(&f->ch_layout), AVSampleFormat(f->format),
-                            f->sample_rate, 0, nullptr) < 0 ||
-        swr_init(m->swr) < 0) {
-        swr_free(&m->swr);
+    if (Ff().swr_alloc_set_opts2(&m->swr, &stereo, AV_SAMPLE_FMT_S16, kSoundRate,
+                                 const_cast<AVChannelLayout*>(&f->ch_layout),
+                                 AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0 ||
+        Ff().swr_init(m->swr) < 0) {
+        Ff().swr_free(&m->swr);
         return false;
     }
-    if (av_channel_layout_copy(&m->swrLayout, &f->ch_layout) < 0) {
-        swr_free(&m->swr);
+    if (Ff().av_channel_layout_copy(&m->swrLayout, &f->ch_layout) < 0) {
+        Ff().swr_free(&m->swr);
         return false;
     }
     m->swrFormat = f->format;
@@ -225,13 +231,13 @@ bool SetUpResampler(PlatMovie* m, const AVFrame* f) {
 void QueueSound(PlatMovie* m, const AVFrame* f) {
     if (f->nb_samples <= 0 || !SetUpResampler(m, f))
         return;
-    int room = swr_get_out_samples(m->swr, f->nb_samples);
+    int room = Ff().swr_get_out_samples(m->swr, f->nb_samples);
     if (room <= 0)
         return;
     std::vector<int16_t> out(size_t(room) * kSoundChannels);
     uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(out.data())};
-    int got = swr_convert(m->swr, outPlanes, room, const_cast<const uint8_t**>(f->extended_data),
-                          f->nb_samples);
+    int got = Ff().swr_convert(m->swr, outPlanes, room,
+                               const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
     if (got <= 0)
         return;
     size_t skip = 0;
@@ -262,24 +268,24 @@ void QueueSound(PlatMovie* m, const AVFrame* f) {
 }
 
 void Drain(PlatMovie* m, AVCodecContext* ctx, AVFrame* f) {
-    while (avcodec_receive_frame(ctx, f) >= 0) {
+    while (Ff().avcodec_receive_frame(ctx, f) >= 0) {
         if (ctx == m->video)
             QueueVideoFrame(m, f);
         else
             QueueSound(m, f);
-        av_frame_unref(f);
+        Ff().av_frame_unref(f);
     }
 }
 
 void Decode(PlatMovie* m, AVCodecContext* ctx, const AVPacket* packet, AVFrame* f) {
     // A packet the decoder refuses is skipped: a damaged stream plays what it can.
-    if (avcodec_send_packet(ctx, packet) >= 0 || packet == nullptr)
+    if (Ff().avcodec_send_packet(ctx, packet) >= 0 || packet == nullptr)
         Drain(m, ctx, f);
 }
 
 void RunDecoder(PlatMovie* m) {
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* f = av_frame_alloc();
+    AVPacket* packet = Ff().av_packet_alloc();
+    AVFrame* f = Ff().av_frame_alloc();
     if (packet != nullptr && f != nullptr) {
         for (;;) {
             {
@@ -288,7 +294,7 @@ void RunDecoder(PlatMovie* m) {
                 if (m->stopping)
                     break;
             }
-            if (av_read_frame(m->demux, packet) < 0) {
+            if (Ff().av_read_frame(m->demux, packet) < 0) {
                 Decode(m, m->video, nullptr, f);
                 if (m->audio != nullptr)
                     Decode(m, m->audio, nullptr, f);
@@ -298,11 +304,11 @@ void RunDecoder(PlatMovie* m) {
                 Decode(m, m->video, packet, f);
             else if (m->audio != nullptr && packet->stream_index == m->audioIndex)
                 Decode(m, m->audio, packet, f);
-            av_packet_unref(packet);
+            Ff().av_packet_unref(packet);
         }
     }
-    av_packet_free(&packet);
-    av_frame_free(&f);
+    Ff().av_packet_free(&packet);
+    Ff().av_frame_free(&f);
     std::lock_guard<std::mutex> hold(m->lock);
     m->done = 1;
     m->changed.notify_all();
@@ -322,29 +328,29 @@ AVPixelFormat OutputFormat(const PlatPixelFormat& format) {
 }
 
 AVCodecContext* OpenDecoder(const AVStream* stream) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = Ff().avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr)
         return nullptr;
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    AVCodecContext* ctx = Ff().avcodec_alloc_context3(codec);
     if (ctx == nullptr)
         return nullptr;
     // One thread: the movie's own thread does the decoding.
     ctx->thread_count = 1;
-    if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0 ||
-        avcodec_open2(ctx, codec, nullptr) < 0)
-        avcodec_free_context(&ctx);
+    if (Ff().avcodec_parameters_to_context(ctx, stream->codecpar) < 0 ||
+        Ff().avcodec_open2(ctx, codec, nullptr) < 0)
+        Ff().avcodec_free_context(&ctx);
     return ctx;
 }
 
 // Opens the file and its decoders; the reason of a failure in *reason.
 bool OpenStreams(PlatMovie* m, const char** reason) {
     std::string resolved = PlatResolvePath(m->path.c_str());
-    int r = avformat_open_input(&m->demux, resolved.c_str(), nullptr, nullptr);
+    int r = Ff().avformat_open_input(&m->demux, resolved.c_str(), nullptr, nullptr);
     if (r < 0) {
         *reason = r == AVERROR(ENOENT) ? "no such file" : "not a movie file";
         return false;
     }
-    if (avformat_find_stream_info(m->demux, nullptr) < 0) {
+    if (Ff().avformat_find_stream_info(m->demux, nullptr) < 0) {
         *reason = "not a movie file";
         return false;
     }
@@ -366,7 +372,7 @@ bool OpenStreams(PlatMovie* m, const char** reason) {
         *reason = "frame size outside 1..4096";
         return false;
     }
-    if (avcodec_find_decoder(vs->codecpar->codec_id) == nullptr) {
+    if (Ff().avcodec_find_decoder(vs->codecpar->codec_id) == nullptr) {
         *reason = "unsupported video codec";
         return false;
     }
@@ -378,9 +384,9 @@ bool OpenStreams(PlatMovie* m, const char** reason) {
     m->width = vs->codecpar->width;
     m->height = vs->codecpar->height;
     m->videoBase = vs->time_base;
-    AVRational rate = av_guess_frame_rate(m->demux, const_cast<AVStream*>(vs), nullptr);
+    AVRational rate = Ff().av_guess_frame_rate(m->demux, const_cast<AVStream*>(vs), nullptr);
     if (rate.num > 0 && rate.den > 0) {
-        int64_t ms = av_rescale(1000, rate.den, rate.num);
+        int64_t ms = Ff().av_rescale(1000, rate.den, rate.num);
         if (ms >= 1 && ms <= 1000)
             m->frameMs = ms;
     }
@@ -397,18 +403,18 @@ bool OpenStreams(PlatMovie* m, const char** reason) {
         int64_t at = (m->originMs + m->startMs) * 1000;
         // On failure the file plays from its start and the frames before the
         // time are passed over.
-        avformat_seek_file(m->demux, -1, INT64_MIN, at, at, 0);
+        Ff().avformat_seek_file(m->demux, -1, INT64_MIN, at, at, 0);
     }
     return true;
 }
 
 void FreeMovie(PlatMovie* m) {
-    swr_free(&m->swr);
-    av_channel_layout_uninit(&m->swrLayout);
-    sws_freeContext(m->sws);
-    avcodec_free_context(&m->video);
-    avcodec_free_context(&m->audio);
-    avformat_close_input(&m->demux);
+    Ff().swr_free(&m->swr);
+    Ff().av_channel_layout_uninit(&m->swrLayout);
+    Ff().sws_freeContext(m->sws);
+    Ff().avcodec_free_context(&m->video);
+    Ff().avcodec_free_context(&m->audio);
+    Ff().avformat_close_input(&m->demux);
     PlatReleaseSoundBuffer(m->buffer);
     delete m;
 }
@@ -484,6 +490,11 @@ void FillSound(PlatMovie* m, bool wait) {
 } // namespace
 
 PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelFormat& format) {
+    // FFmpeg is loaded on the first movie; without it no movie opens.
+    if (PlatLoadFfmpeg() == nullptr) {
+        ReportMovie(path != nullptr ? path : "", "FFmpeg's libraries cannot be loaded");
+        return nullptr;
+    }
     QuietFfmpeg();
     PlatMovie* m = new (std::nothrow) PlatMovie();
     if (m == nullptr)
@@ -524,7 +535,7 @@ int PlatStartMovie(PlatMovie* m, PlatSoundDevice* device, int globalFocus) {
                                           kRingFrames * kSoundFrameBytes, globalFocus);
     // Sound that nothing would play is not decoded: it would only pile up.
     if (m->buffer == nullptr)
-        avcodec_free_context(&m->audio);
+        Ff().avcodec_free_context(&m->audio);
     try {
         m->thread = std::thread(RunDecoder, m);
     } catch (const std::system_error&) {

@@ -31,7 +31,8 @@ constexpr int32_t PLAT_MOVIE_MAX_SIDE = 4096;
 // the pictures and sound before it), frames in format (16, 24 or 32 bits).
 // NULL when the file is missing, is no movie, has no video stream or one
 // whose codec cannot be decoded, or frames of a size outside
-// 1..PLAT_MOVIE_MAX_SIDE.
+// 1..PLAT_MOVIE_MAX_SIDE; also when FFmpeg's libraries, loaded at the first
+// call, cannot be.
 PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelFormat& format);
 // The frames' width and height.
 void PlatGetMovieSize(const PlatMovie* movie, int32_t* width, int32_t* height);

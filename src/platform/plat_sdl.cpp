@@ -6,6 +6,7 @@
 #include "platform/plat_input_impl.h"
 #include "platform/plat_sdl_box.h"
 #include "platform/plat_text.h"
+#include "platform/plat_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -59,6 +60,7 @@ int EnsureVideo() {
             return 0;
         }
         gSdl.video = 1;
+        PlatTraceStartPhase("video");
     }
     return gSdl.video == 1;
 }
@@ -91,9 +93,76 @@ void DesktopSize(int* w, int* h) {
     }
 }
 
+// The X server's extensions that let a client draw OpenGL on a GPU: direct
+// rendering (DRI3, DRI2) and NVIDIA's own GLX.
+constexpr const char* kGpuGlExtensions[] = {"DRI3", "DRI2", "NV-GLX"};
+
+// 1 when the window is on an X server that offers none of kGpuGlExtensions.
+// There SDL's OpenGL renderer would run on Mesa's software rasteriser
+// (llvmpipe): loading LLVM and compiling its shaders costs more at start than
+// all the rest of it, and its drawing is no faster than SDL's own software
+// renderer for the one streaming texture the game draws with.
+int HasOnlySoftwareGl(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return 0;
+    int count = 0;
+    char** names = XListExtensions(info.info.x11.display, &count);
+    if (!names)
+        return 0;
+    int gpu = 0;
+    for (int i = 0; i < count && !gpu; ++i)
+        for (const char* want : kGpuGlExtensions)
+            gpu = gpu || strcmp(names[i], want) == 0;
+    XFreeExtensionList(names);
+    return gpu ? 0 : 1;
+}
+
+// The index of SDL's render driver called name, or -1 (SDL's own choice).
+int FindRenderDriver(const char* name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && strcmp(info.name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The render driver for the window: what SDL_RENDER_DRIVER names when it is
+// set, SDL's own software renderer where OpenGL could only be software, else
+// SDL's own choice (-1). The software renderer's window surface then goes to
+// the X server as it is (SDL would otherwise put it on an OpenGL texture,
+// unless SDL_FRAMEBUFFER_ACCELERATION says so).
+int ChooseRenderDriver(SDL_Window* window) {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if ((asked && *asked) || !HasOnlySoftwareGl(window))
+        return -1;
+    int software = FindRenderDriver("software");
+    if (software >= 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return software;
+}
+
+// With TESSIVON_TRACE_PRESENT set, prints which renderer SDL made
+// ("tessivon: renderer NAME"), for the tests and scripts/bench.
+void NoteRenderer() {
+    SDL_RendererInfo info;
+    if (gSdl.renderer && getenv("TESSIVON_TRACE_PRESENT") &&
+        SDL_GetRendererInfo(gSdl.renderer, &info) == 0)
+        fprintf(stderr, "tessivon: renderer %s\n", info.name ? info.name : "?");
+}
+
 int EnsureRenderer() {
-    if (!gSdl.renderer && gSdl.window)
-        gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
+    if (!gSdl.renderer && gSdl.window) {
+        int driver = ChooseRenderDriver(gSdl.window);
+        gSdl.renderer = SDL_CreateRenderer(gSdl.window, driver, 0);
+        if (!gSdl.renderer && driver >= 0)
+            gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
+        PlatTraceStartPhase("renderer");
+        NoteRenderer();
+    }
     return gSdl.renderer != nullptr;
 }
 

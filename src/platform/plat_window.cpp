@@ -3,6 +3,9 @@
 #include "platform/plat_backend.h"
 #include "platform/plat_sound.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <mutex>
 
@@ -149,6 +152,16 @@ int32_t PlatDispatchMessage(const PlatMsg& msg) {
 void PlatEnableTextInput(int on) {
     gWin.textInput = on ? 1 : 0;
     PlatWindow().SetTextInput(gWin.textInput);
+}
+
+void PlatTraceStartPhase(const char* name) {
+    static const bool tracing = getenv("TESSIVON_TRACE_PRESENT") != nullptr;
+    if (!tracing)
+        return;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    fprintf(stderr, "tessivon: start phase %s at %lld.%09ld\n", name, (long long)t.tv_sec,
+            t.tv_nsec);
 }
 
 int PlatIsTextInputOn() {

@@ -74,6 +74,11 @@ int PlatPeekMessage(PlatMsg* out);
 // Gives a message to the window procedure; returns its result (0 without a window).
 int32_t PlatDispatchMessage(const PlatMsg& msg);
 
+// With TESSIVON_TRACE_PRESENT set, prints "tessivon: start phase NAME at
+// SECONDS" (CLOCK_MONOTONIC) on stderr, so that scripts/bench can tell where
+// the time to the first frame goes; nothing otherwise. Any thread may call it.
+void PlatTraceStartPhase(const char* name);
+
 // The input method switch (SDL: text input on or off; headless: recorded only).
 void PlatEnableTextInput(int on);
 int PlatIsTextInputOn();

@@ -6,6 +6,7 @@
 #include "game/timers.h"
 #include "gfx/display.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_glyph.h"
 #include "platform/plat_instance.h"
 #include "platform/plat_window.h"
 #include "game/frame.h"
@@ -101,6 +102,13 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         ShowMessageBox(WND_NONE, MB_ICONHAND, GAME_TITLE, "%s", GetErrorText(IDS_REGISTRY_ERROR));
         return 0;
     }
+    PlatTraceStartPhase("settings");
+    // The faces the settings screen will offer are listed while the window
+    // and the display are made (InitGame takes the list).
+    PlatStartFontList();
+    struct FontListGuard {
+        ~FontListGuard() { PlatDropFontList(); }
+    } fontListGuard;
     if (!RegisterWndClass()) {
         return 0;
     }
@@ -108,9 +116,11 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
     if (!CreateMainWnd(&window)) {
         return 0;
     }
+    PlatTraceStartPhase("window");
     gShell.accelerators = ACCELERATOR_TABLE;
     PlatShowWindow();
     DisableIme(window);
+    PlatTraceStartPhase("shown");
 
     int dxResult = InitDirectX(gShell.instance, window);
     if (dxResult != 0) {
@@ -118,6 +128,7 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         FailAfterWindow(window, dxResult + 6);
         return 0;
     }
+    PlatTraceStartPhase("devices");
     // The settings screen's display-mode items switch the window's mode.
     SetCfgDisplayToggle(ToggleDisplayMode);
     if (!InitGame(window, startScript)) {
@@ -125,6 +136,7 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         FailAfterWindow(window, IDS_APP_INIT_ERROR);
         return 0;
     }
+    PlatTraceStartPhase("game");
     ClearMouseInput();
     ShowSysCursor(0);
     StartInputTimer();

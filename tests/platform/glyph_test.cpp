@@ -544,3 +544,21 @@ TEST(PlatFontList, JapaneseFixedOrDualWidthFaces) {
     }
     EXPECT_EQ(PlatListFontFaces(), names); // the same list every time
 }
+
+// A list started on its own thread is the one made at once; it is taken by
+// the next PlatListFontFaces only, and the faces open meanwhile.
+TEST(PlatFontList, AListStartedAheadIsTheListMadeAtOnce) {
+    std::vector<std::string> names = PlatListFontFaces();
+    ASSERT_FALSE(names.empty());
+    PlatStartFontList();
+    PlatStartFontList(); // a second start before the list is taken does nothing
+    PlatGlyphFont font;
+    EXPECT_EQ(PlatOpenGlyphFont("IPAGothic", 10, 20, &font), 1); // while it lists
+    EXPECT_EQ(PlatListFontFaces(), names);
+    EXPECT_EQ(PlatListFontFaces(), names); // then made at once again
+    // A list nobody takes is waited for and dropped.
+    PlatStartFontList();
+    PlatDropFontList();
+    PlatDropFontList();
+    EXPECT_EQ(PlatListFontFaces(), names);
+}

@@ -5,7 +5,9 @@
 // presses with xdotool, switches it to full screen (the picture scaled with
 // its aspect kept, black bars) and back, and Return answers the next message.
 // Screenshots of the X server's screen are compared with the picture the kit
-// builds from the same images. Skipped, with the reason, where Xvfb,
+// builds from the same images, with the renderer the program picks under
+// Xvfb (SDL's software one) and with OpenGL named by SDL_RENDER_DRIVER.
+// Skipped, with the reason, where Xvfb,
 // xwininfo, xdotool or ImageMagick's import is missing.
 #include "xvfb_window.h"
 
@@ -156,9 +158,24 @@ struct SdlWindowRun : xvfb::WindowRun {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } while (std::chrono::steady_clock::now() < end);
     }
+
+    // The whole run: the window, a click, Alt+Enter to full screen and back,
+    // Return, and SIGTERM; the pictures are checked at every step.
+    void PlayAndSwitchModes();
+
+    // The renderer the program said it made (TESSIVON_TRACE_PRESENT), or "".
+    std::string RendererName() {
+        std::string err = ReadFile(Err());
+        const std::string mark = "tessivon: renderer ";
+        size_t at = err.find(mark);
+        if (at == std::string::npos)
+            return "";
+        at += mark.size();
+        return err.substr(at, err.find('\n', at) - at);
+    }
 };
 
-TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack) {
+void SdlWindowRun::PlayAndSwitchModes() {
     std::string id = StartWindow();
     ASSERT_FALSE(id.empty());
 
@@ -255,6 +272,23 @@ TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack)
     const kit::RegValue* mode = kit::FindRegValue(*section, "DisplayMode");
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->bytes, kit::Bytes({0, 0, 0, 0}));
+}
+
+// Xvfb offers no direct rendering, so OpenGL could only be Mesa's software
+// rasteriser: the program draws with SDL's software renderer instead, and the
+// pictures, the scaling and the mode switches are the same.
+TEST_F(SdlWindowRun, TheGameRunsInAWindowAndAltEnterSwitchesToFullScreenAndBack) {
+    extraEnv = {"TESSIVON_TRACE_PRESENT=1"};
+    PlayAndSwitchModes();
+    EXPECT_EQ(RendererName(), "software") << ReadFile(Err());
+}
+
+// SDL_RENDER_DRIVER is obeyed: with OpenGL asked for by name, the same run
+// shows the same pictures through SDL's OpenGL renderer.
+TEST_F(SdlWindowRun, TheRendererNamedBySdlRenderDriverShowsTheSamePictures) {
+    extraEnv = {"TESSIVON_TRACE_PRESENT=1", "SDL_RENDER_DRIVER=opengl"};
+    PlayAndSwitchModes();
+    EXPECT_EQ(RendererName(), "opengl") << ReadFile(Err());
 }
 
 } // namespace

@@ -61,6 +61,8 @@ struct WindowRun : ::testing::Test {
     VirtualDisplay display;
     std::string xwininfo, xdotool, import;
     pid_t pid = -1;
+    // NAME=value entries StartWindow adds to the program's environment.
+    std::vector<std::string> extraEnv;
 
     void SetUp() override {
         std::string xvfb = FindProgram("Xvfb");
@@ -131,6 +133,7 @@ struct WindowRun : ::testing::Test {
     // the window's id, or "" with a test failure.
     std::string StartWindow() {
         std::vector<std::string> env = SdlRunEnv(display.name, Store(), dir.path);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         for (int attempt = 1;; ++attempt) {
             pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path);
             EXPECT_GT(pid, 0);
