@@ -95,7 +95,9 @@ void DesktopSize(int* w, int* h) {
 
 // The X server's extensions that let a client draw OpenGL on a GPU: direct
 // rendering (DRI3, DRI2) and NVIDIA's own GLX.
+#if defined(TESSIVON_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 constexpr const char* kGpuGlExtensions[] = {"DRI3", "DRI2", "NV-GLX"};
+#endif
 
 // 1 when the window is on an X server that offers none of kGpuGlExtensions.
 // There SDL's OpenGL renderer would run on Mesa's software rasteriser
@@ -103,6 +105,7 @@ constexpr const char* kGpuGlExtensions[] = {"DRI3", "DRI2", "NV-GLX"};
 // all the rest of it, and its drawing is no faster than SDL's own software
 // renderer for the one streaming texture the game draws with.
 int HasOnlySoftwareGl(SDL_Window* window) {
+#if defined(TESSIVON_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
@@ -118,6 +121,10 @@ int HasOnlySoftwareGl(SDL_Window* window) {
             gpu = gpu || strcmp(names[i], want) == 0;
     XFreeExtensionList(names);
     return gpu ? 0 : 1;
+#else
+    (void)window; // no X server to ask: SDL chooses
+    return 0;
+#endif
 }
 
 // The index of SDL's render driver called name, or -1 (SDL's own choice).
