@@ -1,0 +1,170 @@
+// The wide rows of the blend at 32 bits per pixel: AVX2, eight pixels per
+// step in 16-bit lanes, with the same arithmetic as the packed SSE2 rows (the
+// mix a * (256 - alpha) + b * alpha is at most 65280, so every pixel equals
+// BlendPixel's). One loop per combination of the flags, so that no flag is
+// tested per step. With a mask, eight mask bytes of 0 give A and (without
+// BLEND_ADD) eight of 255 give B without mixing: the rule gives exactly those
+// channel values there. The last pixels of a row that fill no whole step go
+// through the packed SSE2 row.
+#include "gfx/blend_rows.h"
+#include "gfx/cpu.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TESSIVON_WIDE_ROWS 1
+#else
+#define TESSIVON_WIDE_ROWS 0
+#endif
+
+namespace {
+
+// Switched on where the processor can run the rows (see SetBlendWideRows).
+int gWideRowsOn = -1;
+
+} // namespace
+
+#if TESSIVON_WIDE_ROWS
+
+namespace {
+
+#define WIDE_TARGET __attribute__((target("avx2")))
+
+// The weights of eight pixels from eight mask bytes (m + 1, or 0 where m is
+// 0), each spread over the four 16-bit lanes of its pixel in the order the
+// byte unpacks leave the pixels: lo holds pixels 0, 1 | 4, 5 and hi pixels
+// 2, 3 | 6, 7.
+WIDE_TARGET inline void MaskWeights8(__m128i bytes, __m256i* lo, __m256i* hi) {
+    const __m256i spreadLo =
+        _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, //
+                         4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i spreadHi =
+        _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, //
+                         6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi16(1);
+    __m256i both = _mm256_broadcastsi128_si256(bytes);
+    __m256i mLo = _mm256_shuffle_epi8(both, spreadLo);
+    __m256i mHi = _mm256_shuffle_epi8(both, spreadHi);
+    // m + 1, and 0 where m is 0 (the compare adds -1 there).
+    *lo = _mm256_add_epi16(_mm256_add_epi16(mLo, one), _mm256_cmpeq_epi16(mLo, zero));
+    *hi = _mm256_add_epi16(_mm256_add_epi16(mHi, one), _mm256_cmpeq_epi16(mHi, zero));
+}
+
+// Eight 8-8-8 pixels of A and B mixed with the weights (per 16-bit lane); the
+// fourth bytes are mixed too and cleared by the caller.
+template <bool kAdd>
+WIDE_TARGET inline __m256i Mix8(__m256i a, __m256i b, __m256i wLo, __m256i wHi) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i bLo = _mm256_unpacklo_epi8(b, zero), bHi = _mm256_unpackhi_epi8(b, zero);
+    if (kAdd) {
+        __m256i tLo = _mm256_srli_epi16(_mm256_mullo_epi16(bLo, wLo), 8);
+        __m256i tHi = _mm256_srli_epi16(_mm256_mullo_epi16(bHi, wHi), 8);
+        return _mm256_adds_epu8(a, _mm256_packus_epi16(tLo, tHi));
+    }
+    const __m256i full = _mm256_set1_epi16(256);
+    __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(aLo, _mm256_sub_epi16(full, wLo)),
+                                  _mm256_mullo_epi16(bLo, wLo));
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(aHi, _mm256_sub_epi16(full, wHi)),
+                                  _mm256_mullo_epi16(bHi, wHi));
+    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+}
+
+// The mixed pixels with only their colour bytes kept, or A whole where B's
+// colour bytes are the key.
+template <bool kKey>
+WIDE_TARGET inline __m256i Finish8(__m256i mixed, __m256i a, __m256i b, __m256i colour,
+                                   __m256i key) {
+    __m256i out = _mm256_and_si256(mixed, colour);
+    if (kKey) {
+        __m256i hit = _mm256_cmpeq_epi32(_mm256_and_si256(b, colour), key);
+        out = _mm256_blendv_epi8(out, a, hit);
+    }
+    return out;
+}
+
+// The mix of eight pixels through eight mask bytes: A where they are all 0,
+// B where they are all 255 and the mix is not additive, else the rule.
+template <bool kAdd>
+WIDE_TARGET inline __m256i MixMasked8(__m256i a, __m256i b, const uint8_t* m) {
+    __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m));
+    uint64_t all;
+    memcpy(&all, m, sizeof all);
+    if (all == 0)
+        return a;
+    if (!kAdd && all == ~uint64_t(0))
+        return b;
+    __m256i wLo, wHi;
+    MaskWeights8(bytes, &wLo, &wHi);
+    return Mix8<kAdd>(a, b, wLo, wHi);
+}
+
+template <bool kAdd, bool kKey, bool kMask>
+WIDE_TARGET void WideRow(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
+                         const uint8_t* m, int32_t w) {
+    const __m256i colour = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i key = _mm256_set1_epi32(int(p.key));
+    const __m256i weight = _mm256_set1_epi16(short(p.alpha));
+    int32_t i = 0;
+    for (; i + 8 <= w; i += 8) {
+        __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i * 4));
+        __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i * 4));
+        __m256i mixed = kMask ? MixMasked8<kAdd>(va, vb, m + i) : Mix8<kAdd>(va, vb, weight, weight);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
+                            Finish8<kKey>(mixed, va, vb, colour, key));
+    }
+    if (i < w)
+        BlendRow32Packed(p, d + i * 4, a + i * 4, b + i * 4, kMask ? m + i : nullptr, w - i);
+}
+
+using WideRowFn = void (*)(const BlendRowParams&, uint8_t*, const uint8_t*, const uint8_t*,
+                           const uint8_t*, int32_t);
+
+// The loops by BLEND_ADD, BLEND_KEY and BLEND_MASK (the flags' bit values).
+const WideRowFn kWideRows[8] = {
+    WideRow<false, false, false>, WideRow<false, true, false>, WideRow<false, false, true>,
+    WideRow<false, true, true>,   WideRow<true, false, false>, WideRow<true, true, false>,
+    WideRow<true, false, true>,   WideRow<true, true, true>,
+};
+static_assert(BLEND_KEY == 1 && BLEND_MASK == 2 && BLEND_ADD == 4);
+
+int CpuRunsWideRows() {
+    return HasAvx2();
+}
+
+} // namespace
+
+void BlendRow32Wide(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
+                    const uint8_t* m, int32_t w) {
+    uint32_t flags = p.flags & (BLEND_KEY | BLEND_MASK | BLEND_ADD);
+    if (!m)
+        flags &= ~BLEND_MASK;
+    kWideRows[flags](p, d, a, b, m, w);
+}
+
+#else // no x86: the wide rows are the packed ones
+
+namespace {
+int CpuRunsWideRows() {
+    return 0;
+}
+} // namespace
+
+void BlendRow32Wide(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
+                    const uint8_t* m, int32_t w) {
+    BlendRow32Packed(p, d, a, b, m, w);
+}
+
+#endif
+
+int UseBlendWideRows() {
+    if (gWideRowsOn < 0)
+        gWideRowsOn = CpuRunsWideRows();
+    return gWideRowsOn;
+}
+
+int32_t SetBlendWideRows(int32_t on) {
+    int32_t before = UseBlendWideRows();
+    gWideRowsOn = on && CpuRunsWideRows() ? 1 : 0;
+    return before;
+}
