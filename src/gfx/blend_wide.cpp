@@ -83,25 +83,9 @@ WIDE_TARGET inline __m256i Finish8(__m256i mixed, __m256i a, __m256i b, __m256i 
     return out;
 }
 
-// The mix of eight pixels through eight mask bytes: A where they are all 0,
-// B where they are all 255 and the mix is not additive, else the rule.
-template <bool kAdd>
-WIDE_TARGET inline __m256i MixMasked8(__m256i a, __m256i b, const uint8_t* m) {
-    __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m));
-    uint64_t all;
-    memcpy(&all, m, sizeof all);
-    if (all == 0)
-        return a;
-    if (!kAdd && all == ~uint64_t(0))
-        return b;
-    __m256i wLo, wHi;
-    MaskWeights8(bytes, &wLo, &wHi);
-    return Mix8<kAdd>(a, b, wLo, wHi);
-}
-
-template <bool kAdd, bool kKey, bool kMask>
+template <bool kAdd, bool kKey>
 WIDE_TARGET void WideRow(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
-                         const uint8_t* m, int32_t w) {
+                         int32_t w) {
     const __m256i colour = _mm256_set1_epi32(0xFFFFFF);
     const __m256i key = _mm256_set1_epi32(int(p.key));
     const __m256i weight = _mm256_set1_epi16(short(p.alpha));
@@ -109,23 +93,58 @@ WIDE_TARGET void WideRow(const BlendRowParams& p, uint8_t* d, const uint8_t* a, 
     for (; i + 8 <= w; i += 8) {
         __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i * 4));
         __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i * 4));
-        __m256i mixed = kMask ? MixMasked8<kAdd>(va, vb, m + i) : Mix8<kAdd>(va, vb, weight, weight);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
+                            Finish8<kKey>(Mix8<kAdd>(va, vb, weight, weight), va, vb, colour, key));
+    }
+    if (i < w)
+        BlendRow32Packed(p, d + i * 4, a + i * 4, b + i * 4, nullptr, w - i);
+}
+
+// Through the mask, eight pixels per step: where the eight mask bytes are 0
+// the result is A (its colour bytes, or A whole at a key pixel), which in
+// place over A with clear fourth bytes is A itself and is not stored again;
+// where they are all 255 and the mix is not additive it is B's colour bytes
+// (A whole at a key pixel); else the rule.
+template <bool kAdd, bool kKey>
+WIDE_TARGET void WideMaskedRow(const BlendRowParams& p, uint8_t* d, const uint8_t* a,
+                               const uint8_t* b, const uint8_t* m, int32_t w) {
+    const __m256i colour = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i fourth = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i key = _mm256_set1_epi32(int(p.key));
+    const bool inPlace = d == a;
+    int32_t i = 0;
+    for (; i + 8 <= w; i += 8) {
+        uint64_t all;
+        memcpy(&all, m + i, sizeof all);
+        __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i * 4));
+        __m256i mixed;
+        if (all == 0) {
+            if (inPlace && _mm256_testz_si256(va, fourth))
+                continue;
+            mixed = va;
+        } else {
+            __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i * 4));
+            if (!kAdd && all == ~uint64_t(0)) {
+                mixed = vb;
+            } else {
+                __m256i wLo, wHi;
+                MaskWeights8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)), &wLo, &wHi);
+                mixed = Mix8<kAdd>(va, vb, wLo, wHi);
+            }
+            if (!kKey) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
+                                    _mm256_and_si256(mixed, colour));
+                continue;
+            }
+        }
+        __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i * 4));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
                             Finish8<kKey>(mixed, va, vb, colour, key));
     }
     if (i < w)
-        BlendRow32Packed(p, d + i * 4, a + i * 4, b + i * 4, kMask ? m + i : nullptr, w - i);
+        BlendRow32Packed(p, d + i * 4, a + i * 4, b + i * 4, m + i, w - i);
 }
 
-using WideRowFn = void (*)(const BlendRowParams&, uint8_t*, const uint8_t*, const uint8_t*,
-                           const uint8_t*, int32_t);
-
-// The loops by BLEND_ADD, BLEND_KEY and BLEND_MASK (the flags' bit values).
-const WideRowFn kWideRows[8] = {
-    WideRow<false, false, false>, WideRow<false, true, false>, WideRow<false, false, true>,
-    WideRow<false, true, true>,   WideRow<true, false, false>, WideRow<true, true, false>,
-    WideRow<true, false, true>,   WideRow<true, true, true>,
-};
 static_assert(BLEND_KEY == 1 && BLEND_MASK == 2 && BLEND_ADD == 4);
 
 int CpuRunsWideRows() {
@@ -136,10 +155,19 @@ int CpuRunsWideRows() {
 
 void BlendRow32Wide(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
                     const uint8_t* m, int32_t w) {
-    uint32_t flags = p.flags & (BLEND_KEY | BLEND_MASK | BLEND_ADD);
-    if (!m)
-        flags &= ~BLEND_MASK;
-    kWideRows[flags](p, d, a, b, m, w);
+    int add = (p.flags & BLEND_ADD) != 0, key = (p.flags & BLEND_KEY) != 0;
+    if (m) {
+        if (add)
+            key ? WideMaskedRow<true, true>(p, d, a, b, m, w)
+                : WideMaskedRow<true, false>(p, d, a, b, m, w);
+        else
+            key ? WideMaskedRow<false, true>(p, d, a, b, m, w)
+                : WideMaskedRow<false, false>(p, d, a, b, m, w);
+    } else if (add) {
+        key ? WideRow<true, true>(p, d, a, b, w) : WideRow<true, false>(p, d, a, b, w);
+    } else {
+        key ? WideRow<false, true>(p, d, a, b, w) : WideRow<false, false>(p, d, a, b, w);
+    }
 }
 
 #else // no x86: the wide rows are the packed ones

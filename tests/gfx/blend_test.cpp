@@ -67,6 +67,14 @@ void FillRandom(int32_t slot, std::mt19937& rng, uint32_t key, int keyEvery) {
         }
 }
 
+// Keeps only the colour bits of every pixel (the fourth byte 0 at 32 bits).
+void ClearFourthBytes(int32_t slot) {
+    Surface* s = GetSlotSurface(slot);
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x)
+            WriteSurfacePixel(s, x, y, ReadSurfacePixel(s, x, y) & 0xFFFFFF);
+}
+
 // Mask bytes: each 0, 255 or any value at random, or (runs) in runs of 1 to
 // 20 equal bytes of 0 or 255 with a random byte now and then, so that whole
 // steps of 0 and of 255 occur as in a sprite's or the text's mask.
@@ -106,6 +114,8 @@ TEST_P(BlendDepth, PlainAndPackedKernelsGiveTheSamePixels) {
                 FillRandom(SLOT_A, rng, key, 0);
                 FillRandom(SLOT_B, rng, key, 3);
                 FillRandom(SLOT_D, rng, key, 0);
+                if (offset == 1)
+                    ClearFourthBytes(SLOT_A); // as pictures and scenes have them
                 FillMask(maskBytes, rng, width % 2);
                 uint32_t alpha = rng() % 300;
                 BlendSize size{width, 4};
