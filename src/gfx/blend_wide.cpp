@@ -104,7 +104,8 @@ WIDE_TARGET void WideRow(const BlendRowParams& p, uint8_t* d, const uint8_t* a, 
 // the result is A (its colour bytes, or A whole at a key pixel), which in
 // place over A with clear fourth bytes is A itself and is not stored again;
 // where they are all 255 and the mix is not additive it is B's colour bytes
-// (A whole at a key pixel); else the rule.
+// (A whole at a key pixel); else the rule, with one weight where the eight
+// bytes are equal.
 template <bool kAdd, bool kKey>
 WIDE_TARGET void WideMaskedRow(const BlendRowParams& p, uint8_t* d, const uint8_t* a,
                                const uint8_t* b, const uint8_t* m, int32_t w) {
@@ -126,6 +127,11 @@ WIDE_TARGET void WideMaskedRow(const BlendRowParams& p, uint8_t* d, const uint8_
             __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i * 4));
             if (!kAdd && all == ~uint64_t(0)) {
                 mixed = vb;
+            } else if (all == (all & 0xFF) * 0x0101010101010101u) {
+                // One weight for the eight pixels (a window's see-through
+                // inside): no spreading of the mask bytes.
+                __m256i weight = _mm256_set1_epi16(short(MaskAlpha(uint8_t(all))));
+                mixed = Mix8<kAdd>(va, vb, weight, weight);
             } else {
                 __m256i wLo, wHi;
                 MaskWeights8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)), &wLo, &wHi);

@@ -76,13 +76,14 @@ void ClearFourthBytes(int32_t slot) {
 }
 
 // Mask bytes: each 0, 255 or any value at random, or (runs) in runs of 1 to
-// 20 equal bytes of 0 or 255 with a random byte now and then, so that whole
-// steps of 0 and of 255 occur as in a sprite's or the text's mask.
+// 20 equal bytes of 0, 255 or one random value with single random bytes
+// between, so that whole steps of 0, of 255 and of one weight occur as in a
+// sprite's, the window's or the text's mask.
 void FillMask(std::vector<uint8_t>& bytes, std::mt19937& rng, int runs) {
     for (size_t i = 0; i < bytes.size();) {
         uint32_t r = rng() % 4;
         uint8_t value = r == 0 ? 0 : r == 1 ? 255 : uint8_t(rng());
-        size_t n = runs && r < 2 ? 1 + rng() % 20 : 1;
+        size_t n = runs && r < 3 ? 1 + rng() % 20 : 1;
         for (size_t k = 0; k < n && i < bytes.size(); ++k, ++i)
             bytes[i] = value;
     }
