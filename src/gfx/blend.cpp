@@ -94,7 +94,8 @@ int32_t RunBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& po
         if (d->format.bpp == 16)
             row = BlendRow16Packed;
         else
-            row = p.bytes == 4 && UseBlendWideRows() ? BlendRow32Wide : BlendRow32Packed;
+            // Rows narrower than one wide step go straight to the SSE2 rows.
+            row = p.bytes == 4 && w >= 8 && UseBlendWideRows() ? BlendRow32Wide : BlendRow32Packed;
     }
 
     SourceCopy copyA, copyB;
