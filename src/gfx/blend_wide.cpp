@@ -18,8 +18,8 @@
 
 namespace {
 
-// Switched on where the processor can run the rows (see SetBlendWideRows).
-int gWideRowsOn = -1;
+// Set only by SetBlendWideRows (the tests); never written while blends run.
+int gWideRowsOff = 0;
 
 } // namespace
 
@@ -192,13 +192,13 @@ void BlendRow32Wide(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const
 #endif
 
 int UseBlendWideRows() {
-    if (gWideRowsOn < 0)
-        gWideRowsOn = CpuRunsWideRows();
-    return gWideRowsOn;
+    // Asked once, safely from any thread.
+    static const int cpu = CpuRunsWideRows();
+    return cpu && !gWideRowsOff;
 }
 
 int32_t SetBlendWideRows(int32_t on) {
     int32_t before = UseBlendWideRows();
-    gWideRowsOn = on && CpuRunsWideRows() ? 1 : 0;
+    gWideRowsOff = on ? 0 : 1;
     return before;
 }
