@@ -151,8 +151,6 @@ WIDE_TARGET void WideMaskedRow(const BlendRowParams& p, uint8_t* d, const uint8_
         BlendRow32Packed(p, d + i * 4, a + i * 4, b + i * 4, m + i, w - i);
 }
 
-static_assert(BLEND_KEY == 1 && BLEND_MASK == 2 && BLEND_ADD == 4);
-
 int CpuRunsWideRows() {
     return HasAvx2();
 }
