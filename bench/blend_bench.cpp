@@ -1,6 +1,8 @@
 // BlendSurface over a whole 800 x 600 surface at 32 and 16 bits per pixel,
-// in place (A is the destination), with the plain and the packed kernels:
-// constant alpha, mask, key and additive. Baselines in the same run: pixman
+// in place (A is the destination), with the plain, the packed (SSE2) and the
+// wide (AVX2, where the processor has it) kernels: constant alpha, mask (a
+// random one, and a figure's: an opaque ellipse with a soft edge), key and
+// additive. Baselines in the same run: pixman
 // doing the nearest operation (OVER with a solid alpha mask, OVER with an a8
 // mask, ADD through a solid mask of the alpha) on the same pixels, and memcpy
 // of one and of two surfaces' bytes.
@@ -26,8 +28,9 @@ constexpr int32_t W = 800, H = 600;
 constexpr int32_t SLOT_A = 7, SLOT_B = 8;
 constexpr uint32_t kAlpha = 128;
 
-enum Mode { MODE_ALPHA, MODE_MASK, MODE_KEY, MODE_ADD };
-const char* const kModeNames[] = {"alpha", "mask", "key", "add"};
+enum Mode { MODE_ALPHA, MODE_MASK, MODE_KEY, MODE_ADD, MODE_FIGURE };
+const char* const kModeNames[] = {"alpha", "mask", "key", "add", "figure mask"};
+const char* const kKernelNames[] = {" plain", " packed", " wide"};
 
 void FillRandom(Surface* s, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -44,7 +47,21 @@ std::vector<uint8_t> MaskBytes() {
     return m;
 }
 
-// Arguments: mode, depth, packed (1) or plain (0).
+// A figure's mask: 255 inside the ellipse filling the surface, 0 outside,
+// with a ramp of 8 pixels at the edge.
+std::vector<uint8_t> FigureMaskBytes() {
+    std::vector<uint8_t> m(size_t(W) * H);
+    double cx = W / 2.0, cy = H / 2.0;
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            double dx = (x - cx) / cx, dy = (y - cy) / cy;
+            double inside = (1.0 - (dx * dx + dy * dy)) * cx / 2;
+            m[size_t(y) * W + x] = inside <= 0 ? 0 : inside >= 8 ? 255 : uint8_t(inside * 255 / 8);
+        }
+    return m;
+}
+
+// Arguments: mode, depth, kernel: plain (0), packed SSE2 (1), packed wide (2).
 void BM_BlendSurface(benchmark::State& state) {
     int mode = int(state.range(0)), depth = int(state.range(1));
     OpenHeadless(depth);
@@ -53,23 +70,25 @@ void BM_BlendSurface(benchmark::State& state) {
     FillRandom(GetSlotSurface(SLOT_A), 1);
     FillRandom(GetSlotSurface(SLOT_B), 2);
     SetSlotColorKey(SLOT_B, ReadSurfacePixel(GetSlotSurface(SLOT_B), 0, 0));
-    std::vector<uint8_t> maskBytes = MaskBytes();
+    std::vector<uint8_t> maskBytes = mode == MODE_FIGURE ? FigureMaskBytes() : MaskBytes();
     MaskPlane mask{maskBytes.data(), W, H};
-    gDisplay.mmx = uint32_t(state.range(2));
-    uint32_t flags = mode == MODE_MASK  ? BLEND_MASK
-                     : mode == MODE_KEY ? BLEND_KEY
-                     : mode == MODE_ADD ? BLEND_ADD
-                                        : 0;
+    gDisplay.mmx = state.range(2) ? 1 : 0;
+    int32_t wide = SetBlendWideRows(state.range(2) == 2);
+    uint32_t flags = mode == MODE_MASK || mode == MODE_FIGURE ? BLEND_MASK
+                     : mode == MODE_KEY                       ? BLEND_KEY
+                     : mode == MODE_ADD                       ? BLEND_ADD
+                                                              : 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(BlendSurface({W, H}, {0, 0}, {0, 0}, SLOT_A, SLOT_A, SLOT_B,
                                               {0, 0}, kAlpha, &mask, flags));
-    state.SetLabel(std::string(kModeNames[mode]) + (state.range(2) ? " packed" : " plain"));
+    state.SetLabel(std::string(kModeNames[mode]) + kKernelNames[state.range(2)]);
     state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
+    SetBlendWideRows(wide);
     ReleaseDisplay();
     PlatShutdown();
 }
 BENCHMARK(BM_BlendSurface)
-    ->ArgsProduct({{MODE_ALPHA, MODE_MASK, MODE_KEY, MODE_ADD}, {32, 16}, {0, 1}})
+    ->ArgsProduct({{MODE_ALPHA, MODE_MASK, MODE_KEY, MODE_ADD, MODE_FIGURE}, {32, 16}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 // pixman on the same sizes: x8r8g8b8 (or r5g6b5) source onto a destination

@@ -90,8 +90,13 @@ int32_t RunBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& po
     BlendRowParams p{};
     PrepareParams(b, alpha > BLEND_ALPHA_MAX ? BLEND_ALPHA_MAX : alpha, flags, &p);
     BlendRowFn row = BlendPixelsRow;
-    if (packed && CanBlendPacked(p))
-        row = d->format.bpp == 16 ? BlendRow16Packed : BlendRow32Packed;
+    if (packed && CanBlendPacked(p)) {
+        if (d->format.bpp == 16)
+            row = BlendRow16Packed;
+        else
+            // Rows narrower than one wide step go straight to the SSE2 rows.
+            row = p.bytes == 4 && w >= 8 && UseBlendWideRows() ? BlendRow32Wide : BlendRow32Packed;
+    }
 
     SourceCopy copyA, copyB;
     const uint8_t* baseA = SurfacePixelAt(a, posA.x, posA.y);

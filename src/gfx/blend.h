@@ -67,3 +67,10 @@ int32_t BlendSurface32(const BlendSize& size, const BlendPos& posA, const BlendP
 int32_t BlendSurface32Mmx(const BlendSize& size, const BlendPos& posA, const BlendPos& posB,
                           int32_t dstSlot, int32_t aSlot, int32_t bSlot, const BlendPos& dstPos,
                           uint32_t alpha, const MaskPlane* mask, uint32_t flags);
+
+// Switches the wide (AVX2) rows of the 32-bit packed kernel on or off and
+// returns the previous setting. They are on by default where the processor
+// has AVX2 and can never be switched on where it has not; off, the packed
+// kernel runs its SSE2 rows. Every setting gives the same pixels; the tests
+// use it to compare the rows.
+int32_t SetBlendWideRows(int32_t on);

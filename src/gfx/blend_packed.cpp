@@ -1,8 +1,9 @@
 // The packed rows of the blend: SSE2, four pixels per step at 24 and 32 bits
 // per pixel and eight at 16 bits, in 16-bit lanes. The mix a * (256 - alpha)
 // + b * alpha is at most 65280, so unsigned 16-bit lanes hold it exactly and
-// every pixel equals BlendPixel's. The last pixels of a row that fill no
-// whole step go through BlendPixel itself.
+// every pixel equals BlendPixel's. At 32 bits each set of flags has its own
+// loop. The last pixels of a row that fill no whole step go through
+// BlendPixel itself.
 #include "gfx/blend_rows.h"
 
 #if defined(__SSE2__)
@@ -83,6 +84,71 @@ void BlendBytes24(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const u
     }
 }
 
+// 32 bits per pixel, four pixels per step, one loop per flag set. Through a
+// mask, four mask bytes of 0 give A and (not additive) four of 255 give B
+// without mixing, as the rule gives there.
+template <bool kAdd, bool kKey, bool kMask>
+void Row32(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
+           const uint8_t* m, int32_t w) {
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+    const __m128i key = _mm_set1_epi32(int(p.key));
+    const __m128i weight = _mm_set1_epi16(short(p.alpha));
+    int32_t i = 0;
+    for (; i + 4 <= w; i += 4) {
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
+        __m128i mixed;
+        if (kMask) {
+            uint32_t all;
+            memcpy(&all, m + i, sizeof all);
+            if (all == 0) {
+                mixed = va;
+            } else if (!kAdd && all == ~0u) {
+                mixed = vb;
+            } else {
+                __m128i wLo, wHi;
+                MaskWeights4(m + i, &wLo, &wHi);
+                mixed = Mix4(va, vb, wLo, wHi, kAdd);
+            }
+        } else {
+            mixed = Mix4(va, vb, weight, weight, kAdd);
+        }
+        __m128i out = _mm_and_si128(mixed, colour);
+        if (kKey) {
+            // A key pixel takes A whole, its fourth byte included.
+            __m128i hit = _mm_cmpeq_epi32(_mm_and_si128(vb, colour), key);
+            out = _mm_or_si128(_mm_and_si128(hit, va), _mm_andnot_si128(hit, out));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
+    }
+    BlendPixelsPlain(p, d + i * 4, a + i * 4, b + i * 4, kMask ? m + i : nullptr, w - i);
+}
+
+// 24 bits per pixel with a key or a mask: 3-byte pixels are moved into
+// 32-bit lanes and packed back.
+void Row24(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
+           const uint8_t* m, int32_t w) {
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+    const __m128i key = _mm_set1_epi32(int(p.key));
+    __m128i wLo = _mm_set1_epi16(short(p.alpha)), wHi = wLo;
+    int32_t i = 0;
+    for (; i + 4 <= w; i += 4) {
+        if (m)
+            MaskWeights4(m + i, &wLo, &wHi);
+        uint32_t pa[4] = {}, pb[4] = {}, po[4];
+        for (int k = 0; k < 4; ++k) {
+            memcpy(&pa[k], a + (i + k) * 3, 3);
+            memcpy(&pb[k], b + (i + k) * 3, 3);
+        }
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(po), Blend4(p, va, vb, wLo, wHi, colour, key));
+        for (int k = 0; k < 4; ++k)
+            memcpy(d + (i + k) * 3, &po[k], 3);
+    }
+    BlendPixelsPlain(p, d + i * 3, a + i * 3, b + i * 3, m ? m + i : nullptr, w - i);
+}
+
 } // namespace
 
 int CanBlendPacked(const BlendRowParams& p) {
@@ -94,51 +160,28 @@ int CanBlendPacked(const BlendRowParams& p) {
 
 void BlendRow32Packed(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
                       const uint8_t* m, int32_t w) {
-    if (p.bytes == 3 && !(p.flags & (BLEND_KEY | BLEND_MASK))) {
-        BlendBytes24(p, d, a, b, w);
+    if (p.bytes == 3) {
+        if (!(p.flags & (BLEND_KEY | BLEND_MASK)))
+            BlendBytes24(p, d, a, b, w);
+        else
+            Row24(p, d, a, b, m, w);
         return;
     }
-    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
-    const __m128i key = _mm_set1_epi32(int(p.key));
-    __m128i wLo = _mm_set1_epi16(short(p.alpha)), wHi = wLo;
-    int32_t i = 0;
-    if (p.bytes == 4 && !m) {
-        // The constant weights stay in registers for the whole row.
-        for (; i + 4 <= w; i += 4) {
-            __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
-            __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
-                             Blend4(p, va, vb, wLo, wHi, colour, key));
-        }
-    } else if (p.bytes == 4) {
-        for (; i + 4 <= w; i += 4) {
-            MaskWeights4(m + i, &wLo, &wHi);
-            __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i * 4));
-            __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i * 4));
-            // A key pixel takes A whole, its fourth byte included.
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
-                             Blend4(p, va, vb, wLo, wHi, colour, key));
-        }
+    bool add = p.flags & BLEND_ADD, key = p.flags & BLEND_KEY;
+    if (m) {
+        if (add)
+            key ? Row32<true, true, true>(p, d, a, b, m, w)
+                : Row32<true, false, true>(p, d, a, b, m, w);
+        else
+            key ? Row32<false, true, true>(p, d, a, b, m, w)
+                : Row32<false, false, true>(p, d, a, b, m, w);
+    } else if (add) {
+        key ? Row32<true, true, false>(p, d, a, b, m, w)
+            : Row32<true, false, false>(p, d, a, b, m, w);
     } else {
-        // 3-byte pixels are moved into 32-bit lanes and packed back.
-        for (; i + 4 <= w; i += 4) {
-            if (m)
-                MaskWeights4(m + i, &wLo, &wHi);
-            uint32_t pa[4] = {}, pb[4] = {}, po[4];
-            for (int k = 0; k < 4; ++k) {
-                memcpy(&pa[k], a + (i + k) * 3, 3);
-                memcpy(&pb[k], b + (i + k) * 3, 3);
-            }
-            __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa));
-            __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(po),
-                             Blend4(p, va, vb, wLo, wHi, colour, key));
-            for (int k = 0; k < 4; ++k)
-                memcpy(d + (i + k) * 3, &po[k], 3);
-        }
+        key ? Row32<false, true, false>(p, d, a, b, m, w)
+            : Row32<false, false, false>(p, d, a, b, m, w);
     }
-    BlendPixelsPlain(p, d + i * p.bytes, a + i * p.bytes, b + i * p.bytes, m ? m + i : nullptr,
-                     w - i);
 }
 
 void BlendRow16Packed(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,

@@ -78,6 +78,14 @@ void BlendRow16Packed(const BlendRowParams& p, uint8_t* d, const uint8_t* a, con
                       const uint8_t* m, int32_t w);
 void BlendRow32Packed(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
                       const uint8_t* m, int32_t w);
+// The 32-bit packed rows in AVX2, eight pixels per step (gfx/blend_wide.cpp):
+// the same pixels as BlendPixel, for 4-byte pixels whenever CanBlendPacked
+// holds. Call only where UseBlendWideRows says 1.
+void BlendRow32Wide(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
+                    const uint8_t* m, int32_t w);
+// 1 when the 32-bit packed blend takes the wide rows: the processor runs
+// them and SetBlendWideRows has not switched them off.
+int UseBlendWideRows();
 // 1 when the packed rows can run on this format (8-bit fields in the low
 // three bytes at 24 and 32 bits per pixel; any 16-bit format).
 int CanBlendPacked(const BlendRowParams& p);

@@ -103,6 +103,19 @@ int HasSse2() {
 int Has3dNow() {
     return ExtendedEdxBit(31);
 }
+int HasAvx2() {
+    const char* force = getenv("TESSIVON_CPU");
+    if (force && strcmp(force, "plain") == 0)
+        return 0;
+#if TESSIVON_X86
+    // The compiler's own check also asks whether the system saves the wide
+    // registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? 1 : 0;
+#else
+    return 0;
+#endif
+}
 int Has3dNowExt() {
     return ExtendedEdxBit(30);
 }

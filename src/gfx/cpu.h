@@ -41,6 +41,9 @@ int Has3dNow();
 int Has3dNowExt();
 int HasSse();
 int HasSse2();
+// 1 when the processor has AVX2 and the system keeps its registers (the wide
+// rows of the blend run then); 0 elsewhere and with TESSIVON_CPU=plain.
+int HasAvx2();
 
 // Store a 16-bit or 32-bit value count times from dst on.
 void Fill16(uint16_t* dst, uint16_t value, uint32_t count);

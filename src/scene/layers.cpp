@@ -223,16 +223,41 @@ int RebuildSpriteZoom(int32_t layer) {
     return 1;
 }
 
-void DrawSprite(int32_t sprite, uint32_t now) {
-    int32_t layer = sprite + 1;
-    LayerRecord& rec = gLayers[layer];
+// 1 when copying rectangle r of the picture slot into the same rectangle of
+// the composition slot would copy every pixel of it, and a blend from either
+// slot reads the same bytes and makes the same checks (same size and depth).
+int CopiesWhole(int32_t pictureSlot, int32_t composeSlot, const SlotRect& r) {
+    const Surface* picture = GetSlotSurface(pictureSlot);
+    const Surface* compose = GetSlotSurface(composeSlot);
+    return picture && compose && picture->format.bpp == compose->format.bpp &&
+           picture->width == compose->width && picture->height == compose->height &&
+           IsRectInSurface(picture, r);
+}
+
+// The slot the sprite of layer is blended from: its composition slot, after
+// the picture and its animation parts are copied there, or the picture's own
+// slot when nothing is drawn over the picture, no zoom reads the composition
+// slot and the copy would be exact: the blend then reads the same bytes
+// without the copy.
+int32_t PrepareSpriteSource(int32_t layer) {
+    const LayerRecord& rec = gLayers[layer];
     int32_t base = LayerBaseSlot(layer);
     int32_t compose = SLOT_LAYER_COMPOSE + layer;
     static BltEntry list[ANM_TRACK_COUNT + 2];
     int32_t n = 0;
     list[n++] = {compose, base, rec.src, rec.src, 0};
     n = AddAnmParts(list, n, layer, compose, 0, 0);
+    if (n == 1 && !rec.zoomOn && CopiesWhole(base, compose, rec.src)) {
+        return base;
+    }
     RunBltList(list, n);
+    return compose;
+}
+
+void DrawSprite(int32_t sprite, uint32_t now) {
+    int32_t layer = sprite + 1;
+    LayerRecord& rec = gLayers[layer];
+    int32_t source = PrepareSpriteSource(layer);
 
     uint32_t flags = BLEND_MASK | (rec.additive ? BLEND_ADD : 0u);
     int32_t fade = CalcMoveFadeAlpha(layer, now);
@@ -243,12 +268,12 @@ void DrawSprite(int32_t sprite, uint32_t now) {
         if (fade >= 0) {
             MaskFade dim(static_cast<uint32_t>(fade), rec.mask, w, h, {0, 0, w, h});
             BlendSurface({w, h}, {rec.dst.left, rec.dst.top}, {rec.src.left, rec.src.top},
-                         gScene.backScene, gScene.backScene, compose, {rec.dst.left, rec.dst.top},
-                         0, &plane, flags);
+                         gScene.backScene, gScene.backScene, source, {rec.dst.left, rec.dst.top}, 0,
+                         &plane, flags);
         } else {
             BlendSurface({w, h}, {rec.dst.left, rec.dst.top}, {rec.src.left, rec.src.top},
-                         gScene.backScene, gScene.backScene, compose, {rec.dst.left, rec.dst.top},
-                         0, &plane, flags);
+                         gScene.backScene, gScene.backScene, source, {rec.dst.left, rec.dst.top}, 0,
+                         &plane, flags);
         }
         return;
     }

@@ -1,7 +1,7 @@
-// The blend: its formulas pinned by a table at 16 and 32 bits, the plain and
-// packed kernels compared pixel for pixel over every mode, depth, width 1..17
-// and odd offsets, clipping against the destination, and refusals of
-// rectangles and masks that do not fit.
+// The blend: its formulas pinned by a table at 16 and 32 bits, the plain,
+// packed and wide kernels compared pixel for pixel over every mode, depth,
+// width 1..35, odd offsets and masks with runs of 0 and 255, clipping against the destination, and
+// refusals of rectangles and masks that do not fit.
 #include "display_fixture.h"
 #include "test_util.h"
 
@@ -13,12 +13,13 @@ namespace {
 
 constexpr int32_t SLOT_A = 20, SLOT_B = 21, SLOT_D = 22;
 
-// Runs the same blend with the plain kernels and with the packed ones, from
-// the same starting pixels of every slot, and returns the destination's
+// Runs the same blend with the plain kernels, the packed ones (SSE2 rows)
+// and the packed ones with the wide rows (where the processor has them),
+// from the same starting pixels of every slot, and returns the destination's
 // pixels of each run.
 struct BothRuns {
-    std::vector<uint32_t> plain, packed;
-    int32_t plainResult, packedResult;
+    std::vector<uint32_t> plain, packed, wide;
+    int32_t plainResult, packedResult, wideResult;
 };
 
 template <typename Fn> BothRuns RunBoth(Fn blend, int32_t dst) {
@@ -41,8 +42,14 @@ template <typename Fn> BothRuns RunBoth(Fn blend, int32_t dst) {
     out.plain = gfxtest::SlotPixels(dst);
     restore();
     gDisplay.mmx = 1;
+    int32_t wide = SetBlendWideRows(0);
     out.packedResult = blend();
     out.packed = gfxtest::SlotPixels(dst);
+    restore();
+    SetBlendWideRows(1);
+    out.wideResult = blend();
+    out.wide = gfxtest::SlotPixels(dst);
+    SetBlendWideRows(wide);
     gDisplay.mmx = mmx;
     return out;
 }
@@ -60,6 +67,28 @@ void FillRandom(int32_t slot, std::mt19937& rng, uint32_t key, int keyEvery) {
         }
 }
 
+// Keeps only the colour bits of every pixel (the fourth byte 0 at 32 bits).
+void ClearFourthBytes(int32_t slot) {
+    Surface* s = GetSlotSurface(slot);
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x)
+            WriteSurfacePixel(s, x, y, ReadSurfacePixel(s, x, y) & 0xFFFFFF);
+}
+
+// Mask bytes: each 0, 255 or any value at random, or (runs) in runs of 1 to
+// 20 equal bytes of 0, 255 or one random value with single random bytes
+// between, so that whole steps of 0, of 255 and of one weight occur as in a
+// sprite's, the window's or the text's mask.
+void FillMask(std::vector<uint8_t>& bytes, std::mt19937& rng, int runs) {
+    for (size_t i = 0; i < bytes.size();) {
+        uint32_t r = rng() % 4;
+        uint8_t value = r == 0 ? 0 : r == 1 ? 255 : uint8_t(rng());
+        size_t n = runs && r < 3 ? 1 + rng() % 20 : 1;
+        for (size_t k = 0; k < n && i < bytes.size(); ++k, ++i)
+            bytes[i] = value;
+    }
+}
+
 class BlendDepth : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override { gfxtest::OpenDisplay(GetParam()); }
@@ -68,7 +97,7 @@ class BlendDepth : public ::testing::TestWithParam<int> {
 
 TEST_P(BlendDepth, PlainAndPackedKernelsGiveTheSamePixels) {
     std::mt19937 rng(GetParam());
-    const int W = 40, H = 6;
+    const int W = 48, H = 6;
     ASSERT_EQ(CreateSlot(SLOT_A, W, H), 1);
     ASSERT_EQ(CreateSlot(SLOT_B, W, H), 1);
     ASSERT_EQ(CreateSlot(SLOT_D, W, H), 1);
@@ -79,17 +108,16 @@ TEST_P(BlendDepth, PlainAndPackedKernelsGiveTheSamePixels) {
     std::vector<uint8_t> maskBytes(size_t(W) * H);
     MaskPlane mask{maskBytes.data(), W, H};
     for (uint32_t flags = 0; flags < 8; ++flags)
-        for (int width = 1; width <= 17; ++width)
+        for (int width = 1; width <= 35; ++width)
             for (int offset : {0, 1, 3, 5}) {
                 SCOPED_TRACE("flags " + std::to_string(flags) + " width " + std::to_string(width) +
                              " offset " + std::to_string(offset));
                 FillRandom(SLOT_A, rng, key, 0);
                 FillRandom(SLOT_B, rng, key, 3);
                 FillRandom(SLOT_D, rng, key, 0);
-                for (auto& m : maskBytes) {
-                    uint32_t r = rng() % 4;
-                    m = r == 0 ? 0 : r == 1 ? 255 : uint8_t(rng());
-                }
+                if (offset == 1)
+                    ClearFourthBytes(SLOT_A); // as pictures and scenes have them
+                FillMask(maskBytes, rng, width % 2);
                 uint32_t alpha = rng() % 300;
                 BlendSize size{width, 4};
                 BlendPos posA{offset, 1}, posB{offset + 2 < W - width ? offset + 2 : 0, 2},
@@ -103,7 +131,9 @@ TEST_P(BlendDepth, PlainAndPackedKernelsGiveTheSamePixels) {
                     SLOT_D);
                 ASSERT_EQ(apart.plainResult, 1);
                 ASSERT_EQ(apart.packedResult, 1);
+                ASSERT_EQ(apart.wideResult, 1);
                 ASSERT_EQ(apart.plain, apart.packed);
+                ASSERT_EQ(apart.plain, apart.wide);
                 auto inPlace = RunBoth(
                     [&] {
                         return BlendSurface(size, posA, posB, SLOT_A, SLOT_A, SLOT_B, posA, alpha,
@@ -111,6 +141,7 @@ TEST_P(BlendDepth, PlainAndPackedKernelsGiveTheSamePixels) {
                     },
                     SLOT_A);
                 ASSERT_EQ(inPlace.plain, inPlace.packed);
+                ASSERT_EQ(inPlace.plain, inPlace.wide);
                 // The destination overlapping B one pixel to the left.
                 auto shifted = RunBoth(
                     [&] {
@@ -119,19 +150,20 @@ TEST_P(BlendDepth, PlainAndPackedKernelsGiveTheSamePixels) {
                     },
                     SLOT_B);
                 ASSERT_EQ(shifted.plain, shifted.packed);
+                ASSERT_EQ(shifted.plain, shifted.wide);
             }
 }
 
 // Every pixel a blend wrote, and no other, differs from before (the blend
 // writes exactly w pixels per row at every width).
 TEST_P(BlendDepth, WritesExactlyTheRectangleAtEveryWidth) {
-    const int W = 24, H = 3;
+    const int W = 40, H = 3;
     ASSERT_EQ(CreateSlot(SLOT_A, W, H), 1);
     ASSERT_EQ(CreateSlot(SLOT_B, W, H), 1);
     FillSlot(SLOT_A, 0x000000);
     FillSlot(SLOT_B, 0xFFFFFF);
     for (uint32_t mmx : {0u, 1u})
-        for (int width = 1; width <= 17; ++width) {
+        for (int width = 1; width <= 35; ++width) {
             gDisplay.mmx = mmx;
             FillSlot(SLOT_A, 0x000000);
             ASSERT_EQ(BlendSurface({width, 1}, {3, 1}, {0, 0}, SLOT_A, SLOT_A, SLOT_B, {3, 1}, 255,

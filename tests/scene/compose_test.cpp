@@ -72,6 +72,45 @@ TEST_F(SceneTest, ThreeSpritesMaskedAndAdditiveInOrder) {
     EXPECT_EQ(gLayers[1].mask[0], 0);
 }
 
+// A sprite is blended from its picture directly when the copy into its
+// composition slot would be exact; otherwise through that slot. Both give the
+// reference: a picture wider than its shown part (the slot as wide as the
+// part), and a sprite composed plain and then zoomed (the zoom reads the
+// composition slot, which must then hold the picture).
+TEST_F(SceneTest, SpritesFromThePictureOrThroughTheCompositionSlotMatchTheReference) {
+    RefImage bg = Pattern(800, 600, 12);
+    SetBackground(bg);
+    RefImage wide = Pattern(100, 50, 13);
+    RefImage shown(60, 50, 0);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x)
+            shown.at(x, y) = wide.at(x, y);
+    std::vector<uint8_t> mask = MaskPattern(60, 50, 2);
+    SetSprite(0, wide, mask, 30, 40);
+    ASSERT_EQ(CreateSlot(SLOT_LAYER_COMPOSE + 1, 60, 50), 1);
+    gLayers[1].src = {0, 0, 60, 50};
+    gLayers[1].dst = {30, 40, 90, 90};
+    RefImage want = bg;
+    RefSprite(&want, shown, mask, 30, 40, false);
+    ComposeScene(0);
+    EXPECT_TRUE(SameImage(want, ReadRef(gScene.backScene)));
+
+    // Plain first (the composition slot left as it was), then zoomed 1:1.
+    RefImage pic = Pattern(40, 30, 14);
+    std::vector<uint8_t> opaque(40 * 30, 255);
+    SetSprite(0, pic, opaque, 200, 100);
+    FillSlot(SLOT_LAYER_COMPOSE + 1, 0x123456);
+    ComposeScene(0);
+    want = bg;
+    RefSprite(&want, pic, opaque, 200, 100, false);
+    EXPECT_TRUE(SameImage(want, ReadRef(gScene.backScene)));
+    CalcSpriteZoom(0, 1.0);
+    gLayers[1].zoomOn = 1;
+    gLayers[1].zoomDirty = 1;
+    ComposeScene(0);
+    EXPECT_TRUE(SameImage(want, ReadRef(gScene.backScene)));
+}
+
 TEST_F(SceneTest, InversionCoversTheWholeScene) {
     RefImage bg = Pattern(800, 600, 3);
     SetBackground(bg);
