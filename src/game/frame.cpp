@@ -1,5 +1,10 @@
 #include "game/frame.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "base/consts.h"
 #include "game/saveload.h"
 #include "game/blogview.h"
@@ -8,6 +13,10 @@
 #include "game/yesno.h"
 #include "gfx/blend.h"
 #include "gfx/slots.h"
+#include "input/cursor.h"
+#include "scene/effect_anim.h"
+#include "scene/weather.h"
+#include "script/script.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
 #include "scene/hud.h"
@@ -85,6 +94,341 @@ void DrawMenuScreens() {
     CopyShownScene();
 }
 
+// What one frame's scene step did, for the drawing after it.
+struct SceneStep {
+    int32_t sceneChanged = 0; // the scene was recomposed under the message window
+    int32_t transAtStart = 0; // a transition ran at the frame's start
+    int32_t movesAtStart = 0;
+    int32_t zoomAtStart = 0;
+    int32_t panAtStart = 0; // the small screen moved or scrolled
+    uint32_t anmMask = 0;   // layers whose animation changed what they show
+};
+
+// Advances the transition, or the layer animations, moves, zooms and the
+// small screen's pan, and recomposes the scene where they changed it.
+void StepScene(SceneStep* step) {
+    step->transAtStart = gTrans.active;
+    if (step->transAtStart) {
+        UpdateTrans();
+        if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
+            step->sceneChanged = 1;
+        }
+    } else {
+        step->anmMask = UpdateLayerAnms(0);
+    }
+    int recompose = 0;
+    if (gSmallScreen.moving || gSmallScreen.scrolling) {
+        step->panAtStart = 1;
+        UpdateViewPan();
+        recompose = 1;
+    }
+    step->movesAtStart = gScene.movesRunning;
+    if (step->movesAtStart) {
+        UpdateLayerMoves();
+        recompose = 1;
+    }
+    step->zoomAtStart = gScene.zoomAnimsRunning;
+    if (step->zoomAtStart) {
+        UpdateLayerZoom();
+    }
+    if (step->zoomAtStart || recompose) {
+        ComposeScene(0);
+        SwapScenes();
+    }
+    if (step->anmMask != 0 && !gScene.movesRunning && !gScene.zoomAnimsRunning &&
+        !gSmallScreen.moving && !gSmallScreen.scrolling) {
+        InvalidateShownZooms();
+        ComposeScene(0);
+        step->sceneChanged = 1;
+        SwapScenes();
+    }
+}
+
+// Draws over the scene in SLOT_FRAME: the movie over the game, weather,
+// effect animations, screen effect, HUD and TV frame, then the choices,
+// message, face window and click-wait icon (or, while the game is busy, only
+// what fades or is kept over it).
+void DrawGameLayers(const FrameCounts& counts, const SceneStep& step) {
+    int32_t n = counts.n;
+    int32_t sceneChanged = step.sceneChanged;
+    if (gMovie.mode == 3) {
+        CreateSlot(SLOT_MOVIE, SCREEN_WIDTH, SCREEN_HEIGHT);
+        if (UpdateMovie(GetSlotSurface(SLOT_MOVIE), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}) == 1) {
+            FreeSlot(SLOT_MOVIE);
+            EndMovie();
+        } else {
+            BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME,
+                         SLOT_MOVIE, {0, 0}, MOVIE_ALPHA, nullptr, 0);
+        }
+    }
+
+    if (UpdateWeather(n) == 1) {
+        sceneChanged = 1;
+    }
+    int32_t rerenderChoiceText = 1;
+    int32_t rerenderMessage = 1;
+    if (gEffectSet != nullptr) {
+        CfgPoint pos;
+        GetMsgPos(&pos);
+        SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
+        SlotRect faceRect = {pos.x - 176, pos.y + 8, pos.x - 4, pos.y + 180};
+        uint32_t hit = DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
+        if (hit != 0 && (gMsg.active || gSel.active)) {
+            if (hit & 1) {
+                if (gMsg.active) {
+                    RedrawMsgText(1);
+                    InvalidateMsgWnd();
+                }
+                if (gSel.active) {
+                    rerenderMessage = InvalidateSelMsg();
+                }
+            }
+            if ((hit & 2) && gSel.active) {
+                rerenderChoiceText = InvalidateSelPanel();
+            }
+            if (hit & 4) {
+                InvalidateFace();
+            }
+        }
+    }
+    if (sceneChanged) {
+        rerenderChoiceText = gSel.panelRedraw;
+        rerenderMessage = gSel.msgRedraw;
+        RedrawMsgText(1);
+        InvalidateMsgBackground();
+    }
+
+    int shakeHeld = gShake.type != 0 && gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gShake.count > 0;
+    if (ApplyScreenEffect(n)) {
+        // The message window is blended again over the changed frame.
+        RedrawMsgText(1);
+        InvalidateMsgBackground();
+    }
+    DrawHudAndTvFrame();
+
+    int busy = step.transAtStart || step.movesAtStart || shakeHeld || step.zoomAtStart ||
+               gScriptWait.active || IsSeWaited();
+    if (!busy) {
+        DrawSelWnd(n, rerenderChoiceText, rerenderMessage);
+        if (gFullText.on) {
+            DrawFullText(n);
+        } else {
+            DrawMsgText(n, 0);
+        }
+        DrawFaceWnd();
+        DrawClkWait();
+    } else {
+        if (gMsgWnd.fading) {
+            if (gFullText.on) {
+                DrawFullText(counts.raw);
+            } else {
+                DrawMsgText(counts.raw, 0);
+            }
+        }
+        if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible && gBlog.count >= 1 &&
+            !gFullText.on) {
+            RequestMsgReblend();
+            DrawMsgText(n, 1);
+            DrawFaceWnd();
+        }
+        if (gSelWnd.fading) {
+            DrawSelWnd(counts.raw, 1, 1);
+        }
+        if (shakeHeld && gShake.type == 0) {
+            InvalidateMsgWnd();
+        }
+    }
+}
+
+// What the picture of a calm frame is drawn from, beside the script
+// variables: two calm frames in a row with the same key draw the same
+// picture. Only 32-bit fields, so that the whole record compares as bytes.
+struct QuietKey {
+    int32_t shownScene;
+    uint32_t sceneSwaps;     // the shown scene was not swapped
+    uint32_t scriptSteps;    // no script instruction ran
+    uint32_t drawnElsewhere; // the frame slot was not drawn outside the frame update
+    int32_t clkWaitFrame;
+    int32_t msgX;
+    int32_t msgY;
+    int32_t btnImages[MSGWND_BTN_COUNT];
+    int32_t msgActive;
+    int32_t msgComplete;
+    int32_t msgHidden;
+    int32_t msgSkip;
+    int32_t msgReadSkip;
+    int32_t msgTimed;
+    int32_t msgShownBytes;
+    int32_t msgWndVisible;
+    int32_t faceDraw;
+    int32_t overlayShown;
+    int32_t overlayX;
+    int32_t overlayY;
+    SoftCursorCell cursor; // the soft cursor's cell, drawn over the frame image
+};
+
+// The frame update's memory of the last frame, for keeping a quiet one.
+struct QuietFrame {
+    uint32_t frames;                    // UpdateFrame calls so far (the check names the frame)
+    int32_t quiet;                      // the last frame kept its picture
+    int32_t lastCalm;                   // the last frame was calm (IsFrameCalm)
+    QuietKey lastKey;                   // its key
+    int16_t lastVars[SCRIPT_VAR_COUNT]; // its script variables
+    uint32_t drawnElsewhere;            // RedrawGameScreen and the like so far
+    int32_t check;                      // TESSIVON_CHECK_QUIET: -1 not read yet, else 0 or 1
+    std::vector<uint8_t> kept;          // the check: the kept frame, rows packed
+};
+QuietFrame gQuietFrame = {0, 0, 0, {}, {}, 0, -1, {}};
+
+// 1 when nothing runs that draws a changing picture: no transition, movie,
+// animation step, move, zoom, pan, weather, effect instance, screen effect,
+// script or sound wait, choice list, full-text page, menu or dialog, overlay
+// glide, and the message and face windows would only be drawn
+// again as they are (no fade, reveal, rebuild or re-blend pending).
+int32_t IsFrameCalm(const SceneStep& step) {
+    if (step.transAtStart || gTrans.active || step.anmMask != 0 || step.panAtStart ||
+        step.movesAtStart || step.zoomAtStart || gScene.movesRunning || gScene.zoomAnimsRunning ||
+        gSmallScreen.moving || gSmallScreen.scrolling || gMovie.mode != 0) {
+        return 0;
+    }
+    if (gWeather.active || AnyEffectRunning(gEffectSet) || IsScreenEffectRunning() ||
+        gScriptWait.active || IsSeWaited()) {
+        return 0;
+    }
+    if (gSel.active || gSelWnd.fading || gFullText.on || !IsMsgWndSettled() ||
+        GetFaceWndDraw() == 2) {
+        return 0;
+    }
+    if (IsSysmenuOpen() || gSysmenu.fading || IsYesnoShown() || !IsOverlayPicSettled()) {
+        return 0;
+    }
+    return 1;
+}
+
+void ReadQuietKey(QuietKey* key) {
+    memset(key, 0, sizeof *key);
+    key->shownScene = gScene.shownScene;
+    key->sceneSwaps = GetSceneSwapCount();
+    key->scriptSteps = GetScriptStepCount();
+    key->drawnElsewhere = gQuietFrame.drawnElsewhere;
+    key->clkWaitFrame = gClkWaitFrame;
+    CfgPoint pos;
+    GetMsgPos(&pos);
+    key->msgX = pos.x;
+    key->msgY = pos.y;
+    GetMsgWndBtnImages(key->btnImages);
+    key->msgActive = gMsg.active;
+    key->msgComplete = gMsg.complete;
+    key->msgHidden = gMsg.hidden;
+    key->msgSkip = gMsg.skip;
+    key->msgReadSkip = gMsg.readSkip;
+    key->msgTimed = gMsg.timed;
+    key->msgShownBytes = gMsg.shownBytes;
+    key->msgWndVisible = gMsgWnd.visible;
+    key->faceDraw = GetFaceWndDraw();
+    key->overlayShown = static_cast<int32_t>(gOverlayPic.shown);
+    key->overlayX = gOverlayPic.x;
+    key->overlayY = gOverlayPic.y;
+    key->cursor = GetSoftCursorCell();
+}
+
+// Decides, after the scene step, whether this frame would draw exactly the
+// picture already in SLOT_FRAME and the back buffer: calm now and at the
+// last frame, with the same key and script variables, and the back buffer
+// presented and not written since. Remembers this frame for the next.
+int32_t DecideQuietFrame(const SceneStep& step) {
+    int32_t calm = IsFrameCalm(step);
+    QuietKey key;
+    ReadQuietKey(&key);
+    int32_t quiet = calm && gQuietFrame.lastCalm &&
+                    memcmp(&key, &gQuietFrame.lastKey, sizeof key) == 0 &&
+                    memcmp(gScriptVars.v, gQuietFrame.lastVars, sizeof gQuietFrame.lastVars) == 0 &&
+                    IsBackBufferPresented();
+    gQuietFrame.lastCalm = calm;
+    gQuietFrame.lastKey = key;
+    memcpy(gQuietFrame.lastVars, gScriptVars.v, sizeof gQuietFrame.lastVars);
+    return quiet;
+}
+
+// A quiet frame keeps its picture: of everything the drawing would do, only
+// the message typewriter's frame count moves on (the calm frame's other
+// draws advance nothing).
+void KeepQuietFrame(int32_t n) {
+    CountMsgFrames(n);
+    gQuietFrame.quiet = 1;
+}
+
+int32_t IsQuietCheckOn() {
+    if (gQuietFrame.check < 0) {
+        const char* v = getenv("TESSIVON_CHECK_QUIET");
+        gQuietFrame.check = v != nullptr && v[0] != 0 && strcmp(v, "0") != 0 ? 1 : 0;
+    }
+    return gQuietFrame.check;
+}
+
+// The rows of a surface, packed, into out.
+void PackRows(const Surface* s, std::vector<uint8_t>* out) {
+    size_t row = static_cast<size_t>(s->width) * static_cast<size_t>(s->format.bpp / 8);
+    out->resize(row * static_cast<size_t>(s->height));
+    for (int32_t y = 0; y < s->height; ++y) {
+        memcpy(out->data() + row * y, s->pixels + static_cast<size_t>(y) * s->pitch, row);
+    }
+}
+
+// The first row where surface s differs from the packed rows, or -1.
+int32_t FindChangedRow(const Surface* s, const std::vector<uint8_t>& rows) {
+    size_t row = static_cast<size_t>(s->width) * static_cast<size_t>(s->format.bpp / 8);
+    if (rows.size() != row * static_cast<size_t>(s->height)) {
+        return 0;
+    }
+    for (int32_t y = 0; y < s->height; ++y) {
+        if (memcmp(rows.data() + row * y, s->pixels + static_cast<size_t>(y) * s->pitch, row) !=
+            0) {
+            return y;
+        }
+    }
+    return -1;
+}
+
+// The check: keeps a copy of the frame a quiet frame would have kept, before
+// the full update draws it again.
+void KeepFrameForCheck() {
+    const Surface* frame = GetSlotSurface(SLOT_FRAME);
+    if (frame != nullptr) {
+        PackRows(frame, &gQuietFrame.kept);
+    }
+}
+
+// The check after the full update of a quiet frame: the frame drawn again
+// must equal the kept one, and the back buffer (not copied on a quiet frame)
+// must hold it too; otherwise the frame is named and the program aborts.
+void CheckKeptFrame() {
+    const Surface* frame = GetSlotSurface(SLOT_FRAME);
+    const Surface* back = PeekBackBuffer();
+    if (frame == nullptr) {
+        return;
+    }
+    // The kept frame holds the soft cursor's cell, drawn after the last
+    // update (the same cell, as the key says).
+    if (gQuietFrame.lastKey.cursor.drawn) {
+        RedrawSoftCursorOnFrame();
+    }
+    int32_t row = FindChangedRow(frame, gQuietFrame.kept);
+    const char* what = "the frame slot";
+    if (row < 0 && back != nullptr) {
+        PackRows(frame, &gQuietFrame.kept);
+        row = FindChangedRow(back, gQuietFrame.kept);
+        what = "the back buffer";
+    }
+    if (row >= 0) {
+        fprintf(stderr,
+                "tessivon: TESSIVON_CHECK_QUIET: frame %u was kept as quiet, but the full update "
+                "draws %s differently (first at row %d)\n",
+                static_cast<unsigned>(gQuietFrame.frames), what, static_cast<int>(row));
+        abort();
+    }
+}
+
 } // namespace
 
 FrameCounts GetFrameCounts(uint32_t elapsed) {
@@ -98,151 +442,38 @@ FrameCounts GetFrameCounts(uint32_t elapsed) {
 void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     FrameCounts counts = GetFrameCounts(elapsed);
     int32_t n = counts.n;
+    ++gQuietFrame.frames;
 
+    int32_t quiet = 0;
     if (AnyMenuScreenOpen() && gMovie.mode == 0) {
+        gQuietFrame.lastCalm = 0;
         DrawMenuScreens();
     } else {
-        int sceneChanged = 0;
-        int transAtStart = 0;
-        int movesAtStart = 0;
-        int zoomAtStart = 0;
+        SceneStep step;
         if (gMovie.mode == 1 || gMovie.mode == 2) {
+            gQuietFrame.lastCalm = 0;
             if (UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}) == 1) {
                 EndMovie();
                 ComposeScene(0);
                 SwapScenes();
-                sceneChanged = 1;
+                step.sceneChanged = 1;
                 CopyShownScene();
             }
         } else {
-            uint32_t anmMask = 0;
-            transAtStart = gTrans.active;
-            if (transAtStart) {
-                UpdateTrans();
-                if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
-                    sceneChanged = 1;
-                }
-            } else {
-                anmMask = UpdateLayerAnms(0);
+            StepScene(&step);
+            quiet = DecideQuietFrame(step);
+            if (quiet && !IsQuietCheckOn()) {
+                KeepQuietFrame(n);
+                return;
             }
-            int recompose = 0;
-            if (gSmallScreen.moving || gSmallScreen.scrolling) {
-                UpdateViewPan();
-                recompose = 1;
-            }
-            movesAtStart = gScene.movesRunning;
-            if (movesAtStart) {
-                UpdateLayerMoves();
-                recompose = 1;
-            }
-            zoomAtStart = gScene.zoomAnimsRunning;
-            if (zoomAtStart) {
-                UpdateLayerZoom();
-            }
-            if (zoomAtStart || recompose) {
-                ComposeScene(0);
-                SwapScenes();
-            }
-            if (anmMask != 0 && !gScene.movesRunning && !gScene.zoomAnimsRunning &&
-                !gSmallScreen.moving && !gSmallScreen.scrolling) {
-                InvalidateShownZooms();
-                ComposeScene(0);
-                sceneChanged = 1;
-                SwapScenes();
+            if (quiet) {
+                KeepFrameForCheck();
             }
             if (!gTrans.active) {
                 CopyShownScene();
             }
         }
-
-        if (gMovie.mode == 3) {
-            CreateSlot(SLOT_MOVIE, SCREEN_WIDTH, SCREEN_HEIGHT);
-            if (UpdateMovie(GetSlotSurface(SLOT_MOVIE), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}) == 1) {
-                FreeSlot(SLOT_MOVIE);
-                EndMovie();
-            } else {
-                BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME,
-                             SLOT_MOVIE, {0, 0}, MOVIE_ALPHA, nullptr, 0);
-            }
-        }
-
-        if (UpdateWeather(n) == 1) {
-            sceneChanged = 1;
-        }
-        int32_t rerenderChoiceText = 1;
-        int32_t rerenderMessage = 1;
-        if (gEffectSet != nullptr) {
-            CfgPoint pos;
-            GetMsgPos(&pos);
-            SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
-            SlotRect faceRect = {pos.x - 176, pos.y + 8, pos.x - 4, pos.y + 180};
-            uint32_t hit = DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
-            if (hit != 0 && (gMsg.active || gSel.active)) {
-                if (hit & 1) {
-                    if (gMsg.active) {
-                        RedrawMsgText(1);
-                        InvalidateMsgWnd();
-                    }
-                    if (gSel.active) {
-                        rerenderMessage = InvalidateSelMsg();
-                    }
-                }
-                if ((hit & 2) && gSel.active) {
-                    rerenderChoiceText = InvalidateSelPanel();
-                }
-                if (hit & 4) {
-                    InvalidateFace();
-                }
-            }
-        }
-        if (sceneChanged) {
-            rerenderChoiceText = gSel.panelRedraw;
-            rerenderMessage = gSel.msgRedraw;
-            RedrawMsgText(1);
-            InvalidateMsgBackground();
-        }
-
-        int shakeHeld =
-            gShake.type != 0 && gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gShake.count > 0;
-        if (ApplyScreenEffect(n)) {
-            // The message window is blended again over the changed frame.
-            RedrawMsgText(1);
-            InvalidateMsgBackground();
-        }
-        DrawHudAndTvFrame();
-
-        int busy = transAtStart || movesAtStart || shakeHeld || zoomAtStart || gScriptWait.active ||
-                   IsSeWaited();
-        if (!busy) {
-            DrawSelWnd(n, rerenderChoiceText, rerenderMessage);
-            if (gFullText.on) {
-                DrawFullText(n);
-            } else {
-                DrawMsgText(n, 0);
-            }
-            DrawFaceWnd();
-            DrawClkWait();
-        } else {
-            if (gMsgWnd.fading) {
-                if (gFullText.on) {
-                    DrawFullText(counts.raw);
-                } else {
-                    DrawMsgText(counts.raw, 0);
-                }
-            }
-            if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible && gBlog.count >= 1 &&
-                !gFullText.on) {
-                RequestMsgReblend();
-                DrawMsgText(n, 1);
-                DrawFaceWnd();
-            }
-            if (gSelWnd.fading) {
-                DrawSelWnd(counts.raw, 1, 1);
-            }
-            if (shakeHeld && gShake.type == 0) {
-                InvalidateMsgWnd();
-            }
-        }
+        DrawGameLayers(counts, step);
     }
 
     DrawSysmenu(n);
@@ -254,11 +485,24 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     if (IsYesnoShown()) {
         DrawYesno(n);
     }
-    BltEntry list[2] = {{SLOT_BACK,
-                         SLOT_FRAME,
-                         {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
-                         {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
-                         0},
-                        {BLT_LIST_END, 0, {}, {}, 0}};
-    BltList(list);
+    if (quiet) {
+        CheckKeptFrame(); // the check's full update: the back buffer stays
+    } else {
+        BltEntry list[2] = {{SLOT_BACK,
+                             SLOT_FRAME,
+                             {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
+                             {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
+                             0},
+                            {BLT_LIST_END, 0, {}, {}, 0}};
+        BltList(list);
+    }
+    gQuietFrame.quiet = quiet;
+}
+
+int32_t WasFrameQuiet() {
+    return gQuietFrame.quiet;
+}
+
+void NoteFrameDrawnElsewhere() {
+    ++gQuietFrame.drawnElsewhere;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/consts.h"
+#include "game/frame.h"
 #include "game/screens.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
@@ -55,6 +56,7 @@ void FreeMenuBgMask() {
 }
 
 void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
+    NoteFrameDrawnElsewhere();
     ComposeScene(forThumbnail);
     SwapScenes();
     CopySlot(SLOT_FRAME, gScene.shownScene);

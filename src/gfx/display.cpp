@@ -23,6 +23,7 @@ int SetUpDisplay(int32_t windowed, int32_t width, int32_t height, int32_t bpp, i
     gDisplay.screenOpen = 1;
     gDisplay.format = {pf.bitsPerPixel, pf.redMask, pf.greenMask, pf.blueMask};
     gDisplay.back = CreateSurface(width, height, gDisplay.format);
+    MarkBackBufferWritten();
     if (!gDisplay.back) {
         PlatCloseDisplay();
         gDisplay.screenOpen = 0;
@@ -82,6 +83,7 @@ int RestoreSurfaces() {
     if (gDisplay.back && gDisplay.back->lost) {
         gDisplay.back->lost = 0;
         FillSurfaceRect(gDisplay.back, nullptr, COLOR_BLACK);
+        MarkBackBufferWritten();
     }
     // A failed reload does not stop the others: every lost slot is restored
     // and filled black, and the failure is reported at the end.
@@ -92,6 +94,8 @@ int RestoreSurfaces() {
             continue;
         s->lost = 0;
         FillSurfaceRect(s, nullptr, COLOR_BLACK);
+        MarkBackBufferWritten(); // the frame is drawn whole again
+
         const SlotSource& src = gSlotSource[i];
         if (src.file[0] == 0)
             continue;
@@ -107,7 +111,15 @@ int RestoreSurfaces() {
 int PresentFrame(WndHandle /*window*/) {
     if (!gDisplay.ready || !gDisplay.screenOpen || !gDisplay.back || gDisplay.back->lost)
         return 0;
-    return PlatPresentFrame(gDisplay.back->pixels, gDisplay.back->pitch);
+    // A back buffer nobody wrote since the last present is the picture on
+    // screen: the display need not compare or upload it again.
+    const uint8_t* pixels = gDisplay.back->pixels;
+    int32_t pitch = gDisplay.back->pitch;
+    int ok = IsBackBufferPresented() ? PlatPresentUnchanged(pixels, pitch)
+                                     : PlatPresentFrame(pixels, pitch);
+    if (ok)
+        NoteBackBufferPresented();
+    return ok;
 }
 
 void ClearAndPresent(WndHandle window) {

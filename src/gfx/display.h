@@ -47,7 +47,9 @@ void ReleaseDisplay();
 // black, and slots with a recorded source are reloaded. Every lost slot is
 // restored even when a reload fails; the result is then 0.
 int RestoreSurfaces();
-// Shows the back buffer. 1 on success, 0 when there is nothing to show.
+// Shows the back buffer. 1 on success, 0 when there is nothing to show. A
+// back buffer not written since the last present goes to the display as
+// unchanged (PlatPresentUnchanged).
 int PresentFrame(WndHandle window);
 // Fills the back buffer black and shows it; nothing before a set-up.
 void ClearAndPresent(WndHandle window);

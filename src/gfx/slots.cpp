@@ -10,6 +10,7 @@
 
 SlotInfo gSlotInfo[SLOT_COUNT];
 SlotSource gSlotSource[SLOT_COUNT];
+BackBufferSerial gBackSerial;
 
 namespace {
 
@@ -93,8 +94,10 @@ void ClearSlotTables() {
 }
 
 Surface* GetSlotSurface(int32_t slot) {
-    if (slot == SLOT_BACK)
+    if (slot == SLOT_BACK) {
+        ++gBackSerial.count; // whoever takes it may draw on it
         return gDisplay.back;
+    }
     return IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
 }
 
@@ -261,4 +264,25 @@ int RecreateSlots() {
             return 0;
     }
     return 1;
+}
+
+const Surface* PeekBackBuffer() {
+    return gDisplay.back;
+}
+
+uint32_t GetBackBufferSerial() {
+    return gBackSerial.count;
+}
+
+void MarkBackBufferWritten() {
+    ++gBackSerial.count;
+}
+
+int32_t IsBackBufferPresented() {
+    return gBackSerial.presentedValid && gBackSerial.presented == gBackSerial.count ? 1 : 0;
+}
+
+void NoteBackBufferPresented() {
+    gBackSerial.presented = gBackSerial.count;
+    gBackSerial.presentedValid = 1;
 }

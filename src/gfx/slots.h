@@ -134,8 +134,36 @@ int GetSlotDC(int32_t slot, Surface** dc);
 void ReleaseSlotDC(int32_t slot, Surface* dc);
 // The surface's real size. 0 when the slot is empty.
 int GetSurfaceSize(int32_t slot, int32_t* width, int32_t* height);
-// The slot's surface (SLOT_BACK: the back buffer), or NULL.
+// The slot's surface (SLOT_BACK: the back buffer), or NULL. Handing out the
+// back buffer counts as writing it (see GetBackBufferSerial).
 Surface* GetSlotSurface(int32_t slot);
+
+// The back buffer for reading only: not counted as a write. NULL without a
+// display.
+const Surface* PeekBackBuffer();
+
+// The back buffer's write count: every hand-out of the back buffer (and so
+// every blit or fill into it), a new back buffer and a restored lost surface
+// add one; presented is the count at the last successful present, valid once
+// a present happened. Equal counts mean the back buffer still holds the
+// picture presented last.
+struct BackBufferSerial {
+    uint32_t count;
+    uint32_t presented;
+    uint32_t presentedValid;
+};
+extern BackBufferSerial gBackSerial;
+// The back buffer's write count now: the frame update compares it with the
+// count after its own last copy to learn that nothing else drew there.
+uint32_t GetBackBufferSerial();
+// The back buffer (or a surface the frame is drawn from) was made or filled
+// outside the blit and fill calls: count it as written.
+void MarkBackBufferWritten();
+// 1 when the back buffer was not written since the last successful present,
+// so it holds exactly the picture on screen.
+int32_t IsBackBufferPresented();
+// A present of the back buffer succeeded: what it holds now is on screen.
+void NoteBackBufferPresented();
 // Runs a blit list. Each entry is clipped against its destination's left and
 // top (moving the source along) and its right and bottom (trimming the
 // source); an entry whose rectangles then leave a surface, or come to

@@ -67,16 +67,80 @@ void ShowSysCursor(int32_t show) {
         PlatShowPointer(0);
 }
 
+namespace {
+
+// The cell DrawGameCursor drew last, and the back buffer's write count right
+// after: while nothing wrote the back buffer since, the frame image and the
+// back buffer still hold that cell where it was drawn.
+struct DrawnCursorCell {
+    int32_t valid;
+    SoftCursorCell cell;
+    uint32_t backSerial;
+};
+DrawnCursorCell gDrawnCell;
+
+int SameCell(const SoftCursorCell& a, const SoftCursorCell& b) {
+    return a.drawn == b.drawn && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h &&
+           a.srcX == b.srcX && a.srcY == b.srcY && a.sheetSlot == b.sheetSlot;
+}
+
+// Blends the cell through mask into the frame image. 1 when the blend drew.
+int BlendCellOnFrame(const SoftCursorCell& c, const MaskPlane* mask) {
+    BlendSize size{c.w, c.h};
+    BlendPos dst{c.x, c.y};
+    BlendPos src{c.srcX, c.srcY};
+    return BlendSurface(size, dst, src, SLOT_FRAME, SLOT_FRAME, c.sheetSlot, dst, 0, mask,
+                        BLEND_MASK);
+}
+
+// The cell DrawGameCursor draws now (drawn 0 when it draws none).
+SoftCursorCell PlaceGameCursor() {
+    if (!gCursor.owned || gInputMode != INPUT_MODE_MOUSE || GetSystemDraw() != 0)
+        return {};
+    int32_t x = gCursor.x, y = gCursor.y;
+    if (!gDisplay.windowed) {
+        x = Clamp(x, 0, SCREEN_WIDTH - 1);
+        y = Clamp(y, 0, SCREEN_HEIGHT - 1);
+    }
+    return PlaceSoftCursor(x, y, CurrentHotspot(), CurrentFrame(), SLOT_CURSOR, CurrentKind(),
+                           GetCursorMask());
+}
+
+} // namespace
+
+SoftCursorCell GetSoftCursorCell() {
+    return PlaceGameCursor();
+}
+
+void RedrawSoftCursorOnFrame() {
+    if (gDrawnCell.valid && gDrawnCell.cell.drawn)
+        BlendCellOnFrame(gDrawnCell.cell, GetCursorMask());
+}
+
 void DrawGameCursor(WndHandle window) {
-    if (!gCursor.owned || gInputMode != INPUT_MODE_MOUSE)
+    if (!gCursor.owned || gInputMode != INPUT_MODE_MOUSE) {
+        gDrawnCell.valid = 0;
         return;
+    }
     if (!gDisplay.windowed) {
         gCursor.x = Clamp(gCursor.x, 0, SCREEN_WIDTH - 1);
         gCursor.y = Clamp(gCursor.y, 0, SCREEN_HEIGHT - 1);
     }
     if (GetSystemDraw() == 0) {
-        DrawSoftCursor(gCursor.x, gCursor.y, CurrentHotspot(), CurrentFrame(), SLOT_CURSOR,
-                       CurrentKind(), GetCursorMask());
+        SoftCursorCell cell = PlaceGameCursor();
+        // A frame kept as it was (the back buffer not written since the last
+        // draw) still shows the same cell: drawing it again would blend it
+        // over itself.
+        if (!gDrawnCell.valid || !SameCell(cell, gDrawnCell.cell) ||
+            GetBackBufferSerial() != gDrawnCell.backSerial) {
+            int drew = DrawSoftCursor(gCursor.x, gCursor.y, CurrentHotspot(), CurrentFrame(),
+                                      SLOT_CURSOR, CurrentKind(), GetCursorMask());
+            gDrawnCell.valid = 1;
+            gDrawnCell.cell = drew ? cell : SoftCursorCell{};
+            gDrawnCell.backSerial = GetBackBufferSerial();
+        }
+    } else {
+        gDrawnCell.valid = 0;
     }
     if (gDisplay.windowed && !IsInsideScreen(gCursor.x, gCursor.y)) {
         gCursor.owned = 0;
@@ -84,14 +148,13 @@ void DrawGameCursor(WndHandle window) {
     }
 }
 
-void DrawSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int32_t frame, int32_t sheetSlot,
-                    int32_t kind, const MaskPlane* mask) {
-    if (sheetSlot < 0 || !GetSlotSurface(sheetSlot) || !GetSlotSurface(SLOT_BACK) || !mask ||
-        !mask->bytes)
-        return;
+SoftCursorCell PlaceSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int32_t frame,
+                               int32_t sheetSlot, int32_t kind, const MaskPlane* mask) {
+    if (sheetSlot < 0 || !GetSlotSurface(sheetSlot) || !PeekBackBuffer() || !mask || !mask->bytes)
+        return {};
     if ((gHooks.isBrandRunning && gHooks.isBrandRunning()) ||
         (gHooks.isMoviePlaying && gHooks.isMoviePlaying()))
-        return;
+        return {};
     if (!hotspot)
         hotspot = kNoHotspot;
     // The cell and where it goes, in 64 bits: kind, frame and hot spot come
@@ -116,16 +179,31 @@ void DrawSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int32_t frame,
     if (dstBottom > gDisplay.height)
         dstBottom = gDisplay.height;
     if (dstRight <= dstLeft || dstBottom <= dstTop || srcLeft > INT32_MAX || srcTop > INT32_MAX)
-        return;
-    BlendSize size{int32_t(dstRight - dstLeft), int32_t(dstBottom - dstTop)};
-    BlendPos dst{int32_t(dstLeft), int32_t(dstTop)};
-    BlendPos src{int32_t(srcLeft), int32_t(srcTop)};
+        return {};
+    SoftCursorCell c;
+    c.drawn = 1;
+    c.x = int32_t(dstLeft);
+    c.y = int32_t(dstTop);
+    c.w = int32_t(dstRight - dstLeft);
+    c.h = int32_t(dstBottom - dstTop);
+    c.srcX = int32_t(srcLeft);
+    c.srcY = int32_t(srcTop);
+    c.sheetSlot = sheetSlot;
+    return c;
+}
+
+int DrawSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int32_t frame, int32_t sheetSlot,
+                   int32_t kind, const MaskPlane* mask) {
+    SoftCursorCell c = PlaceSoftCursor(x, y, hotspot, frame, sheetSlot, kind, mask);
+    if (!c.drawn)
+        return 0;
     // A cell outside the sheet is refused by the blend; nothing is copied then.
-    if (!BlendSurface(size, dst, src, SLOT_FRAME, SLOT_FRAME, sheetSlot, dst, 0, mask, BLEND_MASK))
-        return;
-    SlotRect r{dst.x, dst.y, dst.x + size.w, dst.y + size.h};
+    if (!BlendCellOnFrame(c, mask))
+        return 0;
+    SlotRect r{c.x, c.y, c.x + c.w, c.y + c.h};
     BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, r, r, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
+    return 1;
 }
 
 const MaskPlane* GetCursorMask() {

@@ -59,15 +59,39 @@ void ShowSysCursor(int32_t show);
 // the mouse drives the interface. Full screen: the position is clamped to the
 // game screen and the cell drawn. Windowed: the cell is drawn where the
 // cursor is (cut off at the edges), and a position outside the game screen
-// hands the cursor to the system. SystemDraw: no cell is drawn.
+// hands the cursor to the system. SystemDraw: no cell is drawn. A cell that
+// is already on the frame image and the back buffer (the same cell in the
+// same place, the back buffer not written since it was drawn: the frame was
+// kept) is not drawn again.
 void DrawGameCursor(WndHandle window);
+// Where a soft cursor cell goes: the destination rectangle on the display
+// (already clipped) and the cell's top-left in the sheet.
+struct SoftCursorCell {
+    int32_t drawn; // 0: nothing is drawn (every other field 0)
+    int32_t x, y, w, h;
+    int32_t srcX, srcY;
+    int32_t sheetSlot;
+};
+// The cell DrawGameCursor would draw now, without drawing (drawn 0 when it
+// would draw none: the system draws the pointer, the game does not own it,
+// the pad drives the interface, a movie or the brand script runs, ...).
+SoftCursorCell GetSoftCursorCell();
+// Blends the cell DrawGameCursor drew last into the frame image again (not
+// the back buffer): for a frame image drawn anew that must equal the one the
+// cell was drawn on. Nothing when it drew none.
+void RedrawSoftCursorOnFrame();
+// The cell DrawSoftCursor draws for these arguments, clipped to the display;
+// drawn 0 for none (no sheet, back buffer or mask, a movie plays, the brand
+// script runs, or nothing is left after clipping).
+SoftCursorCell PlaceSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int32_t frame,
+                               int32_t sheetSlot, int32_t kind, const MaskPlane* mask);
 // Draws cell (frame, kind) of the sheet in sheetSlot with its hot spot at
 // (x, y): blended through mask into the frame image, clipped to the display,
 // then that rectangle copied to the back buffer. Nothing is drawn without a
 // sheet, a back buffer or a mask, while a movie plays or while the brand-logo
-// script runs.
-void DrawSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int32_t frame, int32_t sheetSlot,
-                    int32_t kind, const MaskPlane* mask);
+// script runs. 1 when the cell was drawn.
+int DrawSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int32_t frame, int32_t sheetSlot,
+                   int32_t kind, const MaskPlane* mask);
 // The cursor sheet's mask plane, or nullptr before it is loaded.
 const MaskPlane* GetCursorMask();
 // Loads "cursor.msk" image 1 of archive at the size of the sheet in

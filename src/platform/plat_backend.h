@@ -73,6 +73,11 @@ struct PlatDisplayImpl {
     virtual int Open(int32_t width, int32_t height, const PlatPixelFormat& format) = 0;
     virtual void Close() = 0;
     virtual int Present(const uint8_t* pixels, int32_t pitch) = 0;
+    // The caller vouches the picture is the one presented last: a display
+    // that still shows (or keeps) it may skip the work. By default a present.
+    virtual int PresentUnchanged(const uint8_t* pixels, int32_t pitch) {
+        return Present(pixels, pitch);
+    }
     // Writes the last presented picture as PNG (headless); 0 when there is none.
     virtual int Dump(const char* path) = 0;
 };

@@ -108,6 +108,12 @@ int PlatPresentFrame(const uint8_t* pixels, int32_t pitch) {
     return PlatDisplay().Present(pixels, pitch);
 }
 
+int PlatPresentUnchanged(const uint8_t* pixels, int32_t pitch) {
+    if (!gDisp.open || !pixels)
+        return 0;
+    return PlatDisplay().PresentUnchanged(pixels, pitch);
+}
+
 void PlatConvertToXrgbPlain(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
                             int32_t width, int32_t height, uint32_t* dst, int32_t dstPitch) {
     uint8_t* out = reinterpret_cast<uint8_t*>(dst);

@@ -28,6 +28,11 @@ void PlatCloseDisplay();
 // Shows a picture of the open display's size and format; rows are pitch bytes
 // apart. 1 on success, 0 when no display is open.
 int PlatPresentFrame(const uint8_t* pixels, int32_t pitch);
+// The same for a picture the caller vouches is the one it presented last,
+// unchanged: the display shows it without comparing or copying it when it
+// still holds that picture (otherwise as PlatPresentFrame). 1 on success, 0
+// when no display is open.
+int PlatPresentUnchanged(const uint8_t* pixels, int32_t pitch);
 
 // Converts a picture of the given format into 32-bit words 0x00RRGGBB (bytes
 // B, G, R, 0), the form the sdl texture and the headless dump take. 5- and

@@ -487,6 +487,17 @@ struct HeadlessDisplay final : PlatDisplayImpl {
         shownFormat = format;
         return 1;
     }
+    // The kept picture is the one presented last, unless the display was
+    // opened again at another size or format since.
+    int PresentUnchanged(const uint8_t* pixels, int32_t pitch) override {
+        int keeps = !shown.empty() && shownWidth == width && shownHeight == height &&
+                    shownFormat.bitsPerPixel == format.bitsPerPixel &&
+                    shownFormat.redMask == format.redMask;
+        if (!keeps)
+            return Present(pixels, pitch);
+        dumpable = 1;
+        return 1;
+    }
     int Dump(const char* path) override {
         if (shown.empty())
             return 0;

@@ -588,6 +588,13 @@ struct SdlDisplay final : PlatDisplayImpl {
         NoteFirstPresent();
         return 1;
     }
+    // The window shows the picture presented last unless it was exposed or
+    // resized since (stale): then the whole present runs.
+    int PresentUnchanged(const uint8_t* pixels, int32_t pitch) override {
+        if (gSdl.texture && gSdl.renderer && !gSdl.stale)
+            return 1;
+        return Present(pixels, pitch);
+    }
     int Dump(const char*) override { return 0; }
 };
 

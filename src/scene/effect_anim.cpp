@@ -256,6 +256,18 @@ int32_t GetEffectFrame(EffectInstance* inst, uint32_t count, uint32_t now) {
     return inst->frame;
 }
 
+int32_t AnyEffectRunning(const EffectSet* set) {
+    if (set == nullptr) {
+        return 0;
+    }
+    for (const EffectInstance& inst : set->inst) {
+        if (inst.active) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 uint32_t DrawEffects(EffectSet* set, const SlotRect& rect1, const SlotRect& rect2,
                      const SlotRect& rect3) {
     if (set == nullptr) {

@@ -96,6 +96,9 @@ int32_t GetEffectFrame(EffectInstance* inst, uint32_t count, uint32_t now);
 // frame is not one of its animation's, is not drawn. Bit 1, 2 or 4 when a
 // drawn frame's rectangle overlaps rect1, rect2 or rect3 (even when the blend
 // drew nothing). 0 without a set.
+// 1 when the set has an active instance (DrawEffects would draw); 0 without
+// a set.
+int32_t AnyEffectRunning(const EffectSet* set);
 uint32_t DrawEffects(EffectSet* set, const SlotRect& rect1, const SlotRect& rect2,
                      const SlotRect& rect3);
 

@@ -366,7 +366,16 @@ void ResetLayers() {
     gScene.bgZoomTarget = {SCENE_CENTRE_X, SCENE_CENTRE_Y};
 }
 
+namespace {
+uint32_t gSceneSwapCount; // SwapScenes calls so far
+} // namespace
+
+uint32_t GetSceneSwapCount() {
+    return gSceneSwapCount;
+}
+
 void SwapScenes() {
+    ++gSceneSwapCount;
     gScene.shownScene = gScene.backScene;
     gScene.backScene = gScene.backScene == SLOT_SCENE_A ? SLOT_SCENE_B : SLOT_SCENE_A;
 }

@@ -91,6 +91,9 @@ void FreeLayerZoomMask(int32_t layer);
 void ComposeScene(int32_t forThumbnail);
 // Shown scene becomes the back scene; the back scene the other of 7 and 8.
 void SwapScenes();
+// How many times the scenes were swapped so far: a changed count means the
+// shown scene may hold another picture.
+uint32_t GetSceneSwapCount();
 // Advances the timed moves (while movesRunning) and the zoom animations
 // (while zoomAnimsRunning) to the clock. A hidden layer's zoom animation does
 // not advance: it ends where it stands.

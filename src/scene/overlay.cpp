@@ -143,6 +143,10 @@ void StartOverlayGlide(int32_t x, int32_t y, uint32_t ms, uint32_t start) {
     gOverlayPic.ms = ms;
 }
 
+int32_t IsOverlayPicSettled() {
+    return !gOverlayPic.shown || !gOverlayPic.moving ? 1 : 0;
+}
+
 void DrawOverlayPic(uint32_t now) {
     OverlayPic& o = gOverlayPic;
     if (!o.shown) {

@@ -112,6 +112,9 @@ void StartOverlayGlide(int32_t x, int32_t y, uint32_t ms, uint32_t start);
 // through its mask into SLOT_FRAME. The caller leaves it out while a screen
 // that covers the game (save, load, settings) is open.
 void DrawOverlayPic(uint32_t now);
+// 1 when DrawOverlayPic would draw what it drew last: no picture shown, or
+// one standing still (no glide running).
+int32_t IsOverlayPicSettled();
 
 // Shows the small screen with image 1 of name + ".qip" (its parts by
 // partMask) at (x, y), its window the whole picture. Picture and mask are

@@ -173,6 +173,10 @@ void StopFlash() {
     gFlash.on = 0;
 }
 
+int32_t IsScreenEffectRunning() {
+    return gShake.type != SHAKE_OFF || gFlash.on ? 1 : 0;
+}
+
 int32_t ApplyScreenEffect(int32_t frames) {
     if (gShake.type == SHAKE_OFF && !gFlash.on) {
         return 0;

@@ -59,6 +59,8 @@ void StopFlash();
 // frame, must be blended again over the changed picture; 0 when nothing runs,
 // and while weather runs (the frame update then asks for the same itself).
 int32_t ApplyScreenEffect(int32_t frames);
+// 1 while a shake, wave, negative or flash is set (ApplyScreenEffect draws).
+int32_t IsScreenEffectRunning();
 
 // 1 when saved records can be used: a jolt's phase indexes its table, a
 // wave's amplitude lies between 0 and its target, and the flash's alpha and

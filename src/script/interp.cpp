@@ -111,6 +111,14 @@ int ScriptBusy() {
            gScriptWait.active || gScriptTimer.wait || IsMsgWaiting();
 }
 
+namespace {
+uint32_t gScriptStepCount; // instructions dispatched by RunScript so far
+} // namespace
+
+uint32_t GetScriptStepCount() {
+    return gScriptStepCount;
+}
+
 int RunScript(WndHandle window, InputMode mode, uint32_t now) {
     if (gScript.buffer == nullptr) {
         return 0;
@@ -132,6 +140,7 @@ int RunScript(WndHandle window, InputMode mode, uint32_t now) {
         // Runs of conditionals are evaluated here, without dispatch.
         while (gOpHandlers[OP_IF] != nullptr && gScript.pc < gScript.size &&
                gScript.buffer[gScript.pc] == OP_IF) {
+            ++gScriptStepCount;
             if (gOpHandlers[OP_IF](ctx) == OP_FAIL) {
                 return 0;
             }
@@ -151,6 +160,7 @@ int RunScript(WndHandle window, InputMode mode, uint32_t now) {
             gScript.lastOpcode = opcode;
             return 1;
         }
+        ++gScriptStepCount;
         OpResult result = handler(ctx);
         if (result == OP_FAIL) {
             return 0;

@@ -73,6 +73,9 @@ void AbortCalledScript(uint32_t now);
 // Runs the script for one frame. 1 when the frame ended normally (also when
 // the script waits), 0 when no script is loaded or after a fatal error.
 int RunScript(WndHandle window, InputMode mode, uint32_t now);
+// How many instructions RunScript has dispatched so far (conditionals
+// included): an unchanged count means no instruction ran in between.
+uint32_t GetScriptStepCount();
 // 1 while something the script waits for still runs.
 int ScriptBusy();
 

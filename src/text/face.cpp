@@ -49,6 +49,12 @@ int32_t IsFaceShown() {
 
 } // namespace
 
+int32_t GetFaceWndDraw() {
+    if (!IsFaceShown())
+        return 0;
+    return gFace.composed && !(GetScriptVar(VAR_KEEP_MSG_WND) != 0 && gTrans.active) ? 1 : 2;
+}
+
 void DrawFaceWnd() {
     if (!IsFaceShown())
         return;

@@ -18,6 +18,10 @@ extern FaceWnd gFace;
 
 // Composes (when needed) and draws the face window onto the frame image.
 void DrawFaceWnd();
+// What the next DrawFaceWnd would draw: 0 nothing, 1 the composed face window
+// again (as the last draw did), 2 a face window still to be composed from the
+// frame under it.
+int32_t GetFaceWndDraw();
 // Loads face name (name + ".qip" and ".msk" in CHIP.ARC). 1 or 0.
 int LoadFace(const char* name);
 void FreeFace();

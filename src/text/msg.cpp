@@ -325,6 +325,19 @@ void DrawMsgText(int32_t frames, int32_t force) {
     DrawMsgWndBtns();
 }
 
+int32_t IsMsgWndSettled() {
+    if (gMsgWnd.fading)
+        return 0;
+    if (!gMsg.active || gMsg.hidden)
+        return 1;
+    return gMsg.complete && gMsg.shownBytes != 0 && !gMsgReblend && !gMsg.redraw ? 1 : 0;
+}
+
+void CountMsgFrames(int32_t frames) {
+    if (!gMsgWnd.fading)
+        gMsgStepFrames += frames;
+}
+
 void RedrawMsgText(int32_t mode) {
     if (gTextHooks.msgRedrawn)
         gTextHooks.msgRedrawn();

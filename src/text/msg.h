@@ -113,6 +113,14 @@ int32_t AdvanceMsgReveal(int32_t frames, int32_t* stepFrames);
 // Once per frame in window mode: frames is the number of 15 ms periods this
 // pass covers (1..8); force draws the window even when no message is active.
 void DrawMsgText(int32_t frames, int32_t force);
+// 1 when DrawMsgText(frames, 0) would only draw again the window it drew last:
+// no fade, and a shown message is wholly revealed with nothing to rebuild or
+// blend again (or no message is shown).
+int32_t IsMsgWndSettled();
+// The frame update keeps its picture instead of calling DrawMsgText(frames, 0)
+// on a settled window: counts the frames toward the typewriter's next step
+// exactly as that call would, drawing nothing.
+void CountMsgFrames(int32_t frames);
 // After the picture behind the text changed: mode 0 re-renders the name and
 // the revealed text into the text layer (in full-text mode the whole page,
 // also between messages); any other mode only asks for a re-blend on the

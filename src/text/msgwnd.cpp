@@ -91,7 +91,9 @@ int32_t IsSysmenuOpen() {
     return Ask(gTextHooks.isSysmenuOpen);
 }
 
-int32_t PickButtonImage(int32_t b) {
+// The image of button b; with putOut a quick-save light whose sound ended
+// is put out.
+int32_t PickButtonImage(int32_t b, int32_t putOut) {
     int32_t skipping = gMsg.skip || gMsg.readSkip;
     int32_t busy = IsYesnoOpen() || gTrans.active || IsSysmenuOpen();
     int32_t img =
@@ -108,7 +110,7 @@ int32_t PickButtonImage(int32_t b) {
         if (Ask(gTextHooks.isQuickSaveLit)) {
             if (IsSndPlaying(gSndMgr, kQuickSaveSeChannel, SND_SE))
                 img = MSGWND_PART_LIT_QSAVE;
-            else if (gTextHooks.putOutQuickSave)
+            else if (putOut && gTextHooks.putOutQuickSave)
                 gTextHooks.putOutQuickSave();
         }
         break;
@@ -275,9 +277,14 @@ void DrawMsgWndBtns() {
     CfgPoint pos;
     GetMsgPos(&pos);
     for (int32_t b = 1; b <= MSGWND_BTN_COUNT; ++b) {
-        int32_t k = PickButtonImage(b);
+        int32_t k = PickButtonImage(b, 1);
         BlendPartOnFrame(k, GetMsgWndPartMask(k), pos);
     }
+}
+
+void GetMsgWndBtnImages(int32_t images[MSGWND_BTN_COUNT]) {
+    for (int32_t b = 1; b <= MSGWND_BTN_COUNT; ++b)
+        images[b - 1] = PickButtonImage(b, 0);
 }
 
 int32_t HitTestMsgWndBtn(int32_t x, int32_t y) {

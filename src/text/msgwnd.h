@@ -80,6 +80,10 @@ void HideMsgWnd();
 int FadeMsgWnd(int32_t frames);
 // Draws the seven buttons in their current states onto the frame image.
 void DrawMsgWndBtns();
+// The style image each of the seven buttons would be drawn with now (index
+// b - 1), without the draw's upkeep (a quick-save light whose sound ended is
+// still put out by the next draw).
+void GetMsgWndBtnImages(int32_t images[MSGWND_BTN_COUNT]);
 // -1 outside the window, else the hit-mask byte at the screen point (0: no
 // button, 1..7: the button).
 int32_t HitTestMsgWndBtn(int32_t x, int32_t y);

@@ -1,0 +1,148 @@
+// Quiet frames: while a message waits for a click, the frame update keeps the
+// picture it has except when the click-wait icon turns, and anything that
+// changes the picture (a click, the popup menu, a transition, weather, the
+// scene or the message window drawn again) is drawn at once. Every run here
+// sets TESSIVON_CHECK_QUIET, so each kept frame is also drawn in full and
+// compared (a difference aborts the test).
+#include "game/install_fixture.h"
+#include "test_util.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/vars.h"
+#include "game/frame.h"
+#include "game/game.h"
+#include "game/handlers.h"
+#include "game/sysmenu.h"
+#include "game/timers.h"
+#include "gfx/display.h"
+#include "gfx/slots.h"
+#include "input/cursor.h"
+#include "kit/arc.h"
+#include "kit/scene_images.h"
+#include "kit/script_asm.h"
+#include "platform/plat_clock.h"
+#include "scene/layers.h"
+#include "scene/trans.h"
+#include "scene/weather.h"
+#include "script/script.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+
+namespace {
+
+struct QuietFrameTest : ::testing::Test {
+    testutil::TempDir tmp;
+    void SetUp() override {
+        // Read once, at the first frame update of the process: ctest runs
+        // each test in a process of its own.
+        setenv("TESSIVON_CHECK_QUIET", "1", 1);
+        ASSERT_EQ(gametest::OpenInstall(tmp, kit::SceneChipEntries()), 1);
+        kit::Bytes plain;
+        std::string error;
+        ASSERT_EQ(kit::AssembleScriptText(R"(
+            OP_BG 0, 0, 0, 0, "BG01"
+            OP_TEXT 1, 0, "Quiet"
+            OP_TEXT 2, 0, "Next"
+        idle:
+            OP_NEXT_FRAME
+            OP_JUMP idle
+        )",
+                                          &plain, &error),
+                  1)
+            << error;
+        kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
+        ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
+    }
+    void TearDown() override {
+        ReleaseGame();
+        gametest::CloseInstall();
+    }
+    // One frame of the game loop: timers, script, frame update, cursor,
+    // present. Returns whether the frame was kept as quiet.
+    static int Frame() {
+        PlatSleep(FRAME_STEP_MS);
+        uint32_t now = PlatGetTime();
+        UpdateTimers({}, now);
+        RunScript({}, INPUT_MODE_MOUSE, now);
+        UpdateFrame(FRAME_STEP_MS, INPUT_MODE_MOUSE, now);
+        DrawGameCursor({});
+        PresentFrame({});
+        return WasFrameQuiet();
+    }
+    // Starts the game and plays until the first message is wholly shown and
+    // a frame was kept as quiet.
+    static void StartWaiting() {
+        ASSERT_EQ(InitGame({}, "START"), 1);
+        int quiet = 0;
+        for (int i = 0; i < 400 && !quiet; i++) {
+            quiet = Frame() && gMsg.active && gMsg.complete;
+        }
+        ASSERT_TRUE(quiet) << "no quiet frame while the message waits";
+    }
+};
+
+// A waiting message: each frame is kept unless the click-wait icon shows
+// another picture than in the frame before.
+TEST_F(QuietFrameTest, AWaitingMessageIsQuietExceptWhenTheIconTurns) {
+    StartWaiting();
+    int32_t last = gClkWaitFrame;
+    int turns = 0, kept = 0;
+    for (int i = 0; i < 150; i++) {
+        int quiet = Frame();
+        ASSERT_TRUE(gMsg.active && gMsg.complete && gMsg.waiting);
+        int turned = gClkWaitFrame != last;
+        EXPECT_EQ(quiet, !turned) << "frame " << i << ", icon " << last << " -> " << gClkWaitFrame;
+        turns += turned;
+        kept += quiet;
+        last = gClkWaitFrame;
+    }
+    EXPECT_GE(turns, 5);  // the icon turns several times in 2.25 s
+    EXPECT_GE(kept, 100); // and most frames are kept
+    // The picture on screen is the waiting message's: the message window
+    // is in the back buffer where it stands.
+    EXPECT_EQ(IsBackBufferPresented(), 1);
+}
+
+// Whatever changes the picture is drawn at the very next frame.
+TEST_F(QuietFrameTest, AnyChangeOfThePictureEndsTheQuietAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a click dismisses the message", [] { OnLeftClick({}, 400, 300); }},
+        {"a right click opens the popup menu", [] { OnRightClick(); }},
+        {"a transition starts",
+         [] {
+             ComposeScene(0);
+             StartTrans(25, 600);
+         }},
+        {"rain starts", [] { SetWeather(2, 0, 1); }},
+        {"the scene is composed and shown again",
+         [] {
+             ComposeScene(0);
+             SwapScenes();
+         }},
+        {"the message is laid out again", [] { RedrawMsgText(0); }},
+        {"the pointer moves over a window button", [] { SetMsgWndHover(MSGWND_BTN_AUTO); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWaiting();
+        // Another frame while the icon stands: still quiet.
+        int32_t icon = gClkWaitFrame;
+        int quiet = Frame();
+        if (gClkWaitFrame == icon) {
+            EXPECT_EQ(quiet, 1);
+        }
+        c.change();
+        EXPECT_EQ(Frame(), 0);
+        ReleaseGame();
+    }
+}
+
+} // namespace
