@@ -271,7 +271,7 @@ void DeliverEventsDue(uint64_t upTo);
 
 struct HeadlessClock final : PlatClockImpl {
     uint32_t GetTime() override { return uint32_t(gClock.start + gClock.elapsed.load()); }
-    // Mixes the sound of the time slept and lets stream threads keep step.
+    // Mixes the sound of the time slept and runs the streams' passes due.
     // The input ticker ticks at its due times on the way, each after the
     // input events due by then, so input is sampled the same way every run.
     void Sleep(uint32_t ms) override {

@@ -12,7 +12,7 @@
 // backend falls back to SDL's dummy driver (the game runs silently).
 // headless backend: the virtual clock pulls the mixer, when the program sleeps
 // N ms it mixes N ms, and writes what it mixed to the WAV file named by
-// TESSIVON_AUDIO. docs/headless.md describes how stream threads keep step.
+// TESSIVON_AUDIO. docs/headless.md describes how the streams' passes keep step.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ enum PlatSoundMode {
 
 struct PlatSoundDevice;
 struct PlatSoundBuffer;
-struct PlatSoundWaiter;
+struct PlatSoundTask;
 
 // Opens the one sound device. 0 on success with *device set; -1 when no audio
 // driver at all can be opened, -3 when the output cannot be opened, -4 when
@@ -66,20 +66,23 @@ void PlatSetSoundPlayCursor(PlatSoundBuffer* buffer, uint32_t offset);
 // play cursors. 0 (and silence) when no manual device is open.
 int PlatMixSound(int16_t* out, uint32_t frames);
 
-// The periodic wait of a sound stream thread. sdl: a real timed wait.
-// headless: the wait follows the virtual clock. A waiter owes a pass at the
-// time it was made; each PlatWaitSound(ms) ends the thread's pass and resumes
-// it when the clock reaches the pass time plus ms. PlatSleep on the main thread
-// mixes up to each due time and lets the due threads run their pass before it
-// moves on, and returns only when they are all waiting again. So the threads'
-// work happens at fixed virtual times and never races the main thread.
-PlatSoundWaiter* PlatCreateSoundWaiter();
-// Call after the thread has ended.
-void PlatDestroySoundWaiter(PlatSoundWaiter* waiter);
-// Ends this pass and waits ms (0: until the next step of the clock, headless).
-// 1 when woken by PlatWakeSoundWaiter (also when woken before the call).
-int PlatWaitSound(PlatSoundWaiter* waiter, uint32_t ms);
-// Wakes the waiting thread at once, and every later wait returns at once.
-void PlatWakeSoundWaiter(PlatSoundWaiter* waiter);
-// The thread leaves for good: the clock no longer waits for it.
-void PlatLeaveSoundWaiter(PlatSoundWaiter* waiter);
+// The periodic passes of a sound stream. pass(arg) does one pass and returns 1
+// to run again periodMs later, 0 when the stream's loop has ended; end(arg)
+// then runs once, right after that last pass (or at PlatStopSoundTask).
+// sdl: a thread of the task's own runs the first pass at once and each later
+// one after a real timed wait of periodMs.
+// headless: no thread. The clock's sleep runs the passes on the sleeping
+// thread: the first at the virtual time the task was started (so at the next
+// sleep, after everything else the main thread did in that frame), each later
+// one periodMs of virtual time after the previous, and it mixes up to a pass's
+// time only once every pass due before it has run. So the passes happen at
+// fixed virtual times, never beside the main thread, and cost no hand-over
+// between threads. pass and end must not sleep, nor start or stop a task.
+// NULL when memory runs out or no thread can be started (then neither
+// function ever runs).
+PlatSoundTask* PlatStartSoundTask(int (*pass)(void* arg), void (*end)(void* arg), void* arg,
+                                  uint32_t periodMs);
+// Ends the task: no pass starts after the call. Waits for a pass that runs,
+// runs end(arg) if it has not run yet (sdl: on the task's thread, which is
+// then joined; headless: on the caller), and frees the task. Safe with NULL.
+void PlatStopSoundTask(PlatSoundTask* task);

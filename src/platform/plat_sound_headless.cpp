@@ -13,6 +13,9 @@
 namespace {
 
 constexpr uint32_t kMixFrames = 4096;
+// The file's buffer: the clock mixes a few milliseconds at a time, and stdio's
+// own 4 KiB would make a write call of nearly every one.
+constexpr size_t kWavBufferBytes = 64u << 10;
 constexpr uint32_t kWavHeaderSize = 44;
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFu - kWavHeaderSize;
 
@@ -21,6 +24,7 @@ struct HeadlessSound {
     uint64_t dataBytes;
     int failed; // a write failed; reported once, later audio dropped
     std::vector<int16_t> mix;
+    std::vector<char> buffer; // the file's stdio buffer while it is open
 };
 HeadlessSound gHlSound;
 
@@ -66,6 +70,9 @@ int PlatOpenHeadlessSound() {
     const char* path = getenv("TESSIVON_AUDIO");
     if (path && *path) {
         gHlSound.wav = fopen(path, "wb");
+        gHlSound.buffer.resize(kWavBufferBytes);
+        if (gHlSound.wav)
+            setvbuf(gHlSound.wav, gHlSound.buffer.data(), _IOFBF, gHlSound.buffer.size());
         uint8_t header[kWavHeaderSize];
         MakeHeader(header, 0);
         if (!gHlSound.wav || fwrite(header, 1, sizeof header, gHlSound.wav) != sizeof header)

@@ -1,7 +1,7 @@
 // Inside the platform layer only: how the sound area's files meet.
 // plat_mixer.cpp holds the buffers and the mixer; plat_sound_sdl.cpp and
-// plat_sound_headless.cpp the two outputs; plat_sound_wait.cpp the stream
-// threads' waits and the headless clock's steps.
+// plat_sound_headless.cpp the two outputs; plat_sound_wait.cpp the streams'
+// periodic passes and the headless clock's steps.
 #pragma once
 
 #include <atomic>
@@ -32,6 +32,6 @@ void PlatCloseHeadlessSound();
 // Mixes frames and appends them to the file.
 void PlatPullHeadlessSound(uint32_t frames);
 
-// The headless clock's sleep: advances elapsed by ms, mixing and letting due
-// stream threads run in step (plat_sound_wait.cpp).
+// The headless clock's sleep: advances elapsed by ms, mixing and running the
+// streams' passes due on the way (plat_sound_wait.cpp).
 void PlatHeadlessSleep(std::atomic<uint64_t>& elapsed, uint32_t ms);

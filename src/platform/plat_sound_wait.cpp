@@ -1,15 +1,19 @@
-// The sound stream threads' periodic waits, and the headless clock's steps
-// that keep those threads in step with the virtual clock.
+// The sound streams' periodic passes, and the headless clock's steps that run
+// them in step with the virtual clock.
 //
-// sdl: a wait is a timed wait on a condition that a wake ends at once.
-// headless: every waiter has a due time on the virtual clock. A sleep of the
-// main thread moves the clock from due time to due time; at each it mixes the
-// sound up to there, lets the threads that are due run their pass, and goes on
-// once all of them wait again. A new waiter owes its first pass at the time it
-// was made, so a stream started in a frame runs its first pass at the next
-// sleep, after everything else the main thread did in that frame.
+// sdl: each task is a thread that runs a pass, then waits periodMs on a
+// condition that a stop ends at once.
+// headless: a task is a due time on the virtual clock and no thread. A sleep
+// moves the clock from due time to due time; at each it runs the passes due
+// there on the sleeping thread, then mixes the sound up to the next one. A new
+// task owes its first pass at the time it was started, so a stream started in
+// a frame runs its first pass at the next sleep, after everything else the
+// main thread did in that frame. The passes of one due time touch only their
+// own stream and buffer, and the mixer sums in integers, so the order in which
+// they run changes nothing that is heard.
 #include "platform/plat.h"
 #include "platform/plat_backend.h"
+#include "platform/plat_input_impl.h"
 #include "platform/plat_sound.h"
 #include "platform/plat_sound_impl.h"
 
@@ -18,32 +22,29 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
-namespace {
-
-enum WaiterState {
-    WAITER_STARTING, // made; its thread has not reached its first wait yet
-    WAITER_WAITING,  // waiting until due
-    WAITER_RUNNING,  // running its pass
-    WAITER_LEFT,     // the thread has gone
-};
-
-} // namespace
-
-struct PlatSoundWaiter {
-    int state;
-    int woken;
-    uint64_t due; // virtual ms since start (headless)
+struct PlatSoundTask {
+    int (*pass)(void*);
+    void (*end)(void*);
+    void* arg;
+    uint32_t periodMs;
+    int stop;  // sdl: PlatStopSoundTask was called (under gWait.lock)
+    int ended; // end(arg) has run or is running
+    // sdl
+    std::condition_variable wake;
+    std::thread thread;
+    // headless
+    uint64_t due; // virtual ms since start of the next pass
 };
 
 namespace {
 
 struct WaitState {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<PlatSoundWaiter*> waiters;
-    const std::atomic<uint64_t>* elapsed; // the headless clock, once it slept
+    std::mutex lock;                   // the tasks, their stop and due fields
+    std::vector<PlatSoundTask*> clock; // headless: the tasks that have not ended
 };
 WaitState gWait;
 
@@ -51,115 +52,126 @@ bool IsVirtual() {
     return PlatGetBackend() == PLAT_BACKEND_HEADLESS;
 }
 
-uint64_t NowLocked() {
-    return gWait.elapsed ? gWait.elapsed->load() : 0;
-}
-
-bool AnyBusy() {
-    for (PlatSoundWaiter* w : gWait.waiters)
-        if (w->state == WAITER_STARTING || (w->state == WAITER_RUNNING && !w->woken))
-            return true;
-    return false;
-}
-
 // Frames of the output up to ms virtual milliseconds since start.
 uint64_t FramesAt(uint64_t ms) {
     return ms * PLAT_SOUND_RATE / 1000;
 }
 
-} // namespace
-
-PlatSoundWaiter* PlatCreateSoundWaiter() {
-    PlatSoundWaiter* w = new (std::nothrow) PlatSoundWaiter();
-    if (w == nullptr)
-        return nullptr;
-    std::lock_guard<std::mutex> hold(gWait.lock);
-    w->state = WAITER_STARTING;
-    w->due = NowLocked();
-    gWait.waiters.push_back(w);
-    return w;
+void RunTaskThread(PlatSoundTask* t) {
+    std::unique_lock<std::mutex> hold(gWait.lock);
+    while (!t->stop) {
+        hold.unlock();
+        int more = t->pass(t->arg);
+        hold.lock();
+        if (!more)
+            break;
+        t->wake.wait_for(hold, std::chrono::milliseconds(t->periodMs), [t] { return t->stop; });
+    }
+    t->ended = 1;
+    hold.unlock();
+    t->end(t->arg);
 }
 
-void PlatDestroySoundWaiter(PlatSoundWaiter* w) {
-    if (w == nullptr)
+// Headless, lock held: takes an ended task off the clock and runs its end.
+void EndVirtualTask(PlatSoundTask* t) {
+    auto it = std::find(gWait.clock.begin(), gWait.clock.end(), t);
+    if (it != gWait.clock.end())
+        gWait.clock.erase(it);
+    t->ended = 1;
+    t->end(t->arg);
+}
+
+// Headless, lock held: runs every pass due at now (virtual ms since start).
+void RunPassesDue(uint64_t now) {
+    for (size_t i = 0; i < gWait.clock.size();) {
+        PlatSoundTask* t = gWait.clock[i];
+        if (t->due > now) {
+            ++i;
+            continue;
+        }
+        if (t->pass(t->arg)) {
+            t->due = now + t->periodMs;
+            ++i;
+        } else {
+            EndVirtualTask(t); // takes it off the clock: i is the next one now
+        }
+    }
+}
+
+// Headless, lock held: the earliest due time after the passes at now ran, or
+// limit when none is earlier.
+uint64_t NextDue(uint64_t limit) {
+    for (const PlatSoundTask* t : gWait.clock)
+        limit = std::min(limit, t->due);
+    return limit;
+}
+
+} // namespace
+
+PlatSoundTask* PlatStartSoundTask(int (*pass)(void*), void (*end)(void*), void* arg,
+                                  uint32_t periodMs) {
+    if (pass == nullptr || end == nullptr)
+        return nullptr;
+    PlatSoundTask* t = new (std::nothrow) PlatSoundTask();
+    if (t == nullptr)
+        return nullptr;
+    t->pass = pass;
+    t->end = end;
+    t->arg = arg;
+    t->periodMs = periodMs;
+    std::lock_guard<std::mutex> hold(gWait.lock);
+    if (IsVirtual()) {
+        try {
+            gWait.clock.push_back(t);
+        } catch (const std::bad_alloc&) {
+            delete t;
+            return nullptr;
+        }
+        t->due = PlatHeadlessElapsed();
+        return t;
+    }
+    try {
+        t->thread = std::thread(RunTaskThread, t);
+    } catch (const std::system_error&) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+void PlatStopSoundTask(PlatSoundTask* t) {
+    if (t == nullptr)
         return;
     {
         std::lock_guard<std::mutex> hold(gWait.lock);
-        auto it = std::find(gWait.waiters.begin(), gWait.waiters.end(), w);
-        if (it != gWait.waiters.end())
-            gWait.waiters.erase(it);
-        gWait.changed.notify_all();
+        t->stop = 1;
+        t->wake.notify_all();
+        // Headless: the lock keeps the clock from running a pass meanwhile.
+        if (!t->thread.joinable() && !t->ended)
+            EndVirtualTask(t);
     }
-    delete w;
-}
-
-int PlatWaitSound(PlatSoundWaiter* w, uint32_t ms) {
-    std::unique_lock<std::mutex> hold(gWait.lock);
-    if (w->woken)
-        return 1;
-    if (!IsVirtual()) {
-        w->state = WAITER_WAITING;
-        gWait.changed.wait_for(hold, std::chrono::milliseconds(ms), [w] { return w->woken != 0; });
-        w->state = WAITER_RUNNING;
-        return w->woken;
-    }
-    w->due = NowLocked() + ms;
-    w->state = WAITER_WAITING;
-    gWait.changed.notify_all();
-    gWait.changed.wait(hold, [w] { return w->state == WAITER_RUNNING || w->woken; });
-    w->state = WAITER_RUNNING;
-    return w->woken;
-}
-
-void PlatWakeSoundWaiter(PlatSoundWaiter* w) {
-    if (w == nullptr)
-        return;
-    std::lock_guard<std::mutex> hold(gWait.lock);
-    w->woken = 1;
-    gWait.changed.notify_all();
-}
-
-void PlatLeaveSoundWaiter(PlatSoundWaiter* w) {
-    if (w == nullptr)
-        return;
-    std::lock_guard<std::mutex> hold(gWait.lock);
-    w->state = WAITER_LEFT;
-    gWait.changed.notify_all();
+    // Joined without the lock, which the thread takes between its passes.
+    if (t->thread.joinable())
+        t->thread.join();
+    delete t;
 }
 
 void PlatHeadlessSleep(std::atomic<uint64_t>& elapsed, uint32_t ms) {
-    std::unique_lock<std::mutex> hold(gWait.lock);
-    gWait.elapsed = &elapsed;
-    bool pulled = PlatIsSoundPulledByClock();
-    if (gWait.waiters.empty() && !pulled) {
+    std::lock_guard<std::mutex> hold(gWait.lock);
+    if (gWait.clock.empty() && !PlatIsSoundPulledByClock()) {
         elapsed.fetch_add(ms);
         return;
     }
     const uint64_t target = elapsed.load() + ms;
     for (;;) {
-        gWait.changed.wait(hold, [] { return !AnyBusy(); });
-        uint64_t now = elapsed.load();
-        // The threads due now run their pass before the clock moves on.
-        bool released = false;
-        uint64_t next = target;
-        for (PlatSoundWaiter* w : gWait.waiters) {
-            if (w->state != WAITER_WAITING || w->woken)
-                continue;
-            if (w->due <= now) {
-                w->state = WAITER_RUNNING;
-                released = true;
-            } else {
-                next = std::min(next, w->due);
-            }
-        }
-        if (released) {
-            gWait.changed.notify_all();
-            continue;
-        }
+        const uint64_t now = elapsed.load();
+        // The passes due now run before the clock moves on, also at the end.
+        RunPassesDue(now);
         if (now >= target)
             break;
-        // Mix up to the next due time with no thread running. The lock stays
-        // held, so a second sleeping thread cannot mix the same time again.
+        // Mix up to the next due time. The lock stays held, so a second
+        // sleeping thread cannot mix the same time again.
+        const uint64_t next = NextDue(target);
         if (PlatIsSoundPulledByClock())
             PlatPullHeadlessSound(uint32_t(FramesAt(next) - FramesAt(now)));
         elapsed.store(next);

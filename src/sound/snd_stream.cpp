@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <system_error>
 #include <sys/types.h>
 
 #include "platform/plat_clock.h"
@@ -87,22 +86,29 @@ void RunFade(SndStream* s) {
     }
 }
 
-void SndStreamProc(SndStream* s) {
-    std::lock_guard<std::mutex> started(s->startLock);
-    // The first pass waits for the clock's next step (at once on a real clock).
-    if (!PlatWaitSound(s->waiter, 0))
+// One pass of the stream's loop at its time: the first opens the decoder. 0
+// once the loop has ended (stopped, played out, or asked to stop).
+int RunSndStreamPass(void* arg) {
+    SndStream* s = static_cast<SndStream*>(arg);
+    if (s->stopRequest.load())
+        return 0;
+    if (!s->opened) {
+        s->opened = 1;
         s->state.store(OpenOggStream(s, 0) ? SND_PLAYING : SND_ERROR);
-    while (IsSndStreamRunning(s)) {
-        StepSndStream(s);
-        if (s->state.load() == SND_STOPPED)
-            break;
-        PlatWaitSound(s->waiter, SND_PASS_MS);
     }
+    if (!IsSndStreamRunning(s))
+        return 0;
+    StepSndStream(s);
+    return s->state.load() != SND_STOPPED;
+}
+
+// After the last pass: the buffer stops and goes.
+void EndSndStream(void* arg) {
+    SndStream* s = static_cast<SndStream*>(arg);
     s->state.store(SND_STOPPED);
     PlatStopSoundBuffer(s->buffer);
     PlatReleaseSoundBuffer(s->buffer);
     s->buffer = nullptr;
-    PlatLeaveSoundWaiter(s->waiter);
 }
 
 } // namespace
@@ -133,7 +139,8 @@ void SetUpSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus, 
     s->openFailed = 0;
     s->dsound = nullptr;
     s->buffer = nullptr;
-    s->waiter = nullptr;
+    s->task = nullptr;
+    s->opened = 0;
     s->decoder = nullptr;
     s->chunkPending = 0;
     s->decode = SndDecodeBuffer{};
@@ -172,29 +179,19 @@ void CreateSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus,
                    use3D);
     if (s->openFailed)
         return;
-    s->waiter = PlatCreateSoundWaiter();
-    if (s->waiter != nullptr) {
-        std::lock_guard<std::mutex> hold(s->startLock);
-        try {
-            s->thread = std::thread(SndStreamProc, s);
-            return;
-        } catch (const std::system_error&) {
-        }
+    s->task = PlatStartSoundTask(RunSndStreamPass, EndSndStream, s, SND_PASS_MS);
+    if (s->task == nullptr) {
+        s->state.store(SND_ERROR);
+        s->openFailed = 1;
     }
-    PlatDestroySoundWaiter(s->waiter);
-    s->waiter = nullptr;
-    s->state.store(SND_ERROR);
-    s->openFailed = 1;
 }
 
 void DestroySndStream(SndStream* s) {
-    if (s->thread.joinable()) {
+    if (s->task != nullptr) {
         s->stopRequest.store(1);
-        PlatWakeSoundWaiter(s->waiter);
-        s->thread.join();
+        PlatStopSoundTask(s->task);
+        s->task = nullptr;
     }
-    PlatDestroySoundWaiter(s->waiter);
-    s->waiter = nullptr;
     free(s->decode.data);
     s->decode = SndDecodeBuffer{};
     FreeOggStream(s);

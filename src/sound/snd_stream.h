@@ -1,17 +1,17 @@
-// A sound stream: one Ogg Vorbis entry of a sound archive decoded by a thread
-// of its own into a 4-second ring that the mixer plays.
+// A sound stream: one Ogg Vorbis entry of a sound archive decoded by periodic
+// passes of its own into a 4-second ring that the mixer plays (the passes run
+// on a thread of the stream's own, or in a headless run on the virtual clock's
+// sleeps: PlatStartSoundTask).
 //
-// The thread decodes with the Ogg Vorbis decoder into 16-bit PCM, keeps the ring
-// filled ahead of the play cursor, loops the entry, applies posted volume
-// changes and linear fades, and after the last sample drains the ring with
+// The passes decode with the Ogg Vorbis decoder into 16-bit PCM, keep the ring
+// filled ahead of the play cursor, loop the entry, apply posted volume
+// changes and linear fades, and after the last sample drain the ring with
 // silence until the sound has played out. The main thread only creates and
 // destroys streams (through the slot layer) and posts requests.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 #include "base/arc.h"
 #include "platform/plat_sound.h"
@@ -61,10 +61,9 @@ struct SndStream {
     std::atomic<int32_t> finished;
     int32_t globalFocus;
     int32_t firstWrite;
-    int32_t openFailed; // set once by CreateSndStream: the entry or the buffer is missing
-    std::thread thread;
-    std::mutex startLock;
-    PlatSoundWaiter* waiter;
+    int32_t openFailed;  // set once by CreateSndStream: the entry or the buffer is missing
+    PlatSoundTask* task; // the periodic passes (a thread, or the headless clock)
+    int32_t opened;      // the first pass has opened the decoder (or failed to)
     uint32_t bufferSize, writePos, endMark;
     SndFormat format;
     PlatSoundDevice* dsound;
@@ -86,24 +85,24 @@ struct SndStream {
 };
 
 // Opens the entry (OpenArcStream: the archive under dir, or the loose file),
-// sets the fields and starts the thread. On return state is SND_STARTING, or
+// sets the fields and starts the passes. On return state is SND_STARTING, or
 // SND_ERROR with openFailed set when the entry did not open or memory ran out.
 void CreateSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus,
                      const char* archive, const char* name, int32_t volume, int32_t loops,
                      int32_t fadeIn, uint32_t fadeMs, const char* dir, int32_t loose,
                      int32_t use3D);
-// Stops and joins the thread, frees everything, closes the entry.
+// Stops the passes (joining their thread), frees everything, closes the entry.
 void DestroySndStream(SndStream* s);
 // Starts a fade-out over ms (not 0) while playing or starting and not already
 // fading out. 1 when started.
 int StartSndFadeOut(SndStream* s, uint32_t ms);
-// Posts a volume change (0..1000) for the thread.
+// Posts a volume change (0..1000) for the passes.
 void RequestSndVolume(SndStream* s, int32_t volume);
 // 0..1000 to hundredths of a decibel: 0 is -10000, 500 is -602, 1000 is 0.
 int32_t VolumeToDsb(int32_t volume);
 
-// The thread's steps, open to the tests (which run them without a thread).
-// CreateSndStream without the thread.
+// The passes' steps, open to the tests (which run them without a task).
+// CreateSndStream without starting the passes.
 void SetUpSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus, const char* archive,
                     const char* name, int32_t volume, int32_t loops, int32_t fadeIn,
                     uint32_t fadeMs, const char* dir, int32_t loose, int32_t use3D);
@@ -124,9 +123,9 @@ int DecodeOggChunk(SndStream* s);
 void FeedSndBuffer(SndStream* s);
 // Closes the decoder (none is fine).
 void FreeOggStream(SndStream* s);
-// One pass of the thread's loop (decode, feed, volume, fade), without the wait.
+// One pass of the stream's loop (decode, feed, volume, fade).
 void StepSndStream(SndStream* s);
-// 1 while the thread's loop goes on.
+// 1 while the stream's loop goes on.
 int IsSndStreamRunning(SndStream* s);
 // The largest chunk written at once: two seconds at 44.1 kHz, at most half the ring.
 uint32_t GetSndMaxChunk(const SndStream* s);

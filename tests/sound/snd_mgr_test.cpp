@@ -1,4 +1,4 @@
-// The sound manager end to end on the headless device: stream threads kept in
+// The sound manager end to end on the headless device: stream passes kept in
 // step with the virtual clock, the mix written to TESSIVON_AUDIO and measured.
 #include "platform/plat_clock.h"
 #include "platform/plat_sound.h"
@@ -235,7 +235,7 @@ TEST_F(SndMgrRun, ABadEntryIsReportedTheSameWhateverTheThreadDid) {
     sndtest::WriteOggArc(tmp / "se.arc", {{"bad", noise}, {"good", Ogg({"tone:440:500"})}});
     Open();
     for (int i = 0; i < 3; ++i) {
-        // The entry opens: the header error is found by the thread and idles it.
+        // The entry opens: the header error is found by the first pass and idles the stream.
         EXPECT_EQ(PlaySnd(&mgr, 0, "bad.ogg", SND_SE, 1000, 0, 0, 0), 1);
         EXPECT_EQ(IsSndPlaying(&mgr, 0, SND_SE), 1); // starting
         Run(i * 20);
