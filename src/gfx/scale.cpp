@@ -166,8 +166,7 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
     // lane: exact integers when truncating, exact floats when rounding) is
     // made once into one of two row buffers and used by every destination
     // row that reads it.
-    std::vector<__m128i> mixed[2] = {std::vector<__m128i>(size_t(dw)),
-                                     std::vector<__m128i>(size_t(dw))};
+    M128Array mixed[2] = {M128Array(size_t(dw)), M128Array(size_t(dw))};
     int64_t holds[2] = {-1, -1};
     std::vector<int32_t> wx(static_cast<size_t>(dw));
     for (int32_t i = 0; i < dw; ++i)

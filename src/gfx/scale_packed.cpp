@@ -35,14 +35,14 @@ int32_t WeightBits(const ScaleWeights& w) {
 // may run past the end. The source must be at least two pixels wide.
 struct PairColumns {
     std::vector<int64_t> at;
-    std::vector<__m128i> weights;
+    M128Array weights;
 };
 
 PairColumns MakePairColumns(const ScaleWeights& cols, int32_t bits, size_t pad) {
     size_t n = cols.at0.size();
     PairColumns p;
     p.at.resize(n + pad);
-    p.weights.resize(n + pad);
+    p.weights.Allocate(n + pad);
     int32_t drop = SCALE_FIX_SHIFT - bits;
     for (size_t i = 0; i < n + pad; ++i) {
         size_t k = std::min(i, n - 1);
@@ -128,14 +128,14 @@ void ScaleNarrowWeights(const uint8_t* base, uint8_t* out0, int64_t outPitch, in
 // entries repeat the last column.
 struct MaddColumns {
     std::vector<int64_t> at;
-    std::vector<__m128i> weights;
+    M128Array weights;
 };
 
 MaddColumns MakeMaddColumns(const ScaleWeights& cols, size_t pad) {
     size_t n = cols.at0.size();
     MaddColumns p;
     p.at.resize(n + pad);
-    p.weights.resize(n + pad);
+    p.weights.Allocate(n + pad);
     for (size_t i = 0; i < n + pad; ++i) {
         size_t k = std::min(i, n - 1);
         uint32_t w1 = cols.weight[k], w0 = SCALE_FIX_ONE - w1;
@@ -263,7 +263,7 @@ void ScaleSeparableRows(const uint8_t* base, uint8_t* out0, int64_t outPitch, in
     const int64_t* at = mc.at.data();
     const __m128i* wx = mc.weights.data();
     size_t width = size_t(dw) + 3;
-    std::vector<__m128i> mixed[2] = {std::vector<__m128i>(width), std::vector<__m128i>(width)};
+    M128Array mixed[2] = {M128Array(width), M128Array(width)};
     int64_t holds[2] = {-1, -1};
     auto mixRow = [&](int k, int64_t rowAt) {
         const uint8_t* row = base + rowAt;
@@ -373,7 +373,7 @@ SCALE_AVX2 void ScaleSeparableRowsAvx2(const uint8_t* base, uint8_t* out0, int64
     const int64_t* at = mc.at.data();
     const __m128i* wx = mc.weights.data();
     size_t width = size_t(dw) + kAvx2Pad;
-    std::vector<__m128i> mixed[2] = {std::vector<__m128i>(width), std::vector<__m128i>(width)};
+    M128Array mixed[2] = {M128Array(width), M128Array(width)};
     int64_t holds[2] = {-1, -1};
     for (int32_t j = 0; j < dh; ++j) {
         int k[2];
@@ -417,7 +417,7 @@ SCALE_AVX2 void ScaleNarrowWeightsAvx2(const uint8_t* base, uint8_t* out0, int64
                                        int32_t dw, int32_t dh, const ScaleWeights& cols,
                                        const ScaleWeights& rows, int32_t bitsX, int32_t bitsY) {
     PairColumns pc = MakePairColumns(cols, bitsX, kAvx2Pad);
-    std::vector<__m128i> w4(pc.weights.size());
+    M128Array w4(pc.weights.size());
     for (size_t g = 0; g + 4 <= w4.size(); g += 4) {
         const size_t order[4] = {0, 2, 1, 3};
         for (size_t k = 0; k < 4; ++k)

@@ -4,8 +4,40 @@
 // pixels of the plain mix of ScaleSurface in both rounding modes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+// A zeroed array of 128-bit vectors: the kernels' weight tables and row
+// buffers. (std::vector<__m128i> would hold them as well, but GCC warns that
+// the vector type's alignment attribute is dropped from a template argument.)
+class M128Array {
+  public:
+    M128Array() = default;
+    explicit M128Array(size_t n) { Allocate(n); }
+    // Replaces the contents with n zero vectors.
+    void Allocate(size_t n) {
+        items_.reset(new Item[n]());
+        size_ = n;
+    }
+    __m128i* data() { return items_ ? &items_[0].v : nullptr; }
+    const __m128i* data() const { return items_ ? &items_[0].v : nullptr; }
+    size_t size() const { return size_; }
+    __m128i& operator[](size_t i) { return items_[i].v; }
+    const __m128i& operator[](size_t i) const { return items_[i].v; }
+
+  private:
+    struct Item {
+        __m128i v;
+    };
+    std::unique_ptr<Item[]> items_;
+    size_t size_ = 0;
+};
+#endif
 
 // The bilinear filter's tables for one axis: per destination position the
 // byte offsets of its two source pixels (or rows) and its weight in 14-bit
