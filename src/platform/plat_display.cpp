@@ -306,6 +306,23 @@ CONVERT_SSSE3 void ConvertRow24Ssse3(const uint8_t* s, uint32_t* d, int32_t widt
     }
     ConvertRow24(s + 3 * x, d + x, width - x);
 }
+
+// The same with AVX2, eight pixels at a time: each lane takes twelve bytes
+// from its own 16-byte load (the second reads four bytes past the eight
+// pixels, so the loop stops while those are still in the row).
+CONVERT_AVX2 void ConvertRow24Avx2(const uint8_t* s, uint32_t* d, int32_t width) {
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                            1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int32_t x = 0;
+    for (; 3 * int64_t(x) + 28 <= 3 * int64_t(width); x += 8) {
+        const uint8_t* from = s + 3 * x;
+        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12));
+        __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_shuffle_epi8(both, spread));
+    }
+    ConvertRow24Ssse3(s + 3 * x, d + x, width - x);
+}
 #endif
 
 } // namespace
@@ -329,6 +346,8 @@ void PlatConvertToXrgb(const PlatPixelFormat& format, const uint8_t* src, int32_
         if (format.bitsPerPixel == 32)
             ConvertRow32(s, d, width);
 #if defined(__SSE2__)
+        else if (format.bitsPerPixel == 24 && level >= kConvertAvx2)
+            ConvertRow24Avx2(s, d, width);
         else if (format.bitsPerPixel == 24 && level >= kConvertSsse3)
             ConvertRow24Ssse3(s, d, width);
         else if (format.bitsPerPixel == 16 && level >= kConvertAvx2)
