@@ -12,7 +12,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -159,6 +159,40 @@ void PlatConvertToXrgbPlain(const PlatPixelFormat& format, const uint8_t* src, i
 
 namespace {
 
+#define CONVERT_SSSE3 __attribute__((target("ssse3")))
+#define CONVERT_AVX2 __attribute__((target("avx2")))
+
+// The packed kernels in use: the best the CPU has (asked once), or less when
+// a test limits them.
+struct ConvertKernels {
+    int32_t best;  // -1 until the CPU is asked
+    int32_t level; // kConvertSse2 .. kConvertAvx2
+};
+ConvertKernels gConvert{-1, -1};
+
+constexpr int32_t kConvertSse2 = 0, kConvertSsse3 = 1, kConvertAvx2 = 2;
+
+int32_t ConvertLevel() {
+    if (gConvert.best < 0) {
+        __builtin_cpu_init();
+        gConvert.best = __builtin_cpu_supports("avx2")    ? kConvertAvx2
+                        : __builtin_cpu_supports("ssse3") ? kConvertSsse3
+                                                          : kConvertSse2;
+        gConvert.level = gConvert.best;
+    }
+    return gConvert.level;
+}
+
+// How a 16-bit format's fields become 8-bit channels: the field, masked in
+// place, times its multiplier keeps in the high half of the product the field
+// with its top bits repeated below it (blue is first moved to the top).
+struct Widen16 {
+    uint16_t redMask, redMul, greenMask, greenMul;
+};
+constexpr uint16_t kBlueAtTopMul = 264;                  // (b << 11) * 264 >> 16 == b * 33 >> 2
+constexpr Widen16 kWiden565{0xF800, 264, 0x07E0, 8320};  // g * 65 >> 4
+constexpr Widen16 kWiden555{0x7C00, 528, 0x03E0, 16896}; // r, g * 33 >> 2
+
 // 32 bpp: the X byte cleared, four pixels at a time.
 void ConvertRow32(const uint8_t* s, uint32_t* d, int32_t width) {
     int32_t x = 0;
@@ -203,28 +237,22 @@ void ConvertRow24(const uint8_t* s, uint32_t* d, int32_t width) {
         d[x] = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
 }
 
-// 16 bpp in 5-6-5 (green6 1) or 5-5-5 (0): eight pixels at a time, each
-// field widened by repeating its top bits; the rest through the table.
-void ConvertRow16(const uint8_t* s, uint32_t* d, int32_t width, int green6, const uint32_t* table) {
+// 16 bpp: eight pixels at a time through the multipliers of w; the rest
+// through the table.
+void ConvertRow16(const uint8_t* s, uint32_t* d, int32_t width, const Widen16& w,
+                  const uint32_t* table) {
     int32_t x = 0;
 #if defined(__SSE2__)
-    const __m128i five = _mm_set1_epi16(0x1F);
-    const __m128i six = _mm_set1_epi16(0x3F);
+    const __m128i redMask = _mm_set1_epi16(int16_t(w.redMask));
+    const __m128i greenMask = _mm_set1_epi16(int16_t(w.greenMask));
+    const __m128i redMul = _mm_set1_epi16(int16_t(w.redMul));
+    const __m128i greenMul = _mm_set1_epi16(int16_t(w.greenMul));
+    const __m128i blueMul = _mm_set1_epi16(int16_t(kBlueAtTopMul));
     for (; x + 8 <= width; x += 8) {
         __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
-        __m128i b = _mm_and_si128(p, five);
-        __m128i g, r;
-        if (green6) {
-            g = _mm_and_si128(_mm_srli_epi16(p, 5), six);
-            r = _mm_and_si128(_mm_srli_epi16(p, 11), five);
-            g = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
-        } else {
-            g = _mm_and_si128(_mm_srli_epi16(p, 5), five);
-            r = _mm_and_si128(_mm_srli_epi16(p, 10), five);
-            g = _mm_or_si128(_mm_slli_epi16(g, 3), _mm_srli_epi16(g, 2));
-        }
-        b = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
-        r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+        __m128i r = _mm_mulhi_epu16(_mm_and_si128(p, redMask), redMul);
+        __m128i g = _mm_mulhi_epu16(_mm_and_si128(p, greenMask), greenMul);
+        __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(p, 11), blueMul);
         __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_unpacklo_epi16(bg, r));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), _mm_unpackhi_epi16(bg, r));
@@ -236,6 +264,66 @@ void ConvertRow16(const uint8_t* s, uint32_t* d, int32_t width, int green6, cons
         d[x] = table[p];
     }
 }
+
+#if defined(__SSE2__)
+// The same, sixteen pixels at a time. The quarters are reordered first so that
+// the in-lane unpacks give the words in pixel order.
+CONVERT_AVX2 void ConvertRow16Avx2(const uint8_t* s, uint32_t* d, int32_t width, const Widen16& w,
+                                   const uint32_t* table) {
+    const __m256i redMask = _mm256_set1_epi16(int16_t(w.redMask));
+    const __m256i greenMask = _mm256_set1_epi16(int16_t(w.greenMask));
+    const __m256i redMul = _mm256_set1_epi16(int16_t(w.redMul));
+    const __m256i greenMul = _mm256_set1_epi16(int16_t(w.greenMul));
+    const __m256i blueMul = _mm256_set1_epi16(int16_t(kBlueAtTopMul));
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * x));
+        p = _mm256_permute4x64_epi64(p, _MM_SHUFFLE(3, 1, 2, 0));
+        __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(p, redMask), redMul);
+        __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(p, greenMask), greenMul);
+        __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(p, 11), blueMul);
+        __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_unpacklo_epi16(bg, r));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x + 8), _mm256_unpackhi_epi16(bg, r));
+    }
+    ConvertRow16(s + 2 * x, d + x, width - x, w, table);
+}
+
+// 24 bpp: sixteen pixels (48 bytes, three loads) at a time, each group of
+// four spread into words by a byte shuffle that zeroes the top byte.
+CONVERT_SSSE3 void ConvertRow24Ssse3(const uint8_t* s, uint32_t* d, int32_t width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        auto* from = reinterpret_cast<const __m128i*>(s + 3 * x);
+        auto* to = reinterpret_cast<__m128i*>(d + x);
+        __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+        __m128i c = _mm_loadu_si128(from + 2);
+        _mm_storeu_si128(to, _mm_shuffle_epi8(a, spread));
+        _mm_storeu_si128(to + 1, _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread));
+        _mm_storeu_si128(to + 2, _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread));
+        _mm_storeu_si128(to + 3, _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread));
+    }
+    ConvertRow24(s + 3 * x, d + x, width - x);
+}
+
+// The same with AVX2, eight pixels at a time: each lane takes twelve bytes
+// from its own 16-byte load (the second reads four bytes past the eight
+// pixels, so the loop stops while those are still in the row).
+CONVERT_AVX2 void ConvertRow24Avx2(const uint8_t* s, uint32_t* d, int32_t width) {
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                            1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int32_t x = 0;
+    for (; 3 * int64_t(x) + 28 <= 3 * int64_t(width); x += 8) {
+        const uint8_t* from = s + 3 * x;
+        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12));
+        __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_shuffle_epi8(both, spread));
+    }
+    ConvertRow24Ssse3(s + 3 * x, d + x, width - x);
+}
+#endif
 
 } // namespace
 
@@ -250,16 +338,32 @@ void PlatConvertToXrgb(const PlatPixelFormat& format, const uint8_t* src, int32_
         return;
     }
     const uint32_t* table = format.bitsPerPixel == 16 ? Table16(format).data() : nullptr;
+    const Widen16& widen = is565 ? kWiden565 : kWiden555;
+    int32_t level = ConvertLevel();
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* s = src + size_t(y) * srcPitch;
         uint32_t* d = reinterpret_cast<uint32_t*>(out + size_t(y) * dstPitch);
         if (format.bitsPerPixel == 32)
             ConvertRow32(s, d, width);
+#if defined(__SSE2__)
+        else if (format.bitsPerPixel == 24 && level >= kConvertAvx2)
+            ConvertRow24Avx2(s, d, width);
+        else if (format.bitsPerPixel == 24 && level >= kConvertSsse3)
+            ConvertRow24Ssse3(s, d, width);
+        else if (format.bitsPerPixel == 16 && level >= kConvertAvx2)
+            ConvertRow16Avx2(s, d, width, widen, table);
+#endif
         else if (format.bitsPerPixel == 24)
             ConvertRow24(s, d, width);
         else
-            ConvertRow16(s, d, width, is565, table);
+            ConvertRow16(s, d, width, widen, table);
     }
+}
+
+int32_t PlatLimitConvertKernels(int32_t level) {
+    int32_t best = (ConvertLevel(), gConvert.best);
+    gConvert.level = level < 0 || level > best ? best : level;
+    return gConvert.level;
 }
 
 int PlatWritePng(const char* path, const uint8_t* rgb, int32_t width, int32_t height) {

@@ -40,6 +40,11 @@ int PlatPresentUnchanged(const uint8_t* pixels, int32_t pitch);
 // stays 255. Packed kernels, several pixels at a time.
 void PlatConvertToXrgb(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
                        int32_t width, int32_t height, uint32_t* dst, int32_t dstPitch);
+// Limits the packed kernels PlatConvertToXrgb chooses from to level: 0 SSE2
+// alone, 1 also SSSE3 (24 bpp), 2 also AVX2 (16 and 24 bpp); a level above what the
+// CPU has, or -1, gives the CPU's best. Returns the level now in use. Lets the
+// tests compare every kernel with the plain conversion.
+int32_t PlatLimitConvertKernels(int32_t level);
 // The same conversion one pixel at a time: the reference the packed kernels
 // give the same words as.
 void PlatConvertToXrgbPlain(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
