@@ -178,10 +178,11 @@ TEST_F(PlatMovieTest, ALongMovieWithSoundButNoDevicePlaysToItsEnd) {
     int64_t ended = -1;
     for (int step = 0; step < 400 && ended < 0; ++step) {
         int64_t t = PlatGetMovieTime(movie_);
-        if (Update() == 0)
+        if (Update() == 0) {
             ended = t;
-        else if (t % 6000 == 0)
+        } else if (t % 6000 == 0) {
             EXPECT_TRUE(ShowsRun(pic_, kit::MovieRunAt(clip, int32_t(t)))) << "at " << t << " ms";
+        }
         PlatSleep(100);
     }
     EXPECT_EQ(ended, 36000);

@@ -192,8 +192,9 @@ class CursorDrawTest : public testing::Test {
     }
     // The display in the mode, the sheet, its mask and the frame picture.
     void Prepare(int fullScreen) {
-        if (fullScreen)
+        if (fullScreen) {
             ASSERT_EQ(InitFullscreenDisplay(WND_MAIN, 800, 600, 32, 1, 0), 1);
+        }
         const int sw = kFrames * CURSOR_CELL, sh = kKinds * CURSOR_CELL;
         ASSERT_EQ(CreateSlot(SLOT_CURSOR, sw, sh), 1);
         auto sheet = gfxtest::MakePlanes(sw, sh, SheetRgb);
