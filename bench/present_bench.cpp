@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx/display.h"
+#include "gfx/slots.h"
 #include "platform/plat.h"
 #include "platform/plat_display.h"
 #include "base/wnd_handle.h"
@@ -25,8 +26,11 @@ void BM_PresentFrame(benchmark::State& state) {
         for (int32_t x = 0; x < back->width; ++x)
             WriteSurfacePixel(back, x, y, uint32_t(x * 2654435761u ^ y));
     PresentFrame(WND_MAIN); // the first present sizes the kept picture
-    for (auto _ : state)
+    for (auto _ : state) {
+        // A changed frame: an unchanged back buffer is not presented again.
+        MarkBackBufferWritten();
         benchmark::DoNotOptimize(PresentFrame(WND_MAIN));
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * 800 * 600 * (gDisplay.bpp / 8));
     ReleaseDisplay();
     PlatShutdown();
