@@ -35,6 +35,13 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define FLOOR_X86 1
+#else
+#define FLOOR_X86 0
+#endif
+
 namespace {
 
 constexpr int32_t W = 800, H = 600;
@@ -190,5 +197,126 @@ void BM_BusyFrameRecomposed(benchmark::State& state) {
     RunBusyFrame(state, true);
 }
 BENCHMARK(BM_BusyFrameRecomposed)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the cheapest pass each step could have: every pass
+// reads and writes the same surfaces' bytes as the engine's passes do (the
+// profile names them), but copies, or averages two inputs (the least work a
+// mix of two pictures can be), instead of blending. What the busiest frame
+// takes over this one is all that faster kernels could still win while the
+// frame makes the passes it makes.
+struct RowSpan {
+    uint8_t* d;
+    const uint8_t* a;
+    const uint8_t* b;
+    size_t bytes;
+};
+
+void AverageTail(const RowSpan& r, size_t i) {
+    for (; i < r.bytes; ++i)
+        r.d[i] = uint8_t((r.a[i] + r.b[i] + 1) >> 1);
+}
+
+#if FLOOR_X86
+__attribute__((target("avx2"))) void AverageBytesAvx2(const RowSpan& r) {
+    size_t i = 0;
+    for (; i + 32 <= r.bytes; i += 32) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.a + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.b + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.d + i), _mm256_avg_epu8(a, b));
+    }
+    AverageTail(r, i);
+}
+
+void AverageBytes(const RowSpan& r) {
+    if (__builtin_cpu_supports("avx2")) {
+        AverageBytesAvx2(r);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 16 <= r.bytes; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.a + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.b + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.d + i), _mm_avg_epu8(a, b));
+    }
+    AverageTail(r, i);
+}
+#else
+void AverageBytes(const RowSpan& r) {
+    AverageTail(r, 0);
+}
+#endif
+
+uint8_t* PixelAt(Surface* s, int32_t x, int32_t y) {
+    return s->pixels + size_t(y) * size_t(s->pitch) + size_t(x) * 4;
+}
+
+// Rows h of w pixels: d = a (b null) or the average of a and b.
+void FloorPass(Surface* d, CfgPoint at, Surface* a, CfgPoint from, Surface* b, int32_t w,
+               int32_t h) {
+    for (int32_t y = 0; y < h; ++y) {
+        RowSpan r{PixelAt(d, at.x, at.y + y), PixelAt(a, from.x, from.y + y),
+                  b ? PixelAt(b, from.x, from.y + y) : nullptr, size_t(w) * 4};
+        if (b)
+            AverageBytes(r);
+        else
+            memcpy(r.d, r.a, r.bytes);
+    }
+}
+
+[[gnu::noinline]] void BuildFloorFrame(bool recompose) {
+    constexpr int32_t kWndW = 616, kWndH = 182; // the message window's slots
+    constexpr int32_t kTextX = 12, kTextY = 12; // the text re-blended over it
+    constexpr int32_t kTextW = 532, kTextH = 170;
+    Surface* back = GetSlotSurface(gScene.backScene);
+    if (recompose) {
+        FloorPass(back, {0, 0}, GetSlotSurface(LayerBaseSlot(0)), {0, 0}, nullptr, W, H);
+        for (int32_t s = 0; s < SPRITE_COUNT; ++s)
+            FloorPass(back, {kSpriteX[s], H - kSpriteH}, GetSlotSurface(LayerBaseSlot(s + 1)),
+                      {0, 0}, nullptr, kSpriteW, kSpriteH);
+    }
+    Surface* frame = GetSlotSurface(SLOT_FRAME);
+    Surface* wnd = GetSlotSurface(SLOT_MSGWND);
+    Surface* wndBg = GetSlotSurface(SLOT_MSGWND_BG);
+    // The cross-fade: both scenes into the frame.
+    FloorPass(frame, {0, 0}, GetSlotSurface(gScene.shownScene), {0, 0}, back, W, H);
+    // The window: its background from the frame under it and its base
+    // picture, copied to the finished window, the text over it, and the
+    // window into the frame.
+    Surface* base = GetSlotSurface(SLOT_MSGWND_PARTS);
+    if (base == nullptr || base->width < kWndW || base->height < kWndH)
+        base = GetSlotSurface(SLOT_MSGTEXT); // the same bytes read, if the kit's part is smaller
+    for (int32_t y = 0; y < kWndH; ++y)
+        AverageBytes({PixelAt(wndBg, 0, y), PixelAt(frame, kMsgPos.x, kMsgPos.y + y),
+                      PixelAt(base, 0, y), size_t(kWndW) * 4});
+    FloorPass(wnd, {0, 0}, wndBg, {0, 0}, nullptr, kWndW, kWndH);
+    FloorPass(wnd, {kTextX, kTextY}, wnd, {kTextX, kTextY}, GetSlotSurface(SLOT_MSGTEXT), kTextW,
+              kTextH);
+    FloorPass(frame, kMsgPos, wnd, {0, 0}, nullptr, kWndW, kWndH);
+    // The frame to the back buffer.
+    FloorPass(GetSlotSurface(SLOT_BACK), {0, 0}, frame, {0, 0}, nullptr, W, H);
+}
+
+void RunFloorFrame(benchmark::State& state, bool recompose) {
+    BusyFrame frame;
+    if (!frame.ok) {
+        state.SkipWithError("the frame could not be set up");
+        return;
+    }
+    for (auto _ : state) {
+        BuildFloorFrame(recompose);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
+}
+
+void BM_BusyFrameFloor(benchmark::State& state) {
+    RunFloorFrame(state, false);
+}
+BENCHMARK(BM_BusyFrameFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_BusyFrameRecomposedFloor(benchmark::State& state) {
+    RunFloorFrame(state, true);
+}
+BENCHMARK(BM_BusyFrameRecomposedFloor)->Unit(benchmark::kMicrosecond);
 
 } // namespace
