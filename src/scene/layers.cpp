@@ -376,11 +376,15 @@ int FindSceneCover(const int32_t order[SPRITE_COUNT], const SpriteToDraw sprites
         if (!sprites[i].shown || rec.zoomOn || rec.additive || sprites[i].fade >= 0) {
             continue;
         }
-        const MaskRun* runs = GetSpriteMaskRuns(layer);
+        // The runs are read only for a blend that will read the mask.
         SpriteBlend sb = GetSpriteBlend(rec);
         BlendPlan plan;
-        if (!runs || !PlanBlend(sb.size, sb.at, sb.from, gScene.backScene, gScene.backScene,
-                                sprites[i].source, sb.at, &sb.plane, BLEND_MASK, &plan)) {
+        if (!PlanBlend(sb.size, sb.at, sb.from, gScene.backScene, gScene.backScene,
+                       sprites[i].source, sb.at, &sb.plane, BLEND_MASK, &plan)) {
+            continue;
+        }
+        const MaskRun* runs = GetSpriteMaskRuns(layer);
+        if (!runs) {
             continue;
         }
         AddSpriteCover(cover, plan, runs);
