@@ -64,6 +64,25 @@ void BlendPixelsRow(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const
     BlendPixelsPlain(p, d, a, b, m, w);
 }
 
+// The checks every kernel makes on a clipped, non-empty rectangle: 1 when it
+// can be drawn safely.
+int CanDraw(const Surface* d, const Surface* a, const Surface* b, const BlendSize& size,
+            const BlendPos& posA, const BlendPos& posB, const BlendPos& dstPos,
+            const MaskPlane* mask, uint32_t flags) {
+    int32_t w = size.w, h = size.h;
+    if (a->format.bpp != d->format.bpp || b->format.bpp != d->format.bpp)
+        return 0;
+    if (!RectFits(d, dstPos.x, dstPos.y, w, h) || !RectFits(a, posA.x, posA.y, w, h) ||
+        !RectFits(b, posB.x, posB.y, w, h))
+        return 0;
+    if (flags & BLEND_MASK) {
+        if (!mask || !mask->bytes || mask->width != b->width ||
+            int64_t(posB.y) + h > int64_t(mask->height))
+            return 0;
+    }
+    return 1;
+}
+
 // The work every kernel shares: checks, locks (plain memory here), row
 // addresses; row does the pixels.
 int32_t RunBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& posB, int32_t dstSlot,
@@ -77,16 +96,8 @@ int32_t RunBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& po
     int32_t w = size.w, h = size.h;
     if (w <= 0 || h <= 0)
         return 1;
-    if (a->format.bpp != d->format.bpp || b->format.bpp != d->format.bpp)
+    if (!CanDraw(d, a, b, size, posA, posB, dstPos, mask, flags))
         return 0;
-    if (!RectFits(d, dstPos.x, dstPos.y, w, h) || !RectFits(a, posA.x, posA.y, w, h) ||
-        !RectFits(b, posB.x, posB.y, w, h))
-        return 0;
-    if (flags & BLEND_MASK) {
-        if (!mask || !mask->bytes || mask->width != b->width ||
-            int64_t(posB.y) + h > int64_t(mask->height))
-            return 0;
-    }
     BlendRowParams p{};
     PrepareParams(b, alpha > BLEND_ALPHA_MAX ? BLEND_ALPHA_MAX : alpha, flags, &p);
     BlendRowFn row = BlendPixelsRow;
@@ -120,6 +131,55 @@ int32_t RunBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& po
         if (maskRow)
             maskRow += mask->width;
     }
+    return 1;
+}
+
+// Clips the rectangle against the destination d, on copies in 64 bits so
+// nothing wraps. 1 with *out the clipped rectangle; 0 when nothing is left
+// (*result 1) or a source position leaves the 32-bit range (*result 0).
+int ClipToDestination(const Surface* d, const BlendSize& size, const BlendPos& posA,
+                      const BlendPos& posB, const BlendPos& dstPos, BlendPlan* out,
+                      int32_t* result) {
+    *result = 1;
+    int64_t w = size.w, h = size.h;
+    int64_t ax = posA.x, ay = posA.y, bx = posB.x, by = posB.y, dx = dstPos.x, dy = dstPos.y;
+    if (dx < 0) {
+        if (w + dx <= 0)
+            return 0;
+        w += dx;
+        ax -= dx;
+        bx -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        if (h + dy <= 0)
+            return 0;
+        h += dy;
+        ay -= dy;
+        by -= dy;
+        dy = 0;
+    }
+    if (dx + w > d->width) {
+        if (dx >= d->width)
+            return 0;
+        w = d->width - dx;
+    }
+    if (dy + h > d->height) {
+        if (dy >= d->height)
+            return 0;
+        h = d->height - dy;
+    }
+    if (w <= 0 || h <= 0)
+        return 0;
+    // A source position pushed out of 32 bits lies outside every surface.
+    if (ax > INT32_MAX || ay > INT32_MAX || bx > INT32_MAX || by > INT32_MAX) {
+        *result = 0;
+        return 0;
+    }
+    *out = {{int32_t(w), int32_t(h)},
+            {int32_t(ax), int32_t(ay)},
+            {int32_t(bx), int32_t(by)},
+            {int32_t(dx), int32_t(dy)}};
     return 1;
 }
 
@@ -158,46 +218,33 @@ int32_t BlendSurface(const BlendSize& size, const BlendPos& posA, const BlendPos
     Surface* d = SlotSurface(dstSlot);
     if (!d)
         return 0;
-    // Clip against the destination, on copies; 64 bits so nothing wraps.
-    int64_t w = size.w, h = size.h;
-    int64_t ax = posA.x, ay = posA.y, bx = posB.x, by = posB.y, dx = dstPos.x, dy = dstPos.y;
-    if (dx < 0) {
-        if (w + dx <= 0)
-            return 1;
-        w += dx;
-        ax -= dx;
-        bx -= dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        if (h + dy <= 0)
-            return 1;
-        h += dy;
-        ay -= dy;
-        by -= dy;
-        dy = 0;
-    }
-    if (dx + w > d->width) {
-        if (dx >= d->width)
-            return 1;
-        w = d->width - dx;
-    }
-    if (dy + h > d->height) {
-        if (dy >= d->height)
-            return 1;
-        h = d->height - dy;
-    }
-    if (w <= 0 || h <= 0)
-        return 1;
-    // A source position pushed out of 32 bits lies outside every surface.
-    if (ax > INT32_MAX || ay > INT32_MAX || bx > INT32_MAX || by > INT32_MAX)
-        return 0;
-    BlendSize s{int32_t(w), int32_t(h)};
-    BlendPos a{int32_t(ax), int32_t(ay)}, b{int32_t(bx), int32_t(by)}, o{int32_t(dx), int32_t(dy)};
+    BlendPlan c;
+    int32_t result;
+    if (!ClipToDestination(d, size, posA, posB, dstPos, &c, &result))
+        return result;
     if (d->format.bpp == 16)
-        return gDisplay.mmx
-                   ? BlendSurface16Mmx(s, a, b, dstSlot, aSlot, bSlot, o, alpha, mask, flags)
-                   : BlendSurface16(s, a, b, dstSlot, aSlot, bSlot, o, alpha, mask, flags);
-    return gDisplay.mmx ? BlendSurface32Mmx(s, a, b, dstSlot, aSlot, bSlot, o, alpha, mask, flags)
-                        : BlendSurface32(s, a, b, dstSlot, aSlot, bSlot, o, alpha, mask, flags);
+        return gDisplay.mmx ? BlendSurface16Mmx(c.size, c.posA, c.posB, dstSlot, aSlot, bSlot,
+                                                c.dstPos, alpha, mask, flags)
+                            : BlendSurface16(c.size, c.posA, c.posB, dstSlot, aSlot, bSlot,
+                                             c.dstPos, alpha, mask, flags);
+    return gDisplay.mmx ? BlendSurface32Mmx(c.size, c.posA, c.posB, dstSlot, aSlot, bSlot, c.dstPos,
+                                            alpha, mask, flags)
+                        : BlendSurface32(c.size, c.posA, c.posB, dstSlot, aSlot, bSlot, c.dstPos,
+                                         alpha, mask, flags);
+}
+
+int32_t PlanBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& posB,
+                  int32_t dstSlot, int32_t aSlot, int32_t bSlot, const BlendPos& dstPos,
+                  const MaskPlane* mask, uint32_t flags, BlendPlan* plan) {
+    *plan = {};
+    Surface* d = SlotSurface(dstSlot);
+    Surface* a = SlotSurface(aSlot);
+    Surface* b = SlotSurface(bSlot);
+    BlendPlan c;
+    int32_t result;
+    if (!d || !a || !b || !ClipToDestination(d, size, posA, posB, dstPos, &c, &result) ||
+        !CanDraw(d, a, b, c.size, c.posA, c.posB, c.dstPos, mask, flags))
+        return 0;
+    *plan = c;
+    return 1;
 }

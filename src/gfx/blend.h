@@ -51,6 +51,23 @@ int32_t BlendSurface(const BlendSize& size, const BlendPos& posA, const BlendPos
                      int32_t dstSlot, int32_t aSlot, int32_t bSlot, const BlendPos& dstPos,
                      uint32_t alpha, const MaskPlane* mask, uint32_t flags);
 
+// The rectangle a blend draws once clipped against the destination.
+struct BlendPlan {
+    BlendSize size;
+    BlendPos posA;
+    BlendPos posB;
+    BlendPos dstPos;
+};
+
+// 1 when BlendSurface with these arguments would draw at least one pixel,
+// with *plan the clipped rectangle it draws (the destination's pixels
+// (dstPos.x + i, dstPos.y + j) from B's (posB.x + i, posB.y + j) and mask row
+// posB.y + j). 0 when it would draw nothing: an empty or clipped-away
+// rectangle, or one it refuses; *plan is then zeroed. Nothing is drawn.
+int32_t PlanBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& posB,
+                  int32_t dstSlot, int32_t aSlot, int32_t bSlot, const BlendPos& dstPos,
+                  const MaskPlane* mask, uint32_t flags, BlendPlan* plan);
+
 // The four kernels behind BlendSurface, with the geometry already clipped and
 // the alpha already limited: plain and packed (SSE2), for 16 bits per pixel
 // and for 24 and 32. All four give the same pixels; each checks the

@@ -14,6 +14,7 @@
 #include "scene/anm.h"
 #include "scene/hooks.h"
 #include "scene/overlay.h"
+#include "scene/sprite_cover.h"
 #include "scene/trans.h"
 #include "base/vars.h"
 #include "base/cfg.h"
@@ -165,16 +166,65 @@ SlotRect BgZoomSourceInCompose(const LayerRecord& bg) {
     return cut;
 }
 
-void DrawBackground(int32_t target, int32_t forThumbnail) {
+// The background's one blit-list entry (its picture, no parts, no key) as
+// BltList would draw it when nothing is clipped: the whole source rectangle
+// to the entry's left and top, both inside their surfaces. 0 when the entry
+// would be clipped or refused.
+int IsWholeCopy(const BltEntry& e) {
+    if (e.dst < 0 || e.dst >= SLOT_COUNT) {
+        return 0;
+    }
+    Surface* dst = GetSlotSurface(e.dst);
+    const Surface* src = GetSlotSurface(e.src);
+    if (!dst || !src || dst == src || e.flags != 0 || dst->format.bpp != src->format.bpp ||
+        !IsRectInSurface(src, e.srcRect))
+        return 0;
+    // BltList clips against the size the slot was made with.
+    const SlotInfo& info = gSlotInfo[e.dst];
+    if (e.dstRect.left < 0 || e.dstRect.top < 0 || e.dstRect.right > info.width ||
+        e.dstRect.bottom > info.height)
+        return 0;
+    return int64_t(e.dstRect.left) + RectWidth(e.srcRect) <= dst->width &&
+           int64_t(e.dstRect.top) + RectHeight(e.srcRect) <= dst->height;
+}
+
+// The background's blit list: its picture and the current parts.
+int32_t MakeBackgroundList(int32_t target, BltEntry* list) {
+    const LayerRecord& bg = gLayers[0];
+    int32_t n = 0;
+    list[n++] = {target, LayerBaseSlot(0), bg.src, bg.dst, 0};
+    return AddAnmParts(list, n, 0, target, -bg.src.left, -bg.src.top);
+}
+
+// 1 when the background is drawn as one whole copy of its picture into the
+// scene: shown, without zoom, parts or thumbnail white-out.
+int IsBackgroundOneCopy(int32_t target, int32_t forThumbnail) {
+    const LayerRecord& bg = gLayers[0];
+    static BltEntry list[ANM_TRACK_COUNT + 2];
+    return bg.shown && !bg.zoomOn && !forThumbnail && MakeBackgroundList(target, list) == 1 &&
+           IsWholeCopy(list[0]);
+}
+
+// The background when it is one whole copy, except what the cover covers.
+void CopyBackgroundUncovered(int32_t target, const SceneCover& cover) {
+    const LayerRecord& bg = gLayers[0];
+    CopyUncovered(GetSlotSurface(target), bg.dst.left, bg.dst.top, GetSlotSurface(LayerBaseSlot(0)),
+                  bg.src, cover);
+}
+
+// The background; when cover is given and the background is one whole copy,
+// the pixels the sprites will cover are left out.
+void DrawBackground(int32_t target, int32_t forThumbnail, const SceneCover* cover) {
     LayerRecord& bg = gLayers[0];
     if (!bg.shown) {
         FillSlot(gScene.backScene, COLOUR_BLACK);
     } else {
-        static BltEntry list[ANM_TRACK_COUNT + 2];
-        int32_t n = 0;
-        list[n++] = {target, LayerBaseSlot(0), bg.src, bg.dst, 0};
-        n = AddAnmParts(list, n, 0, target, -bg.src.left, -bg.src.top);
-        RunBltList(list, n);
+        if (cover && IsBackgroundOneCopy(target, forThumbnail)) {
+            CopyBackgroundUncovered(target, *cover);
+        } else {
+            static BltEntry list[ANM_TRACK_COUNT + 2];
+            RunBltList(list, MakeBackgroundList(target, list));
+        }
         if (forThumbnail) {
             WhiteOutBackground(target);
         }
@@ -254,26 +304,37 @@ int32_t PrepareSpriteSource(int32_t layer) {
     return compose;
 }
 
-void DrawSprite(int32_t sprite, uint32_t now) {
+// The mask plane a sprite without zoom is blended through, and the blend's
+// geometry: B's rectangle at its place on the scene, over the scene.
+struct SpriteBlend {
+    BlendSize size;
+    BlendPos at;
+    BlendPos from;
+    MaskPlane plane;
+};
+
+SpriteBlend GetSpriteBlend(const LayerRecord& rec) {
+    int32_t w = RectWidth(rec.src);
+    int32_t h = RectHeight(rec.src);
+    return {{w, h}, {rec.dst.left, rec.dst.top}, {rec.src.left, rec.src.top}, {rec.mask, w, h}};
+}
+
+// Draws a sprite from its source slot (PrepareSpriteSource); fade is its move
+// fade (CalcMoveFadeAlpha).
+void DrawSprite(int32_t sprite, int32_t source, int32_t fade) {
     int32_t layer = sprite + 1;
     LayerRecord& rec = gLayers[layer];
-    int32_t source = PrepareSpriteSource(layer);
-
     uint32_t flags = BLEND_MASK | (rec.additive ? BLEND_ADD : 0u);
-    int32_t fade = CalcMoveFadeAlpha(layer, now);
     if (!rec.zoomOn) {
-        int32_t w = RectWidth(rec.src);
-        int32_t h = RectHeight(rec.src);
-        MaskPlane plane = {rec.mask, w, h};
+        SpriteBlend sb = GetSpriteBlend(rec);
         if (fade >= 0) {
-            MaskFade dim(static_cast<uint32_t>(fade), rec.mask, w, h, {0, 0, w, h});
-            BlendSurface({w, h}, {rec.dst.left, rec.dst.top}, {rec.src.left, rec.src.top},
-                         gScene.backScene, gScene.backScene, source, {rec.dst.left, rec.dst.top}, 0,
-                         &plane, flags);
+            MaskFade dim(static_cast<uint32_t>(fade), rec.mask, sb.size.w, sb.size.h,
+                         {0, 0, sb.size.w, sb.size.h});
+            BlendSurface(sb.size, sb.at, sb.from, gScene.backScene, gScene.backScene, source, sb.at,
+                         0, &sb.plane, flags);
         } else {
-            BlendSurface({w, h}, {rec.dst.left, rec.dst.top}, {rec.src.left, rec.src.top},
-                         gScene.backScene, gScene.backScene, source, {rec.dst.left, rec.dst.top}, 0,
-                         &plane, flags);
+            BlendSurface(sb.size, sb.at, sb.from, gScene.backScene, gScene.backScene, source, sb.at,
+                         0, &sb.plane, flags);
         }
         return;
     }
@@ -292,6 +353,44 @@ void DrawSprite(int32_t sprite, uint32_t now) {
         BlendSurface({zw, zh}, at, {0, 0}, gScene.backScene, gScene.backScene,
                      SLOT_LAYER_ZOOM + layer, at, 0, &plane, flags);
     }
+}
+
+// A sprite to draw: shown, its source slot and its move fade.
+struct SpriteToDraw {
+    bool shown;
+    int32_t source;
+    int32_t fade;
+};
+
+// Fills cover with the scene pixels that sprites drawn at full strength
+// through their unchanged masks will overwrite: shown, not zoomed, not
+// additive, not fading, with opaque runs, and a blend that will draw. 0 when
+// no sprite covers anything.
+int FindSceneCover(const int32_t order[SPRITE_COUNT], const SpriteToDraw sprites[SPRITE_COUNT],
+                   SceneCover* cover) {
+    ClearSceneCover(cover);
+    int any = 0;
+    for (int32_t i = 0; i < SPRITE_COUNT; i++) {
+        int32_t layer = order[i] + 1;
+        const LayerRecord& rec = gLayers[layer];
+        if (!sprites[i].shown || rec.zoomOn || rec.additive || sprites[i].fade >= 0) {
+            continue;
+        }
+        // The runs are read only for a blend that will read the mask.
+        SpriteBlend sb = GetSpriteBlend(rec);
+        BlendPlan plan;
+        if (!PlanBlend(sb.size, sb.at, sb.from, gScene.backScene, gScene.backScene,
+                       sprites[i].source, sb.at, &sb.plane, BLEND_MASK, &plan)) {
+            continue;
+        }
+        const MaskRun* runs = GetSpriteMaskRuns(layer);
+        if (!runs) {
+            continue;
+        }
+        AddSpriteCover(cover, plan, runs);
+        any = 1;
+    }
+    return any;
 }
 
 void DrawSpriteOverlays() {
@@ -339,6 +438,7 @@ void FreeLayerMask(int32_t layer) {
     free(gLayers[layer].maskRaw);
     gLayers[layer].maskRaw = nullptr;
     gLayers[layer].mask = nullptr;
+    ForgetSpriteMaskRuns(layer);
 }
 
 void FreeLayerZoomMask(int32_t layer) {
@@ -423,13 +523,26 @@ int32_t CalcMoveFadeAlpha(int32_t layer, uint32_t now) {
 void ComposeScene(int32_t forThumbnail) {
     uint32_t now = PlatGetTime();
     int32_t target = gLayers[0].zoomOn ? SLOT_LAYER_COMPOSE : gScene.backScene;
-    DrawBackground(target, forThumbnail);
 
+    // The sprites' sources first (they touch only the sprites' own slots),
+    // so that what the sprites will cover is known before the background.
     int32_t order[SPRITE_COUNT];
     GetSpriteOrder(order);
+    SpriteToDraw sprites[SPRITE_COUNT];
     for (int32_t i = 0; i < SPRITE_COUNT; i++) {
-        if (gLayers[order[i] + 1].shown) {
-            DrawSprite(order[i], now);
+        int32_t layer = order[i] + 1;
+        sprites[i] = {gLayers[layer].shown != 0, 0, -1};
+        if (sprites[i].shown) {
+            sprites[i].source = PrepareSpriteSource(layer);
+            sprites[i].fade = CalcMoveFadeAlpha(layer, now);
+        }
+    }
+    static SceneCover cover;
+    int covered = UseSceneShortcuts() && FindSceneCover(order, sprites, &cover);
+    DrawBackground(target, forThumbnail, covered ? &cover : nullptr);
+    for (int32_t i = 0; i < SPRITE_COUNT; i++) {
+        if (sprites[i].shown) {
+            DrawSprite(order[i], sprites[i].source, sprites[i].fade);
         }
     }
     DrawSpriteOverlays();

@@ -12,6 +12,7 @@
 #include "scene/anm.h"
 #include "scene/effects.h"
 #include "scene/screenfx.h"
+#include "scene/sprite_cover.h"
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
@@ -219,6 +220,7 @@ int ReloadLayers() {
         rec.zoomMask = nullptr;
         rec.maskRaw = nullptr;
         rec.mask = nullptr;
+        ForgetSpriteMaskRuns(L);
         if (rec.zoomOn) {
             rec.zoomDirty = 1;
         }
