@@ -247,13 +247,15 @@ GroupEnd DecodeGroupChecked(const uint8_t* src, size_t srcLen, uint8_t* dst, siz
 
 // Decodes the group with flag byte flags (already read) where src holds at
 // least kWideGroupIn bytes from *in, dst room for kWideGroupOut bytes from *out,
-// and *out >= kWideDistance. Each run of literals moves in one 8-byte block,
-// each pair in two 16-byte blocks; bytes past the group's output may be
+// and *out >= kWideDistance; nearStart when *out may be below LZSS_RING_SIZE
+// (a pair may then reach before dst). Each run of literals moves in one 8-byte
+// block, each pair in two 16-byte blocks; bytes past the group's output may be
 // overwritten (the next items write over them).
+template <bool nearStart>
 GroupEnd DecodeGroupWide(const uint8_t* src, uint8_t* dst, uint32_t flags, size_t* in,
                          size_t* out) {
-    size_t i = *in;
-    size_t o = *out;
+    const uint8_t* ip = src + *in;
+    uint8_t* op = dst + *out;
     // A bit for each pair of the group; the bits past its last item (all set)
     // stop the walk.
     uint32_t pairs = ~flags;
@@ -261,35 +263,70 @@ GroupEnd DecodeGroupWide(const uint8_t* src, uint8_t* dst, uint32_t flags, size_
     GroupEnd end = kGroupDone;
     for (;;) {
         uint32_t pairItem = uint32_t(__builtin_ctz(pairs));
-        MoveBlock<8>(dst + o, src + i); // the literals up to the pair
-        i += pairItem - item;
-        o += pairItem - item;
+        MoveBlock<8>(op, ip); // the literals up to the pair
+        ip += pairItem - item;
+        op += pairItem - item;
         if (pairItem == ITEMS_PER_GROUP) {
             break;
         }
-        uint32_t pos = src[i] << 4 | src[i + 1] >> 4;
-        uint32_t len = (src[i + 1] & 0xF) + LZSS_MIN_MATCH;
-        i += 2;
-        if (pos == 0) {
+        uint32_t code = uint32_t(ip[0]) << 8 | ip[1]; // position (12 bits), length - 2 (4 bits)
+        ip += 2;
+        if (code >> 4 == 0) {
             end = kStreamEnded;
             break;
         }
-        size_t distance = PairDistance(o, pos);
-        // distance in kWideDistance..o, in one comparison (o >= kWideDistance).
-        if (distance - kWideDistance <= o - kWideDistance) {
-            uint8_t* to = dst + o;
-            MoveBlock<16>(to, to - distance);
-            MoveBlock<16>(to + 16, to + 16 - distance); // reads the first move's bytes when near
+        uint32_t len = (code & 0xF) + LZSS_MIN_MATCH;
+        size_t out = size_t(op - dst);
+        size_t distance = PairDistance(out, code >> 4);
+        if (distance >= kWideDistance && (!nearStart || distance <= out)) {
+            const uint8_t* from = op - distance;
+            MoveBlock<16>(op, from);
+            MoveBlock<16>(op + 16, from + 16); // reads the first move's bytes when near
         } else {
-            CopyPairExact(dst, o, distance, len);
+            CopyPairExact(dst, out, distance, len);
         }
-        o += len;
+        op += len;
         item = pairItem + 1;
         pairs &= pairs - 1;
     }
-    *in = i;
-    *out = o;
+    *in = size_t(ip - src);
+    *out = size_t(op - dst);
     return end;
+}
+
+// The input bytes of a group after its flag byte: one for each literal, two
+// for each pair.
+constexpr auto kGroupInput = [] {
+    struct {
+        uint8_t bytes[256];
+    } table{};
+    for (uint32_t flags = 0; flags < 256; flags++) {
+        table.bytes[flags] = uint8_t(2 * ITEMS_PER_GROUP - __builtin_popcount(flags));
+    }
+    return table;
+}();
+
+// Decodes whole groups with DecodeGroupWide from *in (a flag byte) while
+// both buffers have room for one and *out >= LZSS_RING_SIZE. The next flag
+// byte is read as soon as the group's own is known, so that the next group
+// does not wait for it. kGroupDone when it stopped for lack of room, with
+// *in at the flag byte of the group not decoded.
+GroupEnd DecodeGroupsWide(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen,
+                          size_t* in, size_t* out) {
+    if (*in >= srcLen) {
+        return kGroupDone;
+    }
+    uint32_t flags = src[*in];
+    while (srcLen - *in > kWideGroupIn && dstLen - *out >= kWideGroupOut) {
+        (*in)++;
+        uint32_t next = src[*in + kGroupInput.bytes[flags]];
+        GroupEnd end = DecodeGroupWide<false>(src, dst, flags, in, out);
+        if (end != kGroupDone) {
+            return end;
+        }
+        flags = next;
+    }
+    return kGroupDone;
 }
 
 } // namespace
@@ -308,9 +345,17 @@ int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, s
             end = kStreamFault; // out of input before the end marker
             break;
         }
+        if (out >= LZSS_RING_SIZE) {
+            end = DecodeGroupsWide(src, srcLen, dst, dstLen, &in, &out);
+            if (end != kGroupDone || in >= srcLen) {
+                continue;
+            }
+        }
         uint32_t flags = src[in++];
-        if (srcLen - in >= kWideGroupIn && dstLen - out >= kWideGroupOut && out >= kWideDistance) {
-            end = DecodeGroupWide(src, dst, flags, &in, &out);
+        if (srcLen - in < kWideGroupIn || dstLen - out < kWideGroupOut) {
+            end = DecodeGroupChecked(src, srcLen, dst, dstLen, flags, &in, &out);
+        } else if (out >= kWideDistance) {
+            end = DecodeGroupWide<true>(src, dst, flags, &in, &out);
         } else {
             end = DecodeGroupChecked(src, srcLen, dst, dstLen, flags, &in, &out);
         }
