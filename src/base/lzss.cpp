@@ -306,18 +306,21 @@ constexpr auto kGroupInput = [] {
     return table;
 }();
 
-// Decodes whole groups with DecodeGroupWide from *in (a flag byte) while
-// both buffers have room for one and *out >= LZSS_RING_SIZE. The next flag
-// byte is read as soon as the group's own is known, so that the next group
-// does not wait for it. kGroupDone when it stopped for lack of room, with
-// *in at the flag byte of the group not decoded.
+// Decodes whole groups with DecodeGroupWide<false> from *in (a flag byte)
+// while both buffers have room for one; *out >= LZSS_RING_SIZE. Each next
+// flag byte is read as soon as the group's own is known, so that the next
+// group does not wait for it. kGroupDone when it stopped for lack of room,
+// with *in at the flag byte of the group not decoded.
 GroupEnd DecodeGroupsWide(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen,
                           size_t* in, size_t* out) {
-    if (*in >= srcLen) {
+    if (srcLen - *in <= kWideGroupIn) {
         return kGroupDone;
     }
     uint32_t flags = src[*in];
-    while (srcLen - *in > kWideGroupIn && dstLen - *out >= kWideGroupOut) {
+    do {
+        if (dstLen - *out < kWideGroupOut) {
+            break;
+        }
         (*in)++;
         uint32_t next = src[*in + kGroupInput.bytes[flags]];
         GroupEnd end = DecodeGroupWide<false>(src, dst, flags, in, out);
@@ -325,7 +328,7 @@ GroupEnd DecodeGroupsWide(const uint8_t* src, size_t srcLen, uint8_t* dst, size_
             return end;
         }
         flags = next;
-    }
+    } while (srcLen - *in > kWideGroupIn);
     return kGroupDone;
 }
 
@@ -341,20 +344,19 @@ int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, s
     size_t out = 0;
     GroupEnd end = kGroupDone;
     while (end == kGroupDone) {
+        if (out >= LZSS_RING_SIZE) {
+            end = DecodeGroupsWide(src, srcLen, dst, dstLen, &in, &out);
+            if (end != kGroupDone) {
+                break;
+            }
+        }
+        // One group near an end of either buffer, or in the ring's first lap.
         if (in >= srcLen) {
             end = kStreamFault; // out of input before the end marker
             break;
         }
-        if (out >= LZSS_RING_SIZE) {
-            end = DecodeGroupsWide(src, srcLen, dst, dstLen, &in, &out);
-            if (end != kGroupDone || in >= srcLen) {
-                continue;
-            }
-        }
         uint32_t flags = src[in++];
-        if (srcLen - in < kWideGroupIn || dstLen - out < kWideGroupOut) {
-            end = DecodeGroupChecked(src, srcLen, dst, dstLen, flags, &in, &out);
-        } else if (out >= kWideDistance) {
+        if (srcLen - in >= kWideGroupIn && dstLen - out >= kWideGroupOut && out >= kWideDistance) {
             end = DecodeGroupWide<true>(src, dst, flags, &in, &out);
         } else {
             end = DecodeGroupChecked(src, srcLen, dst, dstLen, flags, &in, &out);
