@@ -130,9 +130,9 @@ namespace {
 constexpr size_t kWideDistance = 16;
 // The bytes a wide pair copy writes (its 17 at most, and a spill past them).
 constexpr size_t kWideCopy = 32;
-// Room that lets a whole group decode with wide moves: at most 17 bytes in
-// (and the 8 a literal run reads at once), eight pairs out and the last
-// copy's spill.
+// Room that lets a whole group decode with wide moves: at most 16 bytes in
+// after the flag byte (and the 8 a literal run reads at once), eight pairs
+// out and the last copy's spill.
 constexpr size_t kWideGroupIn = GROUP_SIZE + 8;
 constexpr size_t kWideGroupOut = ITEMS_PER_GROUP * LZSS_LOOKAHEAD + kWideCopy;
 
@@ -246,10 +246,11 @@ GroupEnd DecodeGroupChecked(const uint8_t* src, size_t srcLen, uint8_t* dst, siz
 }
 
 // Decodes the group with flag byte flags (already read) where src holds at
-// least kWideGroupIn bytes from *in, dst room for kWideGroupOut bytes from *out,
-// and *out >= kWideDistance; nearStart when *out may be below LZSS_RING_SIZE
-// (a pair may then reach before dst). Each run of literals moves in one 8-byte
-// block, each pair in two 16-byte blocks; bytes past the group's output may be
+// least kWideGroupIn bytes from *in and dst room for kWideGroupOut bytes from
+// *out; nearStart when *out may be below LZSS_RING_SIZE (a pair may then
+// reach before dst). Each run of literals moves in one 8-byte block, each pair
+// at least kWideDistance back in two 16-byte blocks (nearer ones, and those
+// that reach before dst, byte for byte); bytes past the group's output may be
 // overwritten (the next items write over them).
 template <bool nearStart>
 GroupEnd DecodeGroupWide(const uint8_t* src, uint8_t* dst, uint32_t flags, size_t* in,
@@ -356,7 +357,7 @@ int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, s
             break;
         }
         uint32_t flags = src[in++];
-        if (srcLen - in >= kWideGroupIn && dstLen - out >= kWideGroupOut && out >= kWideDistance) {
+        if (srcLen - in >= kWideGroupIn && dstLen - out >= kWideGroupOut) {
             end = DecodeGroupWide<true>(src, dst, flags, &in, &out);
         } else {
             end = DecodeGroupChecked(src, srcLen, dst, dstLen, flags, &in, &out);
