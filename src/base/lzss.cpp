@@ -185,7 +185,7 @@ void CopyPairExact(uint8_t* dst, size_t out, size_t distance, uint32_t len) {
     if (distance > out) {
         // Starts before the first output byte, in the ring's zeros.
         for (uint32_t k = 0; k < len; k++) {
-            to[k] = out + k >= distance ? to[k - distance] : 0;
+            to[k] = out + k >= distance ? dst[out + k - distance] : 0;
         }
     } else if (distance >= len) {
         CopyMatch(to, to - distance, len);
@@ -193,8 +193,9 @@ void CopyPairExact(uint8_t* dst, size_t out, size_t distance, uint32_t len) {
         memset(to, to[-1], len); // a run of one byte
     } else {
         // The copy overlaps its own output: byte by byte repeats it.
+        const uint8_t* from = to - distance;
         for (uint32_t k = 0; k < len; k++) {
-            to[k] = to[k - distance];
+            to[k] = from[k];
         }
     }
 }
