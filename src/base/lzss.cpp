@@ -315,23 +315,25 @@ constexpr auto kGroupInput = [] {
 // with *in at the flag byte of the group not decoded.
 GroupEnd DecodeGroupsWide(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen,
                           size_t* in, size_t* out) {
-    if (srcLen - *in <= kWideGroupIn) {
+    if (srcLen - *in <= kWideGroupIn || dstLen - *out < kWideGroupOut) {
         return kGroupDone;
     }
-    uint32_t flags = src[*in];
+    // The last flag byte and output position a wide group may start at.
+    size_t lastIn = srcLen - kWideGroupIn - 1;
+    size_t lastOut = dstLen - kWideGroupOut;
+    size_t i = *in;
+    size_t o = *out;
+    uint32_t flags = src[i];
+    GroupEnd end = kGroupDone;
     do {
-        if (dstLen - *out < kWideGroupOut) {
-            break;
-        }
-        (*in)++;
-        uint32_t next = src[*in + kGroupInput.bytes[flags]];
-        GroupEnd end = DecodeGroupWide<false>(src, dst, flags, in, out);
-        if (end != kGroupDone) {
-            return end;
-        }
+        i++;
+        uint32_t next = src[i + kGroupInput.bytes[flags]];
+        end = DecodeGroupWide<false>(src, dst, flags, &i, &o);
         flags = next;
-    } while (srcLen - *in > kWideGroupIn);
-    return kGroupDone;
+    } while (end == kGroupDone && i <= lastIn && o <= lastOut);
+    *in = i;
+    *out = o;
+    return end;
 }
 
 } // namespace
