@@ -10,9 +10,6 @@ constexpr uint32_t TREE_ROOT = LZSS_RING_SIZE; // node whose larger child is the
 constexpr uint32_t NO_NODE = 0;                // position 0 never enters the tree
 constexpr uint32_t GROUP_SIZE = 1 + 2 * 8;     // flag byte and up to eight pairs
 constexpr int ITEMS_PER_GROUP = 8;
-// Output room that lets a whole group decode with wide copies: eight pairs of
-// 17 bytes and the bytes a last copy may spill.
-constexpr size_t kWideRoom = ITEMS_PER_GROUP * LZSS_LOOKAHEAD + 16;
 
 // The match finder: a binary tree over the ring positions, keyed by the 17
 // bytes that start at each position. Process-wide, as only one stream is
@@ -128,6 +125,25 @@ bool WriteAll(FILE* fp, const uint8_t* data, size_t size) {
 
 namespace {
 
+// A pair at least this far back copies in two 16-byte moves: each move reads
+// only bytes that are final when it runs (pairs are at most 17 bytes long).
+constexpr size_t kWideDistance = 16;
+// The bytes a wide pair copy writes (its 17 at most, and a spill past them).
+constexpr size_t kWideCopy = 32;
+// Room that lets a whole group decode with wide moves: at most 16 bytes in
+// after the flag byte (and the 8 a literal run reads at once), eight pairs
+// out and the last copy's spill.
+constexpr size_t kWideGroupIn = GROUP_SIZE + 8;
+constexpr size_t kWideGroupOut = ITEMS_PER_GROUP * LZSS_LOOKAHEAD + kWideCopy;
+
+// Moves size bytes (a constant) from from to to: one load, then one store, so
+// the ranges may overlap.
+template <size_t size> inline void MoveBlock(uint8_t* to, const uint8_t* from) {
+    uint8_t block[size];
+    memcpy(block, from, size);
+    memcpy(to, block, size);
+}
+
 // Copies len bytes from from to to, where the two ranges do not overlap
 // (len 2..17), in a few fixed-size moves.
 inline void CopyMatch(uint8_t* to, const uint8_t* from, uint32_t len) {
@@ -161,50 +177,166 @@ inline void CopyMatch(uint8_t* to, const uint8_t* from, uint32_t len) {
     }
 }
 
-} // namespace
-
-// Copies one pair of len bytes from distance bytes back in dst to dst + out,
-// where the distance never reaches before dst (distance <= out).
-inline void CopyPair(uint8_t* dst, size_t out, size_t distance, uint32_t len) {
+// Copies one pair of len bytes (room for them checked) from distance bytes
+// back in dst to dst + out, byte for byte as the ring would: positions before
+// dst (the ring not yet written) read as zeros.
+void CopyPairExact(uint8_t* dst, size_t out, size_t distance, uint32_t len) {
     uint8_t* to = dst + out;
-    const uint8_t* from = to - distance;
-    if (distance >= len) {
-        CopyMatch(to, from, len);
+    if (distance > out) {
+        // Starts before the first output byte, in the ring's zeros.
+        for (uint32_t k = 0; k < len; k++) {
+            to[k] = out + k >= distance ? dst[out + k - distance] : 0;
+        }
+    } else if (distance >= len) {
+        CopyMatch(to, to - distance, len);
     } else if (distance == 1) {
-        memset(to, *from, len); // a run of one byte
+        memset(to, to[-1], len); // a run of one byte
     } else {
         // The copy overlaps its own output: byte by byte repeats it.
+        const uint8_t* from = to - distance;
         for (uint32_t k = 0; k < len; k++) {
             to[k] = from[k];
         }
     }
 }
 
-// CopyPair far from dst's end (at least 16 bytes of room past the pair):
-// whole words are moved, and up to 15 bytes past the pair may be written
-// (the next items write over them).
-inline void CopyPairWide(uint8_t* dst, size_t out, size_t distance, uint32_t len) {
-    uint8_t* to = dst + out;
-    const uint8_t* from = to - distance;
-    if (distance >= 16) {
-        uint64_t a, b;
-        memcpy(&a, from, 8);
-        memcpy(&b, from + 8, 8);
-        memcpy(to, &a, 8);
-        memcpy(to + 8, &b, 8);
-        if (len > 16) {
-            to[16] = from[16];
-        }
-    } else if (distance >= 8) {
-        for (uint32_t k = 0; k < len; k += 8) {
-            uint64_t a;
-            memcpy(&a, from + k, 8);
-            memcpy(to + k, &a, 8);
-        }
-    } else {
-        CopyPair(dst, out, distance, len);
-    }
+// The output distance of ring position pos when out bytes were written: the
+// ring's write position r is (START_POS + out) mod 4096, and the byte at pos
+// was written ((r - pos - 1) mod 4096) + 1 bytes back, which START_POS = 1
+// makes ((out - pos) mod 4096) + 1.
+static_assert(START_POS == 1);
+inline size_t PairDistance(size_t out, uint32_t pos) {
+    return ((uint32_t(out) - pos) & RING_MASK) + 1;
 }
+
+// How a group's decoding ended.
+enum GroupEnd {
+    kGroupDone,   // all eight items decoded
+    kStreamEnded, // the end marker
+    kStreamFault, // input ran out, or the output would pass dstLen
+};
+
+// Decodes the group with flag byte flags (already read) item by item, every
+// read and write checked against srcLen and dstLen.
+GroupEnd DecodeGroupChecked(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen,
+                            uint32_t flags, size_t* in, size_t* out) {
+    for (int item = 0; item < ITEMS_PER_GROUP; item++, flags >>= 1) {
+        if (flags & 1) {
+            if (*in >= srcLen || *out >= dstLen) {
+                return kStreamFault;
+            }
+            dst[(*out)++] = src[(*in)++];
+            continue;
+        }
+        if (srcLen - *in < 2) {
+            return kStreamFault;
+        }
+        uint32_t pos = src[*in] << 4 | src[*in + 1] >> 4;
+        uint32_t len = (src[*in + 1] & 0xF) + LZSS_MIN_MATCH;
+        *in += 2;
+        if (pos == 0) {
+            return kStreamEnded;
+        }
+        if (dstLen - *out < len) {
+            return kStreamFault;
+        }
+        CopyPairExact(dst, *out, PairDistance(*out, pos), len);
+        *out += len;
+    }
+    return kGroupDone;
+}
+
+// Decodes the group with flag byte flags (already read) where src holds at
+// least kWideGroupIn bytes from *in and dst room for kWideGroupOut bytes from
+// *out; nearStart when *out may be below LZSS_RING_SIZE (a pair may then
+// reach before dst). Each run of literals moves in one 8-byte block, each pair
+// at least kWideDistance back in two 16-byte blocks (nearer ones, and those
+// that reach before dst, byte for byte); bytes past the group's output may be
+// overwritten (the next items write over them).
+template <bool nearStart>
+GroupEnd DecodeGroupWide(const uint8_t* src, uint8_t* dst, uint32_t flags, size_t* in,
+                         size_t* out) {
+    const uint8_t* ip = src + *in;
+    uint8_t* op = dst + *out;
+    // A bit for each pair of the group; the bits past its last item (all set)
+    // stop the walk.
+    uint32_t pairs = ~flags;
+    uint32_t item = 0;
+    GroupEnd end = kGroupDone;
+    for (;;) {
+        uint32_t pairItem = uint32_t(__builtin_ctz(pairs));
+        MoveBlock<8>(op, ip); // the literals up to the pair
+        ip += pairItem - item;
+        op += pairItem - item;
+        if (pairItem == ITEMS_PER_GROUP) {
+            break;
+        }
+        uint32_t code = uint32_t(ip[0]) << 8 | ip[1]; // position (12 bits), length - 2 (4 bits)
+        ip += 2;
+        if (code >> 4 == 0) {
+            end = kStreamEnded;
+            break;
+        }
+        uint32_t len = (code & 0xF) + LZSS_MIN_MATCH;
+        size_t out = size_t(op - dst);
+        size_t distance = PairDistance(out, code >> 4);
+        if (distance >= kWideDistance && (!nearStart || distance <= out)) {
+            const uint8_t* from = op - distance;
+            MoveBlock<16>(op, from);
+            MoveBlock<16>(op + 16, from + 16); // reads the first move's bytes when near
+        } else {
+            CopyPairExact(dst, out, distance, len);
+        }
+        op += len;
+        item = pairItem + 1;
+        pairs &= pairs - 1;
+    }
+    *in = size_t(ip - src);
+    *out = size_t(op - dst);
+    return end;
+}
+
+// The input bytes of a group after its flag byte: one for each literal, two
+// for each pair.
+constexpr auto kGroupInput = [] {
+    struct {
+        uint8_t bytes[256];
+    } table{};
+    for (uint32_t flags = 0; flags < 256; flags++) {
+        table.bytes[flags] = uint8_t(2 * ITEMS_PER_GROUP - __builtin_popcount(flags));
+    }
+    return table;
+}();
+
+// Decodes whole groups with DecodeGroupWide<false> from *in (a flag byte)
+// while both buffers have room for one; *out >= LZSS_RING_SIZE. Each next
+// flag byte is read as soon as the group's own is known, so that the next
+// group does not wait for it. kGroupDone when it stopped for lack of room,
+// with *in at the flag byte of the group not decoded.
+GroupEnd DecodeGroupsWide(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen,
+                          size_t* in, size_t* out) {
+    if (srcLen - *in <= kWideGroupIn || dstLen - *out < kWideGroupOut) {
+        return kGroupDone;
+    }
+    // The last flag byte and output position a wide group may start at.
+    size_t lastIn = srcLen - kWideGroupIn - 1;
+    size_t lastOut = dstLen - kWideGroupOut;
+    size_t i = *in;
+    size_t o = *out;
+    uint32_t flags = src[i];
+    GroupEnd end = kGroupDone;
+    do {
+        i++;
+        uint32_t next = src[i + kGroupInput.bytes[flags]];
+        end = DecodeGroupWide<false>(src, dst, flags, &i, &o);
+        flags = next;
+    } while (end == kGroupDone && i <= lastIn && o <= lastOut);
+    *in = i;
+    *out = o;
+    return end;
+}
+
+} // namespace
 
 // The ring is only the format's way of addressing earlier output: the byte at
 // ring position p was written distance ((r - p - 1) mod 4096) + 1 bytes
@@ -214,94 +346,30 @@ inline void CopyPairWide(uint8_t* dst, size_t out, size_t distance, uint32_t len
 int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen, size_t* written) {
     size_t in = 0;
     size_t out = 0;
-    int result = 0;
-    for (;;) {
-        if (in >= srcLen) {
-            break; // out of input before the end marker
-        }
-        // A group far from both ends (at most 17 bytes in, 8 x 17 out, and
-        // room for the wide copies' spill) and past the ring's first lap
-        // needs no checks but the end marker's.
-        if (srcLen - in >= GROUP_SIZE + 8 && dstLen - out >= kWideRoom && out >= LZSS_RING_SIZE) {
-            uint32_t flags = src[in++];
-            int item = 0;
-            int ended = 0;
-            while (item < ITEMS_PER_GROUP) {
-                // The run of literals first, eight bytes moved at once (the
-                // group's input and output have room for the spill).
-                uint32_t literals = uint32_t(__builtin_ctz(~flags));
-                uint64_t bytes;
-                memcpy(&bytes, src + in, 8);
-                memcpy(dst + out, &bytes, 8);
-                in += literals;
-                out += literals;
-                item += int(literals);
-                flags >>= literals;
-                if (item >= ITEMS_PER_GROUP) {
-                    break;
-                }
-                uint32_t pos = src[in] << 4 | src[in + 1] >> 4;
-                uint32_t len = (src[in + 1] & 0xF) + LZSS_MIN_MATCH;
-                in += 2;
-                if (pos == 0) {
-                    ended = 1; // the end marker
-                    break;
-                }
-                uint32_t r = uint32_t(START_POS + out) & RING_MASK;
-                CopyPairWide(dst, out, ((r - pos - 1) & RING_MASK) + 1, len);
-                out += len;
-                item++;
-                flags >>= 1;
-            }
-            if (ended) {
-                result = 1;
+    GroupEnd end = kGroupDone;
+    while (end == kGroupDone) {
+        if (out >= LZSS_RING_SIZE) {
+            end = DecodeGroupsWide(src, srcLen, dst, dstLen, &in, &out);
+            if (end != kGroupDone) {
                 break;
             }
-            continue;
+        }
+        // One group near an end of either buffer, or in the ring's first lap.
+        if (in >= srcLen) {
+            end = kStreamFault; // out of input before the end marker
+            break;
         }
         uint32_t flags = src[in++];
-        int item = 0;
-        for (; item < ITEMS_PER_GROUP; item++, flags >>= 1) {
-            if (flags & 1) {
-                if (in >= srcLen || out >= dstLen) {
-                    break;
-                }
-                dst[out++] = src[in++];
-                continue;
-            }
-            if (srcLen - in < 2) {
-                break;
-            }
-            uint32_t pos = src[in] << 4 | src[in + 1] >> 4;
-            uint32_t len = (src[in + 1] & 0xF) + LZSS_MIN_MATCH;
-            in += 2;
-            if (pos == 0) {
-                result = 1; // the end marker
-                break;
-            }
-            if (dstLen - out < len) {
-                break;
-            }
-            uint32_t r = uint32_t(START_POS + out) & RING_MASK;
-            size_t distance = ((r - pos - 1) & RING_MASK) + 1;
-            if (distance <= out) {
-                CopyPair(dst, out, distance, len);
-            } else {
-                // Starts before the first output byte, in the ring's zeros.
-                for (uint32_t k = 0; k < len; k++) {
-                    dst[out + k] = out + k >= distance ? dst[out + k - distance] : 0;
-                }
-            }
-            out += len;
-        }
-        if (item < ITEMS_PER_GROUP) {
-            break; // the end marker, or a fault
+        if (srcLen - in >= kWideGroupIn && dstLen - out >= kWideGroupOut) {
+            end = DecodeGroupWide<true>(src, dst, flags, &in, &out);
+        } else {
+            end = DecodeGroupChecked(src, srcLen, dst, dstLen, flags, &in, &out);
         }
     }
     if (written != nullptr) {
         *written = out;
     }
-    return result;
+    return end == kStreamEnded ? 1 : 0;
 }
 
 int32_t CompressLzss(const uint8_t* src, FILE* fp, int32_t srcLen) {

@@ -19,7 +19,8 @@ constexpr uint32_t LZSS_MAX_EXPANSION = 8;
 // of input before its end marker or would write past dst (what was written so
 // far stays). When written is not NULL it receives the bytes written to dst.
 // Bytes of dst past those written may have been overwritten (never past
-// dstLen): pairs are copied in whole words where there is room.
+// dstLen): runs of literals and pairs are moved in whole blocks where there
+// is room.
 int DecodeLzss(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen,
                size_t* written = nullptr);
 // Packs srcLen bytes of src and writes the stream, end marker included, at

@@ -261,6 +261,127 @@ TEST(LzssTest, DecodesArbitraryStreamsAsTheRingDoes) {
     }
 }
 
+// Writes a stream item by item: literals, and pairs given by their distance
+// back from the output written so far (the ring position follows from it).
+struct StreamWriter {
+    Bytes bytes;
+    size_t flagAt = 0;
+    int items = 8; // items in the current group
+    size_t produced = 0;
+
+    void Item(bool literal) {
+        if (items == 8) {
+            flagAt = bytes.size();
+            bytes.push_back(0);
+            items = 0;
+        }
+        if (literal) {
+            bytes[flagAt] = uint8_t(bytes[flagAt] | 1 << items);
+        }
+        items++;
+    }
+    void Literal(uint8_t value) {
+        Item(true);
+        bytes.push_back(value);
+        produced++;
+    }
+    // distance 1..4096, len 2..17. Position 0 is the end marker: where the
+    // distance falls on it, a literal goes first.
+    void Pair(uint32_t distance, uint32_t len) {
+        if (((1 + produced - distance) & 4095) == 0) {
+            Literal(0x5A);
+        }
+        uint32_t pos = (1 + produced - distance) & 4095;
+        Item(false);
+        bytes.push_back(uint8_t(pos >> 4));
+        bytes.push_back(uint8_t(pos << 4 | (len - 2)));
+        produced += len;
+    }
+    void End() {
+        Item(false);
+        bytes.push_back(0);
+        bytes.push_back(0);
+    }
+};
+
+// Decodes stream into room bytes with both decoders and compares the result,
+// the bytes written and the bytes themselves; nothing may be written past room.
+void ExpectDecodesAsTheRing(const Bytes& stream, size_t room, const std::string& what) {
+    SCOPED_TRACE(what + ", room " + std::to_string(room) + ", stream " +
+                 std::to_string(stream.size()) + " bytes");
+    Bytes want(room);
+    size_t wantWritten = 0;
+    int wantResult = RingDecode(stream, &want, &wantWritten);
+    Bytes got(room + 64, 0xEE);
+    size_t gotWritten = 0;
+    int gotResult = DecodeLzss(stream.data(), stream.size(), got.data(), room, &gotWritten);
+    ASSERT_EQ(gotResult, wantResult);
+    ASSERT_EQ(gotWritten, wantWritten);
+    ASSERT_TRUE(std::equal(want.begin(), want.begin() + long(wantWritten), got.begin()));
+    for (size_t i = room; i < got.size(); i++) {
+        ASSERT_EQ(got[i], 0xEE) << "wrote past the buffer at " << i;
+    }
+}
+
+TEST(LzssTest, DecodesEveryDistanceAndLengthAsTheRingDoes) {
+    // Every distance 1..4096 (overlapping copies below 17, reaching before
+    // the first byte in the ring's first lap) with every length 2..17, between
+    // runs of 1..3 literals; then the same stream cut short, and decoded into
+    // buffers smaller than its output.
+    std::mt19937 rng(4096);
+    for (size_t prefix : {size_t(0), size_t(4200)}) {
+        StreamWriter w;
+        for (size_t i = 0; i < prefix; i++) {
+            w.Literal(uint8_t(rng()));
+        }
+        for (uint32_t distance = 1; distance <= 4096; distance++) {
+            for (uint32_t len = 2; len <= 17; len++) {
+                for (uint32_t n = 1 + rng() % 3; n > 0; n--) {
+                    w.Literal(uint8_t(rng()));
+                }
+                w.Pair(distance, len);
+            }
+        }
+        w.End();
+        std::string what = std::to_string(prefix) + " literals first";
+        size_t size = w.produced;
+        for (size_t room : {size, size + 1, size + 200}) {
+            ExpectDecodesAsTheRing(w.bytes, room, what);
+        }
+        for (size_t less = 1; less <= 40; less++) {
+            ExpectDecodesAsTheRing(w.bytes, size - less, what);
+        }
+        for (size_t room :
+             {size_t(0), size_t(1), size_t(17), size_t(4095), size_t(4097), size / 2 + 3}) {
+            ExpectDecodesAsTheRing(w.bytes, room, what);
+        }
+        for (size_t cut = 1; cut <= 40; cut++) {
+            Bytes cutStream(w.bytes.begin(), w.bytes.end() - long(cut));
+            ExpectDecodesAsTheRing(cutStream, size + 64,
+                                   what + ", " + std::to_string(cut) + " cut");
+        }
+        Bytes half(w.bytes.begin(), w.bytes.begin() + long(w.bytes.size() / 2 + 1));
+        ExpectDecodesAsTheRing(half, size, what + ", half");
+    }
+    // The ring's first lap: pairs that start before the first output byte
+    // (its zeros), or end there, between short runs of literals.
+    for (int n = 0; n < 200; n++) {
+        StreamWriter w;
+        while (w.produced < 4200) {
+            for (uint32_t k = rng() % 4; k > 0; k--) {
+                w.Literal(uint8_t(1 + rng() % 255));
+            }
+            uint32_t len = 2 + rng() % 16;
+            uint32_t before = uint32_t(4096 - std::min<size_t>(w.produced, 4095));
+            uint32_t distance =
+                rng() % 2 ? uint32_t(w.produced) + 1 + rng() % before : 1 + rng() % 4096;
+            w.Pair(std::min<uint32_t>(distance, 4096), len);
+        }
+        w.End();
+        ExpectDecodesAsTheRing(w.bytes, w.produced, "first lap " + std::to_string(n));
+    }
+}
+
 TEST(LzssTest, DecoderStopsAtTheEndOfItsInputOrOutput) {
     Bytes twenty = Pack(Bytes(20, 0x41)); // 01 41 00 1F 01 20 00 00
     struct Case {
