@@ -174,18 +174,23 @@ struct BusyFrame {
     UpdateFrame(FRAME_STEP_MS, INPUT_MODE_MOUSE, PlatGetTime());
 }
 
-void RunBusyFrame(benchmark::State& state, bool recompose) {
+// The state's loop as build(recompose) over the busy frame.
+void RunFrame(benchmark::State& state, void (*build)(bool), bool recompose) {
     BusyFrame frame;
     if (!frame.ok) {
         state.SkipWithError("the frame could not be set up");
         return;
     }
     for (auto _ : state) {
-        BuildFrame(recompose);
+        build(recompose);
         benchmark::ClobberMemory();
     }
     state.SetLabel("cross-fade step " + std::to_string(gTrans.progress));
     state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
+}
+
+void RunBusyFrame(benchmark::State& state, bool recompose) {
+    RunFrame(state, BuildFrame, recompose);
 }
 
 void BM_BusyFrame(benchmark::State& state) {
@@ -297,16 +302,7 @@ void FloorPass(Surface* d, CfgPoint at, Surface* a, CfgPoint from, Surface* b, i
 }
 
 void RunFloorFrame(benchmark::State& state, bool recompose) {
-    BusyFrame frame;
-    if (!frame.ok) {
-        state.SkipWithError("the frame could not be set up");
-        return;
-    }
-    for (auto _ : state) {
-        BuildFloorFrame(recompose);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
+    RunFrame(state, BuildFloorFrame, recompose);
 }
 
 void BM_BusyFrameFloor(benchmark::State& state) {

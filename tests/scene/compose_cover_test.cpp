@@ -135,23 +135,9 @@ Composed ComposeBothWays(int32_t forThumbnail) {
 class ComposeCover : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        gfxtest::OpenDisplay(GetParam());
-        ConnectGameHooks();
-        gSettings = {};
-        gSettings.InstallType = 1;
-        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", dir_.path().c_str());
-        snprintf(gSettings.InstallSrc, sizeof gSettings.InstallSrc, "%s", dir_.path().c_str());
-        memset(&gScriptVars, 0, sizeof gScriptVars);
-        InitTextState();
-        InitSceneState();
-        ASSERT_EQ(CreateSceneSlots(), 1);
+        ASSERT_NO_FATAL_FAILURE(scenetest::OpenScene(GetParam(), dir_.path()));
     }
-    void TearDown() override {
-        ReleaseSceneState();
-        InitSceneState();
-        gSettings = {};
-        gfxtest::CloseDisplay();
-    }
+    void TearDown() override { scenetest::CloseScene(); }
     testutil::TempDir dir_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/hooks.h"
@@ -98,26 +99,33 @@ inline RefImage Pattern(int w, int h, uint32_t seed) {
     return img;
 }
 
+// Opens the display at depth bits per pixel with fresh text and scene state
+// and the scene slots, the game installed in folder dir.
+inline void OpenScene(int depth, const std::string& dir) {
+    gfxtest::OpenDisplay(depth);
+    ConnectGameHooks();
+    gSettings = {};
+    gSettings.InstallType = 1;
+    snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", dir.c_str());
+    snprintf(gSettings.InstallSrc, sizeof gSettings.InstallSrc, "%s", dir.c_str());
+    memset(&gScriptVars, 0, sizeof gScriptVars);
+    InitTextState();
+    InitSceneState();
+    ASSERT_EQ(CreateSceneSlots(), 1);
+}
+
+// Releases what OpenScene made.
+inline void CloseScene() {
+    ReleaseSceneState();
+    InitSceneState();
+    gSettings = {};
+    gfxtest::CloseDisplay();
+}
+
 class SceneTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        gfxtest::OpenDisplay(32);
-        ConnectGameHooks();
-        gSettings = {};
-        gSettings.InstallType = 1;
-        snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", dir_.path().c_str());
-        snprintf(gSettings.InstallSrc, sizeof gSettings.InstallSrc, "%s", dir_.path().c_str());
-        memset(&gScriptVars, 0, sizeof gScriptVars);
-        InitTextState();
-        InitSceneState();
-        ASSERT_EQ(CreateSceneSlots(), 1);
-    }
-    void TearDown() override {
-        ReleaseSceneState();
-        InitSceneState();
-        gSettings = {};
-        gfxtest::CloseDisplay();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenScene(32, dir_.path())); }
+    void TearDown() override { CloseScene(); }
     // A sprite picture with its mask in layer s + 1 at (x, y).
     void SetSprite(int s, const RefImage& pic, const std::vector<uint8_t>& mask, int x, int y) {
         int layer = s + 1;
