@@ -212,14 +212,14 @@ void CopyBackgroundUncovered(int32_t target, const SceneCover& cover) {
                   bg.src, cover);
 }
 
-// The background; when cover is given and the background is one whole copy,
-// the pixels the sprites will cover are left out.
+// The background; cover (given only when IsBackgroundOneCopy) holds the
+// pixels the sprites will cover, which are left out.
 void DrawBackground(int32_t target, int32_t forThumbnail, const SceneCover* cover) {
     LayerRecord& bg = gLayers[0];
     if (!bg.shown) {
         FillSlot(gScene.backScene, COLOUR_BLACK);
     } else {
-        if (cover && IsBackgroundOneCopy(target, forThumbnail)) {
+        if (cover) {
             CopyBackgroundUncovered(target, *cover);
         } else {
             static BltEntry list[ANM_TRACK_COUNT + 2];
@@ -538,7 +538,8 @@ void ComposeScene(int32_t forThumbnail) {
         }
     }
     static SceneCover cover;
-    int covered = UseSceneShortcuts() && FindSceneCover(order, sprites, &cover);
+    int covered = UseSceneShortcuts() && IsBackgroundOneCopy(target, forThumbnail) &&
+                  FindSceneCover(order, sprites, &cover);
     DrawBackground(target, forThumbnail, covered ? &cover : nullptr);
     for (int32_t i = 0; i < SPRITE_COUNT; i++) {
         if (sprites[i].shown) {
