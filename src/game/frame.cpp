@@ -144,6 +144,8 @@ void StepScene(SceneStep* step) {
     }
 }
 
+void SaveUnderClkWait();
+
 // Draws over the scene in SLOT_FRAME: the movie over the game, weather,
 // effect animations, screen effect, HUD and TV frame, then the choices,
 // message, face window and click-wait icon (or, while the game is busy, only
@@ -216,6 +218,7 @@ void DrawGameLayers(const FrameCounts& counts, const SceneStep& step) {
             DrawMsgText(n, 0);
         }
         DrawFaceWnd();
+        SaveUnderClkWait();
         DrawClkWait();
     } else {
         if (gMsgWnd.fading) {
@@ -277,8 +280,71 @@ struct QuietFrame {
     uint32_t drawnElsewhere;            // RedrawGameScreen and the like so far
     int32_t check;                      // TESSIVON_CHECK_QUIET: -1 not read yet, else 0 or 1
     std::vector<uint8_t> kept;          // the check: the kept frame, rows packed
+    std::vector<uint8_t> keptBack;      // the check of an icon turn: the back buffer
+    int32_t iconTurn;                   // the last frame redrew only the click-wait icon
+    int32_t underValid;                 // under holds what lies beneath the icon now
+    SlotRect underRect;                 // where the icon stood when under was saved
+    std::vector<uint8_t> under;         // SLOT_FRAME under the icon, rows packed
 };
-QuietFrame gQuietFrame = {0, 0, 0, {}, {}, 0, -1, {}};
+QuietFrame gQuietFrame = {0, 0, 0, {}, {}, 0, -1, {}, {}, 0, 0, {}, {}};
+
+// How a frame is drawn: in full, kept as it is, or only the click-wait
+// icon's rectangle drawn again.
+enum FrameKind { FRAME_FULL, FRAME_QUIET, FRAME_ICON };
+
+// The bytes of one pixel and of the rectangle's rows on surface s.
+size_t RectRowBytes(const Surface* s, const SlotRect& r) {
+    return static_cast<size_t>(r.right - r.left) * static_cast<size_t>(s->format.bpp / 8);
+}
+
+uint8_t* RectRow(const Surface* s, const SlotRect& r, int32_t y) {
+    return s->pixels + static_cast<size_t>(r.top + y) * s->pitch +
+           static_cast<size_t>(r.left) * static_cast<size_t>(s->format.bpp / 8);
+}
+
+// Keeps what SLOT_FRAME holds where the click-wait icon is about to be
+// drawn, so that a frame that differs only in the icon's picture can put it
+// back and draw the icon alone (the icon is the last thing drawn there).
+void SaveUnderClkWait() {
+    gQuietFrame.underValid = 0;
+    SlotRect r;
+    const Surface* frame = GetSlotSurface(SLOT_FRAME);
+    if (frame == nullptr || !GetClkWaitRect(&r) || r.left < 0 || r.top < 0 ||
+        r.right > frame->width || r.bottom > frame->height) {
+        return;
+    }
+    size_t row = RectRowBytes(frame, r);
+    gQuietFrame.under.resize(row * static_cast<size_t>(r.bottom - r.top));
+    for (int32_t y = 0; y < r.bottom - r.top; ++y) {
+        memcpy(gQuietFrame.under.data() + row * y, RectRow(frame, r, y), row);
+    }
+    gQuietFrame.underRect = r;
+    gQuietFrame.underValid = 1;
+}
+
+// An icon turn: puts back what lies under the click-wait icon, draws its new
+// picture and copies only its rectangle into the back buffer.
+void DrawIconTurn() {
+    Surface* frame = GetSlotSurface(SLOT_FRAME);
+    const SlotRect& r = gQuietFrame.underRect;
+    size_t row = RectRowBytes(frame, r);
+    for (int32_t y = 0; y < r.bottom - r.top; ++y) {
+        memcpy(RectRow(frame, r, y), gQuietFrame.under.data() + row * y, row);
+    }
+    DrawClkWait();
+    BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, r, r, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
+    BltList(list);
+}
+
+// 1 when the icon's rectangle alone can be drawn again: what lies under it
+// was saved where it stands now, and nothing is drawn over it after the
+// frame update (the overlay picture, the soft cursor).
+int32_t CanDrawIconAlone(const QuietKey& key) {
+    SlotRect r;
+    return gQuietFrame.underValid && GetClkWaitRect(&r) &&
+           memcmp(&r, &gQuietFrame.underRect, sizeof r) == 0 && !key.cursor.drawn &&
+           !key.overlayShown;
+}
 
 // 1 when nothing runs that draws a changing picture: no transition, movie,
 // animation step, move, zoom, pan, weather, effect instance, screen effect,
@@ -335,19 +401,29 @@ void ReadQuietKey(QuietKey* key) {
 // Decides, after the scene step, whether this frame would draw exactly the
 // picture already in SLOT_FRAME and the back buffer: calm now and at the
 // last frame, with the same key and script variables, and the back buffer
-// presented and not written since. Remembers this frame for the next.
-int32_t DecideQuietFrame(const SceneStep& step) {
+// presented and not written since (FRAME_QUIET); or the same except for the
+// click-wait icon's picture, where the icon can be drawn alone (FRAME_ICON).
+// Remembers this frame for the next.
+FrameKind DecideQuietFrame(const SceneStep& step) {
     int32_t calm = IsFrameCalm(step);
     QuietKey key;
     ReadQuietKey(&key);
-    int32_t quiet = calm && gQuietFrame.lastCalm &&
-                    memcmp(&key, &gQuietFrame.lastKey, sizeof key) == 0 &&
-                    memcmp(gScriptVars.v, gQuietFrame.lastVars, sizeof gQuietFrame.lastVars) == 0 &&
-                    IsBackBufferPresented();
+    QuietKey sameIcon = key;
+    sameIcon.clkWaitFrame = gQuietFrame.lastKey.clkWaitFrame;
+    int32_t kept = calm && gQuietFrame.lastCalm &&
+                   memcmp(&sameIcon, &gQuietFrame.lastKey, sizeof key) == 0 &&
+                   memcmp(gScriptVars.v, gQuietFrame.lastVars, sizeof gQuietFrame.lastVars) == 0 &&
+                   IsBackBufferPresented();
+    FrameKind kind = FRAME_FULL;
+    if (kept && key.clkWaitFrame == gQuietFrame.lastKey.clkWaitFrame) {
+        kind = FRAME_QUIET;
+    } else if (kept && CanDrawIconAlone(key)) {
+        kind = FRAME_ICON;
+    }
     gQuietFrame.lastCalm = calm;
     gQuietFrame.lastKey = key;
     memcpy(gQuietFrame.lastVars, gScriptVars.v, sizeof gQuietFrame.lastVars);
-    return quiet;
+    return kind;
 }
 
 // A quiet frame keeps its picture: of everything the drawing would do, only
@@ -356,6 +432,15 @@ int32_t DecideQuietFrame(const SceneStep& step) {
 void KeepQuietFrame(int32_t n) {
     CountMsgFrames(n);
     gQuietFrame.quiet = 1;
+    gQuietFrame.iconTurn = 0;
+}
+
+// An icon turn advances what a quiet frame advances and draws the icon alone.
+void TurnIconOnly(int32_t n) {
+    CountMsgFrames(n);
+    DrawIconTurn();
+    gQuietFrame.quiet = 0;
+    gQuietFrame.iconTurn = 1;
 }
 
 int32_t IsQuietCheckOn() {
@@ -396,6 +481,41 @@ void KeepFrameForCheck() {
     const Surface* frame = GetSlotSurface(SLOT_FRAME);
     if (frame != nullptr) {
         PackRows(frame, &gQuietFrame.kept);
+    }
+}
+
+// The check of an icon turn: draws it as the icon alone, and keeps the frame
+// slot and the back buffer it gave for the full update to be compared with.
+void DrawIconTurnForCheck() {
+    DrawIconTurn();
+    const Surface* back = PeekBackBuffer();
+    KeepFrameForCheck();
+    if (back != nullptr) {
+        PackRows(back, &gQuietFrame.keptBack);
+    }
+}
+
+// The check after the full update of an icon turn: the frame slot and the
+// back buffer must equal what the icon alone gave; otherwise the frame is
+// named and the program aborts.
+void CheckIconTurn() {
+    const Surface* frame = GetSlotSurface(SLOT_FRAME);
+    const Surface* back = PeekBackBuffer();
+    if (frame == nullptr) {
+        return;
+    }
+    int32_t row = FindChangedRow(frame, gQuietFrame.kept);
+    const char* what = "the frame slot";
+    if (row < 0 && back != nullptr) {
+        row = FindChangedRow(back, gQuietFrame.keptBack);
+        what = "the back buffer";
+    }
+    if (row >= 0) {
+        fprintf(stderr,
+                "tessivon: TESSIVON_CHECK_QUIET: frame %u drew only the click-wait icon, but the "
+                "full update draws %s differently (first at row %d)\n",
+                static_cast<unsigned>(gQuietFrame.frames), what, static_cast<int>(row));
+        abort();
     }
 }
 
@@ -444,7 +564,9 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     int32_t n = counts.n;
     ++gQuietFrame.frames;
 
-    int32_t quiet = 0;
+    FrameKind kind = FRAME_FULL;
+    int32_t underWasValid = gQuietFrame.underValid;
+    gQuietFrame.underValid = 0; // saved again where this frame draws the icon
     if (AnyMenuScreenOpen() && gMovie.mode == 0) {
         gQuietFrame.lastCalm = 0;
         DrawMenuScreens();
@@ -461,13 +583,24 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
             }
         } else {
             StepScene(&step);
-            quiet = DecideQuietFrame(step);
-            if (quiet && !IsQuietCheckOn()) {
+            gQuietFrame.underValid = underWasValid;
+            kind = DecideQuietFrame(step);
+            if (kind == FRAME_FULL) {
+                gQuietFrame.underValid = 0;
+            }
+            if (kind == FRAME_QUIET && !IsQuietCheckOn()) {
                 KeepQuietFrame(n);
                 return;
             }
-            if (quiet) {
+            if (kind == FRAME_ICON && !IsQuietCheckOn()) {
+                TurnIconOnly(n);
+                return;
+            }
+            if (kind == FRAME_QUIET) {
                 KeepFrameForCheck();
+            }
+            if (kind == FRAME_ICON) {
+                DrawIconTurnForCheck();
             }
             if (!gTrans.active) {
                 CopyShownScene();
@@ -485,7 +618,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     if (IsYesnoShown()) {
         DrawYesno(n);
     }
-    if (quiet) {
+    if (kind == FRAME_QUIET) {
         CheckKeptFrame(); // the check's full update: the back buffer stays
     } else {
         BltEntry list[2] = {{SLOT_BACK,
@@ -495,12 +628,20 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
                              0},
                             {BLT_LIST_END, 0, {}, {}, 0}};
         BltList(list);
+        if (kind == FRAME_ICON) {
+            CheckIconTurn();
+        }
     }
-    gQuietFrame.quiet = quiet;
+    gQuietFrame.quiet = kind == FRAME_QUIET;
+    gQuietFrame.iconTurn = kind == FRAME_ICON;
 }
 
 int32_t WasFrameQuiet() {
     return gQuietFrame.quiet;
+}
+
+int32_t WasFrameIconTurn() {
+    return gQuietFrame.iconTurn;
 }
 
 void NoteFrameDrawnElsewhere() {

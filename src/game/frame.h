@@ -30,6 +30,10 @@ FrameCounts GetFrameCounts(uint32_t elapsed);
 void UpdateFrame(uint32_t elapsed, InputMode mode, uint32_t now);
 // 1 when the last UpdateFrame kept its picture as a quiet frame.
 int32_t WasFrameQuiet();
+// 1 when the last UpdateFrame differed from the frame before only in the
+// click-wait icon's picture and drew only the icon's rectangle again (into
+// SLOT_FRAME and the back buffer).
+int32_t WasFrameIconTurn();
 // SLOT_FRAME was drawn outside the frame update (the whole game screen again
 // for a save thumbnail or a menu background): the next frame is drawn whole.
 void NoteFrameDrawnElsewhere();

@@ -531,8 +531,9 @@ struct SdlDisplay final : PlatDisplayImpl {
     }
     void Close() override { DestroyTexture(); }
     // Copies the frame's rows that differ from the picture on screen into
-    // shown; 1 when any did.
-    int TakeChangedRows(const uint8_t* pixels, int32_t pitch) {
+    // shown; 1 when any did, with the band of rows from the first to the last
+    // changed one (bottom exclusive) in *top and *bottom.
+    int TakeChangedRows(const uint8_t* pixels, int32_t pitch, int32_t* top, int32_t* bottom) {
         size_t row = size_t(gSdl.textureWidth) * size_t(format.bitsPerPixel / 8);
         int changed = 0;
         for (int32_t y = 0; y < gSdl.textureHeight; ++y) {
@@ -540,6 +541,9 @@ struct SdlDisplay final : PlatDisplayImpl {
             uint8_t* to = shown.data() + row * size_t(y);
             if (memcmp(to, from, row) != 0) {
                 memcpy(to, from, row);
+                if (!changed)
+                    *top = y;
+                *bottom = y + 1;
                 changed = 1;
             }
         }
@@ -560,20 +564,28 @@ struct SdlDisplay final : PlatDisplayImpl {
     int Present(const uint8_t* pixels, int32_t pitch) override {
         if (!gSdl.texture || !gSdl.renderer)
             return 0;
-        if (!TakeChangedRows(pixels, pitch) && !gSdl.stale)
+        int32_t top = 0, bottom = 0;
+        if (!TakeChangedRows(pixels, pitch, &top, &bottom) && !gSdl.stale)
             return 1; // the window already shows this picture
-        const void* upload = pixels;
+        if (gSdl.stale) {
+            top = 0; // the texture is filled whole again
+            bottom = gSdl.textureHeight;
+        }
+        // Only the band of changed rows goes to the texture (an icon turn
+        // changes a few rows, not the whole picture).
+        const uint8_t* upload = pixels + size_t(top) * size_t(pitch);
         int uploadPitch = pitch;
         if (format.bitsPerPixel != 32) {
             converted.resize(size_t(gSdl.textureWidth) * size_t(gSdl.textureHeight));
-            PlatConvertToXrgb(format, pixels, pitch, gSdl.textureWidth, gSdl.textureHeight,
+            PlatConvertToXrgb(format, upload, pitch, gSdl.textureWidth, bottom - top,
                               converted.data(), gSdl.textureWidth * 4);
-            upload = converted.data();
+            upload = reinterpret_cast<const uint8_t*>(converted.data());
             uploadPitch = gSdl.textureWidth * 4;
         }
         // Until the picture is shown, the window counts as not showing it.
         gSdl.stale = 1;
-        if (SDL_UpdateTexture(gSdl.texture, nullptr, upload, uploadPitch) != 0)
+        SDL_Rect band = {0, top, gSdl.textureWidth, bottom - top};
+        if (SDL_UpdateTexture(gSdl.texture, &band, upload, uploadPitch) != 0)
             return 0;
         SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
         SDL_RenderClear(gSdl.renderer);

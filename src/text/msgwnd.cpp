@@ -326,6 +326,17 @@ void DrawClkWait() {
                  SLOT_FRAME, SLOT_CLKWAIT, at, 0, &plane, BLEND_MASK);
 }
 
+int32_t GetClkWaitRect(SlotRect* rect) {
+    if (gMsg.skip || gMsg.readSkip || gMsg.timed || !gMsg.active || !gMsg.complete || gMsg.hidden ||
+        !gClkWaitMask.mask || gFullText.on)
+        return 0;
+    CfgPoint pos;
+    GetMsgPos(&pos);
+    *rect = {pos.x + CLKWAIT_X, pos.y + CLKWAIT_Y, pos.x + CLKWAIT_X + CLKWAIT_SIZE,
+             pos.y + CLKWAIT_Y + CLKWAIT_SIZE};
+    return 1;
+}
+
 void SetMsgWndHover(int32_t button) {
     gMsgWnd.hoveredBtn = button;
 }

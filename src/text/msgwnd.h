@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "gfx/qip.h"
+#include "gfx/surface.h"
 
 constexpr int32_t MSGWND_PART_COUNT = 101; // images of a style sheet at most
 constexpr int32_t MSGWND_BTN_COUNT = 7;
@@ -89,6 +90,9 @@ void GetMsgWndBtnImages(int32_t images[MSGWND_BTN_COUNT]);
 int32_t HitTestMsgWndBtn(int32_t x, int32_t y);
 // Draws the click-wait icon onto the frame image after a complete message.
 void DrawClkWait();
+// 1 when DrawClkWait would draw the icon in the message window now (not on a
+// full-text page), with the screen rectangle it covers in rect; else 0.
+int32_t GetClkWaitRect(SlotRect* rect);
 // The button (1..7) under the pointer, 0 for none: drawn hovered.
 void SetMsgWndHover(int32_t button);
 // Switches skip mode off.

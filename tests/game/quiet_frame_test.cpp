@@ -86,7 +86,8 @@ struct QuietFrameTest : ::testing::Test {
 };
 
 // A waiting message: each frame is kept unless the click-wait icon shows
-// another picture than in the frame before.
+// another picture than in the frame before; then only the icon's rectangle
+// is drawn again (the check draws it in full as well and compares).
 TEST_F(QuietFrameTest, AWaitingMessageIsQuietExceptWhenTheIconTurns) {
     StartWaiting();
     int32_t last = gClkWaitFrame;
@@ -96,6 +97,7 @@ TEST_F(QuietFrameTest, AWaitingMessageIsQuietExceptWhenTheIconTurns) {
         ASSERT_TRUE(gMsg.active && gMsg.complete && gMsg.waiting);
         int turned = gClkWaitFrame != last;
         EXPECT_EQ(quiet, !turned) << "frame " << i << ", icon " << last << " -> " << gClkWaitFrame;
+        EXPECT_EQ(WasFrameIconTurn(), turned) << "frame " << i;
         turns += turned;
         kept += quiet;
         last = gClkWaitFrame;
