@@ -334,15 +334,17 @@ void DrawIconTurn() {
     DrawClkWait();
     BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, r, r, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
+    NoteBackWrittenBesideSoftCursor(); // the cursor's cell lies outside r
 }
 
 // 1 when the icon's rectangle alone can be drawn again: what lies under it
-// was saved where it stands now, and nothing is drawn over it after the
-// frame update (the overlay picture, the soft cursor).
+// was saved where it stands now, and nothing drawn after the frame update
+// covers it (the overlay picture; the soft cursor's cell, which may stand
+// anywhere else: the frame image and the back buffer keep it).
 int32_t CanDrawIconAlone(const QuietKey& key) {
     SlotRect r;
     return gQuietFrame.underValid && GetClkWaitRect(&r) &&
-           memcmp(&r, &gQuietFrame.underRect, sizeof r) == 0 && !key.cursor.drawn &&
+           memcmp(&r, &gQuietFrame.underRect, sizeof r) == 0 && IsSoftCursorClearOf(r) &&
            !key.overlayShown;
 }
 
@@ -484,30 +486,50 @@ void KeepFrameForCheck() {
     }
 }
 
-// The check of an icon turn: draws it as the icon alone, and keeps the frame
-// slot and the back buffer it gave for the full update to be compared with.
-void DrawIconTurnForCheck() {
-    DrawIconTurn();
-    const Surface* back = PeekBackBuffer();
+// The rows packed by PackRows back into surface s; nothing when they do not
+// fit it.
+void UnpackRows(Surface* s, const std::vector<uint8_t>& rows) {
+    size_t row = static_cast<size_t>(s->width) * static_cast<size_t>(s->format.bpp / 8);
+    if (rows.size() != row * static_cast<size_t>(s->height)) {
+        return;
+    }
+    for (int32_t y = 0; y < s->height; ++y) {
+        memcpy(s->pixels + static_cast<size_t>(y) * s->pitch, rows.data() + row * y, row);
+    }
+}
+
+// The check of an icon turn, before the full update: keeps the frame slot
+// and the back buffer as the last frame left them.
+void KeepImagesForCheck() {
     KeepFrameForCheck();
+    const Surface* back = PeekBackBuffer();
     if (back != nullptr) {
         PackRows(back, &gQuietFrame.keptBack);
     }
 }
 
-// The check after the full update of an icon turn: the frame slot and the
-// back buffer must equal what the icon alone gave; otherwise the frame is
-// named and the program aborts.
+// The check after the full update of an icon turn. What both images must
+// show is the full picture with the soft cursor's cell over it (the cursor
+// is drawn after the update). The images are put back as the last frame
+// left them and the icon is drawn alone, as without the check, so that the
+// frames after go on from what the icon alone gave; then both are compared
+// with the full picture, and a difference names the frame and aborts.
 void CheckIconTurn() {
-    const Surface* frame = GetSlotSurface(SLOT_FRAME);
-    const Surface* back = PeekBackBuffer();
-    if (frame == nullptr) {
+    Surface* frame = GetSlotSurface(SLOT_FRAME);
+    Surface* back = GetSlotSurface(SLOT_BACK);
+    if (frame == nullptr || back == nullptr) {
         return;
     }
-    int32_t row = FindChangedRow(frame, gQuietFrame.kept);
+    RedrawSoftCursorOnFrame();
+    std::vector<uint8_t> full;
+    PackRows(frame, &full);
+    UnpackRows(frame, gQuietFrame.kept);
+    UnpackRows(back, gQuietFrame.keptBack);
+    DrawIconTurn();
+    int32_t row = FindChangedRow(frame, full);
     const char* what = "the frame slot";
-    if (row < 0 && back != nullptr) {
-        row = FindChangedRow(back, gQuietFrame.keptBack);
+    if (row < 0) {
+        row = FindChangedRow(back, full);
         what = "the back buffer";
     }
     if (row >= 0) {
@@ -600,7 +622,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
                 KeepFrameForCheck();
             }
             if (kind == FRAME_ICON) {
-                DrawIconTurnForCheck();
+                KeepImagesForCheck();
             }
             if (!gTrans.active) {
                 CopyShownScene();

@@ -117,6 +117,21 @@ void RedrawSoftCursorOnFrame() {
         BlendCellOnFrame(gDrawnCell.cell, GetCursorMask());
 }
 
+int32_t IsSoftCursorClearOf(const SlotRect& rect) {
+    if (!gDrawnCell.valid || !gDrawnCell.cell.drawn)
+        return 1;
+    const SoftCursorCell& c = gDrawnCell.cell;
+    return c.x + c.w <= rect.left || rect.right <= c.x || c.y + c.h <= rect.top ||
+                   rect.bottom <= c.y
+               ? 1
+               : 0;
+}
+
+void NoteBackWrittenBesideSoftCursor() {
+    if (gDrawnCell.valid)
+        gDrawnCell.backSerial = GetBackBufferSerial();
+}
+
 void DrawGameCursor(WndHandle window) {
     if (!gCursor.owned || gInputMode != INPUT_MODE_MOUSE) {
         gDrawnCell.valid = 0;

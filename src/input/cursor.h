@@ -10,6 +10,7 @@
 
 #include "base/wnd_handle.h"
 #include "gfx/blend.h"
+#include "gfx/surface.h"
 
 struct GameCursor {
     int32_t owned; // 1 while the game owns the cursor (system pointer hidden)
@@ -80,6 +81,14 @@ SoftCursorCell GetSoftCursorCell();
 // the back buffer): for a frame image drawn anew that must equal the one the
 // cell was drawn on. Nothing when it drew none.
 void RedrawSoftCursorOnFrame();
+// 1 when the cell DrawGameCursor drew last (if any) lies wholly outside rect
+// (screen coordinates, right and bottom exclusive): the frame image and the
+// back buffer can be drawn again inside rect without touching it.
+int32_t IsSoftCursorClearOf(const SlotRect& rect);
+// Says that the back buffer was written only outside the cell DrawGameCursor
+// drew last (IsSoftCursorClearOf held): both images still hold that cell, so
+// it is not drawn again over itself.
+void NoteBackWrittenBesideSoftCursor();
 // The cell DrawSoftCursor draws for these arguments, clipped to the display;
 // drawn 0 for none (no sheet, back buffer or mask, a movie plays, the brand
 // script runs, or nothing is left after clipping).

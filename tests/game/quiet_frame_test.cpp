@@ -21,7 +21,10 @@
 #include "gfx/display.h"
 #include "gfx/slots.h"
 #include "input/cursor.h"
+#include "input/input.h"
 #include "kit/arc.h"
+#include "kit/draw.h"
+#include "kit/qip.h"
 #include "kit/scene_images.h"
 #include "kit/script_asm.h"
 #include "platform/plat_clock.h"
@@ -40,7 +43,14 @@ struct QuietFrameTest : ::testing::Test {
         // Read once, at the first frame update of the process: ctest runs
         // each test in a process of its own.
         setenv("TESSIVON_CHECK_QUIET", "1", 1);
-        ASSERT_EQ(gametest::OpenInstall(tmp, kit::SceneChipEntries()), 1);
+        // The soft cursor's cell has a half-transparent edge, so that a cell
+        // blended over itself shows (the resident mask is all 0 or 255).
+        std::vector<kit::ChipEntry> chips = kit::SceneChipEntries();
+        chips.push_back(
+            {"cursor.msk", kit::BuildMsk({kit::DrawMask(32, 32, [](uint32_t i, uint32_t j) {
+                 return i > j ? 0u : (j - i < 4 ? 128u : 255u);
+             })})});
+        ASSERT_EQ(gametest::OpenInstall(tmp, chips), 1);
         kit::Bytes plain;
         std::string error;
         ASSERT_EQ(kit::AssembleScriptText(R"(
@@ -107,6 +117,44 @@ TEST_F(QuietFrameTest, AWaitingMessageIsQuietExceptWhenTheIconTurns) {
     // The picture on screen is the waiting message's: the message window
     // is in the back buffer where it stands.
     EXPECT_EQ(IsBackBufferPresented(), 1);
+}
+
+// The game's own (soft) cursor is drawn over the frame after each update.
+// Standing away from the click-wait icon, it stays on the picture while only
+// the icon's rectangle is drawn again; standing over the icon, every turn is
+// drawn in full. The check compares each turn with the full update plus the
+// cursor's cell.
+TEST_F(QuietFrameTest, TheSoftCursorAwayFromTheIconLetsTheIconTurnAlone) {
+    struct Case {
+        const char* where;
+        int overIcon;
+    };
+    for (const Case& c : {Case{"away from the icon", 0}, Case{"over the icon", 1}}) {
+        SCOPED_TRACE(c.where);
+        StartWaiting();
+        SlotRect icon;
+        ASSERT_EQ(GetClkWaitRect(&icon), 1);
+        gInputMode = INPUT_MODE_MOUSE;
+        SetCursorOwned(1);
+        gCursor.x = c.overIcon ? (icon.left + icon.right) / 2 : 100;
+        gCursor.y = c.overIcon ? (icon.top + icon.bottom) / 2 : 100;
+        Frame(); // the cursor is drawn
+        ASSERT_EQ(GetSoftCursorCell().drawn, 1);
+        EXPECT_EQ(IsSoftCursorClearOf(icon), c.overIcon ? 0 : 1);
+        int32_t last = gClkWaitFrame;
+        int turns = 0, alone = 0;
+        for (int i = 0; i < 120; i++) {
+            int quiet = Frame();
+            int turned = gClkWaitFrame != last;
+            EXPECT_EQ(quiet, !turned) << "frame " << i;
+            turns += turned;
+            alone += WasFrameIconTurn();
+            last = gClkWaitFrame;
+        }
+        EXPECT_GE(turns, 4);
+        EXPECT_EQ(alone, c.overIcon ? 0 : turns);
+        ReleaseGame();
+    }
 }
 
 // Whatever changes the picture is drawn at the very next frame.
