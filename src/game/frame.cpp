@@ -274,7 +274,7 @@ struct QuietKey {
 struct QuietFrame {
     uint32_t frames;                    // UpdateFrame calls so far (the check names the frame)
     int32_t quiet;                      // the last frame kept its picture
-    int32_t lastCalm;                   // the last frame was calm (IsFrameCalm)
+    int32_t lastCalm;                   // the last frame was calm but for an animation step
     QuietKey lastKey;                   // its key
     int16_t lastVars[SCRIPT_VAR_COUNT]; // its script variables
     uint32_t drawnElsewhere;            // RedrawGameScreen and the like so far
@@ -348,15 +348,15 @@ int32_t CanDrawIconAlone(const QuietKey& key) {
            !key.overlayShown;
 }
 
-// 1 when nothing runs that draws a changing picture: no transition, movie,
-// animation step, move, zoom, pan, weather, effect instance, screen effect,
-// script or sound wait, choice list, full-text page, menu or dialog, overlay
-// glide, and the message and face windows would only be drawn
-// again as they are (no fade, reveal, rebuild or re-blend pending).
-int32_t IsFrameCalm(const SceneStep& step) {
-    if (step.transAtStart || gTrans.active || step.anmMask != 0 || step.panAtStart ||
-        step.movesAtStart || step.zoomAtStart || gScene.movesRunning || gScene.zoomAnimsRunning ||
-        gSmallScreen.moving || gSmallScreen.scrolling || gMovie.mode != 0) {
+// 1 when nothing runs that draws a changing picture, but for a step of the
+// layer animations: no transition, movie, move, zoom, pan, weather, effect
+// instance, screen effect, script or sound wait, choice list, full-text page,
+// menu or dialog, overlay glide, and the message and face windows would only
+// be drawn again as they are (no fade, reveal, rebuild or re-blend pending).
+int32_t IsCalmBesideAnms(const SceneStep& step) {
+    if (step.transAtStart || gTrans.active || step.panAtStart || step.movesAtStart ||
+        step.zoomAtStart || gScene.movesRunning || gScene.zoomAnimsRunning || gSmallScreen.moving ||
+        gSmallScreen.scrolling || gMovie.mode != 0) {
         return 0;
     }
     if (gWeather.active || AnyEffectRunning(gEffectSet) || IsScreenEffectRunning() ||
@@ -371,6 +371,12 @@ int32_t IsFrameCalm(const SceneStep& step) {
         return 0;
     }
     return 1;
+}
+
+// 1 when the frame is calm (IsCalmBesideAnms) and no animation step changed
+// the scene either.
+int32_t IsFrameCalm(const SceneStep& step) {
+    return step.anmMask == 0 && IsCalmBesideAnms(step);
 }
 
 void ReadQuietKey(QuietKey* key) {
@@ -422,7 +428,10 @@ FrameKind DecideQuietFrame(const SceneStep& step) {
     } else if (kept && CanDrawIconAlone(key)) {
         kind = FRAME_ICON;
     }
-    gQuietFrame.lastCalm = calm;
+    // A frame drawn in full whose only change was an animation step drew
+    // that step into the scene it showed: the frame after it draws the same
+    // picture again unless something else changes.
+    gQuietFrame.lastCalm = calm || (step.anmMask != 0 && IsCalmBesideAnms(step));
     gQuietFrame.lastKey = key;
     memcpy(gQuietFrame.lastVars, gScriptVars.v, sizeof gQuietFrame.lastVars);
     return kind;
