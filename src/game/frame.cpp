@@ -348,12 +348,12 @@ int32_t CanDrawIconAlone(const QuietKey& key) {
            !key.overlayShown;
 }
 
-// 1 when nothing runs that draws a changing picture, but for a step of the
-// layer animations: no transition, movie, move, zoom, pan, weather, effect
-// instance, screen effect, script or sound wait, choice list, full-text page,
-// menu or dialog, overlay glide, and the message and face windows would only
-// be drawn again as they are (no fade, reveal, rebuild or re-blend pending).
-int32_t IsCalmBesideAnms(const SceneStep& step) {
+// 1 when nothing runs that draws a changing picture, leaving out the layer
+// animations' step and the message window: no transition, movie, move, zoom,
+// pan, weather, effect instance, screen effect, script or sound wait, choice
+// list, full-text page, menu or dialog, overlay glide, and the face window
+// would only be drawn again as it is.
+int32_t IsCalmBesideAnmsAndMsg(const SceneStep& step) {
     if (step.transAtStart || gTrans.active || step.panAtStart || step.movesAtStart ||
         step.zoomAtStart || gScene.movesRunning || gScene.zoomAnimsRunning || gSmallScreen.moving ||
         gSmallScreen.scrolling || gMovie.mode != 0) {
@@ -363,8 +363,7 @@ int32_t IsCalmBesideAnms(const SceneStep& step) {
         gScriptWait.active || IsSeWaited()) {
         return 0;
     }
-    if (gSel.active || gSelWnd.fading || gFullText.on || !IsMsgWndSettled() ||
-        GetFaceWndDraw() == 2) {
+    if (gSel.active || gSelWnd.fading || gFullText.on || GetFaceWndDraw() == 2) {
         return 0;
     }
     if (IsSysmenuOpen() || gSysmenu.fading || IsYesnoShown() || !IsOverlayPicSettled()) {
@@ -373,10 +372,18 @@ int32_t IsCalmBesideAnms(const SceneStep& step) {
     return 1;
 }
 
-// 1 when the frame is calm (IsCalmBesideAnms) and no animation step changed
-// the scene either.
+// 1 when nothing runs that draws a changing picture (IsCalmBesideAnmsAndMsg),
+// no animation step changed the scene, and the message window would only be
+// drawn again as it is (no fade, reveal, rebuild or re-blend pending).
 int32_t IsFrameCalm(const SceneStep& step) {
-    return step.anmMask == 0 && IsCalmBesideAnms(step);
+    return step.anmMask == 0 && IsCalmBesideAnmsAndMsg(step) && IsMsgWndSettled();
+}
+
+// 1 when the only change of the frame is an animation step: the frame is
+// drawn in full from the scene with the step, and the message window's
+// rebuild that the new scene asks for is carried out by that drawing.
+int32_t IsOnlyAnAnmStep(const SceneStep& step) {
+    return step.anmMask != 0 && IsCalmBesideAnmsAndMsg(step) && IsMsgWndSettledBesideRebuild();
 }
 
 void ReadQuietKey(QuietKey* key) {
@@ -411,8 +418,9 @@ void ReadQuietKey(QuietKey* key) {
 // last frame, with the same key and script variables, and the back buffer
 // presented and not written since (FRAME_QUIET); or the same except for the
 // click-wait icon's picture, where the icon can be drawn alone (FRAME_ICON).
-// Remembers this frame for the next.
-FrameKind DecideQuietFrame(const SceneStep& step) {
+// Remembers this frame for the next; *onlyAnmStep says whether its only
+// change is an animation step (IsOnlyAnAnmStep).
+FrameKind DecideQuietFrame(const SceneStep& step, int32_t* onlyAnmStep) {
     int32_t calm = IsFrameCalm(step);
     QuietKey key;
     ReadQuietKey(&key);
@@ -428,10 +436,8 @@ FrameKind DecideQuietFrame(const SceneStep& step) {
     } else if (kept && CanDrawIconAlone(key)) {
         kind = FRAME_ICON;
     }
-    // A frame drawn in full whose only change was an animation step drew
-    // that step into the scene it showed: the frame after it draws the same
-    // picture again unless something else changes.
-    gQuietFrame.lastCalm = calm || (step.anmMask != 0 && IsCalmBesideAnms(step));
+    gQuietFrame.lastCalm = calm;
+    *onlyAnmStep = IsOnlyAnAnmStep(step);
     gQuietFrame.lastKey = key;
     memcpy(gQuietFrame.lastVars, gScriptVars.v, sizeof gQuietFrame.lastVars);
     return kind;
@@ -596,6 +602,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     ++gQuietFrame.frames;
 
     FrameKind kind = FRAME_FULL;
+    int32_t onlyAnmStep = 0;
     int32_t underWasValid = gQuietFrame.underValid;
     gQuietFrame.underValid = 0; // saved again where this frame draws the icon
     if (AnyMenuScreenOpen() && gMovie.mode == 0) {
@@ -615,7 +622,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
         } else {
             StepScene(&step);
             gQuietFrame.underValid = underWasValid;
-            kind = DecideQuietFrame(step);
+            kind = DecideQuietFrame(step, &onlyAnmStep);
             if (kind == FRAME_FULL) {
                 gQuietFrame.underValid = 0;
             }
@@ -665,6 +672,12 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     }
     gQuietFrame.quiet = kind == FRAME_QUIET;
     gQuietFrame.iconTurn = kind == FRAME_ICON;
+    // A frame whose only change was an animation step drew the step into
+    // the scene it shows and the message window over it: the next calm
+    // frame with the same key draws this picture again.
+    if (onlyAnmStep && IsMsgWndSettled()) {
+        gQuietFrame.lastCalm = 1;
+    }
 }
 
 int32_t WasFrameQuiet() {

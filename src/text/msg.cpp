@@ -333,6 +333,14 @@ int32_t IsMsgWndSettled() {
     return gMsg.complete && gMsg.shownBytes != 0 && !gMsgReblend && !gMsg.redraw ? 1 : 0;
 }
 
+int32_t IsMsgWndSettledBesideRebuild() {
+    if (gMsgWnd.fading)
+        return 0;
+    if (!gMsg.active || gMsg.hidden)
+        return 1;
+    return gMsg.complete && gMsg.shownBytes != 0 ? 1 : 0;
+}
+
 void CountMsgFrames(int32_t frames) {
     if (!gMsgWnd.fading)
         gMsgStepFrames += frames;

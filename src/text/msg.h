@@ -117,6 +117,10 @@ void DrawMsgText(int32_t frames, int32_t force);
 // no fade, and a shown message is wholly revealed with nothing to rebuild or
 // blend again (or no message is shown).
 int32_t IsMsgWndSettled();
+// The same, but a rebuild or re-blend of the window still pending counts as
+// settled: DrawMsgText carries it out at once, after which the window is
+// settled (a scene drawn again under a revealed message asks for one).
+int32_t IsMsgWndSettledBesideRebuild();
 // The frame update keeps its picture instead of calling DrawMsgText(frames, 0)
 // on a settled window: counts the frames toward the typewriter's next step
 // exactly as that call would, drawing nothing.

@@ -51,19 +51,20 @@ struct QuietFrameTest : ::testing::Test {
                  return i > j ? 0u : (j - i < 4 ? 128u : 255u);
              })})});
         ASSERT_EQ(gametest::OpenInstall(tmp, chips), 1);
-        kit::Bytes plain;
-        std::string error;
-        ASSERT_EQ(kit::AssembleScriptText(R"(
+        WriteStart(R"(
             OP_BG 0, 0, 0, 0, "BG01"
             OP_TEXT 1, 0, "Quiet"
             OP_TEXT 2, 0, "Next"
         idle:
             OP_NEXT_FRAME
             OP_JUMP idle
-        )",
-                                          &plain, &error),
-                  1)
-            << error;
+        )");
+    }
+    // Writes the START script of RIO.ARC from its source.
+    void WriteStart(const char* source) {
+        kit::Bytes plain;
+        std::string error;
+        ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1) << error;
         kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript(plain)}}};
         ASSERT_EQ(kit::WriteFileBytes(tmp / "RIO.ARC", kit::BuildArc({type})), 1);
     }
@@ -155,6 +156,46 @@ TEST_F(QuietFrameTest, TheSoftCursorAwayFromTheIconLetsTheIconTurnAlone) {
         EXPECT_EQ(alone, c.overIcon ? 0 : turns);
         ReleaseGame();
     }
+}
+
+// An animated layer blinking while the message waits: the frame of each
+// step is drawn in full, and the frame after it keeps that picture (or draws
+// only the icon) unless another step follows at once.
+TEST_F(QuietFrameTest, TheFrameAfterAnAnimationStepKeepsItsPicture) {
+    WriteStart(R"(
+        OP_BG 0, 0, 0, 0, "BG01"
+        OP_LOAD_ANM 3, 360, 100, 0, "NEKOANM"
+        OP_TRACK_START 3, 0, 0
+        OP_TRACK_START 3, 1, 0
+        OP_TRANS 25, 300
+        OP_TEXT 1, 0, "Quiet"
+        OP_TEXT 2, 0, "Next"
+    idle:
+        OP_NEXT_FRAME
+        OP_JUMP idle
+    )");
+    StartWaiting();
+    uint32_t swaps = GetSceneSwapCount();
+    int32_t icon = gClkWaitFrame;
+    int lastStepped = 0, steps = 0, keptAfterStep = 0;
+    for (int i = 0; i < 400; i++) {
+        int quiet = Frame();
+        int stepped = GetSceneSwapCount() != swaps;
+        int turned = gClkWaitFrame != icon;
+        if (stepped) {
+            EXPECT_EQ(quiet, 0) << "frame " << i;
+            steps++;
+        } else if (lastStepped) {
+            EXPECT_EQ(quiet, !turned) << "frame " << i;
+            EXPECT_EQ(WasFrameIconTurn(), turned) << "frame " << i;
+            keptAfterStep += quiet || turned;
+        }
+        lastStepped = stepped;
+        swaps = GetSceneSwapCount();
+        icon = gClkWaitFrame;
+    }
+    EXPECT_GE(steps, 4); // it blinks and talks several times in 6 s
+    EXPECT_GE(keptAfterStep, 3);
 }
 
 // Whatever changes the picture is drawn at the very next frame.
