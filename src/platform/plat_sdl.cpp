@@ -587,12 +587,17 @@ struct SdlDisplay final : PlatDisplayImpl {
         SDL_Rect band = {0, top, gSdl.textureWidth, bottom - top};
         if (SDL_UpdateTexture(gSdl.texture, &band, upload, uploadPitch) != 0)
             return 0;
-        SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(gSdl.renderer);
         int ow = kGameWidth, oh = kGameHeight;
         if (SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh) != 0)
             SDL_GetWindowSize(gSdl.window, &ow, &oh);
         SDL_Rect place = PictureRect(ow, oh);
+        // The bars beside a picture of another shape are black; a picture
+        // that fills the window (opaque, as the texture has no alpha) covers
+        // every pixel, and clearing first would be a whole pass for nothing.
+        if (place.x != 0 || place.y != 0 || place.w != ow || place.h != oh) {
+            SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(gSdl.renderer);
+        }
         if (SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &place) != 0)
             return 0;
         SDL_RenderPresent(gSdl.renderer);
