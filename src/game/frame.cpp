@@ -501,6 +501,17 @@ void KeepFrameForCheck() {
     }
 }
 
+// The check found a frame that the short way drew otherwise than the full
+// update: names the frame, what it did, the image and the first row that
+// differ, and aborts.
+[[noreturn]] void FailCheck(const char* did, const char* what, int32_t row) {
+    fprintf(stderr,
+            "tessivon: TESSIVON_CHECK_QUIET: frame %u %s, but the full update draws %s "
+            "differently (first at row %d)\n",
+            static_cast<unsigned>(gQuietFrame.frames), did, what, static_cast<int>(row));
+    abort();
+}
+
 // The rows packed by PackRows back into surface s; nothing when they do not
 // fit it.
 void UnpackRows(Surface* s, const std::vector<uint8_t>& rows) {
@@ -548,11 +559,7 @@ void CheckIconTurn() {
         what = "the back buffer";
     }
     if (row >= 0) {
-        fprintf(stderr,
-                "tessivon: TESSIVON_CHECK_QUIET: frame %u drew only the click-wait icon, but the "
-                "full update draws %s differently (first at row %d)\n",
-                static_cast<unsigned>(gQuietFrame.frames), what, static_cast<int>(row));
-        abort();
+        FailCheck("drew only the click-wait icon", what, row);
     }
 }
 
@@ -578,11 +585,7 @@ void CheckKeptFrame() {
         what = "the back buffer";
     }
     if (row >= 0) {
-        fprintf(stderr,
-                "tessivon: TESSIVON_CHECK_QUIET: frame %u was kept as quiet, but the full update "
-                "draws %s differently (first at row %d)\n",
-                static_cast<unsigned>(gQuietFrame.frames), what, static_cast<int>(row));
-        abort();
+        FailCheck("was kept as quiet", what, row);
     }
 }
 

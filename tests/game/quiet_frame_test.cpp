@@ -51,17 +51,18 @@ struct QuietFrameTest : ::testing::Test {
                  return i > j ? 0u : (j - i < 4 ? 128u : 255u);
              })})});
         ASSERT_EQ(gametest::OpenInstall(tmp, chips), 1);
-        WriteStart(R"(
-            OP_BG 0, 0, 0, 0, "BG01"
+        WriteStart("");
+    }
+    // Writes the START script of RIO.ARC: a background, the scene lines,
+    // then a message and the next one, and frames without end.
+    void WriteStart(const std::string& sceneLines) {
+        std::string source = "OP_BG 0, 0, 0, 0, \"BG01\"\n" + sceneLines + R"(
             OP_TEXT 1, 0, "Quiet"
             OP_TEXT 2, 0, "Next"
         idle:
             OP_NEXT_FRAME
             OP_JUMP idle
-        )");
-    }
-    // Writes the START script of RIO.ARC from its source.
-    void WriteStart(const char* source) {
+        )";
         kit::Bytes plain;
         std::string error;
         ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1) << error;
@@ -163,16 +164,10 @@ TEST_F(QuietFrameTest, TheSoftCursorAwayFromTheIconLetsTheIconTurnAlone) {
 // only the icon) unless another step follows at once.
 TEST_F(QuietFrameTest, TheFrameAfterAnAnimationStepKeepsItsPicture) {
     WriteStart(R"(
-        OP_BG 0, 0, 0, 0, "BG01"
         OP_LOAD_ANM 3, 360, 100, 0, "NEKOANM"
         OP_TRACK_START 3, 0, 0
         OP_TRACK_START 3, 1, 0
         OP_TRANS 25, 300
-        OP_TEXT 1, 0, "Quiet"
-        OP_TEXT 2, 0, "Next"
-    idle:
-        OP_NEXT_FRAME
-        OP_JUMP idle
     )");
     StartWaiting();
     uint32_t swaps = GetSceneSwapCount();
