@@ -297,8 +297,11 @@ void FloorPass(Surface* d, CfgPoint at, Surface* a, CfgPoint from, Surface* b, i
     FloorPass(wnd, {kTextX, kTextY}, wnd, {kTextX, kTextY}, GetSlotSurface(SLOT_MSGTEXT), kTextW,
               kTextH);
     FloorPass(frame, kMsgPos, wnd, {0, 0}, nullptr, kWndW, kWndH);
-    // The frame to the back buffer.
-    FloorPass(GetSlotSurface(SLOT_BACK), {0, 0}, frame, {0, 0}, nullptr, W, H);
+    // The frame to the back buffer, unless the frame slot is the back buffer
+    // itself (as the game sets it up): then there is nothing to move.
+    Surface* shown = GetSlotSurface(SLOT_BACK);
+    if (shown != frame)
+        FloorPass(shown, {0, 0}, frame, {0, 0}, nullptr, W, H);
 }
 
 void RunFloorFrame(benchmark::State& state, bool recompose) {

@@ -662,6 +662,9 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     if (kind == FRAME_QUIET) {
         CheckKeptFrame(); // the check's full update: the back buffer stays
     } else {
+        // The finished frame to the back buffer: where the frame slot is the
+        // back buffer itself, a copy onto itself that moves nothing and
+        // marks the back buffer written.
         BltEntry list[2] = {{SLOT_BACK,
                              SLOT_FRAME,
                              {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},

@@ -10,8 +10,6 @@ DisplayState gDisplay;
 
 namespace {
 
-constexpr uint32_t COLOR_BLACK = 0;
-
 // Both set-ups: the platform display, the back buffer, the pixel format, the
 // kernel flags, then the slots.
 int SetUpDisplay(int32_t windowed, int32_t width, int32_t height, int32_t bpp, int32_t reload) {
@@ -67,7 +65,8 @@ int InitFullscreenDisplay(WndHandle /*window*/, int32_t width, int32_t height, i
 
 void ReleaseDisplay() {
     for (int32_t i = 0; i < SLOT_COUNT; ++i) {
-        DestroySurface(gDisplay.slot[i]);
+        if (gDisplay.slot[i] != gDisplay.back) // the frame slot may be the back buffer
+            DestroySurface(gDisplay.slot[i]);
         gDisplay.slot[i] = nullptr;
     }
     DestroySurface(gDisplay.back);

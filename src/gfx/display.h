@@ -14,6 +14,9 @@
 #include "gfx/surface.h"
 #include "base/wnd_handle.h"
 
+// Black: as a COLORREF, and the pixel value of black at every depth.
+constexpr uint32_t COLOR_BLACK = 0;
+
 struct DisplayState {
     uint32_t mmx;        // the packed (SSE2) conversion and blend kernels are used
     uint32_t sse;        // the bilinear filter rounds instead of truncating

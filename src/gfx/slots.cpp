@@ -108,14 +108,26 @@ int CreateSlot(int32_t slot, int32_t width, int32_t height) {
     if (s) {
         if (s->width == width && s->height == height)
             return 1;
-        DestroySurface(s);
+        if (s != gDisplay.back)
+            DestroySurface(s);
         s = nullptr;
     }
-    // The /n option asked for textures in system memory; every surface here
-    // is plain memory already.
-    s = CreateSurface(width, height, gDisplay.format);
-    if (!s)
-        return 0;
+    if (slot == SLOT_FRAME && gDisplay.back && gDisplay.back->width == width &&
+        gDisplay.back->height == height) {
+        // The frame image of the back buffer's size is the back buffer
+        // itself: every finished frame went to the back buffer whole, so
+        // drawing it there saves that copy (the copy becomes one onto
+        // itself, which moves nothing). Black, as a new surface is.
+        s = gDisplay.back;
+        FillSurfaceRect(s, nullptr, COLOR_BLACK);
+        MarkBackBufferWritten();
+    } else {
+        // The /n option asked for textures in system memory; every surface
+        // here is plain memory already.
+        s = CreateSurface(width, height, gDisplay.format);
+        if (!s)
+            return 0;
+    }
     gSlotInfo[slot] = {1, width, height};
     s->colorKey = 0;
     return 1;
@@ -124,7 +136,8 @@ int CreateSlot(int32_t slot, int32_t width, int32_t height) {
 void FreeSlot(int32_t slot) {
     if (!IsSlotNumber(slot) || !gDisplay.slot[slot])
         return;
-    DestroySurface(gDisplay.slot[slot]);
+    if (gDisplay.slot[slot] != gDisplay.back)
+        DestroySurface(gDisplay.slot[slot]);
     gDisplay.slot[slot] = nullptr;
     gSlotInfo[slot].used = 0;
     gSlotSource[slot].file[0] = 0;

@@ -100,11 +100,14 @@ struct BltEntry {
 void ClearSlotTables();
 // Makes the slot's surface width x height. A slot that already has a surface
 // of that size keeps it (picture, colour key, SlotInfo); otherwise it gets a
-// new black one with colour key 0. 1 or 0 (no display, bad size, no memory;
-// the old surface is gone then).
+// new black one with colour key 0. SLOT_FRAME of the back buffer's size gets
+// the back buffer itself, made black (the finished frame is what the back
+// buffer shows, so it is drawn there; its copy to SLOT_BACK moves nothing).
+// 1 or 0 (no display, bad size, no memory; the old surface is gone then).
 int CreateSlot(int32_t slot, int32_t width, int32_t height);
-// Releases the slot's surface; its SlotInfo keeps the size but is no longer
-// used, and its source file is cleared so nothing is reloaded.
+// Releases the slot's surface (the back buffer stays, where SLOT_FRAME is
+// it); its SlotInfo keeps the size but is no longer used, and its source
+// file is cleared so nothing is reloaded.
 void FreeSlot(int32_t slot);
 // Converts a planar image (planes: blue, green, red, each width x height
 // bytes) into the slot's top-left corner, makes the converted top-left pixel

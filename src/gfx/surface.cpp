@@ -108,6 +108,9 @@ int BltFastSurface(Surface* dst, int32_t x, int32_t y, const Surface* src, const
     // The destination rectangle, computed in 64 bits so a far position cannot wrap.
     if (x < 0 || y < 0 || int64_t(x) + w > dst->width || int64_t(y) + h > dst->height)
         return 0;
+    // A rectangle copied onto itself is already there (keyed or not).
+    if (dst == src && x == srcRect.left && y == srcRect.top)
+        return 1;
     int32_t bytes = SurfaceBytesPerPixel(src);
     size_t rowBytes = size_t(w) * bytes;
     // Within one surface the source is taken whole first when the rectangles

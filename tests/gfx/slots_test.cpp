@@ -49,6 +49,48 @@ TEST_F(Slots, CreateKeepsASurfaceOfTheSameSizeAndFreeKeepsTheSize) {
     EXPECT_EQ(CreateSlot(SRC, 0, 4), 0);
 }
 
+// The frame image of the back buffer's size is the back buffer itself: it
+// starts black like any new slot, a copy of the frame to the back buffer
+// moves nothing but still counts as writing it, and freeing or remaking the
+// slot leaves the back buffer in place. Another size, or another slot of
+// that size, gets a surface of its own.
+TEST_F(Slots, TheFrameOfTheBackBuffersSizeIsTheBackBuffer) {
+    const Surface* back = PeekBackBuffer();
+    ASSERT_NE(back, nullptr);
+    FillSlot(SLOT_BACK, 0x0000FF);
+    NoteBackBufferPresented();
+    ASSERT_EQ(CreateSlot(SLOT_FRAME, back->width, back->height), 1);
+    EXPECT_EQ(GetSlotSurface(SLOT_FRAME), back);
+    EXPECT_EQ(ReadSurfacePixel(back, 5, 5), 0u);
+    EXPECT_EQ(IsBackBufferPresented(), 0);
+
+    FillSlot(SLOT_FRAME, 0x00FF00);
+    NoteBackBufferPresented();
+    SlotRect all{0, 0, back->width, back->height};
+    BltEntry copy[] = {{SLOT_BACK, SLOT_FRAME, all, all, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
+    BltList(copy);
+    EXPECT_EQ(IsBackBufferPresented(), 0);
+    EXPECT_EQ(ReadSurfacePixel(back, back->width - 1, back->height - 1), 0x07E0u);
+
+    ASSERT_EQ(CreateSlot(SLOT_FRAME, 400, 300), 1);
+    EXPECT_NE(GetSlotSurface(SLOT_FRAME), back);
+    EXPECT_EQ(PeekBackBuffer(), back);
+    EXPECT_EQ(ReadSurfacePixel(back, 5, 5), 0x07E0u);
+    FreeSlot(SLOT_FRAME);
+    ASSERT_EQ(CreateSlot(SLOT_FRAME, back->width, back->height), 1);
+    EXPECT_EQ(GetSlotSurface(SLOT_FRAME), back);
+    FreeSlot(SLOT_FRAME);
+    EXPECT_EQ(PeekBackBuffer(), back);
+    FillSlot(SLOT_BACK, 0xFFFFFF); // still there to draw on
+    EXPECT_EQ(ReadSurfacePixel(back, 5, 5), 0xFFFFu);
+
+    ASSERT_EQ(CreateSlot(SRC, back->width, back->height), 1);
+    EXPECT_NE(GetSlotSurface(SRC), back);
+    ASSERT_EQ(CreateSlot(SLOT_FRAME, back->width, back->height), 1);
+    // Closing the display releases the shared surface once (the sanitizer
+    // build checks).
+}
+
 TEST_F(Slots, RowsArePaddedForVectorLoads) {
     for (int w : {1, 3, 7, 800}) {
         ASSERT_EQ(CreateSlot(SRC, w, 3), 1);
