@@ -177,7 +177,7 @@ void RunAutoSave() {
     int32_t captured = 0;
     if (!gScreens.thumbValid) {
         FreeThumbnail(&gScreens.thumb); // a capture replaces the block
-        CaptureSceneThumbnail();
+        CaptureSceneThumbnailUnseen();  // the frame was presented already
         captured = 1;
     }
     SaveGame(target, 1);

@@ -8,6 +8,7 @@
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
+#include "gfx/surface.h"
 #include "gfx/thumb.h"
 #include "scene/effects.h"
 #include "scene/hud.h"
@@ -113,4 +114,22 @@ void CaptureSceneThumbnail() {
     }
     RedrawGameScreen(0, 1);
     RedrawMsgText(1);
+}
+
+void CaptureSceneThumbnailUnseen() {
+    Surface* frame = GetSlotSurface(SLOT_FRAME);
+    Surface* kept = nullptr;
+    SlotRect all{};
+    if (frame != nullptr) {
+        all = {0, 0, frame->width, frame->height};
+        kept = CreateSurface(frame->width, frame->height, frame->format);
+        if (kept != nullptr) {
+            BltFastSurface(kept, 0, 0, frame, all, 0);
+        }
+    }
+    CaptureSceneThumbnail();
+    if (kept != nullptr && GetSlotSurface(SLOT_FRAME) == frame) {
+        BltFastSurface(frame, 0, 0, kept, all, 0);
+    }
+    DestroySurface(kept);
 }

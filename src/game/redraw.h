@@ -34,3 +34,7 @@ int DrawMenuBg();
 // Captures the scene thumbnail for the next save into gScreens.thumb
 // (thumbValid 1 on success), leaving the screen as it was drawn.
 void CaptureSceneThumbnail();
+// The same for a capture after the frame was presented: the frame image
+// (which may be the back buffer itself, shown again if the window is exposed
+// before the next frame) is put back as it was.
+void CaptureSceneThumbnailUnseen();

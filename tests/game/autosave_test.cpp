@@ -18,6 +18,7 @@
 #include "game/redraw.h"
 #include "game/saveload.h"
 #include "game/screens.h"
+#include "gfx/slots.h"
 #include "kit/arc.h"
 #include "kit/kit.h"
 #include "kit/resident_images.h"
@@ -261,6 +262,28 @@ TEST_F(AutoSaveTest, ReadersRefuseShortAndForeignFiles) {
     RequestAutoSave();
     RunAutoSave();
     EXPECT_EQ(StoredPc(2), gScript.pc); // the target after the unreadable file 1
+}
+
+// The auto save runs after the frame was presented: its own capture draws
+// the game screen for the thumbnail in the frame image, which is the back
+// buffer, the picture the window shows again when exposed. The picture is
+// put back, so the presented frame stays as it was.
+TEST_F(AutoSaveTest, TheAutoSavesCaptureLeavesThePresentedPicture) {
+    Step();
+    const Surface* back = PeekBackBuffer();
+    ASSERT_EQ(GetSlotSurface(SLOT_FRAME), back);
+    FillSlot(SLOT_FRAME, 0x123456); // not what the game screen draws
+    NoteBackBufferPresented();
+    uint32_t before = ReadSurfacePixel(back, 400, 300);
+    RequestAutoSave();
+    RunAutoSave();
+    ASSERT_TRUE(std::filesystem::exists(Auto(1)));
+    for (int32_t y : {0, 300, 599}) {
+        for (int32_t x : {0, 400, 799}) {
+            EXPECT_EQ(ReadSurfacePixel(back, x, y), before) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(IsBackBufferPresented(), 1);
 }
 
 } // namespace
