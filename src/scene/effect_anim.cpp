@@ -1,5 +1,7 @@
 #include "scene/effect_anim.h"
 
+#include <cstdint>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,13 +97,21 @@ void LoadEffectAnim(EffectAnim* anim, int32_t s, const char* name, uint32_t mode
 }
 
 // Draws frame f of anim with its origin at (x, y); the frame's rectangle on
-// the screen.
+// the screen. A frame whose offset (from the picture file) puts it beyond the
+// range of screen coordinates lies off any screen: nothing is drawn and its
+// rectangle is empty.
 SlotRect DrawEffectFrame(const EffectAnim* anim, uint32_t f, int32_t x, int32_t y) {
     const QipEntry& e = anim->frame[f];
     int32_t w = static_cast<int32_t>(e.width);
     int32_t h = static_cast<int32_t>(e.height);
-    int32_t left = x + static_cast<int32_t>(e.x);
-    int32_t top = y + static_cast<int32_t>(e.y);
+    int64_t left64 = int64_t{x} + static_cast<int32_t>(e.x);
+    int64_t top64 = int64_t{y} + static_cast<int32_t>(e.y);
+    if (left64 < INT32_MIN || left64 + w > INT32_MAX || top64 < INT32_MIN ||
+        top64 + h > INT32_MAX) {
+        return {0, 0, 0, 0};
+    }
+    int32_t left = static_cast<int32_t>(left64);
+    int32_t top = static_cast<int32_t>(top64);
     int32_t slot = static_cast<int32_t>(anim->base + f);
     if (anim->maskRaw[f] != nullptr) {
         MaskPlane mask{anim->mask[f], w, h};

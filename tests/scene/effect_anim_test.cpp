@@ -249,6 +249,32 @@ TEST_F(EffectAnimTest, InstancesWithoutAFrameToShowDrawNothing) {
     EXPECT_TRUE(SameImage(background_, Draw()));
 }
 
+// A frame whose offset in the picture file puts it past the range of screen
+// coordinates (from any origin) draws nothing and touches no rectangle.
+TEST_F(EffectAnimTest, FramesPlacedBeyondTheCoordinatesDrawNothing) {
+    struct Case {
+        uint32_t dx, dy;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {0x7FFFFF00u, 2, 790, 10},  {2, 0x7FFFFFF0u, 10, 590}, {0x80000000u, 2, -10, 10},
+        {2, 0x80000001u, 10, -300}, {0x7FFFFFFFu, 2, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " from " << c.x << "," << c.y);
+        kit::EffectAnimSource a = MakeAnim("far", 1, false);
+        a.frames[0].x = c.dx;
+        a.frames[0].y = c.dy;
+        WriteEffects({a});
+        ASSERT_EQ(LoadEffectSlot(gEffectSet, 0, "far", 0), 1);
+        StartEffect(gEffectSet, 0, 0, 1, c.x, c.y, 1000);
+        uint32_t bits = 7;
+        EXPECT_TRUE(SameImage(background_,
+                              Draw(&bits, {-2000000000, -2000000000, 2000000000, 2000000000})));
+        EXPECT_EQ(bits, 0u);
+    }
+}
+
 // The save record and its reload: a looping instance starts again at frame 0
 // at the load, a one-shot one shows its last frame once and ends, and an
 // animation that cannot be loaded again keeps its name without frames.
