@@ -13,6 +13,7 @@
 #include "game/yesno.h"
 #include "gfx/blend.h"
 #include "gfx/slots.h"
+#include "gfx/surface.h"
 #include "input/cursor.h"
 #include "scene/effect_anim.h"
 #include "scene/weather.h"
@@ -292,14 +293,9 @@ QuietFrame gQuietFrame = {0, 0, 0, {}, {}, 0, -1, {}, {}, 0, 0, {}, {}};
 // icon's rectangle drawn again.
 enum FrameKind { FRAME_FULL, FRAME_QUIET, FRAME_ICON };
 
-// The bytes of one pixel and of the rectangle's rows on surface s.
+// The bytes of one row of rectangle r on surface s.
 size_t RectRowBytes(const Surface* s, const SlotRect& r) {
-    return static_cast<size_t>(r.right - r.left) * static_cast<size_t>(s->format.bpp / 8);
-}
-
-uint8_t* RectRow(const Surface* s, const SlotRect& r, int32_t y) {
-    return s->pixels + static_cast<size_t>(r.top + y) * s->pitch +
-           static_cast<size_t>(r.left) * static_cast<size_t>(s->format.bpp / 8);
+    return static_cast<size_t>(r.right - r.left) * static_cast<size_t>(SurfaceBytesPerPixel(s));
 }
 
 // Keeps what SLOT_FRAME holds where the click-wait icon is about to be
@@ -316,7 +312,7 @@ void SaveUnderClkWait() {
     size_t row = RectRowBytes(frame, r);
     gQuietFrame.under.resize(row * static_cast<size_t>(r.bottom - r.top));
     for (int32_t y = 0; y < r.bottom - r.top; ++y) {
-        memcpy(gQuietFrame.under.data() + row * y, RectRow(frame, r, y), row);
+        memcpy(gQuietFrame.under.data() + row * y, SurfacePixelAt(frame, r.left, r.top + y), row);
     }
     gQuietFrame.underRect = r;
     gQuietFrame.underValid = 1;
@@ -329,7 +325,7 @@ void DrawIconTurn() {
     const SlotRect& r = gQuietFrame.underRect;
     size_t row = RectRowBytes(frame, r);
     for (int32_t y = 0; y < r.bottom - r.top; ++y) {
-        memcpy(RectRow(frame, r, y), gQuietFrame.under.data() + row * y, row);
+        memcpy(SurfacePixelAt(frame, r.left, r.top + y), gQuietFrame.under.data() + row * y, row);
     }
     DrawClkWait();
     BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, r, r, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
@@ -606,8 +602,6 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
 
     FrameKind kind = FRAME_FULL;
     int32_t onlyAnmStep = 0;
-    int32_t underWasValid = gQuietFrame.underValid;
-    gQuietFrame.underValid = 0; // saved again where this frame draws the icon
     if (AnyMenuScreenOpen() && gMovie.mode == 0) {
         gQuietFrame.lastCalm = 0;
         DrawMenuScreens();
@@ -624,9 +618,11 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
             }
         } else {
             StepScene(&step);
-            gQuietFrame.underValid = underWasValid;
             kind = DecideQuietFrame(step, &onlyAnmStep);
             if (kind == FRAME_FULL) {
+                // Saved again where this frame draws the icon. The menu and
+                // movie frames above leave it as it is: they end the calm, so
+                // the frame after them is drawn in full.
                 gQuietFrame.underValid = 0;
             }
             if (kind == FRAME_QUIET && !IsQuietCheckOn()) {

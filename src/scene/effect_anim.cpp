@@ -1,7 +1,6 @@
 #include "scene/effect_anim.h"
 
 #include <cstdint>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
