@@ -512,6 +512,21 @@ void TruncateMbcs(char* text, int32_t maxBytes) {
     text[pos] = '\0';
 }
 
+namespace {
+
+// Frees what the screen holds and marks it closed; the pause is left to the
+// caller.
+void ReleaseCfgScreen() {
+    FreeCfgSheet();
+    free(gCfg.fontAlphaRaw);
+    free(gCfg.hitRaw);
+    gCfg.fontAlphaRaw = gCfg.fontAlpha = nullptr;
+    gCfg.hitRaw = gCfg.hit = nullptr;
+    gCfg.open = 0;
+}
+
+} // namespace
+
 int32_t OpenCfgScreen(int32_t page) {
     if (page < 1 || page > CFG_PAGES) {
         page = 1;
@@ -520,7 +535,7 @@ int32_t OpenCfgScreen(int32_t page) {
         return 0;
     }
     CopyScreen(SLOT_TEMP, SLOT_FRAME);
-    PauseTimers();
+    int began = PauseTimers();
     RedrawGameScreen(0, 0);
     gCfg.open = 1;
     int32_t ok = LoadCfgSheet() && CreateSlot(SLOT_CFG_FONT_NAME, FONT_BOX_W, FONT_BOX_H) &&
@@ -535,7 +550,13 @@ int32_t OpenCfgScreen(int32_t page) {
                              &gCfg.hit);
     }
     if (!ok) {
-        CloseCfgScreen(0);
+        // Only a pause this call began ends here: one the popup menu began
+        // stays with the menu, which stays up.
+        ReleaseCfgScreen();
+        if (began) {
+            ResumeTimers(0);
+        }
+        RedrawMsgText(0);
         CopyScreen(SLOT_FRAME, SLOT_TEMP);
         FreeSlot(SLOT_TEMP);
         return 0;
@@ -550,12 +571,7 @@ int32_t OpenCfgScreen(int32_t page) {
 }
 
 void CloseCfgScreen(uint32_t extraMs) {
-    FreeCfgSheet();
-    free(gCfg.fontAlphaRaw);
-    free(gCfg.hitRaw);
-    gCfg.fontAlphaRaw = gCfg.fontAlpha = nullptr;
-    gCfg.hitRaw = gCfg.hit = nullptr;
-    gCfg.open = 0;
+    ReleaseCfgScreen();
     ResumeTimers(extraMs);
     RedrawMsgText(0);
 }

@@ -56,7 +56,8 @@ extern const uint8_t kCfgGrid[CFG_GRID_ROWS][CFG_GRID_COLS];
 
 // Opens the screen on page (outside 1..3 counts as 1) over the paused game and
 // fades it in over 300 ms. 1, or 0 when a picture, mask, slot or buffer cannot
-// be made: the screen is closed again (the timers run on) and the game goes on.
+// be made: the screen is closed again and the game goes on (the timers run on
+// when this call began the pause; one that another menu began stays with it).
 int32_t OpenCfgScreen(int32_t page);
 // Closes the screen; the paused timers resume with extraMs more, and the
 // message is drawn again (its font may have changed).

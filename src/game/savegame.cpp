@@ -164,52 +164,74 @@ int SaveGame(int32_t slot, int32_t isAuto) {
     return 1;
 }
 
-int LoadGame(int32_t slot, int32_t isAuto) {
-    // The largest legal file: a thumbnail stream can grow past its input by
-    // one flag byte in eight; one byte more shows a file that is too long.
-    constexpr size_t maxSize =
-        SAVE_THUMB_HEADER_SIZE + kThumbPlanesSize + kThumbPlanesSize / 8 + 16 + SAVE_STATE_SIZE;
-    std::vector<uint8_t> data;
-    if (!PlatReadFile(GetSaveFilePath(slot, isAuto).c_str(), maxSize + 1, &data)) {
-        return 0;
-    }
-    size_t got = data.size();
-    if (got > maxSize) {
-        return RefuseDamagedSave();
+int32_t CheckSaveBytes(const uint8_t* data, size_t size, SaveImage* image, int* withEffect) {
+    *withEffect = 0;
+    if (size > SAVE_FILE_MAX) {
+        return SAVE_FILE_DAMAGED;
     }
     size_t start = 0;
-    if (got >= SAVE_THUMB_HEADER_SIZE && ReadLe32(data.data()) == kQipMagic) {
-        const uint8_t* h = data.data();
-        uint32_t packed = ReadLe32(h + 28);
-        if (h[4] != 1 || h[5] != 0 || h[6] != 24 || h[7] != 0 || ReadLe32(h + 8) != SAVE_THUMB_W ||
-            ReadLe32(h + 12) != SAVE_THUMB_H || packed > got - SAVE_THUMB_HEADER_SIZE) {
-            return RefuseDamagedSave();
+    if (size >= 4 && ReadLe32(data) == kQipMagic) {
+        if (size < SAVE_THUMB_HEADER_SIZE) {
+            return SAVE_FILE_DAMAGED;
+        }
+        uint32_t packed = ReadLe32(data + 28);
+        if (data[4] != 1 || data[5] != 0 || data[6] != 24 || data[7] != 0 ||
+            ReadLe32(data + 8) != SAVE_THUMB_W || ReadLe32(data + 12) != SAVE_THUMB_H ||
+            packed > size - SAVE_THUMB_HEADER_SIZE) {
+            return SAVE_FILE_DAMAGED;
         }
         start = SAVE_THUMB_HEADER_SIZE + packed;
     }
-    size_t stateSize = got - start;
-    int withEffect;
+    size_t stateSize = size - start;
+    int effect;
     if (stateSize == SAVE_STATE_SIZE) {
-        withEffect = 1;
+        effect = 1;
     } else if (stateSize == SAVE_STATE_SIZE - SAVE_EFFECT_SIZE) {
-        withEffect = 0;
+        effect = 0;
     } else {
-        return RefuseDamagedSave();
+        return SAVE_FILE_DAMAGED;
     }
-    auto image = std::make_unique<SaveImage>();
-    if (!ReadSaveImage(data.data() + start, stateSize, *image, withEffect)) {
-        return RefuseDamagedSave();
+    if (!ReadSaveImage(data + start, stateSize, *image, effect)) {
+        return SAVE_FILE_DAMAGED;
     }
     // The program counter must lie inside the script it names, or at its
-    // very end (a script whose last instruction waits is saved there),
-    // checked before the running script is replaced.
+    // very end (a script whose last instruction waits is saved there). Only
+    // the script's size is looked up, not its bytes.
     uint32_t scriptSize = 0;
     if (!FindScriptSize(SCRIPT_ARCHIVE, image->scriptName, &scriptSize) || image->pc > scriptSize) {
+        return SAVE_FILE_DAMAGED;
+    }
+    *withEffect = effect;
+    return SAVE_FILE_SOUND;
+}
+
+int32_t ReadCheckedSave(const char* path, SaveImage* image, int* withEffect) {
+    *withEffect = 0;
+    std::vector<uint8_t> data;
+    // One byte more than the largest save shows a file that is too long.
+    if (!PlatReadFile(path, SAVE_FILE_MAX + 1, &data)) {
+        return SAVE_FILE_MISSING;
+    }
+    return CheckSaveBytes(data.data(), data.size(), image, withEffect);
+}
+
+int LoadGame(int32_t slot, int32_t isAuto) {
+    auto image = std::make_unique<SaveImage>();
+    int withEffect = 0;
+    int32_t check =
+        ReadCheckedSave(GetSaveFilePath(slot, isAuto).c_str(), image.get(), &withEffect);
+    if (check == SAVE_FILE_MISSING) {
+        return 0;
+    }
+    if (check != SAVE_FILE_SOUND) {
         return RefuseDamagedSave();
     }
+    return RestoreSave(*image, withEffect, isAuto);
+}
 
+int RestoreSave(const SaveImage& image, int withEffect, int32_t isAuto) {
     ReleaseScene();
-    ApplySaveImage(*image, withEffect);
+    ApplySaveImage(image, withEffect);
     // From here on the running game is gone: a resource that fails to reload
     // still leaves a composed scene of what did load, never the stale picture
     // of the game that was running before.
@@ -218,7 +240,7 @@ int LoadGame(int32_t slot, int32_t isAuto) {
         StartTrans(LOAD_TRANS_KIND, LOAD_TRANS_MS);
         return 0;
     };
-    if (!ResumeScript(SCRIPT_ARCHIVE, image->scriptName, image->pc)) {
+    if (!ResumeScript(SCRIPT_ARCHIVE, image.scriptName, image.pc)) {
         return failComposed();
     }
     CloseBlogScreen();

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "base/cfg.h"
 #include "base/errtext.h"
 #include "game/handler_actions.h"
 #include "game/redraw.h"
 #include "game/savegame.h"
+#include "game/savegame_layout.h"
 #include "game/screens.h"
 #include "game/sysfile.h"
 #include "game/timers.h"
@@ -149,22 +151,38 @@ void OrderAutoSaves() {
     }
 }
 
-// Loads a save chosen on the load screen: the screen closes and the game is
-// loaded. A damaged file is refused with the notice and the screen stays.
-void LoadFromRow(int32_t r, int32_t slot, int32_t isAuto) {
-    if (slot < 1 || !IsSaveExist(slot, isAuto)) {
+// Everything the screen holds goes and its flags are cleared; the pause is
+// left to the caller.
+void ReleaseSaveLoad() {
+    FreeSaveLoad();
+    gScreens.thumbValid = 0;
+    FreeThumbnail(&gScreens.thumb);
+    gScreens.fromScript = 0;
+    gScreens.saveOpen = 0;
+    gScreens.loadOpen = 0;
+}
+
+// Loads a save chosen on the load screen. The file is read and checked
+// whole first, as the load checks it: one the load would refuse is refused
+// here with the notice while the screen stays up; else the screen closes and
+// the game is restored from what was checked.
+void LoadFromRow(int32_t slot, int32_t isAuto) {
+    if (slot < 1) {
         return;
     }
-    if (gSaveLoad.rows[r].damaged) {
+    auto image = std::make_unique<SaveImage>();
+    int withEffect = 0;
+    int32_t check =
+        ReadCheckedSave(GetSaveFilePath(slot, isAuto).c_str(), image.get(), &withEffect);
+    if (check == SAVE_FILE_MISSING) {
+        return;
+    }
+    if (check != SAVE_FILE_SOUND) {
         ShowSaveDamaged();
         return;
     }
     CloseSaveLoad(0);
-    if (!LoadGame(slot, isAuto)) {
-        // Refused: the game goes on as it was, shown again without the screen.
-        ComposeScene(0);
-        StartTrans(kFadeKind, kFadeMs);
-    }
+    RestoreSave(*image, withEffect, isAuto);
 }
 
 } // namespace
@@ -211,19 +229,24 @@ int OpenSaveLoad(int32_t resetHover, int32_t mode) {
         {SLOT_TEMP, SLOT_FRAME, {0, 0, kScreenW, kScreenH}, {0, 0, kScreenW, kScreenH}, 0},
         {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(keep);
-    PauseTimers();
+    int32_t wasUp = gScreens.saveOpen || gScreens.loadOpen;
+    int began = PauseTimers();
     RedrawGameScreen(0, 0);
     if (!LoadSheet(mode)) {
-        // Nothing opens: what was made goes, the frame is put back and the
-        // timers paused above run on. A screen that was up before (the
-        // switch between saving and loading) is gone too: the game shows.
-        int32_t wasUp = gScreens.saveOpen || gScreens.loadOpen;
+        // Nothing opens: what was made goes and the frame is put back. A
+        // screen that was up before (the switch between saving and loading)
+        // is gone too: the game shows. The timers run on when this screen
+        // began the pause or the screen that held it is gone; a pause the
+        // popup menu began stays with the menu, which stays up.
         BltEntry back[2] = {
             {SLOT_FRAME, SLOT_TEMP, {0, 0, kScreenW, kScreenH}, {0, 0, kScreenW, kScreenH}, 0},
             {BLT_LIST_END, 0, {}, {}, 0}};
         BltList(back);
         FreeSlot(SLOT_TEMP);
-        CloseSaveLoad(0);
+        ReleaseSaveLoad();
+        if (began || wasUp) {
+            ResumeTimers(0);
+        }
         if (wasUp) {
             ComposeScene(0);
             StartTrans(kFadeKind, kFadeMs);
@@ -253,12 +276,7 @@ int OpenSaveLoad(int32_t resetHover, int32_t mode) {
 }
 
 void CloseSaveLoad(uint32_t extraMs) {
-    FreeSaveLoad();
-    gScreens.thumbValid = 0;
-    FreeThumbnail(&gScreens.thumb);
-    gScreens.fromScript = 0;
-    gScreens.saveOpen = 0;
-    gScreens.loadOpen = 0;
+    ReleaseSaveLoad();
     ResumeTimers(extraMs);
 }
 
@@ -286,9 +304,9 @@ void SaveIntoSaveLoadRow(int32_t row) {
     }
     int32_t slot = SAVELOAD_ROWS * gSaveLoad.page + row;
     if (!SaveGame(slot, 0)) {
-        // The old file is whole; the player learns that nothing was saved.
-        ShowMessageBox(WND_MAIN, MB_OK | MB_ICONHAND, GetErrorText(IDS_FILE_OPEN_ERROR), "%s",
-                       kSaveFailed);
+        // The old file is whole; the player learns that nothing was saved,
+        // in a box captioned with the game's title.
+        ShowMessageBox(WND_MAIN, MB_OK | MB_ICONHAND, GAME_TITLE, "%s", kSaveFailed);
         return;
     }
     RefreshSaveLoadRow(row);
@@ -316,7 +334,7 @@ void RunSaveLoadItem(WndHandle /*window*/, int32_t byMouse) {
         int32_t slot = 0, isAuto = 0;
         GetRowSave(r, &slot, &isAuto);
         if (gSaveLoad.mode == SAVELOAD_LOAD) {
-            LoadFromRow(r, slot, isAuto);
+            LoadFromRow(slot, isAuto);
             return;
         }
         if (gSaveLoad.page == SAVELOAD_AUTO_PAGE) {

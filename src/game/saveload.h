@@ -116,12 +116,14 @@ constexpr int32_t SUMMARY_LINE_BYTES = 48; // bytes of message text on a summary
 int32_t GetSummaryLineBytes(const char* text, int32_t* skip);
 // Draws a row's summary into the text layer, its lines from (x + 32, y + 30):
 // the enabled choices numbered from 1, or the speaker in brackets and the
-// message text in lines of GetSummaryLineBytes.
+// message text in lines of GetSummaryLineBytes, as many as fit in the row's
+// band (four; the rest of a longer text is not shown).
 void DrawSaveSummary(int32_t row, int32_t y, int32_t x, int32_t colour);
 
 // Reads a save file's chapter title and summary. A file that is missing
-// leaves info empty; one that is not a whole save leaves it empty with
-// damaged set. Never reads or copies past the file or the fields.
+// leaves info empty; one the load would refuse (the same check, see
+// ReadCheckedSave) leaves it empty with damaged set. Never reads or copies
+// past the file or the fields.
 void ReadSaveRow(const char* path, SaveRowInfo* info);
 // The same on the bytes of a save held in memory (the fuzz target's entry).
 void ParseSaveRow(const uint8_t* data, size_t size, SaveRowInfo* info);

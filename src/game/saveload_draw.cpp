@@ -48,6 +48,11 @@ constexpr int32_t kDateX = 514, kTimeX = 592, kDateY = 28, kDateCellW = 7, kDate
 constexpr int32_t kTitleX = 214, kTitleY = 23, kTitleCellW = 9, kTitleCellH = 18;
 constexpr int32_t kSummaryX = 200, kSummaryY = 18, kSumCellW = 8, kSumCellH = 16;
 constexpr int32_t kSumIndent = 32, kSumTop = 30, kSumTextTop = 48, kSumLine = 18;
+// The message lines whose cells end inside the row's 135-pixel band: four.
+// A longer text (three full lines of the message window make six) stops
+// there instead of running over the next row's date and title.
+constexpr int32_t kSumTextLines = (SAVELOAD_ROW_HEIGHT - kSumTextTop - kSumCellH) / kSumLine + 1;
+static_assert(kSumTextLines == 4);
 constexpr SlotRect kTextRect = {200, 18, 658, 534};
 constexpr int32_t kColourManual = 13, kColourAuto = 3, kColourQuick = 2;
 constexpr size_t kTextAlphaSize = size_t(kScreenW) * kScreenH;
@@ -215,10 +220,11 @@ void DrawSaveSummary(int32_t row, int32_t y, int32_t x, int32_t colour) {
         DrawLayerText(colour, x + kSumIndent, y + kSumTop, kSumCellW, kSumCellH, line);
     }
     // Lines end at "\n" (skipped) or after 48 bytes; a cut that would split a
-    // double-byte character leaves its lead byte to the next line.
+    // double-byte character leaves its lead byte to the next line. Only the
+    // lines that fit in the row are drawn.
     const char* p = s.text;
     int32_t lineNo = 0;
-    while (*p != '\0') {
+    while (*p != '\0' && lineNo < kSumTextLines) {
         int32_t skip = 0;
         int32_t n = GetSummaryLineBytes(p, &skip);
         char line[SUMMARY_LINE_BYTES + 1];

@@ -1,25 +1,16 @@
 // What the save/load screen reads of a save file: its chapter title and the
-// summary of the moment of saving, taken from a state section that passed the
-// same checks a load makes.
+// summary of the moment of saving, taken from a file that passed the one
+// check a load makes (so a row shown whole is one the load takes).
 #include <cstring>
 #include <memory>
-#include <vector>
 
-#include "game/autosave.h"
 #include "game/savegame.h"
 #include "game/savegame_layout.h"
 #include "game/saveload.h"
-#include "platform/plat_file.h"
 #include "text/msg.h"
 #include "text/sel.h"
 
 namespace {
-
-// The largest legal save: a thumbnail stream may grow past its input by one
-// flag byte in eight.
-constexpr size_t kThumbPlanesSize = 3u * SAVE_THUMB_W * SAVE_THUMB_H;
-constexpr size_t kMaxSaveSize =
-    SAVE_THUMB_HEADER_SIZE + kThumbPlanesSize + kThumbPlanesSize / 8 + 16 + SAVE_STATE_SIZE;
 
 void FillSummary(const SaveImage& s, SaveSummary* sum) {
     *sum = {};
@@ -46,44 +37,33 @@ void FillSummary(const SaveImage& s, SaveSummary* sum) {
     }
 }
 
+// The row of a save as the check found it: empty for no file, empty and
+// damaged for one a load refuses, else its title and summary.
+void FillRow(int32_t check, const SaveImage& image, SaveRowInfo* info) {
+    *info = {};
+    if (check == SAVE_FILE_MISSING) {
+        return;
+    }
+    info->exists = 1;
+    if (check != SAVE_FILE_SOUND) {
+        info->damaged = 1;
+        return;
+    }
+    memcpy(info->title, image.title, SAVE_TITLE_BYTES);
+    info->title[CHAPTER_TITLE_SIZE - 1] = '\0';
+    FillSummary(image, &info->summary);
+}
+
 } // namespace
 
 void ParseSaveRow(const uint8_t* data, size_t size, SaveRowInfo* info) {
-    *info = {};
-    info->exists = 1;
-    info->damaged = 1;
-    if (size > kMaxSaveSize) {
-        return;
-    }
-    int64_t start = FindSaveStateOffset(
-        data, size < SAVE_THUMB_HEADER_SIZE ? size : SAVE_THUMB_HEADER_SIZE, size);
-    if (start < 0) {
-        return;
-    }
-    size_t stateSize = size - size_t(start);
-    int withEffect;
-    if (stateSize == SAVE_STATE_SIZE) {
-        withEffect = 1;
-    } else if (stateSize == SAVE_STATE_SIZE - SAVE_EFFECT_SIZE) {
-        withEffect = 0;
-    } else {
-        return;
-    }
     auto image = std::make_unique<SaveImage>();
-    if (!ReadSaveImage(data + start, stateSize, *image, withEffect)) {
-        return;
-    }
-    info->damaged = 0;
-    memcpy(info->title, image->title, SAVE_TITLE_BYTES);
-    info->title[CHAPTER_TITLE_SIZE - 1] = '\0';
-    FillSummary(*image, &info->summary);
+    int withEffect = 0;
+    FillRow(CheckSaveBytes(data, size, image.get(), &withEffect), *image, info);
 }
 
 void ReadSaveRow(const char* path, SaveRowInfo* info) {
-    *info = {};
-    std::vector<uint8_t> data;
-    if (!PlatReadFile(path, kMaxSaveSize + 1, &data)) {
-        return;
-    }
-    ParseSaveRow(data.data(), data.size(), info);
+    auto image = std::make_unique<SaveImage>();
+    int withEffect = 0;
+    FillRow(ReadCheckedSave(path, image.get(), &withEffect), *image, info);
 }

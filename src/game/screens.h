@@ -37,7 +37,9 @@ enum SaveLoadMode : int32_t {
 // Opens the save (SAVELOAD_SAVE) or load screen over the paused game,
 // forgetting the hovered row when resetHover is set, and fades it in. 1, or 0
 // when its sheet, masks or buffers cannot be made: nothing stays open then
-// and the timers run on.
+// (a screen that was up is gone too), and the timers run on when this call
+// began the pause or the screen that was up held it; a pause that another
+// menu began stays with it.
 int OpenSaveLoad(int32_t resetHover, int32_t mode);
 // Closes the save/load screen, dropping the scene thumbnail taken for it; the
 // paused timers resume with extraMs more.

@@ -148,13 +148,14 @@ void ShiftTimers(uint32_t elapsed, uint32_t extra) {
     ShiftEffectTimes(gEffectSet, d);
 }
 
-void PauseTimers() {
+int PauseTimers() {
     if (gPause.paused) {
-        return;
+        return 0;
     }
     SetEffectsFrozen(gEffectSet, 1);
     gPause.pauseStart = PlatGetTime();
     gPause.paused = 1;
+    return 1;
 }
 
 void ResumeTimers(uint32_t extra) {

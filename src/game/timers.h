@@ -87,8 +87,9 @@ void UpdateTimers(WndHandle window, uint32_t now);
 void ShiftTimers(uint32_t elapsed, uint32_t extra);
 
 // A menu opens: the running clocks stop (effect animations hold their frame).
-// A second call while paused does nothing.
-void PauseTimers();
+// 1 when this call began the pause; a second call while paused does nothing
+// and gives 0 (the pause stays with whoever began it).
+int PauseTimers();
 // The menu closes: every running start time moves by the pause plus extra ms.
 // Without a pause nothing happens.
 void ResumeTimers(uint32_t extra);

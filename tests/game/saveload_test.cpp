@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@
 namespace {
 
 enum Move { UP, DOWN, LEFT, RIGHT };
+
+// Overwrites the little-endian u32 at pos.
+void SetU32(kit::Bytes& f, size_t pos, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        f[pos + size_t(i)] = uint8_t(v >> (8 * i));
+}
 
 int32_t RunMove(Move m) {
     switch (m) {
@@ -374,6 +381,87 @@ TEST_F(SaveLoadTest, RowsShowTitlesAndSummariesAndRefuseDamagedFiles) {
     EXPECT_STREQ(gChapterTitle, "Chapter one");
 }
 
+// The rows and the load make one check of a save file: a row shows whole
+// only what the load takes. A file the load refuses (a thumbnail header it
+// does not take, a program counter past its script, a script that is not
+// there, a file cut short) shows as an empty row, and choosing it on the
+// load screen leaves the screen up with the notice, the game untouched;
+// so does a file damaged after the page was read.
+TEST_F(SaveLoadTest, RowsShowWholeOnlyWhatTheLoadTakes) {
+    SetChapterTitle("Saved");
+    StartMsg(nullptr, 0, 0, "hello");
+    gMsg.waiting = 1;
+    CaptureSceneThumbnail();
+    ASSERT_EQ(gScreens.thumbValid, 1);
+    ASSERT_EQ(SaveGame(1, 0), 1);
+    gScreens.thumbValid = 0;
+    gMsg.waiting = 0;
+    kit::Bytes good;
+    ASSERT_EQ(kit::ReadFileBytes(SavePath(1), &good), 1);
+    ASSERT_EQ(kit::GetU32(good, 0), 0x46504951u); // the file opens with its thumbnail
+    const size_t state = good.size() - SAVE_STATE_SIZE;
+    constexpr size_t kName = 4, kPc = 17;
+    struct Case {
+        const char* what;
+        std::function<void(kit::Bytes&)> damage;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a sound save", [](kit::Bytes&) {}, true},
+        {"the thumbnail's pixels of 32 bits", [](kit::Bytes& f) { f[6] = 32; }, false},
+        {"a thumbnail 64 pixels wide", [](kit::Bytes& f) { SetU32(f, 8, 64); }, false},
+        {"two images in the thumbnail's file", [](kit::Bytes& f) { f[4] = 2; }, false},
+        {"the program counter past its script",
+         [&](kit::Bytes& f) { SetU32(f, state + kPc, 0x00100000); }, false},
+        {"a script that is not there",
+         [&](kit::Bytes& f) { memcpy(&f[state + kName], "NOSUCH\0", 7); }, false},
+        {"a file cut short", [](kit::Bytes& f) { f.resize(f.size() - 100); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::Bytes file = good;
+        c.damage(file);
+        ASSERT_EQ(kit::WriteFileBytes(SavePath(1), file), 1);
+        SetChapterTitle("running");
+        gSaveLoad.page = 0;
+        ASSERT_EQ(OpenSaveLoad(1, SAVELOAD_LOAD), 1);
+        Settle();
+        const SaveRowInfo& row = gSaveLoad.rows[0];
+        EXPECT_EQ(row.exists, 1);
+        EXPECT_EQ(row.damaged, c.whole ? 0 : 1);
+        EXPECT_EQ(row.summary.valid, c.whole ? 1 : 0);
+        EXPECT_STREQ(row.title, c.whole ? "Saved" : "");
+        EXPECT_EQ(gSlotInfo[SLOT_SAVE_THUMB].used, c.whole);
+        SetSaveLoadHover(1);
+        testing::internal::CaptureStderr();
+        RunSaveLoadItem(WND_MAIN, 1);
+        std::string notice = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(notice.find("messagebox: ") != std::string::npos, !c.whole) << notice;
+        EXPECT_EQ(gScreens.loadOpen, c.whole ? 0 : 1);
+        EXPECT_STREQ(gChapterTitle, c.whole ? "Saved" : "running");
+        if (gSaveLoad.loaded) {
+            CloseSaveLoad(0);
+        }
+        Settle();
+    }
+    // Damaged after the page was read: the choice checks the file as it is.
+    ASSERT_EQ(kit::WriteFileBytes(SavePath(1), good), 1);
+    SetChapterTitle("running");
+    ASSERT_EQ(OpenSaveLoad(1, SAVELOAD_LOAD), 1);
+    Settle();
+    ASSERT_EQ(gSaveLoad.rows[0].damaged, 0);
+    kit::Bytes cut(good.begin(), good.end() - 100);
+    ASSERT_EQ(kit::WriteFileBytes(SavePath(1), cut), 1);
+    SetSaveLoadHover(1);
+    testing::internal::CaptureStderr();
+    RunSaveLoadItem(WND_MAIN, 0);
+    std::string notice = testing::internal::GetCapturedStderr();
+    EXPECT_NE(notice.find("messagebox: "), std::string::npos) << notice;
+    EXPECT_EQ(gScreens.loadOpen, 1);
+    EXPECT_EQ(gSaveLoad.loaded, 1);
+    EXPECT_STREQ(gChapterTitle, "running");
+}
+
 // A save from the screen that cannot be written leaves what was there and
 // tells the player.
 TEST_F(SaveLoadTest, AFailedSaveFromTheScreenTellsThePlayer) {
@@ -385,7 +473,9 @@ TEST_F(SaveLoadTest, AFailedSaveFromTheScreenTellsThePlayer) {
     testing::internal::CaptureStderr();
     RunSaveLoadItem(WND_MAIN, 0);
     std::string notice = testing::internal::GetCapturedStderr();
-    EXPECT_NE(notice.find("messagebox: "), std::string::npos) << notice;
+    // Captioned with the game's title; the text is the engine's own.
+    EXPECT_EQ(notice.rfind(std::string("messagebox: ") + GAME_TITLE + ": ", 0), 0u) << notice;
+    EXPECT_EQ(notice.find('%'), std::string::npos) << notice;
     EXPECT_TRUE(std::filesystem::is_directory(SavePath(5)));
     EXPECT_TRUE(std::filesystem::exists(SavePath(5) + "/in-the-way"));
     EXPECT_EQ(gScreens.saveOpen, 1);

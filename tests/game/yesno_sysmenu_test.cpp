@@ -562,6 +562,8 @@ TEST_F(SysmenuTest, ItemsHandOverOrRefuse) {
         int32_t item, saveLock, byMouse;
         int32_t menuOpen, yesnoOpen, answer, askTitle, askQuit;
     };
+    // This game's CHIP.ARC has no sheets of the save, load and settings
+    // screens: those items fail to open them.
     const Case cases[] = {
         {"title by key asks with yes selected", SYSMENU_TITLE, 0, 0, 0, 1, 0, 1, 0},
         {"title by mouse asks with nothing selected", SYSMENU_TITLE, 0, 1, 0, 1, -1, 1, 0},
@@ -571,6 +573,9 @@ TEST_F(SysmenuTest, ItemsHandOverOrRefuse) {
         {"save locked is refused", SYSMENU_SAVE, 1, 1, 1, 0, -1, 0, 0},
         {"load locked is refused", SYSMENU_LOAD, 1, 0, 1, 0, -1, 0, 0},
         {"nothing highlighted does nothing", 0, 0, 1, 1, 0, -1, 0, 0},
+        {"a save screen that cannot open leaves the menu", SYSMENU_SAVE, 0, 1, 1, 0, -1, 0, 0},
+        {"a load screen that cannot open leaves the menu", SYSMENU_LOAD, 0, 0, 1, 0, -1, 0, 0},
+        {"settings that cannot open leave the menu", SYSMENU_CFG, 0, 1, 1, 0, -1, 0, 0},
     };
     gSettings.EffectSkip = 1;
     for (const Case& c : cases) {
@@ -581,6 +586,8 @@ TEST_F(SysmenuTest, ItemsHandOverOrRefuse) {
         RunSysmenuItem(WND_MAIN, c.byMouse);
         EXPECT_EQ(IsSysmenuOpen(), c.menuOpen);
         EXPECT_EQ(gYesno.open, c.yesnoOpen);
+        // The game stays paused while the menu (or what took it over) is up.
+        EXPECT_EQ(gPause.paused, c.menuOpen || c.yesnoOpen);
         if (c.yesnoOpen) {
             EXPECT_EQ(gYesno.answer, c.answer);
             // The question takes over the pause and the dimmed screen.
