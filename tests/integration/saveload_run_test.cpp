@@ -54,6 +54,17 @@ class SaveLoadRunTest : public gamerun::GameRunTest {
         black.rgb.assign(800 * 600 * 3, 0);
         return black;
     }
+    // Pixels of the rectangle [x0, x1) x [y0, y1) where got and want differ.
+    static int DiffIn(const kit::RgbImage& got, const kit::RgbImage& want, int x0, int y0, int x1,
+                      int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                size_t at = (size_t(y) * got.width + size_t(x)) * 3;
+                n += memcmp(&got.rgb[at], &want.rgb[at], 3) != 0;
+            }
+        return n;
+    }
     // The save screen's text layer blacked out (its glyphs come from the
     // system's fonts).
     static void DropText(kit::RgbImage* img) {
@@ -175,6 +186,38 @@ TEST_F(SaveLoadRunTest, SaveAndLoadScreenDumpsShowTheSheets) {
         DropText(&want);
         EXPECT_EQ(kit::DiffRgb(got, want), "");
     }
+}
+
+// The longest message the window holds (three lines of 66 bytes) saved from
+// the save screen: its summary splits each line after 48 bytes, six lines in
+// all, of which the row shows the four that fit in its band. Nothing is
+// drawn below them, where the fifth and sixth lines would run into the next
+// row's title and date.
+TEST_F(SaveLoadRunTest, ALongMessageSummaryStaysInsideItsRow) {
+    std::string a, b, c;
+    for (int i = 0; i < 33; ++i) {
+        a += "あ";
+        b += "い";
+        c += "う";
+    }
+    WriteGame({{"START", "OP_TEXT 1, 0, \"" + a + "\\\\n" + b + "\\\\n" + c +
+                             "\"\n"
+                             "idle: OP_NEXT_FRAME\n"
+                             "OP_JUMP idle\n"}});
+    // The popup menu's save item, then row 1 saves slot 1.
+    std::string in = Key(1000, "space") + Key(1400, "down") + Key(1600, "return") +
+                     Key(2200, "down") + Key(2400, "return") + "3000 dump long.png\n3200 end\n";
+    ASSERT_EQ(Run(in), 0) << err_;
+    ASSERT_TRUE(InputIsBuilt()) << err_;
+    ASSERT_EQ(StateOf(1).size(), kStateSize) << err_;
+    kit::RgbImage got = Dump("long.png");
+    kit::RgbImage want = kit::SaveLoadScreenRef(Black(), 0, 0, 1);
+    // Row 0's summary: lines 18 pixels apart from y 66, in 16-pixel cells
+    // from x 232 (left of the date column at x 514). Lines 1..4 are drawn;
+    // below the fourth (y 136 on) the row shows its sheet alone.
+    constexpr int kLeft = 232, kRight = 510;
+    EXPECT_GT(DiffIn(got, want, kLeft, 66, kRight, 136), 0);
+    EXPECT_EQ(DiffIn(got, want, kLeft, 136, kRight, 66 + 6 * 18), 0);
 }
 
 // LEFT over a waiting message opens the backlog screen: after its fade the
