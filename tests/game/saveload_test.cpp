@@ -495,6 +495,45 @@ TEST_F(SaveLoadTest, AScreenThatFailsToOpenResumesTheTimers) {
     EXPECT_FALSE(gSlotInfo[SLOT_TEMP].used);
 }
 
+// Who ends the pause when a screen cannot open: the screen itself when it
+// began it (opened by the script), the switch that closed the screen that
+// held it, never a pause some other menu holds.
+TEST_F(SaveLoadTest, AScreenThatFailsToOpenEndsOnlyThePauseItBegan) {
+    std::vector<kit::ChipEntry> chip = kit::SceneChipEntries();
+    for (kit::ChipEntry& e : kit::SaveLoadChipEntries())
+        if (e.file != "load.qip")
+            chip.push_back(e);
+    ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", chip), 1);
+    struct Case {
+        const char* what;
+        bool pausedBefore, switchFromSave;
+        int32_t pausedAfter;
+    } cases[] = {
+        {"opened with no pause running", false, false, 0},
+        {"opened while another menu holds the pause", true, false, 1},
+        {"the switch from the save screen", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.pausedBefore)
+            PauseTimers();
+        if (c.switchFromSave) {
+            ASSERT_EQ(OpenSaveLoad(1, SAVELOAD_SAVE), 1);
+            Settle();
+            SetSaveLoadHover(SAVELOAD_ITEM_SWITCH);
+            RunSaveLoadItem(WND_MAIN, 0);
+        } else {
+            EXPECT_EQ(OpenSaveLoad(1, SAVELOAD_LOAD), 0);
+        }
+        EXPECT_EQ(gSaveLoad.loaded, 0);
+        EXPECT_EQ(gScreens.saveOpen, 0);
+        EXPECT_EQ(gScreens.loadOpen, 0);
+        EXPECT_EQ(gPause.paused, c.pausedAfter);
+        ResumeTimers(0);
+        Settle();
+    }
+}
+
 // The NEW mark sits on the newest save's row, the quick save's on page 10's
 // last row in its own cell; page 10 shows the newest auto save first.
 TEST_F(SaveLoadTest, NewMarkAndAutoSaveOrder) {
