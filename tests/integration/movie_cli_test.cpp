@@ -128,8 +128,8 @@ class MovieCliTest : public gamerun::GameRunTest {
         ASSERT_EQ(channels, 1) << probe;
         // The picture ends this long after the sound begins (the movie's clock
         // starts with the sound).
-        pictureEndMs_ = uint32_t(std::lround((videoStart - audioStart) * 1000)) +
-                        kPictureFrames * 1000 / 25;
+        pictureEndMs_ =
+            uint32_t(std::lround((videoStart - audioStart) * 1000)) + kPictureFrames * 1000 / 25;
     }
     // The frame whose clock first reaches the end of the picture, counted
     // from the movie's start: the movie ends there, and the script goes on in
