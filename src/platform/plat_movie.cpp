@@ -123,7 +123,7 @@ struct PlatMovie {
     int64_t runBase = 0;  // the clock without sound: ms at runStart
     uint32_t runStart = 0;
     int64_t shownMs = INT64_MIN; // the frame written last
-    int shownAny = 0;            // a frame has been taken
+    int shownAny = 0;            // a frame has been written
     int64_t videoEndMs = 0;      // when the last frame shown stops showing
 };
 
@@ -594,13 +594,13 @@ int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
         }
         if (show) {
             hold.unlock();
-            if (pixels != nullptr && showMs != m->shownMs) {
+            if (pixels != nullptr && (!m->shownAny || showMs != m->shownMs)) {
                 size_t row = size_t(m->width) * m->bytesPerPixel;
                 for (int32_t y = 0; y < m->height; ++y)
                     memcpy(pixels + int64_t(y) * pitch, keep.data() + size_t(y) * m->linesize, row);
+                m->shownAny = 1;
             }
             m->shownMs = showMs;
-            m->shownAny = 1;
             m->videoEndMs = showMs + m->frameMs;
             hold.lock();
             m->spare.push_back(std::move(keep));
