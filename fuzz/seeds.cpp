@@ -375,6 +375,16 @@ void MakeMovieSeeds() {
         {"mpeg4-no-sound.avi", clip("avi", "mpeg4", "pcm_s16le", false)},
         {"mpeg1-mp2.mpg", clip("mpeg", "mpeg1video", "mp2", true)},
         {"mpeg4.nut", clip("nut", "mpeg4", "pcm_s16le", true)},
+        // Mono sound longer than the pictures, which start after it.
+        {"mpeg1-mp2-mono-late.mpg",
+         [&] {
+             kit::MovieClip c = clip("mpeg", "mpeg1video", "mp2", true);
+             c.soundChannels = 1;
+             c.soundMs = 600;
+             c.toneMs = 600;
+             c.videoStartMs = 11;
+             return c;
+         }()},
     };
     for (const auto& s : seeds) {
         kit::Bytes out;

@@ -159,7 +159,8 @@ void DrawGameLayers(const FrameCounts& counts, const SceneStep& step) {
         if (UpdateMovie(GetSlotSurface(SLOT_MOVIE), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}) == 1) {
             FreeSlot(SLOT_MOVIE);
             EndMovie();
-        } else {
+        } else if (MovieHasPicture()) {
+            // Before its first picture the movie leaves the scene as it is.
             BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME,
                          SLOT_MOVIE, {0, 0}, MOVIE_ALPHA, nullptr, 0);
         }

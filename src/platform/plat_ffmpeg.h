@@ -45,6 +45,7 @@ extern "C" {
     X(swresample, swr_free)                                                                        \
     X(swresample, swr_get_out_samples)                                                             \
     X(swresample, swr_init)                                                                        \
+    X(swresample, swr_set_matrix)                                                                  \
     X(swscale, sws_freeContext)                                                                    \
     X(swscale, sws_getCachedContext)                                                               \
     X(swscale, sws_scale)

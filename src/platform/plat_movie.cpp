@@ -118,12 +118,12 @@ struct PlatMovie {
     int started = 0;
     int paused = 0;
     PlatSoundBuffer* buffer = nullptr;
-    int32_t volume = 0;             // hundredths of a decibel
-    uint64_t written = 0;           // sound frames put into the ring so far
-    uint64_t soundEnd = UINT64_MAX; // where the file's sound ends, once known
-    int64_t runBase = 0;            // the clock without sound: ms at runStart
+    int32_t volume = 0;   // hundredths of a decibel
+    uint64_t written = 0; // sound frames put into the ring so far
+    int64_t runBase = 0;  // the clock without sound: ms at runStart
     uint32_t runStart = 0;
     int64_t shownMs = INT64_MIN; // the frame written last
+    int shownAny = 0;            // a frame has been written
     int64_t videoEndMs = 0;      // when the last frame shown stops showing
 };
 
@@ -212,9 +212,13 @@ bool SetUpResampler(PlatMovie* m, const AVFrame* f) {
         f->ch_layout.nb_channels > kMaxSoundChannelsIn)
         return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    // Mono goes to both sides at its own level: the resampler's own matrix
+    // would lower it by 3 dB on each.
+    static const double kMonoToBoth[2] = {1.0, 1.0};
     if (Ff().swr_alloc_set_opts2(&m->swr, &stereo, AV_SAMPLE_FMT_S16, kSoundRate,
                                  const_cast<AVChannelLayout*>(&f->ch_layout),
                                  AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0 ||
+        (f->ch_layout.nb_channels == 1 && Ff().swr_set_matrix(m->swr, kMonoToBoth, 1) < 0) ||
         Ff().swr_init(m->swr) < 0) {
         Ff().swr_free(&m->swr);
         return false;
@@ -467,8 +471,6 @@ void FillSound(PlatMovie* m, bool wait) {
         ended = m->done && m->sound.Frames() == 0;
         m->changed.notify_all();
     }
-    if (ended && m->soundEnd == UINT64_MAX)
-        m->soundEnd = m->written + got;
     // Once the sound has ended the ring is kept filled with silence.
     size_t put = ended ? size_t(want) : got;
     if (put == 0)
@@ -567,13 +569,17 @@ int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
     bool finished;
     {
         std::unique_lock<std::mutex> hold(m->lock);
-        // Every frame due by now is taken; the last one is shown. headless:
-        // the thread is waited for until a later frame (or the end) is known.
+        // Every frame due by now is taken; the last one is shown. Until one
+        // has been shown the first is taken whatever its time: a file whose
+        // picture starts a little after its sound (or, opened again, after
+        // the time asked for) would otherwise leave the empty frame on screen.
+        // headless: the thread is waited for until a later frame (or the end)
+        // is known.
         bool show = false;
         std::vector<uint8_t> keep;
         int64_t showMs = 0;
         for (;;) {
-            while (!m->frames.empty() && m->frames.front().ms <= now) {
+            while (!m->frames.empty() && (m->frames.front().ms <= now || (!m->shownAny && !show))) {
                 if (!keep.empty())
                     m->spare.push_back(std::move(keep));
                 showMs = m->frames.front().ms;
@@ -588,10 +594,11 @@ int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
         }
         if (show) {
             hold.unlock();
-            if (pixels != nullptr && showMs != m->shownMs) {
+            if (pixels != nullptr && (!m->shownAny || showMs != m->shownMs)) {
                 size_t row = size_t(m->width) * m->bytesPerPixel;
                 for (int32_t y = 0; y < m->height; ++y)
                     memcpy(pixels + int64_t(y) * pitch, keep.data() + size_t(y) * m->linesize, row);
+                m->shownAny = 1;
             }
             m->shownMs = showMs;
             m->videoEndMs = showMs + m->frameMs;
@@ -600,12 +607,9 @@ int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
         }
         finished = m->done && m->frames.empty();
     }
-    if (!finished || now < m->videoEndMs)
-        return 1;
-    if (m->buffer != nullptr &&
-        (m->soundEnd == UINT64_MAX || PlatGetSoundPlayedFrames(m->buffer) < m->soundEnd))
-        return 1;
-    return 0;
+    // The movie ends with its picture: once the last frame has had its time,
+    // sound that lasts longer is cut.
+    return finished && now >= m->videoEndMs ? 0 : 1;
 }
 
 void PlatPauseMovie(PlatMovie* m) {
@@ -622,6 +626,10 @@ void PlatResumeMovie(PlatMovie* m) {
     m->runStart = PlatGetTime();
     m->paused = 0;
     PlatPlaySoundBuffer(m->buffer);
+}
+
+int PlatMovieHasPicture(const PlatMovie* m) {
+    return m != nullptr && m->shownAny ? 1 : 0;
 }
 
 int64_t PlatGetMovieTime(const PlatMovie* m) {

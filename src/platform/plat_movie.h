@@ -13,6 +13,13 @@
 // clock needs are there, so a run with a movie gives the same pictures and the
 // same sound every time.
 //
+// The first update shows the first picture even when its time is still to
+// come (files whose picture starts a little after their sound), so that the
+// movie never shows an empty frame. The movie ends with its picture: sound
+// that outlasts the last frame is cut.
+//
+// Mono sound plays at its own level on both sides.
+//
 // Every failure prints one line "tessivon: movie <path>: <reason>" on
 // standard error. Main thread only (the decoding thread is the movie's own).
 #pragma once
@@ -45,10 +52,15 @@ int PlatMovieHasSound(const PlatMovie* movie);
 // decoding thread cannot start.
 int PlatStartMovie(PlatMovie* movie, PlatSoundDevice* device, int globalFocus);
 // Writes the frame the clock puts now into pixels (the movie's size, rows
-// pitch bytes apart) when it differs from the one written last; keeps the
-// sound buffer filled. 1 while the movie runs, 0 once it has ended (every
-// frame shown and the sound played, or the stream broke off).
+// pitch bytes apart) when it differs from the one written last; until a
+// frame has been written, the first one whatever its time. Keeps the sound
+// buffer filled. 1 while the movie runs, 0 once it has ended (the last frame
+// has had its time, or the stream broke off), whether or not the sound goes
+// on longer.
 int PlatUpdateMovie(PlatMovie* movie, uint8_t* pixels, int32_t pitch);
+// 1 once an update has written a frame (before that, pixels hold nothing of
+// the movie); 0 when NULL.
+int PlatMovieHasPicture(const PlatMovie* movie);
 // Stops and restarts the clock and the sound; nothing when NULL.
 void PlatPauseMovie(PlatMovie* movie);
 void PlatResumeMovie(PlatMovie* movie);

@@ -106,7 +106,9 @@ int UpdateMovie(Surface* surface, const SlotRect& rect) {
         CloseMovie();
         return 1;
     }
-    if (surface == nullptr) {
+    // Until the movie's first picture has come, its frame surface holds
+    // nothing of it: what lies in the destination stays.
+    if (surface == nullptr || !PlatMovieHasPicture(gMovie.stream)) {
         return 0;
     }
     const Surface* frame = gMovie.frame;
@@ -117,6 +119,10 @@ int UpdateMovie(Surface* surface, const SlotRect& rect) {
         ScaleSurface(whole, surface, frame, rect, nullptr, nullptr, GetUseFilt() ? 1 : 0, 0);
     }
     return 0;
+}
+
+int32_t MovieHasPicture() {
+    return PlatMovieHasPicture(gMovie.stream) ? 1 : 0;
 }
 
 void CloseMovie() {

@@ -50,8 +50,12 @@ int PlayMovie();
 // Draws the movie's current frame into rect of the surface: copied when rect's
 // right and bottom are the frame's size, else scaled (filtered when the
 // UseFilt setting is on). 1 when the movie has ended or failed and has been
-// closed (also when none is open), 0 when a frame was drawn.
+// closed (also when none is open), 0 when a frame was drawn, or while the
+// movie's first picture has not come yet (then nothing is drawn).
 int UpdateMovie(Surface* surface, const SlotRect& rect);
+// 1 once the open movie has given a picture (UpdateMovie draws from then
+// on); 0 before, and when no movie is open.
+int32_t MovieHasPicture();
 // Stops the open movie's decoding and sound and frees them; the mode returns
 // to 0. Safe to call when nothing is open, and twice.
 void CloseMovie();

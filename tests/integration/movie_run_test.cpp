@@ -202,6 +202,55 @@ TEST_F(MovieRunTest, FullScreenOverTheSceneAndStoppedByAClick) {
     EXPECT_TRUE(ReadBytes(tmp_ / "b.wav") == wav);
 }
 
+// A movie whose sound runs far ahead of its first picture in the file (more
+// than the decoder queues before it stops reading on): until the picture
+// comes the scene stays as it was, neither darkened by an empty frame over it
+// nor replaced by one; then the picture shows.
+TEST_F(MovieRunTest, BeforeItsFirstPictureAMovieLeavesTheScene) {
+    kit::MovieClip clip = Clip(160, 120);
+    clip.container = "nut";
+    clip.toneHz = 440;
+    clip.toneMs = 33000;
+    clip.soundMs = 33000;
+    clip.videoStartMs = 32000;
+    clip.soundRate = 8000;
+    clip.soundChannels = 1;
+    std::string error;
+    ASSERT_EQ(kit::WriteMovieClip(tmp_ / "game/late.nut", clip, &error), 1) << error;
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        WriteGame({{"START", "start:\n"
+                             "    OP_BG 0, 0, 0, 0, \"BG01\"\n    OP_TRANS 0, 0\n"
+                             "    OP_MOVIE " +
+                                 std::to_string(mode) +
+                                 ", \"late.nut\"\n"
+                                 "    OP_BG 0, 0, 0, 0, \"BG02\"\n    OP_TRANS 0, 0\n"
+                                 "idle:\n    OP_WAIT 10000\n    OP_JUMP idle\n"}});
+        std::string input = "0 move 400 300\n";
+        for (uint32_t t : {30, 45, 300})
+            input += std::to_string(t) + " dump early" + std::to_string(t) + ".png\n";
+        input += "4000 dump later.png\n4100 end\n";
+        ASSERT_EQ(Run(input), 0) << err_;
+        kit::RgbImage bg1 = kit::CropQip24(kit::SceneBgImage(1), 0, 0, 800, 600);
+        for (uint32_t t : {30, 45, 300})
+            EXPECT_EQ(kit::DiffRgb(Dump("early" + std::to_string(t) + ".png"), bg1), "") << t;
+        kit::RgbImage later = Dump("later.png");
+        const kit::MovieColourRun& c = clip.runs[0];
+        if (mode == 1) {
+            EXPECT_EQ(CountMissesFlat(later, c), 0);
+        } else {
+            EXPECT_EQ(CountMisses(later,
+                                  [&](uint32_t x, uint32_t y, uint8_t* w) {
+                                      const uint8_t* s = &bg1.rgb[3 * (size_t(y) * 800 + x)];
+                                      w[0] = kit::BlendChannelRef(s[0], c.r, 128);
+                                      w[1] = kit::BlendChannelRef(s[1], c.g, 128);
+                                      w[2] = kit::BlendChannelRef(s[2], c.b, 128);
+                                  }),
+                      0);
+        }
+    }
+}
+
 // Alt+Enter in the middle of a movie: the movie is closed with its time and
 // opened again on the new display, so the pictures and the tone go on where
 // they were instead of starting over.

@@ -52,9 +52,10 @@ bool Fail(std::string* error, const std::string& what) {
     return false;
 }
 
-// Sends one frame (NULL flushes) and writes the packets that come out.
+// Sends one frame (NULL flushes) and writes the packets that come out, their
+// times moved by offsetMs.
 bool Encode(Encoder& e, AVCodecContext* ctx, AVStream* stream, const AVFrame* frame,
-            std::string* error) {
+            int32_t offsetMs, std::string* error) {
     if (avcodec_send_frame(ctx, frame) < 0)
         return Fail(error, "the encoder refused a frame");
     for (;;) {
@@ -64,6 +65,11 @@ bool Encode(Encoder& e, AVCodecContext* ctx, AVStream* stream, const AVFrame* fr
         if (r < 0)
             return Fail(error, "the encoder failed");
         av_packet_rescale_ts(e.packet, ctx->time_base, stream->time_base);
+        int64_t offset = av_rescale_q(offsetMs, AVRational{1, 1000}, stream->time_base);
+        if (e.packet->pts != AV_NOPTS_VALUE)
+            e.packet->pts += offset;
+        if (e.packet->dts != AV_NOPTS_VALUE)
+            e.packet->dts += offset;
         e.packet->stream_index = stream->index;
         if (av_interleaved_write_frame(e.out, e.packet) < 0)
             return Fail(error, "writing a packet failed");
@@ -142,7 +148,7 @@ bool WriteVideoFrame(Encoder& e, const MovieClip& clip, int64_t index, std::stri
         int srcLines[1] = {clip.width * 3};
         sws_scale(e.sws, src, srcLines, 0, clip.height, f->data, f->linesize);
         f->pts = index;
-        ok = Encode(e, e.video, e.videoStream, f, error);
+        ok = Encode(e, e.video, e.videoStream, f, clip.videoStartMs, error);
     }
     av_frame_free(&f);
     return ok;
@@ -174,7 +180,7 @@ bool WriteSoundFrame(Encoder& e, const MovieClip& clip, int64_t first, int count
             for (int c = 0; c < clip.soundChannels; ++c)
                 s[i * clip.soundChannels + c] = SoundSample(clip, first + i);
         f->pts = first;
-        ok = Encode(e, e.sound, e.soundStream, f, error);
+        ok = Encode(e, e.sound, e.soundStream, f, 0, error);
     }
     av_frame_free(&f);
     return ok;
@@ -228,13 +234,16 @@ int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* 
     int64_t frames = 0;
     for (const MovieColourRun& r : clip.runs)
         frames += r.frames;
-    int64_t soundFrames = frames * clip.soundRate / clip.fps;
+    int64_t soundFrames = clip.soundMs >= 0 ? int64_t(clip.soundMs) * clip.soundRate / 1000
+                                            : frames * clip.soundRate / clip.fps;
     int chunk = sound && e.sound->frame_size > 0 ? e.sound->frame_size : kPcmFrameSamples;
     int64_t v = 0, s = 0;
     while (v < frames || (sound && s < soundFrames)) {
         // Whichever stream is behind in time goes next.
-        bool videoNext =
-            !sound || s >= soundFrames || (v < frames && v * clip.soundRate <= s * clip.fps);
+        bool videoNext = !sound || s >= soundFrames ||
+                         (v < frames && v * clip.soundRate * 1000 + int64_t(clip.videoStartMs) *
+                                                                        clip.soundRate * clip.fps <=
+                                            s * clip.fps * 1000);
         if (videoNext) {
             if (!WriteVideoFrame(e, clip, v++, error))
                 return 0;
@@ -248,9 +257,9 @@ int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* 
             s += n;
         }
     }
-    if (!Encode(e, e.video, e.videoStream, nullptr, error))
+    if (!Encode(e, e.video, e.videoStream, nullptr, clip.videoStartMs, error))
         return 0;
-    if (sound && !Encode(e, e.sound, e.soundStream, nullptr, error))
+    if (sound && !Encode(e, e.sound, e.soundStream, nullptr, 0, error))
         return 0;
     if (av_write_trailer(e.out) < 0)
         return Fail(error, "the container refused its trailer");
@@ -290,6 +299,12 @@ int ParseMovieParts(const std::vector<std::string>& parts, MovieClip* clip, std:
             clip->toneStartMs = start;
             clip->toneMs = ms;
             clip->toneAmp = amp;
+        } else if (sscanf(p.c_str(), "sound-ms:%d", &ms) == 1) {
+            clip->soundMs = ms;
+        } else if (sscanf(p.c_str(), "video-start:%d", &ms) == 1) {
+            clip->videoStartMs = ms;
+        } else if (sscanf(p.c_str(), "channels:%u", &n) == 1) {
+            clip->soundChannels = int32_t(n);
         } else if (p == "silent") {
             clip->withSound = true;
         } else if (sscanf(p.c_str(), "codec:%63s", name) == 1) {

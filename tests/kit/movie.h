@@ -22,10 +22,12 @@ struct MovieClip {
     std::vector<MovieColourRun> runs; // the pictures, in order
     // The sound track: none when toneHz is 0 and withSound is false.
     bool withSound = false;
-    double toneHz = 0;       // 0: silence
-    double toneAmp = 0.5;    // peak, of full scale
-    int32_t toneStartMs = 0; // silence before the tone
-    int32_t toneMs = 0;      // then silence to the end of the pictures
+    double toneHz = 0;        // 0: silence
+    double toneAmp = 0.5;     // peak, of full scale
+    int32_t toneStartMs = 0;  // silence before the tone
+    int32_t toneMs = 0;       // then silence to the end of the sound
+    int32_t soundMs = -1;     // the sound's length; -1: as long as the pictures
+    int32_t videoStartMs = 0; // the pictures' times start this much after the sound's
     int32_t soundRate = 44100;
     int32_t soundChannels = 2;
     std::string container = "avi";        // "avi", "mpeg", "nut", "matroska"...
@@ -43,7 +45,9 @@ int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* 
 int BuildMovieClip(const MovieClip& clip, Bytes* out, std::string* error);
 // A clip from the tool's parts: "WxH", "fps:N", "colour:RRGGBB:FRAMES",
 // "tone:HZ:START_MS:MS[:AMP]", "silent" (a sound track of silence),
-// "codec:VIDEO", "sound:CODEC", "container:NAME". 0 with *error set.
+// "sound-ms:MS" (the sound's length), "video-start:MS" (the pictures start
+// after the sound), "channels:N", "codec:VIDEO", "sound:CODEC",
+// "container:NAME". 0 with *error set.
 int ParseMovieParts(const std::vector<std::string>& parts, MovieClip* clip, std::string* error);
 
 } // namespace kit

@@ -165,6 +165,137 @@ TEST_F(PlatMovieTest, TheSoundPlaysThroughTheMixerAndDrivesTheClock) {
     PlatCloseSoundDevice(device);
 }
 
+// What a movie played through a manual mixer in 10 ms steps gave.
+struct Played {
+    std::vector<Picture> pictures; // after each update while it ran
+    int64_t endedAt = -1;          // the clock at the update that reported the end
+    std::vector<int16_t> sound;    // stereo, from the start
+    // The root mean square of a channel over [fromMs, toMs).
+    double Rms(int channel, int fromMs, int toMs) const {
+        double sum = 0;
+        size_t from = size_t(fromMs) * PLAT_SOUND_RATE / 1000,
+               to = size_t(toMs) * PLAT_SOUND_RATE / 1000;
+        for (size_t i = from; i < to && 2 * i + 1 < sound.size(); ++i)
+            sum += double(sound[2 * i + channel]) * sound[2 * i + channel];
+        return std::sqrt(sum / double(to - from));
+    }
+};
+
+Played PlayThroughMixer(const std::string& path, int64_t startMs = 0) {
+    Played out;
+    PlatMovie* m = PlatOpenMovie(path.c_str(), startMs, kFormat32);
+    EXPECT_NE(m, nullptr);
+    if (m == nullptr)
+        return out;
+    Picture pic;
+    PlatGetMovieSize(m, &pic.width, &pic.height);
+    pic.pitch = pic.width * 4;
+    pic.px.assign(size_t(pic.pitch) * pic.height, 0);
+    PlatSoundDevice* device = nullptr;
+    EXPECT_EQ(PlatOpenSoundDevice(PLAT_SOUND_MANUAL, &device), 0);
+    EXPECT_EQ(PlatStartMovie(m, device, 1), 1);
+    constexpr uint32_t kChunk = PLAT_SOUND_RATE / 100;
+    std::vector<int16_t> chunk(kChunk * 2);
+    for (int i = 0; i < 1000; ++i) {
+        int64_t t = PlatGetMovieTime(m);
+        if (PlatUpdateMovie(m, pic.px.data(), pic.pitch) == 0) {
+            out.endedAt = t;
+            break;
+        }
+        out.pictures.push_back(pic);
+        PlatMixSound(chunk.data(), kChunk);
+        out.sound.insert(out.sound.end(), chunk.begin(), chunk.end());
+    }
+    PlatCloseMovie(m);
+    PlatCloseSoundDevice(device);
+    return out;
+}
+
+// The three colours with a tone, in a container that keeps fine times: nut
+// (the kit's default codecs) or an MPEG program stream (MPEG-1 pictures, MP2
+// sound).
+kit::MovieClip FineClip(bool mpeg) {
+    kit::MovieClip clip = ThreeColours();
+    clip.container = mpeg ? "mpeg" : "nut";
+    if (mpeg) {
+        clip.videoCodec = "mpeg1video";
+        clip.soundCodec = "mp2";
+    }
+    clip.toneHz = 440;
+    clip.toneMs = 600;
+    return clip;
+}
+
+// Files whose picture starts a little after their sound (as the ffmpeg
+// command line writes MPEG program streams): the first update already shows
+// the first picture rather than the empty frame, also when the movie is
+// opened again in the middle, as after a display-mode switch.
+TEST_F(PlatMovieTest, APictureStartingAfterTheSoundIsShownAtTheFirstUpdate) {
+    struct Case {
+        const char* name;
+        bool mpeg;
+        int32_t videoStartMs;
+        int64_t startMs;
+    } cases[] = {
+        {"nut, at the start", false, 11, 0},
+        {"mpeg, at the start", true, 11, 0},
+        {"mpeg, half a frame late", true, 20, 0},
+        {"nut, opened again at 300 ms", false, 11, 300},
+        {"mpeg, opened again past the first picture", true, 11, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::MovieClip clip = FineClip(c.mpeg);
+        clip.videoStartMs = c.videoStartMs;
+        Played p = PlayThroughMixer(Write(clip, "late.bin"), c.startMs);
+        ASSERT_FALSE(p.pictures.empty());
+        EXPECT_TRUE(ShowsRun(p.pictures[0], kit::MovieRunAt(clip, int32_t(c.startMs))));
+    }
+}
+
+// The movie ends with its picture: sound that lasts longer is cut there, and
+// sound that ends sooner leaves the picture running to its end.
+TEST_F(PlatMovieTest, TheMovieEndsWhenItsLastPictureWasShown) {
+    struct Case {
+        const char* name;
+        int32_t soundMs;
+        int32_t videoStartMs;
+        int64_t endMs; // the clock when the last picture has been shown
+    } cases[] = {
+        {"sound three times as long", 1800, 0, 600},
+        {"sound shorter", 300, 0, 600},
+        {"sound as long", 600, 0, 600},
+        {"picture late, sound longer", 1800, 11, 611},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::MovieClip clip = FineClip(false);
+        clip.toneMs = c.soundMs;
+        clip.soundMs = c.soundMs;
+        clip.videoStartMs = c.videoStartMs;
+        Played p = PlayThroughMixer(Write(clip, "long.nut"));
+        EXPECT_GE(p.endedAt, c.endMs);
+        EXPECT_LT(p.endedAt, c.endMs + 10);
+    }
+}
+
+// Mono sound plays at its own level on both sides, as stereo sound does on
+// each of its sides.
+TEST_F(PlatMovieTest, MonoSoundPlaysAtItsLevelOnBothSides) {
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        kit::MovieClip clip = ThreeColours();
+        clip.toneHz = 1000;
+        clip.toneAmp = 0.5;
+        clip.toneMs = 600;
+        clip.soundChannels = channels;
+        Played p = PlayThroughMixer(Write(clip));
+        const double want = 0.5 * 32767 / std::sqrt(2.0);
+        EXPECT_NEAR(p.Rms(0, 100, 500), want, want * 0.01);
+        EXPECT_NEAR(p.Rms(1, 100, 500), want, want * 0.01);
+    }
+}
+
 // Without a sound device the sound is not played, and a long one must not
 // pile up until the decoding stalls: the movie plays to its end.
 TEST_F(PlatMovieTest, ALongMovieWithSoundButNoDevicePlaysToItsEnd) {
