@@ -132,9 +132,8 @@ Area DisplayModeChoice() {
 // stands for the game cursor, so the dumps hold no cursor), but for what
 // follows the new mode or state.
 TEST_F(DisplaySwitchRunTest, TheSwitchKeepsThePictureOfEveryOpenScreen) {
-    WriteSettings([](kit::RegSection& s) {
-        ASSERT_EQ(kit::SetSettingNumbers(s, "SystemDraw", {1}), 1);
-    });
+    WriteSettings(
+        [](kit::RegSection& s) { ASSERT_EQ(kit::SetSettingNumbers(s, "SystemDraw", {1}), 1); });
     WriteSceneChip();
     // The menu's items from the top: save, load, settings, title, quit.
     auto menuItem = [](int item) {
@@ -148,10 +147,10 @@ TEST_F(DisplaySwitchRunTest, TheSwitchKeepsThePictureOfEveryOpenScreen) {
     const std::vector<Area> mode = {DisplayModeChoice()};
     struct Case {
         const char* name;
-        std::string open;            // the input that opens it, settled by 3000
-        std::vector<Area> fullSkip;  // left out of the comparison in full screen
-        std::vector<Area> backSkip;  // and back in the window
-        bool fullDiffers;            // what is left out differs in full screen
+        std::string open;           // the input that opens it, settled by 3000
+        std::vector<Area> fullSkip; // left out of the comparison in full screen
+        std::vector<Area> backSkip; // and back in the window
+        bool fullDiffers;           // what is left out differs in full screen
         const char* game = kSceneWithMsg;
     } cases[] = {
         {"popup menu", Key(1000, "space"), buttons, buttons, false},
@@ -167,8 +166,7 @@ TEST_F(DisplaySwitchRunTest, TheSwitchKeepsThePictureOfEveryOpenScreen) {
          Key(400, "space") + Key(600, "down") + Key(800, "return") + Key(1400, "down") +
              Key(1600, "return") + Key(2400, "return"),
          none, none, false},
-        {"settings screen over a zoomed scene", menuItem(3), mode, none, true,
-         kZoomedSceneWithMsg},
+        {"settings screen over a zoomed scene", menuItem(3), mode, none, true, kZoomedSceneWithMsg},
         {"save screen over a zoomed scene", menuItem(1), none, none, false, kZoomedSceneWithMsg},
     };
     int n = 0;
@@ -197,6 +195,43 @@ TEST_F(DisplaySwitchRunTest, TheSwitchKeepsThePictureOfEveryOpenScreen) {
                                Without(before, c.backSkip)),
                   "")
             << "back in the window";
+    }
+}
+
+// The stored window position after a run with two Alt+Enters: a position
+// off the 1920 x 1080 desktop that the start-up replaced with (0, 0) is
+// replaced in the store too, so the switches put the window there and the
+// bad value is not written back. The test is made on a window the start-up
+// creates only: a game that starts full screen keeps what is stored.
+TEST_F(DisplaySwitchRunTest, TheStartUpsCorrectionOfAnOffScreenPositionIsStored) {
+    WriteChip();
+    WriteGame({{"START", "idle: OP_NEXT_FRAME\nOP_JUMP idle\n"}});
+    struct Case {
+        int32_t fullScreen, x, y; // as stored before the run
+        int32_t wantX, wantY;     // as stored after it
+    } cases[] = {
+        {0, 5000, 100, 0, 0},  {0, 100, 5000, 0, 0},
+        {0, 1921, 1081, 0, 0}, {0, 1920, 1080, 1920, 1080}, // on the edge: kept
+        {0, -50, 10, -50, 10},                              // negative: used as it is
+        {0, 40, 30, 40, 30},   {1, 5000, 100, 5000, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fullScreen) + " " + std::to_string(c.x) + "," +
+                     std::to_string(c.y));
+        WriteSettings([&](kit::RegSection& s) {
+            ASSERT_EQ(kit::SetSettingNumbers(s, "DisplayMode", {c.fullScreen}), 1);
+            ASSERT_EQ(kit::SetSettingNumbers(s, "WndPos", {c.x, c.y}), 1);
+        });
+        ASSERT_EQ(Run(AltEnter(500) + AltEnter(1000) + "1500 end\n"), 0) << err_;
+        ASSERT_TRUE(InputIsBuilt()) << err_;
+        // The switches happened: the mode is stored as it was at the start.
+        kit::Bytes mode = StoreValue("DisplayMode");
+        ASSERT_EQ(mode.size(), 4u);
+        EXPECT_EQ(int32_t(kit::GetU32(mode, 0)), c.fullScreen);
+        kit::Bytes pos = StoreValue("WndPos");
+        ASSERT_EQ(pos.size(), 8u);
+        EXPECT_EQ(int32_t(kit::GetU32(pos, 0)), c.wantX);
+        EXPECT_EQ(int32_t(kit::GetU32(pos, 4)), c.wantY);
     }
 }
 
