@@ -235,4 +235,49 @@ TEST_F(DisplaySwitchRunTest, TheStartUpsCorrectionOfAnOffScreenPositionIsStored)
     }
 }
 
+// The pointer leaves the window's game screen, which hands the cursor to the
+// system (the game draws none), and comes back: its move over the game
+// screen gives the cursor back to the game, which draws it where the pointer
+// is. A move to another place outside leaves it with the system.
+TEST_F(DisplaySwitchRunTest, ThePointerBackOnTheGameScreenGivesTheCursorBack) {
+    WriteSettings();
+    WriteSceneChip();
+    WriteGame({{"START", "OP_BG 0, 0, 0, 0, \"BG01\"\n"
+                         "OP_TRANS 0, 0\n"
+                         "idle: OP_NEXT_FRAME\n"
+                         "OP_JUMP idle\n"}});
+    kit::RgbImage scene = kit::CropQip24(kit::SceneBgImage(1), 0, 0, 800, 600);
+    struct Case {
+        const char* name;
+        const char* back; // the move after the pointer left, at 1600
+        bool drawn;       // the game draws its cursor again
+    } cases[] = {
+        {"back where it left", "move 300 300", true},
+        {"back at the far corner", "move 799 599", true},
+        {"another place to the left", "move -1 300", false},
+        {"another place below", "move 300 600", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Run(std::string("500 move 300 300\n1000 dump in.png\n") +
+                      "1100 move 1000 300\n1500 dump out.png\n1600 " + c.back +
+                      "\n2000 dump back.png\n2200 end\n"),
+                  0)
+            << err_;
+        ASSERT_TRUE(InputIsBuilt()) << err_;
+        kit::RgbImage in = Dump("in.png");
+        // The game's cursor over the scene, then none once the pointer left.
+        ASSERT_NE(kit::DiffRgb(in, scene), "");
+        ASSERT_EQ(kit::DiffRgb(Dump("out.png"), scene), "");
+        kit::RgbImage back = Dump("back.png");
+        if (!c.drawn) {
+            EXPECT_EQ(kit::DiffRgb(back, scene), "");
+        } else if (std::string(c.back) == "move 300 300") {
+            EXPECT_EQ(kit::DiffRgb(back, in), "");
+        } else {
+            EXPECT_NE(kit::DiffRgb(back, scene), "");
+        }
+    }
+}
+
 } // namespace
