@@ -45,9 +45,9 @@ void RedrawOpenYesno() {
         gYesno.redraw = 1;
 }
 
-// A display restore redraws only the open page, menu or dialog, the backlog
-// screen and the popup menu included (they do not hold the script, so the
-// script's question leaves them out).
+// A display restore redraws the open page, menu or dialog instead of the
+// scene; unlike the script's question, this one counts the backlog screen
+// and the popup menu too.
 int32_t IsPageOrDialogOpen() {
     return IsAnyScreenOpen() || gBlog.screenOpen || IsSysmenuOpen();
 }
@@ -62,7 +62,7 @@ void RestoreSurfaces() {
     if (!IsPageOrDialogOpen()) {
         return;
     }
-    gScreens.fullRedraw = 1;
+    // Each page asks for its whole redraw, text included.
     if (gScreens.saveOpen || gScreens.loadOpen) {
         RestoreSaveLoad();
     } else if (gCfg.open) {
