@@ -166,6 +166,10 @@ TEST_F(DisplaySwitchRunTest, TheSwitchKeepsThePictureOfEveryOpenScreen) {
          Key(400, "space") + Key(600, "down") + Key(800, "return") + Key(1400, "down") +
              Key(1600, "return") + Key(2400, "return"),
          none, none, false},
+        // The window's close request over a page asks over the page.
+        {"quit question over the settings screen", menuItem(3) + "2600 close\n", mode, none, true},
+        {"quit question over the backlog screen", Key(1000, "left") + "2000 close\n", none, none,
+         false},
         {"settings screen over a zoomed scene", menuItem(3), mode, none, true, kZoomedSceneWithMsg},
         {"save screen over a zoomed scene", menuItem(1), none, none, false, kZoomedSceneWithMsg},
     };
