@@ -14,6 +14,7 @@
 #include "input/cursor.h"
 #include "scene/movie.h"
 #include "scene/hooks.h"
+#include "scene/layers.h"
 #include "script/hooks.h"
 #include "script/script.h"
 #include "text/blog.h"
@@ -44,18 +45,34 @@ void RedrawOpenYesno() {
         gYesno.redraw = 1;
 }
 
-// A display restore redraws only the open page or dialog, the backlog screen
-// included (it does not hold the script, so the script's question leaves it out).
+// A display restore redraws the open page, menu or dialog instead of the
+// scene; unlike the script's question, this one counts the backlog screen
+// and the popup menu too.
 int32_t IsPageOrDialogOpen() {
-    return IsAnyScreenOpen() || gBlog.screenOpen;
+    return IsAnyScreenOpen() || gBlog.screenOpen || IsSysmenuOpen();
 }
 
 // The surfaces came back after a display restore: the face is composed again
-// and an open full-screen page rebuilds its sheet.
+// and the open page, menu or dialog draws its whole picture again. A page
+// composes its reloaded sheet over the game screen; the popup menu and a
+// dialog over the game build their dimmed background again in the next
+// frame. A dialog over a page is drawn over the page's picture.
 void RestoreSurfaces() {
     InvalidateFace();
-    RestoreCfgScreen();
-    RestoreBlogView();
+    if (!IsPageOrDialogOpen()) {
+        return;
+    }
+    // Each page asks for its whole redraw, text included.
+    if (gScreens.saveOpen || gScreens.loadOpen) {
+        RestoreSaveLoad();
+    } else if (gCfg.open) {
+        RestoreCfgScreen();
+    } else if (gBlog.screenOpen) {
+        RestoreBlogView();
+    } else {
+        InvalidateMenuBg();
+        gScreens.screenRedraw = 1;
+    }
 }
 
 int32_t IsYesnoOpen() {

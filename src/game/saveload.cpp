@@ -280,6 +280,17 @@ void CloseSaveLoad(uint32_t extraMs) {
     ResumeTimers(extraMs);
 }
 
+void RestoreSaveLoad() {
+    if (!gSaveLoad.loaded) {
+        return;
+    }
+    gScreens.fullRedraw = 1;
+    RedrawGameScreen(0, 0);
+    PrecomposeUiParts(SheetMaskFile(gSaveLoad.mode), SLOT_SCREEN, gSaveLoad.parts,
+                      gSaveLoad.partCount);
+    DrawSaveLoad();
+}
+
 void ShowSavePage(int32_t page) {
     if (page < 0 || page >= SAVELOAD_PAGES) {
         return;

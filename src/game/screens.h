@@ -44,6 +44,11 @@ int OpenSaveLoad(int32_t resetHover, int32_t mode);
 // Closes the save/load screen, dropping the scene thumbnail taken for it; the
 // paused timers resume with extraMs more.
 void CloseSaveLoad(uint32_t extraMs);
+// After the display's surfaces were re-created and reloaded: the open save
+// or load screen composes its reloaded sheet over the game screen again and
+// is drawn whole (text included) into the back scene, for the caller to
+// swap in. Nothing when neither screen is open.
+void RestoreSaveLoad();
 
 // The script's save lock: quick save, quick load and the menu's save and
 // load are off while it is nonzero.

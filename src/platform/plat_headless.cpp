@@ -429,6 +429,9 @@ struct HeadlessWindow final : PlatWindowImpl {
             pointerAtX = ev.a;
             pointerAtY = ev.b;
             PlatMirrorMotion(ClampToInt32(dx), ClampToInt32(dy));
+            // Like a motion over the sdl window: the window hears of the
+            // move (and takes the cursor back when it is over the game).
+            PlatPostMessage(PMSG_MOUSEMOVE, ev.a, ev.b);
             break;
         }
         case HL_BUTTONDOWN:

@@ -10,10 +10,12 @@ struct SceneHooks {
     // The shown scene was drawn again: whatever is blended over it (the
     // message window and the face) must be blended again too.
     void (*sceneComposed)();
-    // The surfaces came back after a restore: the face must be composed again.
+    // The surfaces came back after a restore: the face must be composed
+    // again, and an open screen or dialog draws its picture again (called
+    // after the transition was stopped and the zooms marked for rescaling).
     void (*surfacesRestored)();
-    // 1 while a menu screen or dialog covers the scene, so a restore only asks
-    // for the dimmed background again.
+    // 1 while a screen, the popup menu or a dialog covers the scene, so a
+    // restore leaves the picture to it instead of composing the scene.
     int32_t (*isScreenOpen)();
     // 1 while messages are skipped (a transition then ends at once).
     int32_t (*isMsgSkipping)();

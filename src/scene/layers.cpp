@@ -756,19 +756,20 @@ void UpdateLayerZoom() {
 }
 
 void RedrawAfterRestore() {
-    if (gSceneHooks.surfacesRestored) {
-        gSceneHooks.surfacesRestored();
-    }
     gTrans.active = 0;
+    // The zoomed pictures are work surfaces: they come back empty and are
+    // scaled again before anything composes the scene.
     for (int32_t l = 0; l < LAYER_COUNT; l++) {
         if (gLayers[l].zoomOn) {
             gLayers[l].zoomDirty = 1;
         }
     }
-    // With a screen open only its dimmed background is asked for again.
-    if (AnyScreenOpen()) {
-        gScene.menuBgBuilt = 0;
-    } else {
+    // The game redraws the face and an open screen or dialog; with none
+    // open the scene itself is composed again.
+    if (gSceneHooks.surfacesRestored) {
+        gSceneHooks.surfacesRestored();
+    }
+    if (!AnyScreenOpen()) {
         ComposeScene(0);
     }
     SwapScenes();

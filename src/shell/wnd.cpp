@@ -52,7 +52,16 @@ int CreateWnd(int fullScreen) {
         }
     }
     PlatWindowDesc desc{GAME_TITLE, SCREEN_WIDTH, SCREEN_HEIGHT, pos.x, pos.y, fullScreen};
-    return PlatCreateWindow(desc, MainWndProc);
+    if (!PlatCreateWindow(desc, MainWndProc)) {
+        return 0;
+    }
+    // The new window's place is stored as a move stores it: a position the
+    // test above put back on the screen replaces the stored one, so a later
+    // switch back to the window does not go off the screen again.
+    if (!fullScreen) {
+        SetWndPos(&pos);
+    }
+    return 1;
 }
 
 // After the display was made again with its slots reloaded: the work

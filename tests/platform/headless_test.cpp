@@ -282,8 +282,12 @@ TEST_F(Headless, InputDeviceEventsAreTakenWithoutWarnings) {
     ::testing::internal::CaptureStderr();
     auto got = RunFor(20);
     err = ::testing::internal::GetCapturedStderr();
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_TRUE(IsMsg(got[0].msg, PMSG_CLOSE));
+    // The devices post nothing but the pointer's move, which the window hears
+    // of with the position.
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(IsMsg(got[0].msg, PMSG_MOUSEMOVE, 400, -3));
+    EXPECT_EQ(got[0].at, 15u); // the first look at the queue after 5
+    EXPECT_TRUE(IsMsg(got[1].msg, PMSG_CLOSE));
     EXPECT_NE(err.find("dump shot.png: nothing presented yet"), std::string::npos) << err;
 }
 
