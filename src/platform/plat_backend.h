@@ -101,7 +101,7 @@ PlatDisplayImpl& PlatDisplay();
 // Window state shared by both backends (plat_window.cpp).
 // Reports the window's activation as an event source sees it; PMSG_ACTIVATE
 // is posted only when (active, minimised) differs from what was last reported,
-// as the window system of the original reports changes only. active: 0, 1, or
+// as a window system reports changes only. active: 0, 1, or
 // 2 (by a click).
 void PlatReportActivation(int active, int minimised);
 // Forgets the window state and empties the queue (PlatShutdown).

@@ -356,7 +356,7 @@ struct SdlWindow final : PlatWindowImpl {
         }
         *width = mode.w;
         *height = mode.h;
-        // 32 for every four-byte format (as the original counts X8R8G8B8).
+        // 32 for every four-byte format (a four-byte X8R8G8B8 desktop counts as 32).
         *bitsPerPixel =
             SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : int(SDL_BITSPERPIXEL(mode.format));
     }

@@ -101,9 +101,9 @@ void PlatSetWindowMode(int fullScreen, int x, int y) {
     if (!gWin.hasWindow)
         return;
     PlatWindow().SetMode(fullScreen, x, y);
-    // The original's mode switch changed the display mode, whose change message
-    // ends the engine's switching state; ours only resizes a window, so the
-    // message is sent here.
+    // A switch of the display's own mode would be followed by the system's
+    // display-change message, which ends the engine's switching state; here
+    // the switch only resizes a window, so the message is sent here.
     int w = 0, h = 0, d = 0;
     PlatWindow().GetDesktop(&w, &h, &d);
     PlatPostMessage(PMSG_DISPLAYCHANGE, d, int32_t(uint32_t(w) | uint32_t(h) << 16));
