@@ -117,8 +117,7 @@ TEST_F(FilesRunTest, StoreThatIsALinkGetsTheSettings) {
     ASSERT_EQ(RunThrough("", "1000 end\n"), 0) << err_;
     EXPECT_TRUE(std::filesystem::is_symlink(tmp_ / "store.reg"));
     std::vector<kit::RegSection> sections;
-    EXPECT_NE(StoreValue(tmp_ / "dotfiles/tessivon.reg", "AutoSkip", &sections), nullptr)
-        << err_;
+    EXPECT_NE(StoreValue(tmp_ / "dotfiles/tessivon.reg", "AutoSkip", &sections), nullptr) << err_;
     EXPECT_TRUE(TempFilesIn(tmp_ / "dotfiles").empty());
 }
 
