@@ -352,3 +352,59 @@ TEST(PlatFile, TemporaryFilesOfAKilledWriteAreRemovedByTheNextCleanUp) {
     EXPECT_EQ(CountEntries(t.path), 1);
     EXPECT_EQ(ReadFile(t / "save01"), "old contents");
 }
+
+namespace {
+
+int gStoppedFd = -1; // the child writes a byte here when its write stops
+int gGoOnFd = -1;    // and waits for a byte here before it goes on
+
+// Runs in the middle of the child's write (the write went past the file-size
+// limit): the temporary file exists, and the test looks at it now.
+void StopInTheWrite(int) {
+    char byte = 1;
+    (void)!write(gStoppedFd, &byte, 1);
+    (void)!read(gGoOnFd, &byte, 1);
+}
+
+} // namespace
+
+// While a write runs, its temporary file is not a leftover: a clean-up (the
+// start of another instance) leaves it, and the write ends as it would have.
+TEST(PlatFile, CleanUpLeavesTheFileOfAWriteThatRuns) {
+    TempDir t;
+    WriteFile(t / "save01", "old contents");
+    int stopped[2], goOn[2];
+    ASSERT_EQ(pipe(stopped), 0);
+    ASSERT_EQ(pipe(goOn), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only this side's ends stay open, so the child goes on when the test
+        // ends early.
+        close(stopped[0]);
+        close(goOn[1]);
+        gStoppedFd = stopped[1];
+        gGoOnFd = goOn[0];
+        signal(SIGXFSZ, StopInTheWrite);
+        struct rlimit small = {1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::string big(100000, 'n');
+        _exit(PlatWriteFileAtomic((t / "save01").c_str(), big.data(), big.size()) == 0 ? 0 : 1);
+    }
+    close(stopped[1]);
+    close(goOn[0]);
+    char byte = 0;
+    ASSERT_EQ(read(stopped[0], &byte, 1), 1);
+    EXPECT_EQ(CountTempFiles(t.path), 1);
+    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path.c_str()), 0);
+    EXPECT_EQ(CountTempFiles(t.path), 1);
+    ASSERT_EQ(write(goOn[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0); // the write failed at the limit, as it must
+    EXPECT_EQ(CountEntries(t.path), 1);
+    EXPECT_EQ(ReadFile(t / "save01"), "old contents");
+    close(stopped[0]);
+    close(goOn[1]);
+}
