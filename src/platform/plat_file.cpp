@@ -267,7 +267,7 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
     for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
         tmp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
               kTempPrefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
-              "-XXXXXX";
+              "-" + std::string(kTempRandomLength, 'X');
         fd = mkostemp(tmp.data(), O_CLOEXEC);
         if (fd < 0)
             return 0;
