@@ -78,6 +78,8 @@ int LoadCfg(const char* maker, const char* product) {
         }
     }
     PlatCloseStoreKey(key);
+    // Temporary files of a settings write that a kill cut short go now.
+    PlatRemoveStoreLeftovers(maker, product);
     return 1;
 }
 

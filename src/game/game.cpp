@@ -128,8 +128,10 @@ int LoadResidentResources() {
 
 int InitGame(WndHandle /*window*/, const char* startScript) {
     ConnectGameHooks();
-    // The save directory may exist already.
+    // The save directory may exist already; temporary files of saves that a
+    // kill cut short go.
     PlatMakeDir(GetSaveDir().c_str());
+    PlatRemoveStaleTempFiles(GetSaveDir().c_str());
 
     for (const FixedSlot& s : kFixedSlots) {
         if (!CreateSlot(s.slot, s.width, s.height)) {

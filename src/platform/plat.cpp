@@ -1,5 +1,5 @@
 // Backend selection, the thin public entry points of the clock and message
-// boxes, and the quit signals.
+// boxes, the quit signals and the file-size signal.
 #include "platform/plat.h"
 #include "platform/plat_backend.h"
 #include "platform/plat_clock.h"
@@ -27,6 +27,7 @@ struct PlatState {
     int signalsInstalled;
     struct sigaction oldInt;
     struct sigaction oldTerm;
+    struct sigaction oldXfsz;
 };
 PlatState gPlat;
 
@@ -71,6 +72,13 @@ void InstallSignals() {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, &gPlat.oldInt);
     sigaction(SIGTERM, &sa, &gPlat.oldTerm);
+    // A write past the file-size limit fails with EFBIG instead of ending
+    // the program, so a save takes its failure path and the old file stays.
+    struct sigaction ignore;
+    memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &gPlat.oldXfsz);
     gPlat.signalsInstalled = 1;
 }
 
@@ -79,6 +87,7 @@ void RestoreSignals() {
         return;
     sigaction(SIGINT, &gPlat.oldInt, nullptr);
     sigaction(SIGTERM, &gPlat.oldTerm, nullptr);
+    sigaction(SIGXFSZ, &gPlat.oldXfsz, nullptr);
     gPlat.signalsInstalled = 0;
 }
 

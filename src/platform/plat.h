@@ -28,10 +28,12 @@ enum PlatBackendKind {
 
 // Chooses the backend (TESSIVON_PLATFORM=headless, else sdl) and brings up
 // what every run needs (the clock, the event source; SIGINT and SIGTERM become
-// PMSG_END). The environment is read here, so PlatShutdown then PlatInit
-// starts afresh. The sdl backend opens the display only when first needed.
-// Any other entry point called first runs PlatInit itself. 1 on success; a
-// second call without PlatShutdown keeps the backend and returns 1.
+// PMSG_END; SIGXFSZ is ignored until PlatShutdown, so that a write past the
+// file-size limit fails instead of ending the program). The environment is
+// read here, so PlatShutdown then PlatInit starts afresh. The sdl backend
+// opens the display only when first needed. Any other entry point called
+// first runs PlatInit itself. 1 on success; a second call without
+// PlatShutdown keeps the backend and returns 1.
 int PlatInit();
 // Tears down what PlatInit and the window brought up (a window still open is
 // closed without messages, the queue is emptied); safe to call twice.

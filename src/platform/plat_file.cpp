@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +37,71 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
     return best;
 }
 
+// A write's temporary file: kTempPrefix, the writer's process id, a counter,
+// '-' and mkostemp's six letters and digits. The leading dot keeps it out of
+// every lookup of a game file's name.
 const char kTempPrefix[] = ".tessivon-tmp-";
+constexpr size_t kTempRandomLength = 6;
+// The most links a write follows before it takes the chain for a loop (the
+// kernel's own limit for a path).
+constexpr int kMaxLinkHops = 40;
+// How often a write makes a new temporary file when a clean-up took the
+// previous one before the write could lock it.
+constexpr int kTempAttempts = 4;
+
+bool IsDigits(std::string_view s) {
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// 1 when name has the shape of a write's temporary file, and no other name.
+bool IsTempName(std::string_view name) {
+    std::string_view prefix(kTempPrefix);
+    if (name.substr(0, prefix.size()) != prefix)
+        return false;
+    name.remove_prefix(prefix.size());
+    size_t pidEnd = name.find('-');
+    if (pidEnd == std::string_view::npos || !IsDigits(name.substr(0, pidEnd)))
+        return false;
+    name.remove_prefix(pidEnd + 1);
+    size_t countEnd = name.find('-');
+    if (countEnd == std::string_view::npos || !IsDigits(name.substr(0, countEnd)))
+        return false;
+    name.remove_prefix(countEnd + 1);
+    if (name.size() != kTempRandomLength)
+        return false;
+    for (char c : name)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    return true;
+}
+
+// The folder part of path: "." for a bare name, "/" for a name in the root.
+std::string DirOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The link's target text; empty when it cannot be read.
+std::string ReadLink(const std::string& path) {
+    std::string buf(256, '\0');
+    while (true) {
+        ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+        if (n < 0)
+            return std::string();
+        if (size_t(n) < buf.size()) {
+            buf.resize(size_t(n));
+            return buf;
+        }
+        if (buf.size() >= (1u << 20))
+            return std::string();
+        buf.resize(buf.size() * 2);
+    }
+}
 
 } // namespace
 
@@ -155,17 +220,68 @@ int PlatMakeDir(const char* path) {
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
+std::string PlatGetWriteTarget(const char* path) {
+    if (!path)
+        return std::string();
+    std::string p = PlatResolvePath(path);
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p; // the file, or the name a new file takes
+        std::string to = ReadLink(p);
+        if (to.empty())
+            return std::string();
+        // A relative target counts from the link's own folder.
+        p = to[0] == '/' ? to : DirOf(p) + "/" + to;
+    }
+    return std::string(); // a loop, or a chain too long to follow
+}
+
+int PlatIsFileReadOnly(const char* path) {
+    if (!path)
+        return 0;
+    std::string p = PlatResolvePath(path);
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0)
+        return 0;
+    // The super user may write a file without any write permission: such a
+    // file still counts as one its owner means to keep as it is.
+    if ((st.st_mode & 0222) == 0)
+        return 1;
+    return access(p.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS) ? 1 : 0;
+}
+
 int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
     if (!path || (!data && size))
         return 0;
-    std::string target = PlatResolvePath(path);
+    // Through a symbolic link the write goes to the file it names, and the
+    // link stays a link.
+    std::string target = PlatGetWriteTarget(path);
+    if (target.empty())
+        return 0;
     size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    std::string dir = DirOf(target);
     static std::atomic<unsigned> counter;
-    std::string tmp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-                      kTempPrefix + std::to_string(getpid()) + "-" +
-                      std::to_string(counter.fetch_add(1)) + "-XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
+        tmp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+              kTempPrefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
+              "-" + std::string(kTempRandomLength, 'X');
+        fd = mkostemp(tmp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return 0;
+        // The lock, held until the file has its name, tells a later start's
+        // clean-up that the writer still runs. A clean-up that took the file
+        // before the lock holds it, or unlinked it, makes the write start over
+        // with a new file; a file system without locks goes on without one.
+        struct stat own;
+        if ((flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+            (fstat(fd, &own) == 0 && own.st_nlink == 0)) {
+            close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
         return 0;
     // The new file takes the old one's permissions, or the usual ones.
@@ -202,12 +318,14 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
         futimens(fd, times);
     }
     ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
     ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (!ok)
         unlink(tmp.c_str());
+    // The data is on disk (fsync); closing gives up the lock after the
+    // temporary name is gone.
+    close(fd);
+    if (!ok)
         return 0;
-    }
     // Make the rename itself durable; the new file is in place either way.
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -215,4 +333,33 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
         close(dfd);
     }
     return 1;
+}
+
+int PlatRemoveStaleTempFiles(const char* dir) {
+    if (!dir)
+        return 0;
+    std::string d = PlatResolvePath(dir);
+    DIR* dp = opendir(d.empty() ? "." : d.c_str());
+    if (!dp)
+        return 0;
+    std::vector<std::string> names;
+    while (struct dirent* e = readdir(dp))
+        if (IsTempName(e->d_name))
+            names.push_back(e->d_name);
+    int removed = 0;
+    int dfd = dirfd(dp);
+    for (const std::string& name : names) {
+        // Only a regular file of that name (never what a link names), and
+        // only when no writer holds its lock: the lock goes with the process.
+        int fd = openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            unlinkat(dfd, name.c_str(), 0) == 0)
+            ++removed;
+        close(fd);
+    }
+    closedir(dp);
+    return removed;
 }

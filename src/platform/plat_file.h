@@ -28,9 +28,29 @@ int PlatGetFileTime(const char* path, int64_t* seconds);
 std::string PlatGetCurrentDir();
 // Creates a directory (resolved path); 1 when it exists afterwards.
 int PlatMakeDir(const char* path);
-// Writes data to path atomically: a temporary name in the same directory that
-// no lookup matches, every write checked, fsync, rename. On failure the old
-// file is left whole and 0 is returned. The file's last-write time is the
-// platform's calendar time (PlatGetCalendarTime), so that the headless
-// backend's saves carry its virtual time.
+// The path a write to path lands on: path resolved, then, while it names a
+// symbolic link, the link's target (a relative one counted from the link's
+// folder), so a chain of links ends at the file they name. A link whose file
+// does not exist gives the name that file would have. Empty when the chain
+// does not end (a loop, or more than 40 links) or a link cannot be read.
+std::string PlatGetWriteTarget(const char* path);
+// 1 when the file at path (resolved, links followed) exists and is not to be
+// written: the user has no write permission for it, or it is on a read-only
+// file system, or it has no write permission for anyone (which the super
+// user, who may write anything, takes as its owner's wish).
+int PlatIsFileReadOnly(const char* path);
+// Writes data to the file PlatGetWriteTarget(path) names, atomically: a
+// temporary name in that file's directory that no lookup matches, every
+// write checked, fsync, rename (a link on the way stays a link). On failure
+// the old file is left whole, the temporary file is removed and 0 is
+// returned. While the write runs, the temporary file is locked, so that
+// PlatRemoveStaleTempFiles can tell it from the leftover of a write cut short.
+// The file's last-write time is the platform's calendar time
+// (PlatGetCalendarTime), so that the headless backend's saves carry its
+// virtual time.
 int PlatWriteFileAtomic(const char* path, const void* data, size_t size);
+// Removes from the directory dir (resolved) the temporary files that writes
+// of PlatWriteFileAtomic left when they were cut short (the process killed):
+// regular files with the name pattern of those files whose lock no writer
+// holds. Nothing else is touched. Returns how many were removed.
+int PlatRemoveStaleTempFiles(const char* dir);

@@ -265,6 +265,12 @@ std::vector<StoreLine> SplitLines(const std::string& file) {
     return lines;
 }
 
+// The folder part of path: "." for a bare name, "/" for a name in the root.
+std::string DirOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool ReadWholeFile(const std::string& path, std::string* out) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
@@ -464,7 +470,12 @@ int PlatCloseStoreKey(PlatStoreKey* key) {
     if (!key)
         return 1;
     int ok = 1;
-    if (key->dirty) {
+    if (key->dirty && PlatIsFileReadOnly(key->path.c_str())) {
+        // The player keeps the store as it is; the session's settings go.
+        fprintf(stderr, "tessivon: the settings were not written: %s is read-only\n",
+                key->path.c_str());
+        ok = 0;
+    } else if (key->dirty) {
         std::string out;
         for (const StoreLine& line : key->lines)
             out += line.raw;
@@ -472,4 +483,14 @@ int PlatCloseStoreKey(PlatStoreKey* key) {
     }
     delete key;
     return ok;
+}
+
+void PlatRemoveStoreLeftovers(const char* maker, const char* product) {
+    std::string path = PlatGetStorePath(maker, product);
+    std::string folder = DirOf(path);
+    PlatRemoveStaleTempFiles(folder.c_str());
+    // A store that is a link is written beside the file it names.
+    std::string target = PlatGetWriteTarget(path.c_str());
+    if (!target.empty() && DirOf(target) != folder)
+        PlatRemoveStaleTempFiles(DirOf(target).c_str());
 }

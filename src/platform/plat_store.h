@@ -2,7 +2,8 @@
 // section [HKEY_CURRENT_USER\software\<maker>\<product>]. Numbers are stored
 // as hex: bytes (a dword: value reads as 4 little-endian bytes), text as quoted
 // strings. Path: TESSIVON_REGISTRY, else $XDG_CONFIG_HOME/<maker>/<product>.reg
-// (XDG_CONFIG_HOME defaults to ~/.config). The program never creates it.
+// (XDG_CONFIG_HOME defaults to ~/.config). The program never creates it; a
+// store that is a symbolic link is read and written through the link.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +36,15 @@ int PlatQueryStoreValue(PlatStoreKey* key, const char* name, void* buf, uint32_t
 void PlatSetStoreBinary(PlatStoreKey* key, const char* name, const void* data, uint32_t size);
 void PlatSetStoreString(PlatStoreKey* key, const char* name, const char* text);
 // Writes the key back when a value was set (atomically, keeping every line and
-// value the program does not know) and frees it. 1 when nothing needed writing
-// or the write succeeded, 0 when the file could not be written.
+// value the program does not know; through a symbolic link, to the file it
+// names) and frees it. A store file that is read-only (PlatIsFileReadOnly) is
+// left as it is, and one line on standard error says the settings were not
+// written. 1 when nothing needed writing or the write succeeded, 0 when the
+// file was not written.
 int PlatCloseStoreKey(PlatStoreKey* key);
+// Removes the leftovers of store writes cut short (PlatRemoveStaleTempFiles)
+// from the store file's folder and, when the store is a link, from the folder
+// of the file it names.
+void PlatRemoveStoreLeftovers(const char* maker, const char* product);
 // The store file's path, as the rules above give it.
 std::string PlatGetStorePath(const char* maker, const char* product);

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -152,4 +158,253 @@ TEST(PlatFile, TemporaryNamesMatchNoGameName) {
     EXPECT_EQ(PlatFindFile((t / "save00").c_str(), nullptr), 0);
     EXPECT_EQ(PlatWriteFileAtomic((t / "save00").c_str(), "x", 1), 1);
     EXPECT_EQ(ReadFile(t / ".tessivon-tmp-1-0-abcdef"), "stale");
+}
+
+namespace {
+
+std::string LinkText(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path to = std::filesystem::read_symlink(path, ec);
+    return ec ? "<not a link>" : to.string();
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The temporary files of writes left in dir.
+int CountTempFiles(const std::string& dir) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        n += e.path().filename().string().rfind(".tessivon-tmp-", 0) == 0;
+    return n;
+}
+
+} // namespace
+
+// A save or store that is a symbolic link (as dotfile managers make) is
+// written to the file the link names, by a rename beside that file: the link
+// stays as it was and the file keeps its permissions.
+TEST(PlatFile, AtomicWriteGoesThroughSymbolicLinks) {
+    struct Link {
+        const char* at;
+        const char* to; // "@/..." counts from the test's folder
+    };
+    struct Case {
+        const char* what;
+        std::vector<Link> links;
+        const char* file; // the file the chain ends at
+        bool exists;
+    } cases[] = {
+        {"relative, same folder", {{"a/store.reg", "real.reg"}}, "a/real.reg", true},
+        {"relative, other folder", {{"a/store.reg", "../b/real.reg"}}, "b/real.reg", true},
+        {"absolute", {{"a/store.reg", "@/b/real.reg"}}, "b/real.reg", true},
+        {"a chain",
+         {{"a/store.reg", "mid.reg"}, {"a/mid.reg", "@/b/real.reg"}},
+         "b/real.reg",
+         true},
+        {"a chain through a relative link in another folder",
+         {{"a/store.reg", "../b/mid.reg"}, {"b/mid.reg", "../c/real.reg"}},
+         "c/real.reg",
+         true},
+        {"dangling: the file is made", {{"a/store.reg", "../b/new.reg"}}, "b/new.reg", false},
+    };
+    for (const Case& c : cases) {
+        TempDir t;
+        for (const char* dir : {"a", "b", "c"})
+            std::filesystem::create_directories(t / dir);
+        for (const Link& l : c.links) {
+            std::string to = l.to[0] == '@' ? t.path + (l.to + 1) : l.to;
+            std::filesystem::create_symlink(to, t / l.at);
+        }
+        ino_t before = 0;
+        if (c.exists) {
+            WriteFile(t / c.file, "old settings");
+            chmod((t / c.file).c_str(), 0640);
+            before = InodeOf(t / c.file);
+        }
+        EXPECT_EQ(PlatWriteFileAtomic((t / "a/store.reg").c_str(), "new settings", 12), 1)
+            << c.what;
+        EXPECT_EQ(ReadFile(t / c.file), "new settings") << c.what;
+        for (const Link& l : c.links) {
+            std::string to = l.to[0] == '@' ? t.path + (l.to + 1) : l.to;
+            EXPECT_EQ(LinkText(t / l.at), to) << c.what;
+        }
+        struct stat st;
+        ASSERT_EQ(stat((t / c.file).c_str(), &st), 0) << c.what;
+        if (c.exists) {
+            EXPECT_EQ(st.st_mode & 0777, 0640u) << c.what;
+            // Replaced by a rename, not rewritten in place.
+            EXPECT_NE(st.st_ino, before) << c.what;
+        }
+        for (const char* dir : {"a", "b", "c"})
+            EXPECT_EQ(CountTempFiles(t / dir), 0) << c.what << " " << dir;
+    }
+}
+
+// A chain of links that does not end, and a dangling link into a folder that
+// does not exist: the write fails and leaves everything as it was.
+TEST(PlatFile, AtomicWriteThroughALinkThatLeadsNowhereFails) {
+    TempDir t;
+    std::filesystem::create_symlink("b.reg", t / "a.reg");
+    std::filesystem::create_symlink("a.reg", t / "b.reg");
+    std::filesystem::create_symlink("gone/c.reg", t / "c.reg");
+    EXPECT_EQ(PlatGetWriteTarget((t / "a.reg").c_str()), "");
+    EXPECT_EQ(PlatWriteFileAtomic((t / "a.reg").c_str(), "x", 1), 0);
+    EXPECT_EQ(PlatWriteFileAtomic((t / "c.reg").c_str(), "x", 1), 0);
+    EXPECT_EQ(LinkText(t / "a.reg"), "b.reg");
+    EXPECT_EQ(LinkText(t / "b.reg"), "a.reg");
+    EXPECT_EQ(LinkText(t / "c.reg"), "gone/c.reg");
+    EXPECT_EQ(CountEntries(t.path), 3);
+}
+
+// Read-only: no write permission for this user, or none for anyone (the super
+// user could write it all the same). Links are followed.
+TEST(PlatFile, ReadOnlyFiles) {
+    TempDir t;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        int readOnly;
+    } cases[] = {{"rw", 0644, 0}, {"owner-w", 0200, 0}, {"r", 0444, 1}, {"none", 0, 1}};
+    for (const Case& c : cases) {
+        WriteFile(t / c.name, "x");
+        chmod((t / c.name).c_str(), c.mode);
+        EXPECT_EQ(PlatIsFileReadOnly((t / c.name).c_str()), c.readOnly) << c.name;
+        std::filesystem::create_symlink(c.name, t / (std::string(c.name) + ".link"));
+        EXPECT_EQ(PlatIsFileReadOnly((t / (std::string(c.name) + ".link")).c_str()), c.readOnly)
+            << c.name;
+    }
+    EXPECT_EQ(PlatIsFileReadOnly((t / "missing").c_str()), 0);
+}
+
+// The clean-up at start removes the temporary files of writes cut short, and
+// nothing else: not a file whose writer still holds its lock, not a name of
+// another shape, not a directory or a link of that name (nor what it names).
+TEST(PlatFile, StaleTemporaryFilesOfGoneWritersAreRemoved) {
+    TempDir t;
+    std::filesystem::create_directories(t / "elsewhere");
+    WriteFile(t / "elsewhere/file", "theirs");
+    struct Entry {
+        const char* name;
+        bool removed;
+    } entries[] = {
+        {".tessivon-tmp-123-0-AbC9xZ", true},
+        {".tessivon-tmp-4194304-17-abcdef", true},
+        {".tessivon-tmp-1-0-locked", false}, // its writer runs
+        {".tessivon-tmp-", false},
+        {".tessivon-tmp-1-0-abcde", false},
+        {".tessivon-tmp-1-0-abcdefg", false},
+        {".tessivon-tmp-x-0-abcdef", false},
+        {".tessivon-tmp-1--abcdef", false},
+        {".tessivon-tmp-1-0-abc.ef", false},
+        {".tessivon-tmp-1-0-abcdef.bak", false},
+        {"tessivon-tmp-1-0-abcdef", false},
+        {".TESSIVON-TMP-1-0-abcdef", false},
+        {"save01", false},
+    };
+    for (const Entry& e : entries)
+        WriteFile(t / e.name, "left");
+    std::filesystem::create_directories(t / ".tessivon-tmp-2-0-dirdir");
+    std::filesystem::create_symlink(t / "elsewhere/file", t / ".tessivon-tmp-3-0-linkkk");
+    int held = open((t / ".tessivon-tmp-1-0-locked").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path.c_str()), 2);
+    for (const Entry& e : entries)
+        EXPECT_EQ(std::filesystem::exists(t / e.name), !e.removed) << e.name;
+    EXPECT_TRUE(std::filesystem::is_directory(t / ".tessivon-tmp-2-0-dirdir"));
+    EXPECT_TRUE(std::filesystem::is_symlink(t / ".tessivon-tmp-3-0-linkkk"));
+    EXPECT_EQ(ReadFile(t / "elsewhere/file"), "theirs");
+
+    // Once the writer is gone, its file goes too.
+    close(held);
+    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path.c_str()), 1);
+    EXPECT_FALSE(std::filesystem::exists(t / ".tessivon-tmp-1-0-locked"));
+    EXPECT_EQ(PlatRemoveStaleTempFiles((t / "missing").c_str()), 0);
+}
+
+// A write's own temporary file carries the name the clean-up looks for, so a
+// write that a kill cuts short leaves something the next start removes.
+TEST(PlatFile, TemporaryFilesOfAKilledWriteAreRemovedByTheNextCleanUp) {
+    TempDir t;
+    WriteFile(t / "save01", "old contents");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The write stops at the file-size limit; the signal it raises ends
+        // the child in the middle of the write, as a kill would.
+        struct rlimit small = {1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &small);
+        signal(SIGXFSZ, SIG_DFL);
+        std::string big(100000, 'n');
+        PlatWriteFileAtomic((t / "save01").c_str(), big.data(), big.size());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    ASSERT_EQ(CountTempFiles(t.path), 1);
+    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path.c_str()), 1);
+    EXPECT_EQ(CountEntries(t.path), 1);
+    EXPECT_EQ(ReadFile(t / "save01"), "old contents");
+}
+
+namespace {
+
+int gStoppedFd = -1; // the child writes a byte here when its write stops
+int gGoOnFd = -1;    // and waits for a byte here before it goes on
+
+// Runs in the middle of the child's write (the write went past the file-size
+// limit): the temporary file exists, and the test looks at it now.
+void StopInTheWrite(int) {
+    char byte = 1;
+    (void)!write(gStoppedFd, &byte, 1);
+    (void)!read(gGoOnFd, &byte, 1);
+}
+
+} // namespace
+
+// While a write runs, its temporary file is not a leftover: a clean-up (the
+// start of another instance) leaves it, and the write ends as it would have.
+TEST(PlatFile, CleanUpLeavesTheFileOfAWriteThatRuns) {
+    TempDir t;
+    WriteFile(t / "save01", "old contents");
+    int stopped[2], goOn[2];
+    ASSERT_EQ(pipe(stopped), 0);
+    ASSERT_EQ(pipe(goOn), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only this side's ends stay open, so the child goes on when the test
+        // ends early.
+        close(stopped[0]);
+        close(goOn[1]);
+        gStoppedFd = stopped[1];
+        gGoOnFd = goOn[0];
+        signal(SIGXFSZ, StopInTheWrite);
+        struct rlimit small = {1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::string big(100000, 'n');
+        _exit(PlatWriteFileAtomic((t / "save01").c_str(), big.data(), big.size()) == 0 ? 0 : 1);
+    }
+    close(stopped[1]);
+    close(goOn[0]);
+    char byte = 0;
+    ASSERT_EQ(read(stopped[0], &byte, 1), 1);
+    EXPECT_EQ(CountTempFiles(t.path), 1);
+    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path.c_str()), 0);
+    EXPECT_EQ(CountTempFiles(t.path), 1);
+    ASSERT_EQ(write(goOn[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0); // the write failed at the limit, as it must
+    EXPECT_EQ(CountEntries(t.path), 1);
+    EXPECT_EQ(ReadFile(t / "save01"), "old contents");
+    close(stopped[0]);
+    close(goOn[1]);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 namespace {
@@ -447,4 +449,90 @@ TEST_F(StoreFixture, KitAndStoreAgreeOnDoubleByteText) {
     const kit::RegValue* other = kit::FindRegValue(sections.at(0), "Other");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(std::string(other->bytes.begin(), other->bytes.end()), font);
+}
+
+namespace {
+
+// Sets one value in the store at `at` and closes it; the close's result, with
+// what it printed on standard error in *err.
+int SetAutoSkipAndClose(const std::string& at, std::string* err) {
+    PlatStoreKey* key = PlatOpenStoreFile(at.c_str(), "Vorn", "tessivon");
+    if (!key)
+        return -1;
+    int32_t v = 1;
+    PlatSetStoreBinary(key, "AutoSkip", &v, 4);
+    testing::internal::CaptureStderr();
+    int r = PlatCloseStoreKey(key);
+    *err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+} // namespace
+
+// A store that is a symbolic link into another folder (a dotfile manager's)
+// is written to the file the link names; the link stays.
+TEST_F(StoreFixture, StoreThatIsALinkIsWrittenThroughIt) {
+    std::filesystem::create_directories(dir / "dotfiles");
+    WriteFile(dir / "dotfiles/tessivon.reg", kStore);
+    std::filesystem::create_symlink("dotfiles/tessivon.reg", path);
+    std::string err;
+    ASSERT_EQ(SetAutoSkipAndClose(path, &err), 1);
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::read_symlink(path), "dotfiles/tessivon.reg");
+    EXPECT_NE(ReadFile(dir / "dotfiles/tessivon.reg").find("\"AutoSkip\"=hex:01,00,00,00\r\n"),
+              std::string::npos);
+}
+
+// A store the player made read-only, or one whose link names a read-only
+// file, stays as it is; one line on standard error says why the settings
+// were not written.
+TEST_F(StoreFixture, ReadOnlyStoreIsLeftAsItIsAndSaidOnce) {
+    struct Case {
+        const char* what;
+        bool throughLink;
+        mode_t mode;
+    } cases[] = {{"read-only", false, 0444},
+                 {"no permission at all", false, 0},
+                 {"a link to a read-only file", true, 0444}};
+    for (const Case& c : cases) {
+        TempDir t;
+        std::string file = t / "real.reg";
+        std::string at = c.throughLink ? t / "link.reg" : file;
+        WriteFile(file, kStore);
+        chmod(file.c_str(), c.mode);
+        if (c.throughLink)
+            std::filesystem::create_symlink("real.reg", at);
+        struct stat before;
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+        std::string err;
+        EXPECT_EQ(SetAutoSkipAndClose(at, &err), 0) << c.what;
+        EXPECT_EQ(err, "tessivon: the settings were not written: " + at + " is read-only\n")
+            << c.what;
+        struct stat after;
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+        chmod(file.c_str(), 0644);
+        EXPECT_EQ(ReadFile(file), kStore) << c.what;
+        if (c.throughLink)
+            EXPECT_TRUE(std::filesystem::is_symlink(at)) << c.what;
+    }
+}
+
+// The clean-up of the store's folders: the folder of the store and, for a
+// link, that of the file it names; the leftovers of writes go, the rest stays.
+TEST_F(StoreFixture, StoreLeftoversGoFromBothFolders) {
+    std::filesystem::create_directories(dir / "dotfiles");
+    WriteFile(dir / "dotfiles/tessivon.reg", kStore);
+    std::filesystem::create_symlink("dotfiles/tessivon.reg", path);
+    for (const char* name : {".tessivon-tmp-77-0-Aa11Bb", "dotfiles/.tessivon-tmp-77-1-Cc22Dd",
+                             "other.reg", "dotfiles/.tessivon-tmp-notours"})
+        WriteFile(dir / name, "left");
+    PlatRemoveStoreLeftovers("Vorn", "tessivon");
+    EXPECT_FALSE(std::filesystem::exists(dir / ".tessivon-tmp-77-0-Aa11Bb"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "dotfiles/.tessivon-tmp-77-1-Cc22Dd"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "other.reg"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "dotfiles/.tessivon-tmp-notours"));
+    EXPECT_EQ(ReadFile(path), kStore);
 }
