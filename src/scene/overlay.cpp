@@ -292,8 +292,18 @@ void StartSmallScreenMove(int32_t dx, int32_t dy, uint32_t ms, uint32_t now) {
     }
 }
 
-void StartSmallScreenScroll(int32_t x, int32_t y, uint32_t ms, uint32_t now) {
+int32_t StartSmallScreenScroll(int32_t x, int32_t y, uint32_t ms, uint32_t now) {
     SmallScreenState& ss = gSmallScreen;
+    // Without a picture there is nothing to scroll over.
+    if (ss.name[0] == '\0') {
+        return 1;
+    }
+    // The window is read from the picture all the way: a target outside it
+    // would read past the picture and its mask.
+    if (ms != 0 && !SmallScreenWindowFits(x, y)) {
+        ss.shown = 0;
+        return 0;
+    }
     ss.scrollDx = x - ss.src.left;
     ss.scrollDy = y - ss.src.top;
     ss.scrollMs = ms;
@@ -303,6 +313,7 @@ void StartSmallScreenScroll(int32_t x, int32_t y, uint32_t ms, uint32_t now) {
     if (ms != 0) {
         ss.scrolling = 1;
     }
+    return 1;
 }
 
 // One step of a timed pan: r (w x h) at its point t ms into the ms the pan
