@@ -63,6 +63,12 @@ double PanFraction(uint32_t t, uint32_t ms) {
     return static_cast<double>(t) / ms;
 }
 
+// How far a glide from `from` to `to` over ms has come t ms in (t < ms).
+int32_t GlideStep(int32_t from, int32_t to, uint32_t t, uint32_t ms) {
+    double distance = static_cast<double>(to) - from;
+    return static_cast<int32_t>(distance * t / ms);
+}
+
 void FreeSmallScreenMask() {
     free(gSmallScreen.maskRaw);
     gSmallScreen.maskRaw = nullptr;
@@ -159,9 +165,10 @@ void DrawOverlayPic(uint32_t now) {
             o.y = o.toY;
             o.moving = 0;
         } else {
-            double f = static_cast<double>(t) / o.ms;
-            o.x = o.fromX + static_cast<int32_t>((static_cast<double>(o.toX) - o.fromX) * f);
-            o.y = o.fromY + static_cast<int32_t>((static_cast<double>(o.toY) - o.fromY) * f);
+            // trunc(distance x t / ms): the product first, so a place that
+            // is a whole pixel is not cut to the one before.
+            o.x = o.fromX + GlideStep(o.fromX, o.toX, t, o.ms);
+            o.y = o.fromY + GlideStep(o.fromY, o.toY, t, o.ms);
         }
     }
     if (o.mask == nullptr) {
