@@ -269,7 +269,13 @@ TEST_F(PicsTest, HudGaugesBannerAndTvFrame) {
         {"gauges empty", {3, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0}, 0, {0, 0}},
         {"gauges half", {3, 1, 2, 2, 2, 3, 2, 0, 1, 0, 1, 0, 0}, 0, {2, 2}},
         {"gauges full", {8, 1, 4, 4, 2, 3, 3, 1, 0, 1, 2, 0, 0}, 0, {4, 4}},
-        {"gauges past the ends", {1, 0, 7, -3, 3, 4, 0, 0, 0, 0, 0, 0, 0}, 0, {4, 0}},
+        // Only the upper limit is written back; a negative gauge draws as
+        // empty and keeps its value.
+        {"gauges past the ends", {1, 0, 7, -3, 3, 4, 0, 0, 0, 0, 0, 0, 0}, 0, {4, -3}},
+        {"gauges at the type's ends",
+         {2, 0, INT16_MIN, INT16_MAX, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         0,
+         {INT16_MIN, 4}},
         {"no HUD, the banner", {0, 1, 2, 2, 1, 1, 1, 1, 1, 1, 1, 0, 0}, 0, {2, 2}},
         {"mode 9, the banner", {9, 1, 2, 2, 1, 1, 1, 1, 1, 1, 2, 0, 0}, 0, {2, 2}},
         {"frame with its bottom bar", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, {0, 0}},
