@@ -2,8 +2,9 @@
 // the clickable-region tables. A weather density outside its range (it picks
 // the spawn intervals and fill counts), a name that does not fit where it is
 // kept, and a variable index outside the variables are damaged scripts; any
-// weather kind is kept, one without particles draws nothing; a clip bit mask that does not load is
-// a soft error, an effect animation or region table that does not load a fatal one.
+// weather kind is kept (one without particles draws nothing). A clip bit
+// mask that does not load is a soft error, an effect animation or region
+// table that does not load a fatal one.
 #include <cstdio>
 #include <cstring>
 
