@@ -557,6 +557,28 @@ void MakeScriptSeeds() {
             fuzz::Assemble(std::string(raw.begin(), raw.end())));
     }
     Put("script", "scene-choice", fuzz::Assemble(fuzz::kChoiceScene));
+    // The small screen's scrolls before a picture is loaded, inside it and
+    // past its edge; weather of kinds with and without particles.
+    Put("script", "small-screen-pans",
+        fuzz::Assemble("    OP_SMALL_SCREEN_SCROLL 10, 0, 30\n"
+                       "    OP_SMALL_SCREEN 20, 10, 1, 0, \"BG02\"\n"
+                       "    OP_SMALL_SCREEN_WINDOW 10, 10, 200, 150\n"
+                       "    OP_SMALL_SCREEN_SCROLL 40, 20, 30\n"
+                       "    OP_SMALL_SCREEN_SCROLL 900, 0, 30\n"
+                       "    OP_SMALL_SCREEN_SHOW 1\n"
+                       "    OP_SMALL_SCREEN_SCROLL -1, 0, 30\n"
+                       "    OP_SMALL_SCREEN_MOVE 40, 0, 30\n"
+                       "    OP_END_OF_FILE\n"));
+    Put("script", "weather-kinds",
+        fuzz::Assemble("    OP_WEATHER 3, 0, 1\n"
+                       "    OP_NEXT_FRAME\n"
+                       "    OP_WEATHER 9, 1, 1\n"
+                       "    OP_NEXT_FRAME\n"
+                       "    OP_WEATHER -7, 0, 0\n"
+                       "    OP_NEXT_FRAME\n"
+                       "    OP_WEATHER 2, 1, 1\n"
+                       "    OP_NEXT_FRAME\n"
+                       "    OP_END_OF_FILE\n"));
 }
 
 // --- Settings stores ----------------------------------------------------------

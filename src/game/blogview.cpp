@@ -586,14 +586,20 @@ void ClickBlogItem(int32_t item) {
     ClickBlog();
 }
 
-void ScrollBlogViewToTop() {
+int32_t ScrollBlogViewToTop() {
+    if (gBlogView.topLine == 0) {
+        return 0;
+    }
     SetTopLine(0);
+    return 1;
 }
 
-void ScrollBlogViewToEnd() {
-    if (CanBlogPageDown()) {
-        SetTopLine(LastPageTop());
+int32_t ScrollBlogViewToEnd() {
+    if (!CanBlogPageDown()) {
+        return 0;
     }
+    SetTopLine(LastPageTop());
+    return 1;
 }
 
 int32_t ScrollBlogView(int32_t lines) {
@@ -616,10 +622,10 @@ int32_t ScrollBlogView(int32_t lines) {
     return 1;
 }
 
-void HoverNextBlogVoiceLine() {
+int32_t HoverNextBlogVoiceLine() {
     int32_t shown = gBlogView.lineCount < BLOG_VIEW_ROWS ? gBlogView.lineCount : BLOG_VIEW_ROWS;
     if (shown <= 0) {
-        return;
+        return 0;
     }
     int32_t row = gBlogView.hover - BLOG_ITEM_FIRST_LINE;
     int32_t selected = row >= 0 && row < BLOG_VIEW_ROWS ? RowRecord(row) : -1;
@@ -630,9 +636,10 @@ void HoverNextBlogVoiceLine() {
         if (IsVoicedMessage(record) && record != selected) {
             gBlogView.hover = BLOG_ITEM_FIRST_LINE + r;
             RequestRedraw(0);
-            return;
+            return 1;
         }
     }
+    return 0;
 }
 
 void ClearBlogViewButtonHover() {

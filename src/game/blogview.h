@@ -94,14 +94,16 @@ int32_t GetBlogViewHover();
 // Hovers item and clicks it (ClickBlog).
 void ClickBlogItem(int32_t item);
 // HOME and END: the top line goes to the first line or to the last page.
-void ScrollBlogViewToTop();
-void ScrollBlogViewToEnd();
+// 1 when the view moved, 0 when it stood there already.
+int32_t ScrollBlogViewToTop();
+int32_t ScrollBlogViewToEnd();
 // Moves the view by lines (negative: up), not past either end. 1 when lines
 // lie that way (the view moved), 0 when none do.
 int32_t ScrollBlogView(int32_t lines);
 // Hovers the next shown row after the hovered one whose record has a voice
-// (cyclically, skipping the hovered row's record).
-void HoverNextBlogVoiceLine();
+// (cyclically, skipping the hovered row's record). 1 when a row was hovered,
+// 0 when no shown row qualifies (the hover stays).
+int32_t HoverNextBlogVoiceLine();
 // A hovered button (1..5) is hovered no more.
 void ClearBlogViewButtonHover();
 // Hovers the id under the screen point.

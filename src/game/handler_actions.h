@@ -41,6 +41,9 @@ int32_t IsDirRepeat(const KeyFrame& in, HandlerDir dir);
 // The direction newly pressed (arrow key, pad or keypad), without repeat.
 int32_t IsDirPressed(const KeyFrame& in, HandlerDir dir);
 
+// Ends the backlog screen's wheel run: its next wheel step moves one line.
+void EndBlogWheelRun();
+
 // Chooses choice item (0..3): the choice list goes into the backlog, the
 // item's action runs, and when it ran the choice list and the message end.
 void ChooseSelItem(WndHandle window, int32_t item);

@@ -153,17 +153,17 @@ void KeysOnBlogView(const KeyFrame& in) {
         ClickBlogItem(BLOG_ITEM_PAGE_DOWN);
         acted = 1;
     }
-    if (IsKeyPressed(in, KEY_HOME)) {
-        ScrollBlogViewToTop();
+    // HOME, END and the voice-line key act only when they move the view or
+    // the selection.
+    if (IsKeyPressed(in, KEY_HOME) && ScrollBlogViewToTop()) {
         acted = 1;
     }
-    if (IsKeyPressed(in, KEY_END)) {
-        ScrollBlogViewToEnd();
+    if (IsKeyPressed(in, KEY_END) && ScrollBlogViewToEnd()) {
         acted = 1;
     }
-    if (IsKeyPressed(in, KEY_TAB) || IsKeyPressed(in, KEY_NUMPAD7) ||
-        IsPadPressed(in, PAD_BUTTON7)) {
-        HoverNextBlogVoiceLine();
+    if ((IsKeyPressed(in, KEY_TAB) || IsKeyPressed(in, KEY_NUMPAD7) ||
+         IsPadPressed(in, PAD_BUTTON7)) &&
+        HoverNextBlogVoiceLine()) {
         acted = 1;
     }
     if (IsConfirm(in) && GetBlogViewHover() >= BLOG_ITEM_FIRST_LINE) {
@@ -437,6 +437,11 @@ void CloseCfgScreenToGame() {
 void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys,
                 const InputSnapshot* pad) {
     KeyFrame in{keys, pad};
+    // Any frame in which the wheel did not move ends the backlog screen's
+    // wheel run, whether or not the mouse handlers see the frame.
+    if (gBlog.screenOpen && gMouseInput.wheel == 0) {
+        EndBlogWheelRun();
+    }
     if (gYesno.open && IsCancel(in)) {
         gYesno.answer = 1;
         HideYesnoWnd();

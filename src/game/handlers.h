@@ -11,7 +11,9 @@
 #include "base/wnd_handle.h"
 #include "input/input.h"
 
-// The keys and the pad, every frame in both input modes.
+// The keys and the pad, every frame in both input modes. It also ends the
+// backlog screen's wheel run in a frame whose mouse snapshot (gMouseInput)
+// has no wheel motion while that screen is open.
 void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys,
                 const InputSnapshot* pad);
 // The pointer at (x, y) on the game screen with this frame's wheel motion;

@@ -33,7 +33,7 @@ constexpr uint32_t SYSMENU_GLIDE_MS = 250;
 
 // The wheel steps of the current run over the backlog screen: the first step
 // of a run moves one line, the following ones two. A frame without wheel
-// movement ends the run.
+// movement while the backlog screen is open ends the run (EndBlogWheelRun).
 int32_t wheelRun = 0;
 
 int32_t IsSkipping() {
@@ -67,9 +67,13 @@ void WheelOnBlogView(int32_t wheel) {
 
 } // namespace
 
+void EndBlogWheelRun() {
+    wheelRun = 0;
+}
+
 void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
-    if (wheel == 0) {
-        wheelRun = 0;
+    if (wheel == 0 && gBlog.screenOpen) {
+        EndBlogWheelRun();
     }
     if (gYesno.open) {
         int32_t answer = HitTestYesno(x, y);

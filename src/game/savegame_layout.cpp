@@ -582,11 +582,12 @@ int CheckImage(const SaveImage& s, int withEffect) {
             return 0;
         }
     }
-    // The weather's kind and density choose its pictures and particle
-    // counts; a particle's phase and speed index the sway and speed tables.
+    // The weather's density chooses its spawn intervals (any kind is kept:
+    // one without particles draws nothing); a particle's phase and speed
+    // index the sway and speed tables.
     if (!Terminated(s.rule.name, sizeof s.rule.name) ||
         !Terminated(s.weather.filName, sizeof s.weather.filName) ||
-        !InRange(s.weather.kind, 0, WEATHER_KIND_MAX) || !InRange(s.weather.density, 0, 1)) {
+        !InRange(s.weather.density, 0, 1)) {
         return 0;
     }
     for (const auto& plane : s.weather.particles) {

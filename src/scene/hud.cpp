@@ -76,17 +76,16 @@ void DrawHudPiece(const Piece& p) {
     DrawPiece(SLOT_HUD, gHudSheets.hud, gHudSheets.hudWidth, gHudSheets.hudHeight, p);
 }
 
-// A gauge's cell: the variable limited to 0..4, written back when it was not.
+// A gauge's cell: the variable limited to at most 4, written back when it
+// was more. A negative value is drawn as 0 (the cells start at the sheet's
+// left edge) and kept.
 int32_t TakeGauge(int32_t var) {
     int16_t g = GetScriptVar(var);
     if (g > HUD_GAUGE_MAX) {
         g = HUD_GAUGE_MAX;
         SetScriptVar(var, g);
-    } else if (g < 0) {
-        g = 0;
-        SetScriptVar(var, g);
     }
-    return g;
+    return g < 0 ? 0 : g;
 }
 
 void DrawHud(int32_t mode) {

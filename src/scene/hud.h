@@ -34,6 +34,6 @@ constexpr int16_t HUD_GAUGE_MAX = 4;
 // Draws the HUD (variable 982 = 1..8), the banner (variable 992 = 1 or 2)
 // and, with the TVFrame setting on, the TV frame into SLOT_FRAME, each piece
 // through its sheet's mask. A gauge variable (984, 985) outside 0..4 is
-// drawn at the nearer end and set to it. A piece that does not lie inside
-// its sheet is not drawn.
+// drawn at the nearer end; one above 4 is also set to 4, a negative one
+// keeps its value. A piece that does not lie inside its sheet is not drawn.
 void DrawHudAndTvFrame();

@@ -63,6 +63,12 @@ double PanFraction(uint32_t t, uint32_t ms) {
     return static_cast<double>(t) / ms;
 }
 
+// How far a glide from `from` to `to` over ms has come t ms in (t < ms).
+int32_t GlideStep(int32_t from, int32_t to, uint32_t t, uint32_t ms) {
+    double distance = static_cast<double>(to) - from;
+    return static_cast<int32_t>(distance * t / ms);
+}
+
 void FreeSmallScreenMask() {
     free(gSmallScreen.maskRaw);
     gSmallScreen.maskRaw = nullptr;
@@ -159,9 +165,10 @@ void DrawOverlayPic(uint32_t now) {
             o.y = o.toY;
             o.moving = 0;
         } else {
-            double f = static_cast<double>(t) / o.ms;
-            o.x = o.fromX + static_cast<int32_t>((static_cast<double>(o.toX) - o.fromX) * f);
-            o.y = o.fromY + static_cast<int32_t>((static_cast<double>(o.toY) - o.fromY) * f);
+            // trunc(distance x t / ms): the product first, so a place that
+            // is a whole pixel is not cut to the one before.
+            o.x = o.fromX + GlideStep(o.fromX, o.toX, t, o.ms);
+            o.y = o.fromY + GlideStep(o.fromY, o.toY, t, o.ms);
         }
     }
     if (o.mask == nullptr) {
@@ -292,8 +299,18 @@ void StartSmallScreenMove(int32_t dx, int32_t dy, uint32_t ms, uint32_t now) {
     }
 }
 
-void StartSmallScreenScroll(int32_t x, int32_t y, uint32_t ms, uint32_t now) {
+int32_t StartSmallScreenScroll(int32_t x, int32_t y, uint32_t ms, uint32_t now) {
     SmallScreenState& ss = gSmallScreen;
+    // Without a picture there is nothing to scroll over.
+    if (ss.name[0] == '\0') {
+        return 1;
+    }
+    // The window is read from the picture all the way: a target outside it
+    // would read past the picture and its mask.
+    if (ms != 0 && !SmallScreenWindowFits(x, y)) {
+        ss.shown = 0;
+        return 0;
+    }
     ss.scrollDx = x - ss.src.left;
     ss.scrollDy = y - ss.src.top;
     ss.scrollMs = ms;
@@ -303,6 +320,7 @@ void StartSmallScreenScroll(int32_t x, int32_t y, uint32_t ms, uint32_t now) {
     if (ms != 0) {
         ss.scrolling = 1;
     }
+    return 1;
 }
 
 // One step of a timed pan: r (w x h) at its point t ms into the ms the pan

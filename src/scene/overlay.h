@@ -136,9 +136,11 @@ int32_t SmallScreenWindowFits(int32_t x, int32_t y);
 // Starts a move of the small screen by (dx, dy) over ms from now (none with
 // ms 0).
 void StartSmallScreenMove(int32_t dx, int32_t dy, uint32_t ms, uint32_t now);
-// Starts a scroll of the window to (x, y) over ms from now (none with ms 0).
-// The caller checks the target with SmallScreenWindowFits first.
-void StartSmallScreenScroll(int32_t x, int32_t y, uint32_t ms, uint32_t now);
+// Starts a scroll of the window to (x, y) over ms from now (none with ms 0,
+// and none without a picture loaded: such a scroll is over at once). 1, or
+// 0 when the window would leave its picture on the way: then no scroll
+// starts, the window stays and the small screen is hidden.
+int32_t StartSmallScreenScroll(int32_t x, int32_t y, uint32_t ms, uint32_t now);
 // Advances the small screen's scroll and move to the clock's time; each ends
 // exactly at its target. A pan of a hidden small screen completes at once,
 // so nothing waits for a screen that is not drawn.

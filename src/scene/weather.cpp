@@ -464,7 +464,8 @@ void SetWeather(int32_t kind, int32_t density, int32_t fill) {
                     kind >= kKindLargeSnow && kind <= kKindDriftRight;
     if ((w.active || fill != 0) && kind != w.kind && !bothLarge) {
         memset(w.particles, 0, sizeof w.particles);
-        if (fill != 0) {
+        // Only a kind with particles of its own has any to spread.
+        if (fill != 0 && kind >= kKindSmallSnow && kind <= WEATHER_KIND_MAX) {
             for (int32_t d = 0; d < WEATHER_PLANES; ++d) {
                 for (int32_t i = 0; i < kFillCount[density][d]; ++i) {
                     WeatherParticle& p = w.particles[d][i];

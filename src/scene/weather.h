@@ -9,6 +9,7 @@
 constexpr int32_t WEATHER_PLANES = 3;
 constexpr int32_t WEATHER_PARTICLES = 100;
 constexpr int32_t WEATHER_NAME_SIZE = 12;
+// Kinds 1..WEATHER_KIND_MAX have particles.
 constexpr int32_t WEATHER_KIND_MAX = 5;
 constexpr int32_t WEATHER_PHASE_COUNT = 240;
 constexpr int32_t WEATHER_SPEED_MAX = 4;
@@ -26,7 +27,8 @@ struct WeatherParticle {
 // Saved as 7256 bytes.
 struct WeatherState {
     uint32_t active;
-    int32_t kind;    // 1 small snow, 2 rain, 3 large snow, 4 and 5 drifting left and right
+    int32_t kind;    // 1 small snow, 2 rain, 3 large snow, 4 and 5 drifting left and
+                     // right; any other value draws nothing
     int32_t density; // 0 or 1
     uint32_t lastSpawn[WEATHER_PLANES];
     uint32_t filWidth; // the clip bit mask
@@ -68,10 +70,11 @@ void FreeWeatherSheets();
 // them where they stand). 0 when the weather is off or hidden (the hook says
 // a save, load or settings screen is open); 1 otherwise, drawn or not.
 int UpdateWeather(int32_t frames);
-// The weather instruction: kind 0..5 (0 off) and density 0 or 1, with fill
-// nonzero to pre-fill the screen. A real change of kind (not among 3, 4 and
-// 5) while weather runs or fill is asked clears every particle first. The
-// caller checks the ranges.
+// The weather instruction: any kind (0 off; one outside 1..5 runs but has no
+// particles and draws nothing) and density 0 or 1, with fill nonzero to
+// pre-fill the screen with particles of a kind 1..5. A real change of kind
+// (not among 3, 4 and 5) while weather runs or fill is asked clears every
+// particle first. The caller checks the density.
 void SetWeather(int32_t kind, int32_t density, int32_t fill);
 // The sway of plane d (0..2) at index i (0..479): the integer part of
 // A x sin(pi x i / 240) with A = 8, 6, 4, exact at the half amplitudes.

@@ -1,8 +1,10 @@
 // Instructions of the weather, its clip bit mask, the effect animations and
-// the clickable-region tables. A weather kind or density outside its range, a
-// name that does not fit where it is kept, and a variable index outside the
-// variables are damaged scripts; a clip bit mask that does not load is a soft
-// error, an effect animation or region table that does not load a fatal one.
+// the clickable-region tables. A weather density outside its range (it picks
+// the spawn intervals and fill counts), a name that does not fit where it is
+// kept, and a variable index outside the variables are damaged scripts; any
+// weather kind is kept (one without particles draws nothing). A clip bit
+// mask that does not load is a soft error, an effect animation or region
+// table that does not load a fatal one.
 #include <cstdio>
 #include <cstring>
 
@@ -56,7 +58,6 @@ OpResult RunWeather(ScriptCtx& ctx) {
     int32_t density = ReadS8(r);
     uint8_t fill = ReadU8(r);
     SkipTrailingByte(r);
-    CheckRange(r, kind, 0, WEATHER_KIND_MAX);
     CheckRange(r, density, 0, 1);
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;

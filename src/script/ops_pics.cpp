@@ -1,8 +1,9 @@
 // Instructions for the pictures and effects on screen besides the layers:
 // the shake and the flash, the overlay picture, the small screen, the
-// sprite overlays and the face picture. Sprite numbers, picture names that
-// must fit their records and the small screen's scroll targets are checked:
-// one outside its range is a damaged script.
+// sprite overlays and the face picture. Sprite numbers and picture names
+// that must fit their records are checked: one outside its range is a
+// damaged script. A window or scroll target of the small screen outside its
+// picture is a notice that hides the small screen.
 #include <cstdio>
 
 #include "base/cfg.h"
@@ -190,24 +191,18 @@ void ReadPan(OperandReader& r, PanOperands* p) {
     SkipTrailingByte(r);
 }
 
-// The small screen's move and scroll: both start from now, end the frame and
-// hide the message window. A scroll's target must keep the window inside its
-// picture all the way (`mustFit`).
-OpResult RunSmallScreenPan(ScriptCtx& ctx, int mustFit,
-                           void (*start)(int32_t, int32_t, uint32_t, uint32_t)) {
-    OperandReader r = BeginOperands();
-    PanOperands p;
-    ReadPan(r, &p);
-    if (mustFit && !SmallScreenWindowFits(p.x, p.y)) {
-        r.damaged = 1;
-    }
-    if (!FinishOperands(r, ctx)) {
-        return OP_FAIL;
-    }
-    start(p.x, p.y, p.ms, PlatGetTime());
+// The small screen's move and scroll end the frame and hide the message
+// window.
+OpResult EndPanFrame(OperandReader& r, ScriptCtx& ctx) {
     OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
     HideMsgWnd();
     return result;
+}
+
+// The notice of a small-screen window that does not fit its picture.
+void ShowWindowOutsideNotice(ScriptCtx& ctx) {
+    ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
+                   kWindowOutsideText);
 }
 
 OpResult RunOverlayPicMove(ScriptCtx& ctx) {
@@ -261,18 +256,35 @@ OpResult RunSmallScreenWindow(ScriptCtx& ctx) {
         return OP_FAIL;
     }
     if (!SetSmallScreenWindow(x, y, width, height)) {
-        ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
-                       kWindowOutsideText);
+        ShowWindowOutsideNotice(ctx);
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
 OpResult RunSmallScreenMove(ScriptCtx& ctx) {
-    return RunSmallScreenPan(ctx, 0, StartSmallScreenMove);
+    OperandReader r = BeginOperands();
+    PanOperands p;
+    ReadPan(r, &p);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    StartSmallScreenMove(p.x, p.y, p.ms, PlatGetTime());
+    return EndPanFrame(r, ctx);
 }
 
+// A scroll whose window would leave the picture does not start: the same
+// notice as a window that does not fit, and the small screen is hidden.
 OpResult RunSmallScreenScroll(ScriptCtx& ctx) {
-    return RunSmallScreenPan(ctx, 1, StartSmallScreenScroll);
+    OperandReader r = BeginOperands();
+    PanOperands p;
+    ReadPan(r, &p);
+    if (!FinishOperands(r, ctx)) {
+        return OP_FAIL;
+    }
+    if (!StartSmallScreenScroll(p.x, p.y, p.ms, PlatGetTime())) {
+        ShowWindowOutsideNotice(ctx);
+    }
+    return EndPanFrame(r, ctx);
 }
 
 OpResult RunSpriteOverlay(ScriptCtx& ctx) {

@@ -149,24 +149,23 @@ void RebuildPage() {
     }
 }
 
+// Adds rows to the page's count. Past the page's last row nothing is drawn,
+// so the count stops at FULLTEXT_PAGE_LINES_MAX, where it means the same.
+void AddPageLines(int32_t rows) {
+    gFullText.pageLines = std::min(gFullText.pageLines + rows, FULLTEXT_PAGE_LINES_MAX);
+}
+
 // The shown message takes its place on the page, in the pass in which its
-// first character (or, for an empty text, its completion) shows: a message
-// whose rows would run past the page's last starts a new page, and the name
-// takes a row of its own.
+// first character (or, for an empty text, its completion) shows: the name
+// takes a row of its own. A message runs on below the rows already used;
+// rows past the page's last are not drawn, and only the script starts a new
+// page.
 void PlaceMsg() {
     gMsg.line = 0;
     gMsg.col = 0;
-    int32_t rows = (gMsg.hasName ? 1 : 0) + CountFullTextRows(gMsg.text, MsgTextLength());
-    if (gFullText.pageLines > 0 && gFullText.pageLines + rows > FULLTEXT_ROWS) {
-        gFullText.pageLines = 0;
-        gFullText.pageMsgs = 0;
-        DimFrameInto(SLOT_NVL_PAGE, FULLTEXT_DIM_ALPHA);
-        gMsg.redraw = 0;
-        ClearPageText();
-    }
     if (gMsg.hasName) {
         DrawNameRow(gMsg.name, MSG_TEXT_SIZE, gMsg.nameColour, gFullText.pageLines, 1);
-        gFullText.pageLines += 1;
+        AddPageLines(1);
     }
 }
 
@@ -201,22 +200,6 @@ void FreeFullTextAlpha() {
     free(gAlphaRaw);
     gAlphaRaw = nullptr;
     gFullTextAlpha = nullptr;
-}
-
-int32_t CountFullTextRows(const char* text, int32_t len) {
-    int32_t line = 0, col = 0, rows = 0, at = 0;
-    while (at < len && line < FULLTEXT_MSG_LINES) {
-        MsgSegment s = NextMsgSegment(text + at, len - at, col, FULLTEXT_LINE_BYTES);
-        if (s.segLen > 0)
-            rows = line + 1;
-        at += s.next;
-        col += s.segLen;
-        if (s.lineEnds) {
-            line += 1;
-            col = 0;
-        }
-    }
-    return rows;
 }
 
 void DrawFullText(int32_t frames) {
@@ -254,8 +237,9 @@ void DrawFullText(int32_t frames) {
         LayOutPageChunk(gMsg.text + prev, gMsg.shownBytes - prev, prev, codes, gFullText.pageLines,
                         &gMsg.line, &gMsg.col, 1);
         if (gMsg.complete) {
-            gFullText.pageMsgs += 1;
-            gFullText.pageLines += gMsg.line + 1;
+            // The backlog holds no more of the page's messages than this.
+            gFullText.pageMsgs = std::min(gFullText.pageMsgs + 1, BLOG_RECORD_COUNT);
+            AddPageLines(gMsg.line + 1);
         }
     }
 

@@ -3,8 +3,8 @@
 // In this mode the message window gives way to a page of 17 rows over the
 // 800 x 600 screen: the scene behind it is dimmed and successive messages are
 // written one below the other, each with its name in brackets on a row of its
-// own, until the script starts a new page (or a message would not fit the
-// rows left, which starts one too). The typewriter, its speeds, the line-break
+// own, until the script starts a new page; rows past the page's last are not
+// drawn. The typewriter, its speeds, the line-break
 // escape and the double-byte rules are the window's (text/msg.h); the text
 // layer is SLOT_NVL_TEXT with its coverage in gFullTextAlpha, the composed
 // page SLOT_NVL_PAGE. Main thread only.
@@ -24,7 +24,8 @@ constexpr int32_t FULLTEXT_LEFT = 36;
 constexpr int32_t FULLTEXT_TOP = 36;
 constexpr int32_t FULLTEXT_ROW_PITCH = 30;
 // The most rows a page counts: a message placed on the last row whose text
-// runs its three lines and a break further.
+// runs its three lines and a break further. Messages past the page's end
+// (nothing of them is drawn) leave the count there.
 constexpr int32_t FULLTEXT_PAGE_LINES_MAX = FULLTEXT_ROWS + FULLTEXT_MSG_LINES + 1;
 // The dimming of the scene behind the page: black over it at this alpha.
 constexpr uint32_t FULLTEXT_DIM_ALPHA = 85;
@@ -65,11 +66,6 @@ void RedrawFullTextPage();
 // over the whole frame image at trunc(85 f), f = step / 10 fading in, 1 -
 // step / 10 fading out; the fade ends past step 10. Always 1.
 int32_t FadeFullTextBg(int32_t frames);
-
-// The rows (from the message's first text row) that text of len bytes writes
-// on: the index + 1 of the last row that holds a character, at most 3; 0 for
-// a text that writes nothing.
-int32_t CountFullTextRows(const char* text, int32_t len);
 
 // The script switches full-text mode on (mode nonzero) or off: the page
 // starts empty. With fade the message window fades out for the switch (the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -270,7 +271,7 @@ TEST_F(SaveGameTest, DamagedFilesChangeNothing) {
         {"blog head", 359805 + 8, 0, 0}, // set below to 256
         {"region row", 481673 + 40, 18, 0},
         {"region variable index 3072", 481673 + 44 + 4 * 3 + 1, 0x0C, 0},
-        {"weather kind", 352533 + 4, 6, 0},
+        {"weather density", 352533 + 8, 2, 0},
         {"full text page lines below 0", 483205 + 8 + 3, 0x80, 0},
         {"full text page lines past the page", 483205 + 8, 22, 0},
         {"full text page messages past the backlog", 483205 + 12 + 1, 2, 0},
@@ -303,6 +304,26 @@ TEST_F(SaveGameTest, DamagedFilesChangeNothing) {
         EXPECT_EQ(gScreens.saveLock, 0) << d.what;
     }
     EXPECT_EQ(LoadGame(42, 0), 0); // missing
+}
+
+// The script keeps any weather kind, so a save holds any: each loads as it
+// stands (a kind without particles draws nothing).
+TEST_F(SaveGameTest, SavesOfAnyWeatherKindLoad) {
+    for (int32_t kind : {6, -1, 127, -128, INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(kind);
+        ClearState();
+        FillState();
+        gWeather.active = 1;
+        gWeather.kind = kind;
+        gWeather.density = 1;
+        ASSERT_EQ(SaveGame(QUICK_SAVE_SLOT, 0), 1);
+        ClearState();
+        EXPECT_EQ(LoadGame(QUICK_SAVE_SLOT, 0), 1);
+        EXPECT_EQ(gWeather.active, 1u);
+        EXPECT_EQ(gWeather.kind, kind);
+        EXPECT_EQ(gWeather.density, 1);
+        EXPECT_EQ(gScript.pc, 17u);
+    }
 }
 
 // Damaged saves, made from a good one with and without the effect record:

@@ -111,6 +111,110 @@ TEST_F(ScreenTest, HandlersDriveTheBacklog) {
     }
 }
 
+// One frame: key bit k newly pressed (-1: none) and the mouse snapshot's
+// wheel motion; the mouse handler sees the frame only in a mouse frame.
+void Frame(int k, int32_t wheel, bool mouse) {
+    gMouseInput = {};
+    gMouseInput.wheel = wheel;
+    InputSnapshot keys{}, pad{};
+    if (k >= 0) {
+        keys = {1u << k, 1u << k, 0};
+    }
+    OnKeyInput(WND_MAIN, gNow += 15, &keys, &pad);
+    if (mouse) {
+        OnMouseMove(5, 5, wheel);
+    }
+    gMouseInput = {};
+}
+
+// HOME, END and the voice-line key that change nothing are no action: a
+// hovered button is cleared in the same frame, as by any other key.
+TEST_F(ScreenTest, BacklogKeysThatChangeNothingClearAHoveredButton) {
+    PutMessages(1, 48); // 50 lines, the voiced one last
+    TryOpenBlog();
+    ASSERT_EQ(gBlog.screenOpen, 1);
+    gTrans.active = 0;
+    struct Case {
+        const char* what;
+        int32_t top, hover;
+        int key;
+        int32_t topAfter, hoverAfter;
+    } cases[] = {
+        {"home at the top", 0, BLOG_ITEM_CLOSE, KEY_HOME, 0, 0},
+        {"home below it", 10, BLOG_ITEM_CLOSE, KEY_HOME, 0, BLOG_ITEM_CLOSE},
+        {"end on the last page", 31, BLOG_ITEM_PAGE_UP, KEY_END, 31, 0},
+        {"end above it", 10, BLOG_ITEM_PAGE_UP, KEY_END, 31, BLOG_ITEM_PAGE_UP},
+        {"tab with no voiced row shown", 0, BLOG_ITEM_LINE_DOWN, KEY_TAB, 0, 0},
+        {"keypad 7 with no voiced row shown", 5, BLOG_ITEM_PAGE_DOWN, KEY_NUMPAD7, 5, 0},
+        {"tab with the voiced row shown", 31, BLOG_ITEM_LINE_DOWN, KEY_TAB, 31,
+         BLOG_ITEM_FIRST_LINE + 18},
+        {"a key the screen does not use", 10, BLOG_ITEM_LINE_UP, KEY_F1, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gBlogView.topLine = c.top;
+        gBlogView.hover = c.hover;
+        Frame(c.key, 0, false);
+        EXPECT_EQ(gBlogView.topLine, c.topAfter);
+        EXPECT_EQ(GetBlogViewHover(), c.hoverAfter);
+        EXPECT_EQ(gBlog.screenOpen, 1);
+        Frame(-1, 0, false);
+    }
+}
+
+// The wheel run ends with any frame without wheel motion while the backlog
+// is open, also one the mouse handler does not see (keys mode, or the
+// pointer off the game screen); frames while it is closed do not end it.
+TEST_F(ScreenTest, TheBacklogWheelRunEndsWithAnyFrameWithoutWheel) {
+    PutMessages(1, 48);
+    TryOpenBlog();
+    ASSERT_EQ(gBlog.screenOpen, 1);
+    gTrans.active = 0;
+    ASSERT_EQ(gBlogView.topLine, 31);
+    Frame(-1, 0, false); // whatever run an earlier test left ends here
+    struct Step {
+        const char* what;
+        int32_t wheel;
+        bool mouse;
+        int32_t top;
+    } steps[] = {
+        {"a step up starts the run: one line", 1, true, 30},
+        {"the next one moves two", 1, true, 28},
+        {"a frame the mouse handler does not see, without wheel", 0, false, 28},
+        {"a new run: one line", 1, true, 27},
+        {"then two", 1, true, 25},
+        {"wheel motion the mouse handler does not see", 1, false, 25},
+        {"the run goes on: two", 1, true, 23},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        Frame(-1, s.wheel, s.mouse);
+        EXPECT_EQ(gBlogView.topLine, s.top);
+    }
+    // Down to the last page and past it, which closes the screen; frames
+    // without wheel on the game screen then leave the run going when the
+    // screen opens again.
+    for (int32_t top : {25, 27, 29, 31}) {
+        Frame(-1, -1, true);
+        EXPECT_EQ(gBlogView.topLine, top);
+    }
+    Frame(-1, -1, true);
+    ASSERT_EQ(gBlog.screenOpen, 0);
+    gTrans.active = 0;
+    for (int i = 0; i < 3; i++) {
+        Frame(-1, 0, true);
+    }
+    TryOpenBlog();
+    ASSERT_EQ(gBlog.screenOpen, 1);
+    ASSERT_EQ(gBlogView.topLine, 31);
+    gTrans.active = 0;
+    Frame(-1, 1, true);
+    EXPECT_EQ(gBlogView.topLine, 29);
+    Frame(-1, 0, true);
+    Frame(-1, 1, true);
+    EXPECT_EQ(gBlogView.topLine, 28);
+}
+
 TEST_F(ScreenTest, HandlersDriveTheSettings) {
     gSettings.MsgSpeed = 0;
     ASSERT_EQ(OpenCfgScreen(1), 1);

@@ -3,9 +3,11 @@
 // cells (checked against FreeType's own rendering, text_check.h) over the
 // scene dimmed by the page's rule, computed here from the kit's picture; a
 // quick save and a quick load bring back the same page, rebuilt in one go
-// from the backlog where the first was revealed by the typewriter. The
-// demo's chapter in full-text mode (demo/scripts/FULL.tsa) plays its two
-// pages over the same scene and returns with the scene as it found it.
+// from the backlog where the first was revealed by the typewriter. Messages
+// that run past the page's last row are not drawn there, and the page keeps
+// its text (only the script starts a new one). The demo's chapter in
+// full-text mode (demo/scripts/FULL.tsa) plays its two pages over the same
+// scene and returns with the scene as it found it.
 #include <gtest/gtest.h>
 
 #include "game_run.h"
@@ -185,6 +187,99 @@ TEST_F(FullTextRunTest, PageOverTheDimmedSceneComesBackAfterQuickLoad) {
             size_t k = (size_t(y) * 800 + x) * 3;
             differ += memcmp(&before.rgb[k], &after.rgb[k], 3) != 0;
         }
+    EXPECT_EQ(differ, 0);
+}
+
+// A page that runs past its last row: five messages of three rows fill rows
+// 0..14; the sixth, named, puts its name on row 15 and its first line on row
+// 16, and its other lines (rows 17 and 18) are not drawn; the seventh lies
+// below the page and is not drawn at all. The page keeps its earlier text
+// throughout: no new page starts but by the script.
+TEST_F(FullTextRunTest, TextPastTheLastRowIsNotDrawnAndNoPageStartsByItself) {
+    std::string script = "start:\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG02\"\n"
+                         "    OP_TRANS 0, 0\n"
+                         "    OP_FULL_TEXT 1\n";
+    const char* digits[] = {"一", "二", "三", "四", "五"};
+    for (int m = 0; m < 5; ++m) {
+        std::string d = digits[m];
+        script += "    OP_TEXT " + std::to_string(m + 1) + ", 0, \"" + d + "の一\\\\n" + d +
+                  "の二\\\\n" + d + "の三\"\n";
+    }
+    script += "    OP_NAMED_TEXT 6, 3, 0, \"ミナ\", \"六の一\\\\n六の二\\\\n六の三\"\n"
+              "    OP_TEXT 7, 0, \"七の一\"\n"
+              "idle:\n"
+              "    OP_WAIT 10000\n"
+              "    OP_JUMP idle\n";
+    WriteGame({{"START", script}});
+    // The message window (and so its buttons) right of x 184: the strip left
+    // of it holds nothing but the page.
+    kit::RegSection section;
+    ASSERT_EQ(kit::SetSettingNumbers(section, "MsgPos", {184, 418}), 1);
+    ASSERT_EQ(kit::SetSettingNumbers(section, "MsgSpeed", {3}), 1); // at once
+    ASSERT_EQ(kit::SetSettingNumbers(section, "SystemDraw", {1}), 1);
+    WriteStore(section);
+    std::string in;
+    for (uint32_t t = 1500; t <= 2400; t += 300)
+        in += Key(t, "return"); // messages 1..4 dismissed: the fifth shows
+    in += "2900 dump five.png\n" + Key(3000, "return") + "3300 dump six.png\n" +
+          Key(3400, "return") + "3700 dump seven.png\n3900 end\n";
+    ASSERT_EQ(Run(in), 0) << err_;
+    ASSERT_TRUE(InputIsBuilt()) << err_;
+    EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
+    kit::RgbImage five = Dump("five.png"), six = Dump("six.png"), seven = Dump("seven.png");
+    ASSERT_EQ(five.width, 800u);
+    ASSERT_EQ(six.width, 800u);
+    ASSERT_EQ(seven.width, 800u);
+    kit::RgbImage dimmed = DimmedNight();
+    constexpr int32_t kStrip = 180;
+    // The click-wait icon after each message's last counted row (20 x 20).
+    struct Icon {
+        int32_t x, y;
+    };
+    const Icon iconFive = {kLeft + 2 + kCellW * 6, 6 + kPitch * 15};
+    const Icon iconSix = {kLeft + 2, 6 + kPitch * 18};
+    const Icon iconSeven = {kLeft + 2, 6 + kPitch * 19};
+    auto onIcon = [](const Icon& i, int32_t x, int32_t y) {
+        return x >= i.x && x < i.x + 20 && y >= i.y && y < i.y + 20;
+    };
+    auto same = [](const kit::RgbImage& a, const kit::RgbImage& b, int32_t x, int32_t y) {
+        size_t k = (size_t(y) * 800 + x) * 3;
+        return memcmp(&a.rgb[k], &b.rgb[k], 3) == 0;
+    };
+    // Pixels of the strip in rows [from, to) that differ from the dimmed
+    // scene.
+    auto ink = [&](const kit::RgbImage& img, int32_t from, int32_t to) {
+        int32_t n = 0;
+        for (int32_t y = kTop + kPitch * from; y < kTop + kPitch * to - 4; ++y)
+            for (int32_t x = kLeft; x < kStrip; ++x)
+                n += !same(img, dimmed, x, y);
+        return n;
+    };
+    for (int32_t row = 0; row < 15; ++row)
+        EXPECT_GT(ink(five, row, row + 1), 20) << "row " << row;
+    // The sixth message: the earlier rows stay as they were, its name and
+    // first line show on rows 15 and 16, and below row 16 lies the dimmed
+    // scene only (the icon after the last counted row aside).
+    int32_t changed = 0, below = 0;
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < kStrip; ++x) {
+            if (onIcon(iconFive, x, y) || onIcon(iconSix, x, y) || onIcon(iconSeven, x, y))
+                continue;
+            if (y < kTop + kPitch * 15 - 4)
+                changed += !same(six, five, x, y);
+            else if (y >= kTop + kPitch * 17 - 4)
+                below += !same(six, dimmed, x, y) + !same(seven, dimmed, x, y);
+        }
+    EXPECT_EQ(changed, 0) << "the page's earlier text changed";
+    EXPECT_EQ(below, 0) << "text below the page's last row";
+    EXPECT_GT(ink(six, 15, 16), 20) << "the name";
+    EXPECT_GT(ink(six, 16, 17), 20) << "the first line";
+    // The seventh message draws nothing: the page stands as it was.
+    int32_t differ = 0;
+    for (int32_t y = 0; y < kTop + kPitch * 17 - 4; ++y)
+        for (int32_t x = 0; x < kStrip; ++x)
+            differ += !onIcon(iconSix, x, y) && !same(seven, six, x, y);
     EXPECT_EQ(differ, 0);
 }
 

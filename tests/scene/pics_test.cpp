@@ -269,7 +269,13 @@ TEST_F(PicsTest, HudGaugesBannerAndTvFrame) {
         {"gauges empty", {3, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0}, 0, {0, 0}},
         {"gauges half", {3, 1, 2, 2, 2, 3, 2, 0, 1, 0, 1, 0, 0}, 0, {2, 2}},
         {"gauges full", {8, 1, 4, 4, 2, 3, 3, 1, 0, 1, 2, 0, 0}, 0, {4, 4}},
-        {"gauges past the ends", {1, 0, 7, -3, 3, 4, 0, 0, 0, 0, 0, 0, 0}, 0, {4, 0}},
+        // Only the upper limit is written back; a negative gauge draws as
+        // empty and keeps its value.
+        {"gauges past the ends", {1, 0, 7, -3, 3, 4, 0, 0, 0, 0, 0, 0, 0}, 0, {4, -3}},
+        {"gauges at the type's ends",
+         {2, 0, INT16_MIN, INT16_MAX, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         0,
+         {INT16_MIN, 4}},
         {"no HUD, the banner", {0, 1, 2, 2, 1, 1, 1, 1, 1, 1, 1, 0, 0}, 0, {2, 2}},
         {"mode 9, the banner", {9, 1, 2, 2, 1, 1, 1, 1, 1, 1, 2, 0, 0}, 0, {2, 2}},
         {"frame with its bottom bar", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, {0, 0}},
@@ -324,6 +330,28 @@ TEST_F(PicsTest, TheOverlayGlidesAndAFailedLoadHidesIt) {
         EXPECT_TRUE(SameImage(ModelOverlay(frame_, s.x, s.y), ReadRef(SLOT_FRAME)));
     }
     EXPECT_EQ(gOverlayPic.moving, 0u);
+    // The place between is from + trunc(distance x t / duration), the
+    // product taken before the division, toward zero either way.
+    struct Between {
+        int dx, dy;
+        uint32_t ms, t;
+        int x, y;
+    } between[] = {
+        {200, -200, 1000, 285, 157, -7},
+        {200, -200, 1000, 145, 129, 21},
+        {300, -300, 700, 287, 223, -73},
+        {-7, 7, 3, 1, 98, 52},
+    };
+    for (const Between& b : between) {
+        SCOPED_TRACE(b.t);
+        gOverlayPic.x = 100;
+        gOverlayPic.y = 50;
+        StartOverlayGlide(100 + b.dx, 50 + b.dy, b.ms, 8000);
+        DrawOverlayPic(8000 + b.t);
+        EXPECT_EQ(gOverlayPic.x, b.x);
+        EXPECT_EQ(gOverlayPic.y, b.y);
+        EXPECT_EQ(gOverlayPic.moving, 1u);
+    }
     // A glide of no duration jumps at the next draw.
     StartOverlayGlide(700, 560, 0, 9000);
     ResetFrame();

@@ -272,7 +272,7 @@ TEST_F(WeatherTest, HiddenOffOrUnknownKindsDrawNothing) {
     EXPECT_EQ(memcmp(&before, &gWeather, sizeof before), 0);
     SetSceneHooks(hooks);
     EXPECT_TRUE(SameImage(background_, ReadRef(SLOT_FRAME)));
-    // A kind the engine does not know (from a damaged record) draws nothing.
+    // A kind without particles (the script may give any) draws nothing.
     gWeather.kind = 9;
     EXPECT_EQ(UpdateWeather(1), 1);
     EXPECT_TRUE(SameImage(background_, ReadRef(SLOT_FRAME)));

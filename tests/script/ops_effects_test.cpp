@@ -79,8 +79,6 @@ TEST_F(EffectOpsTest, MalformedOperandsAreDamagedScripts) {
         {"OP_REGION_FREE cut", {0x52, 0}},
     };
     const char* sources[] = {
-        "OP_WEATHER 6, 0, 0",
-        "OP_WEATHER -1, 0, 0",
         "OP_WEATHER 1, 2, 0",
         "OP_WEATHER 2, -1, 1",
         "OP_LOAD_FIL \"ABCDEFGHIJKL\"",
@@ -160,6 +158,48 @@ TEST_F(EffectOpsTest, WeatherKeepsTheFlakesAmongLargeSnowAndPreFillsByDensity) {
     EXPECT_EQ(gWeather.active, 0u);
     EXPECT_EQ(gWeather.kind, 0);
     EXPECT_EQ(gScript.pc, gScript.size);
+}
+
+// A kind without particles of its own is kept as the script gives it: the
+// weather runs (and draws nothing), a real change clears the particles, and
+// a fill asked for spreads none and draws no random numbers.
+TEST_F(EffectOpsTest, WeatherOfAKindWithoutParticlesIsKeptAndFillsNothing) {
+    struct Case {
+        int kind, density, fill;
+        uint32_t active;
+    } cases[] = {
+        {6, 0, 1, 1}, {-1, 1, 0, 1}, {127, 0, 1, 1}, {-128, 1, 1, 1}, {0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ResetShellState();
+        gWeather = {};
+        SeedRandom(11);
+        // Large snow spread over the screen first, then the kind in question.
+        Load("OP_WEATHER 3, 0, 1\nOP_WEATHER " + std::to_string(c.kind) + ", " +
+             std::to_string(c.density) + ", " + std::to_string(c.fill) +
+             "\nOP_VAR 1, 1, 0, 5\nOP_NEXT_FRAME\n");
+        EXPECT_EQ(RunFrame(), "");
+        EXPECT_EQ(gScriptVars.v[1], 5); // the script went on
+        EXPECT_EQ(gWeather.active, c.active);
+        EXPECT_EQ(gWeather.kind, c.kind);
+        EXPECT_EQ(gWeather.density, c.density);
+        int alive = 0;
+        for (const auto& plane : gWeather.particles) {
+            for (const WeatherParticle& p : plane) {
+                alive += p.alive != 0;
+            }
+        }
+        EXPECT_EQ(alive, 0);
+        // The large snow's fill drew 4 numbers for each of its 53 particles,
+        // the second instruction none.
+        auto got = NextRandom();
+        SeedRandom(11);
+        for (int i = 0; i < 4 * (25 + 16 + 12); i++) {
+            NextRandom();
+        }
+        EXPECT_EQ(got, NextRandom());
+    }
 }
 
 TEST_F(EffectOpsTest, AMissingClipMaskIsASoftErrorAndTheFreeClearsIt) {

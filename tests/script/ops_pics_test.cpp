@@ -65,8 +65,6 @@ TEST_F(PicsOpsTest, MalformedOperandsAreDamagedScripts) {
         "OP_SMALL_SCREEN_WINDOW 0, 0, 10, 10\n.cut 9",
         "OP_SMALL_SCREEN_MOVE 1, 1, 100\n.cut 9",
         "OP_SMALL_SCREEN_SCROLL 0, 0, 100\n.cut 9",
-        "OP_SMALL_SCREEN_SCROLL 1, 0, 100",  // the window would leave its picture
-        "OP_SMALL_SCREEN_SCROLL -1, 0, 100", // left of it
         "OP_SPRITE_OVERLAY 3, 0, 0, \"BADGE\"",
         "OP_SPRITE_OVERLAY -1, 0, 0, \"BADGE\"",
         "OP_SPRITE_OVERLAY 0, 0, 0, \"BADGE\"\n.cut 8",
@@ -223,6 +221,76 @@ TEST_F(PicsOpsTest, SmallScreenWindowMoveAndScroll) {
     EXPECT_EQ(DrainMessages(), 0);
     EXPECT_EQ(ss.shown, 0u);
     EXPECT_EQ(ss.src.left, 100);
+}
+
+// A scroll target that would take the window out of its picture is the
+// window's notice: the small screen is hidden, no scroll starts and the game
+// goes on. A scroll with no picture loaded is over at once.
+TEST_F(PicsOpsTest, ScrollsOutsideThePictureAreANoticeAndWithoutOneEndAtOnce) {
+    struct Case {
+        const char* what;
+        bool loaded;
+        int x, y;
+        uint32_t ms;
+        bool notice;
+        uint32_t shown, scrolling;
+    } cases[] = {
+        {"inside, to the far corner", true, 200, 150, 1000, false, 1, 1},
+        {"one pixel past the right", true, 201, 0, 1000, true, 0, 0},
+        {"one pixel past the bottom", true, 0, 151, 1000, true, 0, 0},
+        {"left of the picture", true, -1, 0, 1000, true, 0, 0},
+        {"above it", true, 0, -1, 1000, true, 0, 0},
+        {"far outside", true, 32767, -32768, 1, true, 0, 0},
+        {"outside without a duration: nothing runs", true, 201, 0, 0, false, 1, 0},
+        {"no picture", false, 10, 0, 1000, false, 0, 0},
+        {"no picture, at its origin", false, 0, 0, 1000, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetShellState();
+        ReleaseSceneState();
+        InitSceneState();
+        ASSERT_EQ(CreateSceneSlots(), 1);
+        gScriptVars.v[1] = 0;
+        gMsgWnd.visible = 1;
+        std::string setUp = c.loaded ? "OP_SMALL_SCREEN 50, 60, 0, 0, \"SMALL1\"\n"
+                                       "OP_SMALL_SCREEN_WINDOW 100, 50, 200, 150\n"
+                                     : "";
+        Load(setUp + "OP_SMALL_SCREEN_SCROLL " + std::to_string(c.x) + ", " + std::to_string(c.y) +
+             ", " + std::to_string(c.ms) + "\nOP_VAR 1, 1, 0, 5\nOP_NEXT_FRAME\n");
+        int result = 0;
+        std::string boxes = RunFrame(&result);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(boxes.find(kDamaged), std::string::npos) << boxes;
+        EXPECT_EQ(boxes.find(kScriptErrorCaption + std::string("[START]")) != std::string::npos,
+                  c.notice)
+            << boxes;
+        EXPECT_EQ(DrainMessages(), 0);
+        const SmallScreenState& ss = gSmallScreen;
+        EXPECT_EQ(ss.shown, c.shown);
+        EXPECT_EQ(ss.scrolling, c.scrolling);
+        EXPECT_EQ(ScriptBusy(), int(c.scrolling));
+        // The frame ends and the message window goes either way.
+        EXPECT_EQ(gScriptVars.v[1], 0);
+        EXPECT_EQ(gMsgWnd.visible, 0);
+        // The window stays inside the picture, where it was unless a scroll
+        // runs, also once the pan is driven to its end.
+        if (!c.scrolling) {
+            EXPECT_EQ(ss.src.left, c.loaded ? 100 : 0);
+            EXPECT_EQ(ss.src.top, c.loaded ? 50 : 0);
+        }
+        gSmallScreen.shown = 1;
+        gSmallScreen.scrollStart -= 2000;
+        UpdateViewPan();
+        EXPECT_GE(ss.src.left, 0);
+        EXPECT_GE(ss.src.top, 0);
+        EXPECT_LE(ss.src.right, ss.picture.right);
+        EXPECT_LE(ss.src.bottom, ss.picture.bottom);
+        // The script goes on in the next frame.
+        gSmallScreen.scrolling = 0;
+        EXPECT_EQ(RunFrame(), "");
+        EXPECT_EQ(gScriptVars.v[1], 5);
+    }
 }
 
 TEST_F(PicsOpsTest, FailedPicturesOfTheSmallScreenSpritesAndFaceAreFatal) {

@@ -1,5 +1,6 @@
 // Full-text mode with a fake glyph source: which page rows and byte columns
-// messages take (and when a message goes to a new page), the page rebuilt
+// messages take (and that rows past the page's last are not drawn, with no
+// new page but the script's), the page rebuilt
 // from the backlog against the reveal at random frame counts, the dimmed
 // scene behind the page, the dimming fade, and the passes that show nothing.
 #include "base/consts.h"
@@ -104,8 +105,10 @@ struct FullText : ::testing::Test {
     }
 };
 
-// Message lengths against the rows and byte columns they take, the rows the
-// page counts for them, and when they go to a new page.
+// Message lengths against the rows and byte columns they take and the rows
+// the page counts for them. A message that needs rows past the page's last
+// runs on below the page's earlier text: what lies past the last row is not
+// drawn, and no new page starts by itself.
 TEST_F(FullText, LayoutTable) {
     const std::string dbcs = "\x82\xA0";
     struct Case {
@@ -115,12 +118,12 @@ TEST_F(FullText, LayoutTable) {
         std::vector<int> rows;  // rows with ink, top to bottom
         std::vector<int> cells; // ink cells on each of them
         int pageLinesAfter, line, col;
-        int newPage;
+        int pageMsgs = -1; // the page's messages before, when not 0 or 1
     } cases[] = {
-        {"one line", 0, "", "Hello", {0}, {5}, 1, 0, 5, 0},
-        {"named, name in brackets", 0, "Mi", "abc", {0, 1}, {6, 3}, 2, 0, 3, 0},
-        {"three lines", 0, "", std::string(100, 'a'), {0, 1, 2}, {48, 48, 4}, 3, 2, 4, 0},
-        {"exactly 48 bytes", 0, "", std::string(48, 'a'), {0}, {48}, 1, 0, 48, 0},
+        {"one line", 0, "", "Hello", {0}, {5}, 1, 0, 5},
+        {"named, name in brackets", 0, "Mi", "abc", {0, 1}, {6, 3}, 2, 0, 3},
+        {"three lines", 0, "", std::string(100, 'a'), {0, 1, 2}, {48, 48, 4}, 3, 2, 4},
+        {"exactly 48 bytes", 0, "", std::string(48, 'a'), {0}, {48}, 1, 0, 48},
         {"48 bytes then a break: one break",
          0,
          "",
@@ -129,8 +132,7 @@ TEST_F(FullText, LayoutTable) {
          {48, 1},
          2,
          1,
-         1,
-         0},
+         1},
         {"double-byte character at column 47 moves down",
          0,
          "",
@@ -139,10 +141,9 @@ TEST_F(FullText, LayoutTable) {
          {47, 3},
          2,
          1,
-         3,
-         0},
-        {"breaks, one empty row", 0, "", "a\\n\\nb", {0, 2}, {1, 1}, 3, 2, 1, 0},
-        {"a break at the end leaves an empty row", 0, "", "ab\\n", {0}, {2}, 2, 1, 0, 0},
+         3},
+        {"breaks, one empty row", 0, "", "a\\n\\nb", {0, 2}, {1, 1}, 3, 2, 1},
+        {"a break at the end leaves an empty row", 0, "", "ab\\n", {0}, {2}, 2, 1, 0},
         {"past three lines is not drawn",
          0,
          "",
@@ -151,10 +152,9 @@ TEST_F(FullText, LayoutTable) {
          {48, 48, 48},
          4,
          3,
-         0,
          0},
-        {"named message that just fits", 15, "N", "x", {15, 16}, {5, 1}, 17, 0, 1, 0},
-        {"named message one row short: new page", 16, "N", "x", {0, 1}, {5, 1}, 2, 0, 1, 1},
+        {"named message that just fits", 15, "N", "x", {15, 16}, {5, 1}, 17, 0, 1},
+        {"named message one row short: its text is not drawn", 16, "N", "x", {16}, {5}, 18, 0, 0},
         {"three lines that just fit",
          14,
          "",
@@ -163,26 +163,45 @@ TEST_F(FullText, LayoutTable) {
          {48, 48, 4},
          17,
          2,
-         4,
-         0},
-        {"three lines one row short: new page",
+         4},
+        {"three lines one row short: the third is not drawn",
          15,
          "",
          std::string(100, 'a'),
-         {0, 1, 2},
-         {48, 48, 4},
-         3,
+         {15, 16},
+         {48, 48},
+         18,
          2,
-         4,
-         1},
-        {"an empty row does not need room", 16, "", "ab\\n", {16}, {2}, 18, 1, 0, 0},
-        {"a name after an over-long message: new page", 18, "N", "x", {0, 1}, {5, 1}, 2, 0, 1, 1},
+         0},
+        {"an empty row does not need room", 16, "", "ab\\n", {16}, {2}, 18, 1, 0},
+        {"a message below the page's last row", 17, "", "x", {}, {}, 18, 0, 0},
+        {"a name after an over-long message", 18, "N", "x", {}, {}, 20, 0, 0},
+        {"the count stops where nothing is drawn",
+         FULLTEXT_PAGE_LINES_MAX,
+         "N",
+         std::string(100, 'a'),
+         {},
+         {},
+         FULLTEXT_PAGE_LINES_MAX,
+         0,
+         0},
+        {"as does the count of messages",
+         20,
+         "",
+         "x",
+         {},
+         {},
+         FULLTEXT_PAGE_LINES_MAX,
+         0,
+         0,
+         BLOG_RECORD_COUNT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gMsg = {};
         gFullText.pageLines = c.pageLines;
-        gFullText.pageMsgs = c.pageLines > 0 ? 1 : 0;
+        int32_t msgsBefore = c.pageMsgs >= 0 ? c.pageMsgs : c.pageLines > 0 ? 1 : 0;
+        gFullText.pageMsgs = msgsBefore;
         memset(gFullTextAlpha, 0, SCREEN_WIDTH * SCREEN_HEIGHT);
         // The earlier message's mark in the page's top-left cell.
         if (c.pageLines > 0)
@@ -191,7 +210,7 @@ TEST_F(FullText, LayoutTable) {
         DrawFullText(1);
         ASSERT_EQ(gMsg.complete, 1);
         std::vector<int> rows = InkRows();
-        if (c.pageLines > 0 && !c.newPage) {
+        if (c.pageLines > 0) {
             ASSERT_FALSE(rows.empty());
             EXPECT_EQ(rows.front(), 0) << "the page's earlier text is kept";
             rows.erase(rows.begin());
@@ -200,7 +219,7 @@ TEST_F(FullText, LayoutTable) {
         for (size_t i = 0; i < c.rows.size() && i < c.cells.size(); ++i)
             EXPECT_EQ(InkCells(c.rows[i]), c.cells[i]) << "row " << c.rows[i];
         EXPECT_EQ(gFullText.pageLines, c.pageLinesAfter);
-        EXPECT_EQ(gFullText.pageMsgs, c.newPage || c.pageLines == 0 ? 1 : 2);
+        EXPECT_EQ(gFullText.pageMsgs, std::min(msgsBefore + 1, BLOG_RECORD_COUNT));
         EXPECT_EQ(gMsg.line, c.line);
         EXPECT_EQ(gMsg.col, c.col);
         // Nothing ever lies below the page's last row.
@@ -210,28 +229,11 @@ TEST_F(FullText, LayoutTable) {
     }
 }
 
-TEST_F(FullText, CountRowsTable) {
-    struct Case {
-        std::string text;
-        int rows;
-    } cases[] = {
-        {"", 0},
-        {"a", 1},
-        {std::string(48, 'a'), 1},
-        {std::string(49, 'a'), 2},
-        {std::string(200, 'a'), 3},
-        {"a\\n", 1},
-        {"\\n\\na", 3},
-        {"\\n\\n\\na", 0}, // the text's only character lies on a fourth line
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CountFullTextRows(c.text.c_str(), int32_t(c.text.size())), c.rows) << c.text;
-}
-
 // The page as revealed, at random frame counts per pass, equals the page
 // rebuilt in one go from the backlog, in the middle of a message and after
 // each: names, colour codes, breaks, double-byte characters, a choice record
-// between two messages, and a new page both by the script and by room.
+// between two messages, a new page by the script, and messages run past the
+// page's last row.
 TEST_F(FullText, RevealAtRandomFrameCountsEqualsOneShotRedraw) {
     std::mt19937 rng(4242);
     std::vector<std::pair<std::string, std::string>> msgs = {
