@@ -26,8 +26,7 @@ bool IsOption(const char* arg) {
 
 // The command that writes a store at path for a game in the folder GAME.
 std::string StoreCommand(const std::string& path) {
-    return "tessivon-kit reg '" + path +
-           "' --install-type 2 --install-dir GAME --install-src GAME";
+    return "tessivon-kit reg '" + path + "' --install-type 2 --install-dir GAME --install-src GAME";
 }
 
 } // namespace
@@ -85,8 +84,8 @@ void PrintUsage(FILE* out) {
             "\n"
             "Exit status: what the game gives when it ends in order; %d when it cannot\n"
             "start (the reason on standard error); %d for an unknown argument.\n",
-            store.c_str(), CFG_MAKER, CFG_PRODUCT, StoreCommand(store).c_str(),
-            EXIT_START_FAILED, EXIT_USAGE);
+            store.c_str(), CFG_MAKER, CFG_PRODUCT, StoreCommand(store).c_str(), EXIT_START_FAILED,
+            EXIT_USAGE);
 }
 
 void PrintUnknownArgument(FILE* out, const char* arg) {
