@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -44,8 +45,10 @@ constexpr const char* kAlsaLibrary = "libasound.so.2";
 constexpr const char* kAlsaSetErrorHandler = "snd_lib_error_set_handler";
 constexpr size_t kAlsaLineSize = 512;
 
-// The lines held back, in the library's own form; written only by the thread
-// that opens the device, while AlsaQuiet is in place.
+// The lines held back, in the library's own form, while AlsaQuiet is in
+// place. Mostly the opening thread writes them, but a device that opened has
+// its own thread in the library already, so they are guarded.
+std::mutex gAlsaLinesLock;
 std::string gAlsaLines;
 
 void HoldAlsaLine(const char* file, int line, const char* function, int err, const char* fmt, ...) {
@@ -57,13 +60,13 @@ void HoldAlsaLine(const char* file, int line, const char* function, int err, con
     char head[kAlsaLineSize];
     snprintf(head, sizeof head, "ALSA lib %s:%i:(%s) ", file ? file : "?", line,
              function ? function : "?");
-    gAlsaLines += head;
-    gAlsaLines += text;
+    std::string held = std::string(head) + text;
     if (err != 0) {
-        gAlsaLines += ": ";
-        gAlsaLines += strerror(err < 0 ? -err : err);
+        held += ": ";
+        held += strerror(err < 0 ? -err : err);
     }
-    gAlsaLines += '\n';
+    std::lock_guard<std::mutex> hold(gAlsaLinesLock);
+    gAlsaLines += held + '\n';
 }
 
 // Holds the ALSA library's error lines back while it lives (nothing happens
@@ -72,7 +75,10 @@ void HoldAlsaLine(const char* file, int line, const char* function, int err, con
 class AlsaQuiet {
   public:
     AlsaQuiet() {
-        gAlsaLines.clear();
+        {
+            std::lock_guard<std::mutex> hold(gAlsaLinesLock);
+            gAlsaLines.clear();
+        }
         library_ = dlopen(kAlsaLibrary, RTLD_NOW | RTLD_LOCAL);
         if (library_ != nullptr)
             set_ = reinterpret_cast<AlsaSetErrorHandler>(dlsym(library_, kAlsaSetErrorHandler));
@@ -84,6 +90,7 @@ class AlsaQuiet {
             set_(nullptr);
         if (library_ != nullptr)
             dlclose(library_);
+        std::lock_guard<std::mutex> hold(gAlsaLinesLock);
         if (!discarded_)
             fputs(gAlsaLines.c_str(), stderr);
         gAlsaLines.clear();
