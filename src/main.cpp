@@ -1,12 +1,26 @@
-// The program's entry: brings up the platform layer and runs the game.
+// The program's entry: checks the arguments, brings up the platform layer and
+// runs the game.
+#include <cstdio>
 #include <string>
 
 #include "platform/plat.h"
 #include "platform/plat_window.h"
 #include "shell/shell.h"
+#include "shell/usage.h"
 
 int main(int argc, char** argv) {
     PlatTraceStartPhase("main");
+    int unknown = 0;
+    switch (CheckArguments(argc - 1, argv + 1, &unknown)) {
+    case ARGS_HELP:
+        PrintUsage(stdout);
+        return 0;
+    case ARGS_UNKNOWN:
+        PrintUnknownArgument(stderr, argv[1 + unknown]);
+        return EXIT_USAGE;
+    case ARGS_RUN:
+        break;
+    }
     std::string cmdLine;
     for (int i = 1; i < argc; i++) {
         if (i > 1) {
@@ -15,7 +29,8 @@ int main(int argc, char** argv) {
         cmdLine += argv[i];
     }
     if (!PlatInit()) {
-        return 1;
+        fprintf(stderr, "tessivon: cannot start the game: the platform layer did not start\n");
+        return EXIT_START_FAILED;
     }
     int code = WinMain(cmdLine.c_str(), 1);
     PlatShutdown();

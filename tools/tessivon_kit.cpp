@@ -37,7 +37,8 @@ const char* const kUsage =
     "                           [--install-src DIR] [--set Name=VALUE]...\n"
     "      write a settings file; VALUE is a number, \"x,y\", \"a,b,c,d\" or text as the\n"
     "      setting needs, or hex:xx,.. / dword:xxxxxxxx / \"text\" for any name;\n"
-    "      --update keeps the values and sections of an existing OUT.reg\n"
+    "      --update keeps the values and sections of an existing OUT.reg; the\n"
+    "      folder of OUT.reg is made when it is missing\n"
     "  tessivon-kit ops\n"
     "      list the instructions the assembler knows\n"
     "  tessivon-kit qip OUT.qip [--bpp 8|24] [--literal] [--keyed] PNG[@X,Y]...\n"
@@ -369,6 +370,13 @@ int RunReg(const std::vector<std::string>& args) {
         for (const kit::RegValue& value : section.values) {
             kit::SetRegValue(*kept, value);
         }
+    }
+    // As an installer does, the store's folder is made when it is missing
+    // (~/.config/Vorn on a first install).
+    std::filesystem::path folder = std::filesystem::path(out).parent_path();
+    std::error_code ignored;
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, ignored);
     }
     if (!kit::WriteFileText(out, kit::WriteRegText(sections, {}))) {
         return Fail("cannot write " + out);

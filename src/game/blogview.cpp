@@ -48,7 +48,6 @@ constexpr uint32_t BLOG_CLOSE_MS = 150;
 
 // The voice-icon sheet: icon, hovered icon, the row band, the top and bottom
 // edges of a hovered group.
-constexpr int32_t ICON_SIZE = 20;
 constexpr SlotRect kIconRect = {0, 0, 20, 20};
 constexpr SlotRect kIconHoverRect = {20, 0, 40, 20};
 constexpr SlotRect kBandRect = {0, 20, 568, 46};

@@ -56,7 +56,6 @@ constexpr const char* kTitleScript = "title";
 constexpr int32_t kResetTransKind = 25; // cross-fade from the last picture
 constexpr uint32_t kResetTransMs = 500;
 constexpr uint32_t kResetBgmFadeMs = 1000;
-constexpr int32_t kNewestPageAuto = 10; // the page of slots 41..44
 
 struct FixedSlot {
     int32_t slot, width, height;

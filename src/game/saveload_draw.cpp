@@ -30,7 +30,6 @@ constexpr int32_t kPartLabels = 5;     // + page
 constexpr int32_t kPartTabs = 16;      // normal; + 1 hovered; + 2 current page
 constexpr int32_t kPartSwitch = 19;    // + 1 hovered
 constexpr int32_t kPartClose = 21;     // + 1 hovered
-constexpr int32_t kPartCount = 23;     // parts the screen draws
 constexpr int32_t kLabelW = 128;
 // Tabs: cells of 40 x 16 on a 48 x 16 pitch, six to a line; the tab of page
 // 10 is 88 wide at (192, 16).

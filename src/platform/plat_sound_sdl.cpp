@@ -5,12 +5,24 @@
 // tenth of a second or more (each one that fails first), and the first frame
 // does not wait for it: the mixer's buffers keep their places until the
 // device starts pulling.
+//
+// While the device opens, the error lines of the ALSA library (which SDL's
+// ALSA driver loads) are held back: on a machine without a sound card it
+// prints several lines of its own before SDL gives up on it, and the one
+// notice below says all of it. They are printed after all when a device did
+// open.
 #include "platform/plat_sound.h"
 #include "platform/plat_sound_impl.h"
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -23,6 +35,77 @@ struct SdlSound {
     SDL_Thread* opener; // OpenDevice, running or done until waited for
 };
 SdlSound gSdlSound;
+
+// The ALSA library's error handler and the call that sets it (a null handler
+// puts its own printing back).
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* fmt, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+constexpr const char* kAlsaLibrary = "libasound.so.2";
+constexpr const char* kAlsaSetErrorHandler = "snd_lib_error_set_handler";
+constexpr size_t kAlsaLineSize = 512;
+
+// The lines held back, in the library's own form, while AlsaQuiet is in
+// place. Mostly the opening thread writes them, but a device that opened has
+// its own thread in the library already, so they are guarded.
+std::mutex gAlsaLinesLock;
+std::string gAlsaLines;
+
+void HoldAlsaLine(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[kAlsaLineSize];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    char head[kAlsaLineSize];
+    snprintf(head, sizeof head, "ALSA lib %s:%i:(%s) ", file ? file : "?", line,
+             function ? function : "?");
+    std::string held = std::string(head) + text;
+    if (err != 0) {
+        held += ": ";
+        held += strerror(err < 0 ? -err : err);
+    }
+    std::lock_guard<std::mutex> hold(gAlsaLinesLock);
+    gAlsaLines += held + '\n';
+}
+
+// Holds the ALSA library's error lines back while it lives (nothing happens
+// when the library is not there); they are printed at its end unless
+// Discard was called.
+class AlsaQuiet {
+  public:
+    AlsaQuiet() {
+        {
+            std::lock_guard<std::mutex> hold(gAlsaLinesLock);
+            gAlsaLines.clear();
+        }
+        library_ = dlopen(kAlsaLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (library_ != nullptr)
+            set_ = reinterpret_cast<AlsaSetErrorHandler>(dlsym(library_, kAlsaSetErrorHandler));
+        if (set_ != nullptr)
+            set_(HoldAlsaLine);
+    }
+    ~AlsaQuiet() {
+        if (set_ != nullptr)
+            set_(nullptr);
+        if (library_ != nullptr)
+            dlclose(library_);
+        std::lock_guard<std::mutex> hold(gAlsaLinesLock);
+        if (!discarded_)
+            fputs(gAlsaLines.c_str(), stderr);
+        gAlsaLines.clear();
+    }
+    AlsaQuiet(const AlsaQuiet&) = delete;
+    AlsaQuiet& operator=(const AlsaQuiet&) = delete;
+    // The lines held so far and to come are dropped: the notice that the
+    // dummy driver takes over says what they would.
+    void Discard() { discarded_ = true; }
+
+  private:
+    void* library_ = nullptr;
+    AlsaSetErrorHandler set_ = nullptr;
+    bool discarded_ = false;
+};
 
 void SDLCALL PullMixer(void*, Uint8* stream, int len) {
     PlatMixBuffers(reinterpret_cast<int16_t*>(stream), uint32_t(len) / 4);
@@ -52,17 +135,22 @@ void CloseDriver() {
 // Opens the output (a driver that works, else the dummy one) and starts it.
 // 0, or -1 (no driver, the dummy one included) or -3 (no device opens).
 int OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        gSdlSound.subsystem = 1;
-        gSdlSound.device = OpenOutput();
-        if (gSdlSound.device == 0) {
-            fprintf(stderr, "tessivon: no sound device (%s); using SDL's dummy audio driver\n",
+    {
+        AlsaQuiet quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            gSdlSound.subsystem = 1;
+            gSdlSound.device = OpenOutput();
+            if (gSdlSound.device == 0) {
+                quiet.Discard();
+                fprintf(stderr, "tessivon: no sound device (%s); using SDL's dummy audio driver\n",
+                        SDL_GetError());
+                CloseDriver();
+            }
+        } else {
+            quiet.Discard();
+            fprintf(stderr, "tessivon: no audio driver (%s); using SDL's dummy audio driver\n",
                     SDL_GetError());
-            CloseDriver();
         }
-    } else {
-        fprintf(stderr, "tessivon: no audio driver (%s); using SDL's dummy audio driver\n",
-                SDL_GetError());
     }
     if (gSdlSound.device == 0) {
         if (SDL_AudioInit("dummy") != 0) {

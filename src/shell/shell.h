@@ -33,7 +33,10 @@ constexpr int START_SCRIPT_SIZE = 260;
 constexpr uint32_t FRAME_MS = 15;
 
 // The program: start-up, the frame loop until the quit message, shut-down.
-// Returns the process's exit code.
+// Returns the process's exit code: the quit message's parameter after an
+// orderly end; EXIT_START_FAILED (shell/usage.h) after a start that cannot run
+// the game, with one line on standard error saying why (the failure's box, if
+// it has one, is shown as well).
 int WinMain(const char* cmdLine, int showCmd);
 
 // Reads "/n" or "/w" from the start of the command line; fills an empty start

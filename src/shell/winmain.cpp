@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "game/autosave.h"
@@ -17,6 +18,7 @@
 #include "base/errtext.h"
 #include "input/input.h"
 #include "shell/shell.h"
+#include "shell/usage.h"
 #include "shell/wnd.h"
 
 ShellState gShell = {};
@@ -50,6 +52,25 @@ void RunFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
             PresentFrame(window);
         }
         RunAutoSave();
+    }
+}
+
+// A start that cannot run the game: one line on standard error saying why,
+// and the exit status that tells a launcher so.
+int FailStart(const char* why) {
+    fprintf(stderr, "tessivon: cannot start the game: %s\n", why);
+    return EXIT_START_FAILED;
+}
+
+// What failed, by InitDirectX's result.
+const char* DescribeDeviceFailure(int dxResult) {
+    switch (dxResult) {
+    case 1:
+        return "the display cannot be set up";
+    case 2:
+        return "the sound cannot be set up";
+    default:
+        return "the input devices cannot be set up";
     }
 }
 
@@ -89,18 +110,21 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
     gShell.instance = 1;
 
     if (!PlatClaimSingleInstance(WND_CLASS_NAME)) {
-        return 0;
+        // The running copy was asked to come to the front.
+        return FailStart("another copy is already running (it was brought to the front)");
     }
     struct InstanceGuard {
         ~InstanceGuard() { PlatReleaseSingleInstance(); }
     } instanceGuard;
 
     if (!CheckEnvironment()) {
-        return 0;
+        return FailStart("this system lacks what the game needs");
     }
     if (!LoadCfg(CFG_MAKER, CFG_PRODUCT)) {
+        // The path tried and how to make a store, before the box that waits.
+        PrintStoreHint(stderr);
         ShowMessageBox(WND_NONE, MB_ICONHAND, GAME_TITLE, "%s", GetErrorText(IDS_REGISTRY_ERROR));
-        return 0;
+        return EXIT_START_FAILED;
     }
     PlatTraceStartPhase("settings");
     // The faces the settings screen will offer are listed while the window
@@ -110,11 +134,11 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         ~FontListGuard() { PlatDropFontList(); }
     } fontListGuard;
     if (!RegisterWndClass()) {
-        return 0;
+        return FailStart("the window class cannot be registered");
     }
     WndHandle window = WND_NONE;
     if (!CreateMainWnd(&window)) {
-        return 0;
+        return FailStart("the window cannot be opened");
     }
     PlatTraceStartPhase("window");
     gShell.accelerators = ACCELERATOR_TABLE;
@@ -125,16 +149,18 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
     int dxResult = InitDirectX(gShell.instance, window);
     if (dxResult != 0) {
         ReleaseDirectX();
+        int status = FailStart(DescribeDeviceFailure(dxResult));
         FailAfterWindow(window, dxResult + 6);
-        return 0;
+        return status;
     }
     PlatTraceStartPhase("devices");
     // The settings screen's display-mode items switch the window's mode.
     SetCfgDisplayToggle(ToggleDisplayMode);
     if (!InitGame(window, startScript)) {
         ReleaseDirectX();
+        int status = FailStart("the game's set-up failed");
         FailAfterWindow(window, IDS_APP_INIT_ERROR);
-        return 0;
+        return status;
     }
     PlatTraceStartPhase("game");
     ClearMouseInput();

@@ -195,8 +195,9 @@ TEST_F(ScreenTest, BlogScrolling) {
         s.act();
         EXPECT_EQ(gBlogView.topLine, s.top);
         EXPECT_EQ(gScreens.screenRedraw, before != s.top ? 1 : gScreens.screenRedraw);
-        if (before != s.top)
+        if (before != s.top) {
             EXPECT_EQ(gScreens.fullRedraw, 1);
+        }
     }
     EXPECT_EQ(ScrollBlogView(1), 0);
     ClickBlogItem(BLOG_ITEM_CLOSE);

@@ -224,19 +224,21 @@ TEST_F(SavePicsTest, RecordsTheEngineNeverLeavesAreRefused) {
 
 TEST_F(SavePicsTest, PicturesThatChangedSinceFailTheLoad) {
     SaveMidScroll();
+    // A 10 x 10 mask, all opaque: not the size of any mask it replaces.
+    kit::QipImageSource otherMask;
+    otherMask.width = 10;
+    otherMask.height = 10;
+    otherMask.pixels = kit::Bytes(100, 255);
     struct Case {
         const char* what;
         const char* file;
         kit::QipImageSource replacement;
         bool mask;
     } cases[] = {
-        {"small screen mask of another size", "SMALL1.msk",
-         kit::QipImageSource{10, 10, 0, 0, 0, kit::Bytes(100, 255)}, true},
+        {"small screen mask of another size", "SMALL1.msk", otherMask, true},
         {"small screen picture of another size", "SMALL1.qip", kit::Small2Image(), false},
-        {"overlay mask of another size", "CUTIN1.msk",
-         kit::QipImageSource{10, 10, 0, 0, 0, kit::Bytes(100, 255)}, true},
-        {"sprite overlay mask of another size", "BADGE.msk",
-         kit::QipImageSource{10, 10, 0, 0, 0, kit::Bytes(100, 255)}, true},
+        {"overlay mask of another size", "CUTIN1.msk", otherMask, true},
+        {"sprite overlay mask of another size", "BADGE.msk", otherMask, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -220,7 +220,7 @@ void LoadHugeWithLittleMemory() {
 // a few bytes is refused before the loader makes its buffers: with memory
 // for little more than the program itself, the loads fail cleanly instead
 // of running out of memory (805 MB of planes, 268 MB of mask).
-TEST_P(Composite, AnEntryLargerThanItsDataIsRefusedBeforeAnythingIsAllocated) {
+TEST_P(Composite, AnEntryLargerThanItsDataIsRefusedBeforeAllocating) {
     kit::QipImageSource huge = Picture(2, 2, 0, 0, 0, 5);
     huge.widthOverride = 16384;
     huge.heightOverride = 16384;

@@ -34,6 +34,11 @@ struct Case {
     uint32_t orange; // RGB(255, 128, 64) as dumped
 };
 
+// Names the case by its depth in test listings (not the struct's bytes).
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.depth << " bits";
+}
+
 struct Dump : ::testing::TestWithParam<Case> {
     testutil::TempDir dir;
     void TearDown() override { gfxtest::CloseDisplay(); }

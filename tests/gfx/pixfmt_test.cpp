@@ -30,6 +30,11 @@ const Depth kDepths[] = {
      0xFF8040},
 };
 
+// Names the case by its depth in test listings (not the struct's bytes).
+void PrintTo(const Depth& d, std::ostream* out) {
+    *out << d.depth << " bits";
+}
+
 class PixelFormat : public ::testing::TestWithParam<Depth> {
   protected:
     void SetUp() override { gfxtest::OpenDisplay(GetParam().depth); }

@@ -108,7 +108,7 @@ TEST_P(Recreate, ModeSwitchReloadsEverySlotWithASource) {
     EXPECT_EQ(gSlotSource[SLOT_YESNO].image, 2u);
 }
 
-TEST_P(Recreate, AMissingSourceFailsTheSwitchAndASetUpWithoutReloadForgetsTheSlots) {
+TEST_P(Recreate, MissingSourceFailsAReloadAndAPlainSetUpForgetsSlots) {
     ASSERT_EQ(remove((dir / "b.qip").c_str()), 0);
     ReleaseDisplay();
     EXPECT_EQ(InitWindowedDisplay(WND_MAIN, 1), 0);

@@ -15,6 +15,7 @@
 #include "kit/ui_images.h"
 #include "platform/plat_instance.h"
 #include "platform/plat_window.h"
+#include "shell/usage.h"
 #include "test_util.h"
 
 namespace {
@@ -24,7 +25,20 @@ using testutil::TempDir;
 struct RunResult {
     int exitCode = -1;
     std::string err;
+    std::string out;
 };
+
+constexpr const char* kCannotStart = "tessivon: cannot start the game: ";
+
+// How many lines of the text begin with the prefix.
+int CountLinesStartingWith(const std::string& text, const std::string& prefix) {
+    int count = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        count += line.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    }
+    return count;
+}
 
 const std::string kScriptError = "messagebox: スクリプト実行エラー: ";
 const std::string kUndefined = "未定義の命令を検出しました";
@@ -60,18 +74,22 @@ class RunTest : public testing::Test {
         ASSERT_EQ(kit::WriteResidentChipArc(tmp_ / "game/CHIP.ARC"), 1);
     }
     // Runs the program in the folder "run" with the headless platform.
-    RunResult Run(const std::string& input = "", const std::string& extraEnv = "") {
+    // args follow the program's name as they stand (quoted by the caller).
+    RunResult Run(const std::string& input = "", const std::string& extraEnv = "",
+                  const std::string& args = "") {
         std::string inputPath = tmp_ / "input.txt";
         kit::WriteFileText(inputPath, input);
         std::string cmd = "cd '" + (tmp_ / "run") + "' && env TESSIVON_PLATFORM=headless" +
                           " TESSIVON_REGISTRY='" + storePath_ + "'" + " XDG_RUNTIME_DIR='" +
                           (tmp_ / "xdg") + "'" + " XDG_CONFIG_HOME='" + (tmp_ / "config") + "'" +
                           " TESSIVON_INPUT='" + inputPath + "' " + extraEnv +
-                          " '" TESSIVON_BIN "' 2>'" + (tmp_ / "err.txt") + "' >/dev/null";
+                          " '" TESSIVON_BIN "' " + args + " 2>'" + (tmp_ / "err.txt") + "' >'" +
+                          (tmp_ / "out.txt") + "'";
         int status = std::system(cmd.c_str());
         RunResult r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.err = ReadText(tmp_ / "err.txt");
+        r.out = ReadText(tmp_ / "out.txt");
         return r;
     }
     TempDir tmp_;
@@ -111,8 +129,16 @@ TEST_F(RunTest, LooseStartScriptWinsOverTheArchive) {
 TEST_F(RunTest, NoStoreShowsTheRegistryErrorAndCreatesNothing) {
     WriteGame({{"START", {0x00}}});
     RunResult r = Run();
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, EXIT_START_FAILED);
     EXPECT_NE(r.err.find("messagebox: tessivon: レジストリエラーです"), std::string::npos) << r.err;
+    // Standard error names the store that was tried and how to write one.
+    EXPECT_NE(r.err.find(kCannotStart + std::string("no settings store at ") + storePath_ + ";"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("tessivon-kit reg '" + storePath_ + "' --install-type 2"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(CountLinesStartingWith(r.err, "tessivon: "), 1) << r.err;
     EXPECT_FALSE(std::filesystem::exists(storePath_));
     EXPECT_FALSE(std::filesystem::exists(tmp_ / "config"));
     EXPECT_TRUE(std::filesystem::is_empty(tmp_ / "run"));
@@ -122,7 +148,10 @@ TEST_F(RunTest, MissingStartScriptIsAnApplicationError) {
     WriteStore();
     WriteGame({{"OTHER", {0x00}}});
     RunResult r = Run();
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, EXIT_START_FAILED);
+    EXPECT_NE(r.err.find(kCannotStart + std::string("the game's set-up failed\n")),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("messagebox: tessivon: アプリケーション初期化エラーです"),
               std::string::npos)
         << r.err;
@@ -138,8 +167,9 @@ TEST_F(RunTest, SecondStartLeavesTheFirstInstanceAndTheSettingsAlone) {
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ASSERT_EQ(PlatClaimSingleInstance("tessivon"), 1);
     RunResult r = Run();
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitCode, EXIT_START_FAILED);
+    EXPECT_EQ(r.err, kCannotStart + std::string("another copy is already running (it was brought "
+                                                "to the front)\n"));
     EXPECT_EQ(ReadText(storePath_), before);
     bool raised = false;
     PlatMsg msg;
@@ -148,6 +178,75 @@ TEST_F(RunTest, SecondStartLeavesTheFirstInstanceAndTheSettingsAlone) {
     }
     EXPECT_TRUE(raised);
     PlatReleaseSingleInstance();
+}
+
+// A store file without the game's section: the path is named, as for no store.
+TEST_F(RunTest, AStoreWithoutTheGamesSectionIsNamed) {
+    WriteGame({{"START", {0x00}}});
+    ASSERT_EQ(kit::WriteFileText(storePath_, "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Other]\n"),
+              1);
+    RunResult r = Run();
+    EXPECT_EQ(r.exitCode, EXIT_START_FAILED);
+    EXPECT_NE(r.err.find(kCannotStart + std::string("the settings store ") + storePath_ +
+                         " cannot be read or has no section"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("messagebox: tessivon: レジストリエラーです"), std::string::npos) << r.err;
+}
+
+// The sdl backend where no display can be opened: nothing is shown, and the
+// start is reported as failed.
+TEST_F(RunTest, NoDisplayIsAFailedStart) {
+    WriteStore();
+    WriteGame({{"START", {0x00}}});
+    std::string before = ReadText(storePath_);
+    RunResult r = Run("", "TESSIVON_PLATFORM=sdl SDL_VIDEODRIVER=tessivon-no-such-driver");
+    EXPECT_EQ(r.exitCode, EXIT_START_FAILED);
+    EXPECT_NE(r.err.find("tessivon: no display"), std::string::npos) << r.err;
+    EXPECT_EQ(
+        CountLinesStartingWith(r.err, kCannotStart + std::string("the window cannot be opened")), 1)
+        << r.err;
+    EXPECT_EQ(ReadText(storePath_), before);
+}
+
+// The program's own arguments: the usage text, and what it does not take. No
+// store is needed for either, and the game does not start.
+TEST_F(RunTest, HelpAndUnknownArguments) {
+    WriteGame({{"START", {0x00}}});
+    struct Case {
+        const char* args;
+        int exitCode;
+        std::vector<std::string> out; // each found in standard output
+        std::vector<std::string> err; // each found in standard error
+    } cases[] = {
+        {"--help",
+         0,
+         {"usage: tessivon [/n | /w]", "/n ", "/w ", "TESSIVON_REGISTRY", "TESSIVON_PLATFORM",
+          "TESSIVON_INPUT", "TESSIVON_RUN_MS", "TESSIVON_AUDIO", "tessivon-kit reg",
+          "Settings store: " + storePath_ + "\n"},
+         {}},
+        {"/n --help", 0, {"usage: tessivon"}, {}},
+        {"mygame", EXIT_USAGE, {}, {"tessivon: unknown argument \"mygame\"", "tessivon --help"}},
+        {"/w '/some/game folder'", EXIT_USAGE, {}, {"unknown argument \"/some/game folder\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = Run("", "", c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        for (const std::string& want : c.out) {
+            EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+        }
+        for (const std::string& want : c.err) {
+            EXPECT_NE(r.err.find(want), std::string::npos) << want << "\n" << r.err;
+        }
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        EXPECT_EQ(r.err.find("messagebox"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(RunTest, RunsAreRepeatable) {

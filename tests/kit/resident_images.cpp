@@ -8,10 +8,6 @@ namespace kit {
 
 namespace {
 
-QipImageSource Opaque(uint32_t w, uint32_t h) {
-    return DrawMask(w, h, [](uint32_t, uint32_t) { return 255u; });
-}
-
 // A picture and its opaque mask.
 void AddPair(std::vector<ChipEntry>* out, const char* name, const QipImageSource& img,
              const QipImageSource& mask) {

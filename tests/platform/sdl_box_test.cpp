@@ -21,6 +21,7 @@
 #include "kit/reg.h"
 #include "platform/plat_dialog.h"
 #include "platform/plat_window.h"
+#include "shell/usage.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ struct SdlBoxRun : ::testing::Test {
     std::string Err() { return dir / "err.txt"; }
 
     // Shows a box as StartWithBox does, sends sig, and expects the run to end
-    // in order with every window gone.
+    // in order with every window gone. Both boxes are of a start that cannot
+    // run the game, so the exit status says it failed.
     void ExpectSignalEndsTheBox(const std::string& storePath, int windows, const char* text,
                                 int sig) {
         pid_t pid = StartWithBox(storePath, windows, text);
@@ -140,7 +142,7 @@ struct SdlBoxRun : ::testing::Test {
         ASSERT_TRUE(ended) << "the program still ran with its box " << kExitDeadline.count()
                            << " s after signal " << sig;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Err());
+        EXPECT_EQ(WEXITSTATUS(status), EXIT_START_FAILED) << ReadFile(Err());
         EXPECT_EQ(CountWindows(), 0) << "a window or the box stayed on the display";
     }
 };

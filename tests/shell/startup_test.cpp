@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/plat_window.h"
 #include "shell/shell.h"
+#include "shell/usage.h"
 #include "test_util.h"
 
 namespace {
@@ -24,6 +27,44 @@ TEST(ParseCmdLine, OnlyTheFirstTwoCharactersCount) {
         EXPECT_EQ(gOptions.noVidMem, c.noVidMem) << c.cmdLine;
         EXPECT_EQ(gOptions.noWheel, c.noWheel) << c.cmdLine;
         EXPECT_STREQ(start, "START");
+    }
+}
+
+// What the program takes from its own arguments: every argument the command
+// line reads as an option (only its first two characters count), the usage
+// text's names, and nothing else.
+TEST(CheckArguments, TakesTheOptionsAndRefusesTheRest) {
+    struct Case {
+        std::vector<const char*> args;
+        ArgVerdict verdict;
+        int unknown;
+    } cases[] = {
+        {{}, ARGS_RUN, -1},
+        {{"/n"}, ARGS_RUN, -1},
+        {{"/W"}, ARGS_RUN, -1},
+        {{"/w", "/n"}, ARGS_RUN, -1},
+        {{"/wn"}, ARGS_RUN, -1},
+        {{"/nosound"}, ARGS_RUN, -1},
+        {{"--help"}, ARGS_HELP, -1},
+        {{"-h"}, ARGS_HELP, -1},
+        {{"/?"}, ARGS_HELP, -1},
+        {{"/n", "mygame", "--help"}, ARGS_HELP, -1},
+        {{"mygame"}, ARGS_UNKNOWN, 0},
+        {{"/w", "/tmp/game"}, ARGS_UNKNOWN, 1},
+        {{"-n"}, ARGS_UNKNOWN, 0},
+        {{"/"}, ARGS_UNKNOWN, 0},
+        {{""}, ARGS_UNKNOWN, 0},
+        {{"--HELP"}, ARGS_UNKNOWN, 0},
+        {{"/x", "/n"}, ARGS_UNKNOWN, 0},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const char* a : c.args) {
+            shown += std::string("[") + a + "]";
+        }
+        int unknown = -1;
+        EXPECT_EQ(CheckArguments(int(c.args.size()), c.args.data(), &unknown), c.verdict) << shown;
+        EXPECT_EQ(unknown, c.unknown) << shown;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -83,6 +84,38 @@ TEST_F(SndSdl, WithoutAnAudioDeviceTheDummyDriverPlays) {
     EXPECT_GT(PlatGetSoundPlayCursor(b), 0u);
     PlatReleaseSoundBuffer(b);
     PlatCloseSoundDevice(device);
+}
+
+// SDL's ALSA driver on a device name ALSA does not know (as with no sound
+// card): the library's own error lines are held back, and only the one notice
+// that the dummy driver takes over reaches standard error.
+TEST_F(SndSdl, TheSoundLibrarysOwnErrorsStayOffTheTerminal) {
+    PlatShutdown();
+    setenv("TESSIVON_PLATFORM", "sdl", 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "tessivon-no-such-device", 1);
+    PlatInit();
+    ::testing::internal::CaptureStderr();
+    PlatSoundDevice* device = nullptr;
+    int status = PlatOpenSoundDevice(PLAT_SOUND_OUTPUT, &device);
+    PlatSoundBuffer* b = status == 0 ? PlatCreateSoundBuffer(device, 2, 44100, 176400, 0) : nullptr;
+    if (b != nullptr) {
+        PlatPlaySoundBuffer(b); // once it plays, the device has been opened
+        uint32_t start = PlatGetTime();
+        while (PlatGetSoundPlayCursor(b) == 0 && PlatGetTime() - start < 3000)
+            PlatSleep(10);
+        PlatReleaseSoundBuffer(b);
+    }
+    if (device != nullptr)
+        PlatCloseSoundDevice(device);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    unsetenv("AUDIODEV");
+    ASSERT_EQ(status, 0) << err;
+    if (err.find("ALSA") == std::string::npos)
+        GTEST_SKIP() << "SDL has no ALSA driver here: " << err;
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    EXPECT_NE(err.find("using SDL's dummy audio driver"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 } // namespace

@@ -123,6 +123,17 @@ TEST_F(ToolFixture, WritesSettingsFile) {
               "\"Extra\"=dword:0000002a\n\n");
 }
 
+// The store's folder is made when it is missing, as on a first install.
+TEST_F(ToolFixture, WritesASettingsFileInANewFolder) {
+    std::string store = Path("config/Vorn/tessivon.reg");
+    ASSERT_EQ(Run("reg " + store + " --install-type 2 --install-dir /g --install-src /g"), 0)
+        << Output();
+    kit::Bytes text;
+    ASSERT_TRUE(kit::ReadFileBytes(store, &text));
+    EXPECT_NE(std::string(text.begin(), text.end()).find("\"InstallDir\"=\"/g\""),
+              std::string::npos);
+}
+
 // --update keeps what an existing file holds (the engine's saved settings,
 // other sections) and sets the given values over it; a file the kit cannot
 // read is refused and left as it is.
