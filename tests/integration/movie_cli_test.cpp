@@ -15,12 +15,15 @@
 #include <sstream>
 
 #include "integration/game_run.h"
+#include "integration/movie_check.h"
 #include "kit/scene_images.h"
 
 namespace {
 
+using moviecheck::CountMisses;
+using moviecheck::ReadBytes;
+
 constexpr uint32_t kFrameMs = 15;
-constexpr int kTolerance = 12; // the codec's rounding of a flat colour
 // The script's first frame (t 0) cuts to the scene; the first movie starts in
 // the second frame, and a dump at t shows the frame drawn at t - 15.
 constexpr uint32_t kFirstStart = kFrameMs;
@@ -44,32 +47,6 @@ std::string Output(const std::string& cmd) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0)
         out.append(buf, n);
     return pclose(p) == 0 ? out : std::string();
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Points of a grid where the picture differs from want(x, y) by more than the
-// tolerance in a channel.
-template <typename Want> int CountMisses(const kit::RgbImage& img, Want want) {
-    int misses = 0;
-    for (uint32_t y = 10; y < img.height; y += 40) {
-        for (uint32_t x = 10; x < img.width; x += 40) {
-            const uint8_t* p = &img.rgb[3 * (size_t(y) * img.width + x)];
-            uint8_t w[3];
-            want(x, y, w);
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int(p[c]) - int(w[c])) > kTolerance) {
-                    ++misses;
-                    break;
-                }
-        }
-    }
-    return misses;
 }
 
 int CountMissesFlat(const kit::RgbImage& img) {

@@ -11,13 +11,16 @@
 #include <sstream>
 
 #include "integration/game_run.h"
+#include "integration/movie_check.h"
 #include "kit/movie.h"
 #include "kit/scene_images.h"
 
 namespace {
 
+using moviecheck::CountMisses;
+using moviecheck::ReadBytes;
+
 constexpr uint32_t kFrameMs = 15;
-constexpr int kTolerance = 12; // the codec's rounding of flat colours
 // The script's first frame (t 0) cuts to the scene; the first movie starts in
 // the second frame, so the movie clock reads t - 15 in the frame at t.
 constexpr uint32_t kFirstStart = kFrameMs;
@@ -38,32 +41,6 @@ kit::MovieClip FullClip() {
     clip.toneStartMs = 100;
     clip.toneMs = 200;
     return clip;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// How many of a grid of points of the picture differ from want by more than
-// the tolerance in a channel (want gives the colour at a point).
-template <typename Want> int CountMisses(const kit::RgbImage& img, Want want) {
-    int misses = 0;
-    for (uint32_t y = 10; y < img.height; y += 40) {
-        for (uint32_t x = 10; x < img.width; x += 40) {
-            const uint8_t* p = &img.rgb[3 * (size_t(y) * img.width + x)];
-            uint8_t w[3];
-            want(x, y, w);
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int(p[c]) - int(w[c])) > kTolerance) {
-                    ++misses;
-                    break;
-                }
-        }
-    }
-    return misses;
 }
 
 int CountMissesFlat(const kit::RgbImage& img, const kit::MovieColourRun& run) {
