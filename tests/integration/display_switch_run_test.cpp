@@ -193,8 +193,9 @@ TEST_F(DisplaySwitchRunTest, TheSwitchKeepsThePictureOfEveryOpenScreen) {
         kit::RgbImage full = Dump("full" + k + ".png");
         EXPECT_EQ(kit::DiffRgb(Without(full, c.fullSkip), Without(before, c.fullSkip)), "")
             << "full screen";
-        if (c.fullDiffers)
+        if (c.fullDiffers) {
             EXPECT_NE(kit::DiffRgb(full, before), "") << "the new mode is not shown";
+        }
         EXPECT_EQ(kit::DiffRgb(Without(Dump("window" + k + ".png"), c.backSkip),
                                Without(before, c.backSkip)),
                   "")

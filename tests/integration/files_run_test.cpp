@@ -20,20 +20,6 @@ constexpr size_t kSysFileSize = 516000;
 
 class FilesRunTest : public gamerun::GameRunTest {
   protected:
-    // Runs the program as Run does, started through `launcher` (a command
-    // that runs the rest of its command line).
-    int RunThrough(const std::string& launcher, const std::string& input) {
-        EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
-        std::string cmd = "cd '" + tmp_.path() +
-                          "' && env TESSIVON_PLATFORM=headless TESSIVON_RUN_MS=20000 "
-                          "TESSIVON_INPUT='" +
-                          (tmp_ / "input.txt") + "' TESSIVON_REGISTRY='" + (tmp_ / "store.reg") +
-                          "' XDG_RUNTIME_DIR='" + tmp_.path() + "' " + launcher + " '" +
-                          TESSIVON_BIN + "' 2>'" + (tmp_ / "err.txt") + "'";
-        int status = std::system(cmd.c_str());
-        err_ = ReadText(tmp_ / "err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
     static std::string ReadText(const std::string& path) {
         kit::Bytes bytes;
         if (!kit::ReadFileBytes(path, &bytes))
@@ -92,7 +78,7 @@ TEST_F(FilesRunTest, SaveOverTheFileSizeLimitFailsWithItsNotice) {
     // TAB opens the popup menu, its save item the save screen; row 1 saves.
     std::string in = Key(1000, "tab") + Key(1400, "down") + Key(1600, "return") +
                      Key(2200, "down") + Key(2400, "return") + "3000 end\n";
-    ASSERT_EQ(RunThrough("prlimit --fsize=100000", in), 0) << err_;
+    ASSERT_EQ(Run(in, "prlimit --fsize=100000"), 0) << err_;
     ASSERT_TRUE(InputIsBuilt()) << err_;
     EXPECT_EQ(Count(err_, "messagebox: "), 1u) << err_;
     kit::Bytes sys;
@@ -114,7 +100,7 @@ TEST_F(FilesRunTest, StoreThatIsALinkGetsTheSettings) {
     std::filesystem::create_directories(tmp_ / "dotfiles");
     std::filesystem::rename(tmp_ / "store.reg", tmp_ / "dotfiles/tessivon.reg");
     std::filesystem::create_symlink("dotfiles/tessivon.reg", tmp_ / "store.reg");
-    ASSERT_EQ(RunThrough("", "1000 end\n"), 0) << err_;
+    ASSERT_EQ(Run("1000 end\n"), 0) << err_;
     EXPECT_TRUE(std::filesystem::is_symlink(tmp_ / "store.reg"));
     std::vector<kit::RegSection> sections;
     EXPECT_NE(StoreValue(tmp_ / "dotfiles/tessivon.reg", "AutoSkip", &sections), nullptr) << err_;
@@ -129,7 +115,7 @@ TEST_F(FilesRunTest, ReadOnlyStoreIsLeftAndSaidOnce) {
     WriteGame({{"START", kIdle}});
     std::string before = ReadText(tmp_ / "store.reg");
     ASSERT_EQ(chmod((tmp_ / "store.reg").c_str(), 0444), 0);
-    ASSERT_EQ(RunThrough("", "1000 end\n"), 0) << err_;
+    ASSERT_EQ(Run("1000 end\n"), 0) << err_;
     EXPECT_EQ(err_, "tessivon: the settings were not written: " + (tmp_ / "store.reg") +
                         " is read-only\n");
     EXPECT_EQ(ReadText(tmp_ / "store.reg"), before);
@@ -170,7 +156,7 @@ TEST_F(FilesRunTest, LeftoversOfKilledWritesGoAtTheNextStart) {
     int held = open((tmp_ / "game/savedata/.tessivon-tmp-1-0-Locked").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    ASSERT_EQ(RunThrough("", "1000 end\n"), 0) << err_;
+    ASSERT_EQ(Run("1000 end\n"), 0) << err_;
     close(held);
     for (const Leftover& l : leftovers)
         EXPECT_EQ(std::filesystem::exists(tmp_ / l.at), !l.goes) << l.at;

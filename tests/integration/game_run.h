@@ -44,16 +44,18 @@ class GameRunTest : public testing::Test {
         std::filesystem::create_directories(tmp_ / "game");
         ASSERT_EQ(kit::WriteResidentChipArc(tmp_ / "game/CHIP.ARC", extra), 1);
     }
-    // Runs the program with the input file `input`; returns its exit code,
-    // with standard error in err_.
-    int Run(const std::string& input) {
+    // Runs the program with the input file `input`, started through
+    // `launcher` when one is given (a command that runs the rest of its
+    // command line, such as prlimit); returns its exit code, with standard
+    // error in err_.
+    int Run(const std::string& input, const std::string& launcher = "") {
         EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
         std::string cmd = "cd '" + tmp_.path() +
                           "' && env TESSIVON_PLATFORM=headless TESSIVON_RUN_MS=20000 "
                           "TESSIVON_INPUT='" +
                           (tmp_ / "input.txt") + "' TESSIVON_REGISTRY='" + (tmp_ / "store.reg") +
-                          "' XDG_RUNTIME_DIR='" + tmp_.path() + "' '" + TESSIVON_BIN + "' 2>'" +
-                          (tmp_ / "err.txt") + "'";
+                          "' XDG_RUNTIME_DIR='" + tmp_.path() + "' " + launcher + " '" +
+                          TESSIVON_BIN + "' 2>'" + (tmp_ / "err.txt") + "'";
         int status = std::system(cmd.c_str());
         std::ifstream in(tmp_ / "err.txt");
         std::stringstream ss;
