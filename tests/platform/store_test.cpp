@@ -515,8 +515,9 @@ TEST_F(StoreFixture, ReadOnlyStoreIsLeftAsItIsAndSaidOnce) {
         EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
         chmod(file.c_str(), 0644);
         EXPECT_EQ(ReadFile(file), kStore) << c.what;
-        if (c.throughLink)
+        if (c.throughLink) {
             EXPECT_TRUE(std::filesystem::is_symlink(at)) << c.what;
+        }
     }
 }
 
