@@ -1,6 +1,7 @@
 // tessivon-kit chip: the resident interface archive (CHIP.ARC) with the
 // pictures the kit draws (the scene's and the screens' too), and any files
 // given added as entries.
+#include "kit/demo_art.h"
 #include "kit/fx_images.h"
 #include "kit/kit.h"
 #include "kit/pics_images.h"
@@ -9,6 +10,8 @@
 #include "kit/screen_images.h"
 #include "kit/ui_images.h"
 #include "kit_tool.h"
+
+#include <algorithm>
 
 int RunFxArc(const std::vector<std::string>& args) {
     if (args.size() != 1)
@@ -39,6 +42,31 @@ int RunChip(const std::vector<std::string>& args) {
     for (kit::ChipEntry& e : kit::PicsChipEntries())
         extra.push_back(std::move(e));
     for (size_t i = 1; i < args.size(); ++i) {
+        // --art DESCRIPTION: the designed interface sheets it describes,
+        // over the kit's pattern sheets of the same names.
+        if (args[i] == "--art") {
+            if (i + 1 >= args.size())
+                return Usage("--art needs a description file");
+            kit::Bytes bytes;
+            std::string error;
+            kit::DemoArtSpec spec;
+            std::vector<kit::ChipEntry> art;
+            if (!kit::ReadFileBytes(args[i + 1], &bytes))
+                return Fail("cannot read " + args[i + 1]);
+            if (!kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), &spec, &error) ||
+                !kit::BuildDemoArtEntries(spec, &art, &error))
+                return Fail(args[i + 1] + ": " + error);
+            for (kit::ChipEntry& a : art) {
+                auto same = std::find_if(extra.begin(), extra.end(),
+                                         [&](const kit::ChipEntry& e) { return e.file == a.file; });
+                if (same != extra.end())
+                    same->data = std::move(a.data);
+                else
+                    extra.push_back(std::move(a));
+            }
+            ++i;
+            continue;
+        }
         kit::ChipEntry e;
         size_t slash = args[i].find_last_of('/');
         e.file = slash == std::string::npos ? args[i] : args[i].substr(slash + 1);
