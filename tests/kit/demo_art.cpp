@@ -143,9 +143,8 @@ struct Painter {
                 Put(img, px, py, out);
             }
         if (notes) {
-            int32_t w = line.chars.empty()
-                            ? 0
-                            : (line.chars.back().col + line.chars.back().bytes) * cellW;
+            int32_t w =
+                line.chars.empty() ? 0 : (line.chars.back().col + line.chars.back().bytes) * cellW;
             notes->push_back({sheet, utf8, ox + x, oy + y, w, cellH, ink, back});
         }
         return true;
@@ -218,8 +217,8 @@ bool MsgWndEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         uint32_t x = kDemoMsgBtnX0 + (b - 1) * kDemoMsgBtnStep;
         QipImageSource img = Blank(kDemoMsgBtnW, kDemoMsgBtnH, x, kDemoMsgBtnY, look.fill);
         Painter::Box(&img, 0, 0, kDemoMsgBtnW, kDemoMsgBtnH, look);
-        pt->Centred(&img, 0, 0, kDemoMsgBtnW, kDemoMsgBtnH, s.Text("msg." + std::to_string(b)),
-                    6, 12, look.ink, wx + int32_t(x), wy + int32_t(kDemoMsgBtnY));
+        pt->Centred(&img, 0, 0, kDemoMsgBtnW, kDemoMsgBtnH, s.Text("msg." + std::to_string(b)), 6,
+                    12, look.ink, wx + int32_t(x), wy + int32_t(kDemoMsgBtnY));
         images.push_back(img);
         masks.push_back(PanelMask(kDemoMsgBtnW, kDemoMsgBtnH, 2, 1, 255));
     };
@@ -365,7 +364,8 @@ bool SaveLoadEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
                 Painter::Box(&img, 0, top, kSlLabelW, kSlRowH, {card, 0, p.panelEdge});
                 std::string word;
                 if (page == 10)
-                    word = r == 3 ? s.Text("slot.quick") : s.Text("slot.auto") + std::to_string(r + 1);
+                    word =
+                        r == 3 ? s.Text("slot.quick") : s.Text("slot.auto") + std::to_string(r + 1);
                 else
                     word = s.Text("slot.number") + (4 * page + r + 1 < 10 ? "0" : "") +
                            std::to_string(4 * page + r + 1);
@@ -383,10 +383,10 @@ bool SaveLoadEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
             for (uint32_t k = 0; k <= 10; ++k) {
                 int32_t x, y, w;
                 DemoTabCell(k, &x, &y, &w);
-                Painter::Box(&img, x, y + 1, w, 15, look);
+                Painter::Box(&img, x, y, w, 16, look);
                 std::string word = k == 10 ? s.Text("slot.tab-auto") : std::to_string(k + 1);
-                pt->Centred(&img, x, y + 1, w, 15, word, 6, 12, look.ink, int32_t(kSlTabsX),
-                            int32_t(kSlTabsY));
+                pt->Centred(&img, x, y, w, 16, word, k == 10 ? 6 : 7, k == 10 ? 12 : 14, look.ink,
+                            int32_t(kSlTabsX), int32_t(kSlTabsY));
             }
             images.push_back(img);
             masks.push_back(OpaqueMask(kSlTabsW, kSlTabsH));
@@ -461,8 +461,8 @@ bool BlogEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
     pt->Words(&base, kBlogTextX, 6, s.Text("blog.title"), 10, 20, p.title, 0, 0);
     std::vector<QipImageSource> images = {base};
     std::vector<QipImageSource> masks = {DrawMask(800, 600, [](int32_t i, int32_t j) {
-        bool in = i >= int32_t(kBlogTextX) && i < int32_t(kBlogTextR) &&
-                  j >= int32_t(kBlogTextY) && j < int32_t(kBlogTextB);
+        bool in = i >= int32_t(kBlogTextX) && i < int32_t(kBlogTextR) && j >= int32_t(kBlogTextY) &&
+                  j < int32_t(kBlogTextB);
         return in ? 248u : 255u;
     })};
     auto button = [&](uint32_t b, const Look& look) {
@@ -526,12 +526,18 @@ struct CfgLabel {
     int32_t x, y;
 };
 const CfgLabel kCfgLabels[] = {
-    {0, 0, 384, 36, "cfg.speed", 8, 8},       {0, 44, 384, 80, "cfg.skip", 8, 52},
-    {0, 88, 384, 124, "cfg.autoskip", 8, 96}, {400, 0, 696, 60, "cfg.font", 418, 34},
-    {400, 64, 696, 124, "cfg.delay", 418, 68}, {0, 188, 340, 224, "cfg.display", 8, 196},
-    {0, 232, 340, 268, "cfg.effects", 8, 240}, {356, 188, 696, 224, "cfg.cursor", 364, 196},
-    {0, 332, 404, 472, "cfg.volume", 8, 334},  {416, 332, 696, 388, "cfg.laugh", 424, 334},
-    {416, 396, 696, 452, "cfg.inactive", 424, 398}, {356, 232, 696, 268, "cfg.tvframe", 364, 240},
+    {0, 0, 384, 36, "cfg.speed", 8, 8},
+    {0, 44, 384, 80, "cfg.skip", 8, 52},
+    {0, 88, 384, 124, "cfg.autoskip", 8, 96},
+    {400, 0, 696, 60, "cfg.font", 418, 34},
+    {400, 64, 696, 124, "cfg.delay", 418, 68},
+    {0, 188, 340, 224, "cfg.display", 8, 196},
+    {0, 232, 340, 268, "cfg.effects", 8, 240},
+    {356, 188, 696, 224, "cfg.cursor", 364, 196},
+    {0, 332, 404, 472, "cfg.volume", 8, 334},
+    {416, 332, 696, 388, "cfg.laugh", 424, 334},
+    {416, 396, 696, 452, "cfg.inactive", 424, 398},
+    {356, 232, 696, 268, "cfg.tvframe", 364, 240},
 };
 
 bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
@@ -550,7 +556,8 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         QipImageSource img = Blank(kCfgLabelW, kCfgLabelH, lx, ly, p.panel);
         for (const CfgLabel& g : kCfgLabels) {
             if (k == 2)
-                Painter::Fill(&img, g.l, g.t, g.r - g.l, g.b - g.t, s.Colour("colour.group", 0x24365C));
+                Painter::Fill(&img, g.l, g.t, g.r - g.l, g.b - g.t,
+                              s.Colour("colour.group", 0x24365C));
             // The font name's box (208 x 28 at (468, 60)), where the screen
             // writes the face's name.
             if (std::string(g.key) == "cfg.font")
@@ -596,8 +603,8 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         QipImageSource img = Blank(kCfgMuteW, kCfgMuteH, kDemoCfgMuteX, kDemoCfgMuteY, p.panel);
         for (int32_t r = 0; r < 4; ++r) {
             Painter::Box(&img, 0, 28 * r, 20, 20, look);
-            pt->Centred(&img, 0, 28 * r, 20, 20, s.Text(muted ? "cfg.muted" : "cfg.unmuted"), 8,
-                        16, look.ink, int32_t(kDemoCfgMuteX), int32_t(kDemoCfgMuteY));
+            pt->Centred(&img, 0, 28 * r, 20, 20, s.Text(muted ? "cfg.muted" : "cfg.unmuted"), 8, 16,
+                        look.ink, int32_t(kDemoCfgMuteX), int32_t(kDemoCfgMuteY));
         }
         images[k] = img;
         masks[k] = OpaqueMask(kCfgMuteW, kCfgMuteH);
@@ -610,8 +617,8 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         if (v % 2 == 1)
             look.edge = p.hoverInk;
         pt->sheet = "cfg-choice" + std::to_string(k);
-        QipImageSource img = Blank(kCfgChoiceW, kCfgChoiceH, kDemoCfgChoiceX, kDemoCfgChoiceY,
-                                   p.panel);
+        QipImageSource img =
+            Blank(kCfgChoiceW, kCfgChoiceH, kDemoCfgChoiceX, kDemoCfgChoiceY, p.panel);
         for (const CfgRect& c : ChoiceRects()) {
             Painter::Box(&img, c.l, c.t, c.r - c.l, c.b - c.t, look);
             pt->Centred(&img, c.l, c.t, c.r - c.l, c.b - c.t,
@@ -704,8 +711,7 @@ int Build(const DemoArtSpec& spec, std::vector<ChipEntry>* out, std::vector<Demo
 
 } // namespace
 
-int BuildDemoArtEntries(const DemoArtSpec& spec, std::vector<ChipEntry>* out,
-                        std::string* error) {
+int BuildDemoArtEntries(const DemoArtSpec& spec, std::vector<ChipEntry>* out, std::string* error) {
     return Build(spec, out, nullptr, error);
 }
 
