@@ -10,6 +10,7 @@
 #include "demo_run.h"
 #include "kit/demo_art.h"
 #include "kit/dialog_images.h"
+#include "kit/saveload_images.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ class DemoArtTest : public DemoRun {
 struct Shot {
     const char* dump;
     std::vector<std::string> sheets;
+    int32_t shiftY = 0; // the words lie this much lower (the NEW mark's row)
 };
 
 TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
@@ -116,6 +118,8 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
     in.Key(24000, "escape");
     in.Key(24500, "tab");
     MenuItem(&in, 25100, 2);
+    in.Line(25500, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
+    in.Dump(25800, "loadnew"); // the NEW mark on the newest save, No.02
     Click(&in, 26000, 386, 584);
     in.Line(26400, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
     in.Dump(26800, "load");
@@ -145,6 +149,7 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
         {"save", {"save", "save-labels", "save-tabs", "save-buttons"}},
         {"yesno1", {"yesno1"}},
         {"blog", {"blog"}},
+        {"loadnew", {"new"}, int32_t(kit::kSlRowPitch)},
         {"load", {"load", "load-labels", "load-tabs", "load-buttons"}},
         {"cfg", {"cfg", "cfg-choice13", "cfg-font", "cfg-mute"}},
     };
@@ -152,9 +157,10 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
         kit::RgbImage img = Dump(1, shot.dump);
         ASSERT_EQ(img.width, 800);
         int measured = 0;
-        for (const kit::DemoArtText& w : words) {
+        for (kit::DemoArtText w : words) {
             if (std::find(shot.sheets.begin(), shot.sheets.end(), w.sheet) == shot.sheets.end())
                 continue;
+            w.y += shot.shiftY;
             Measure m = MeasureWord(img, w, kNeed);
             EXPECT_GE(m.ratio, kNeed) << shot.dump << ": \"" << w.text << "\" of " << w.sheet
                                       << " at " << w.x << "," << w.y;

@@ -435,12 +435,12 @@ bool SaveLoadEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
     pt->sheet = "new";
     QipImageSource mark = Blank(90, 32, 0, 0, p.panel);
     for (int32_t c = 0; c < 3; ++c) {
-        Painter::Fill(&mark, 30 * c, 6, 30, 20, p.chosen);
-        pt->Centred(&mark, 30 * c, 6, 30, 20, s.Text("new.mark"), 5, 10, p.chosenInk, 673 - 30 * c,
+        Painter::Fill(&mark, 30 * c, 5, 30, 22, p.chosen);
+        pt->Centred(&mark, 30 * c, 5, 30, 22, s.Text("new.mark"), 9, 18, p.chosenInk, 673 - 30 * c,
                     16);
     }
     QipImageSource markMask = DrawMask(90, 32, [](int32_t i, int32_t j) {
-        return j >= 6 && j < 26 && !InCut(i % 30, j - 6, 30, 20, 3) ? 255u : 0u;
+        return j >= 5 && j < 27 && !InCut(i % 30, j - 5, 30, 22, 3) ? 255u : 0u;
     });
     out->push_back({"new.qip", BuildQip({mark}, 24)});
     out->push_back({"new.msk", BuildMsk({markMask})});
