@@ -2,8 +2,9 @@
 // tests: a room with two doors (background DOORS, 800 x 600), its region map
 // and table (doormap.msk, DOORS.tbl: door 1 enabled by variable 40, door 2 by
 // 41), and the effect animation "sparkle" of effect.arc (four 80 x 80 frames
-// with their masks). Every picture is a plain function of its pixel position,
-// so a test can draw the same pixels again.
+// with their masks). Every picture is a plain function of its pixel position
+// (the room's prompt text rendered once with FreeType), so a test can draw
+// the same pixels again.
 #pragma once
 #include "kit/fx.h"
 #include "kit/qip.h"
@@ -24,6 +25,13 @@ constexpr uint32_t kDoorLeftX0 = 120;
 constexpr uint32_t kDoorLeftX1 = 320;
 constexpr uint32_t kDoorRightX0 = 480;
 constexpr uint32_t kDoorRightX1 = 680;
+// The floor below the doors and the prompt written on it: a question and
+// how to answer it, centred from kDoorsPromptY down.
+constexpr uint32_t kDoorsFloor = 0x2A2E36;
+constexpr uint32_t kDoorsPromptInk = 0xEEF2FA;
+constexpr uint32_t kDoorsPromptY = 536;
+constexpr const char* kDoorsPrompt = "どちらの扉を開けますか？";
+constexpr const char* kDoorsHowTo = "扉をクリック、または矢印キーで選んで Enter で開けます";
 constexpr uint32_t kSparkleFrames = 4;
 constexpr uint32_t kSparkleSize = 80;
 
