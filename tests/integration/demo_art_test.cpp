@@ -10,6 +10,7 @@
 #include "demo_run.h"
 #include "kit/demo_art.h"
 #include "kit/dialog_images.h"
+#include "kit/fx_images.h"
 #include "kit/saveload_images.h"
 
 namespace {
@@ -170,6 +171,28 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
             measured++;
         }
         EXPECT_GT(measured, 0) << shot.dump;
+    }
+}
+
+// The doors chapter asks for a door on the floor below the doors, in two
+// lines that read at the same contrast.
+TEST_F(DemoArtTest, TheDoorsPromptReadsAtContrastFourAndAHalf) {
+    Input in;
+    in.Story(1, false);
+    in.Dump(kFxDoorsFrom + 300, "doors");
+    ASSERT_EQ(Run(1, in, kFxDoorsFrom + 400), 0) << err_;
+    kit::RgbImage img = Dump(1, "doors");
+    ASSERT_EQ(img.width, 800);
+    const struct {
+        const char* text;
+        int32_t y, h;
+    } lines[] = {{kit::kDoorsPrompt, int32_t(kit::kDoorsPromptY), 22},
+                 {kit::kDoorsHowTo, int32_t(kit::kDoorsPromptY) + 30, 16}};
+    for (const auto& line : lines) {
+        kit::DemoArtText t{"doors", line.text, 100, line.y, 600, line.h, 0, 0};
+        Measure m = MeasureWord(img, t, 4.5);
+        EXPECT_GE(m.ratio, 4.5) << line.text;
+        EXPECT_GE(m.strokes, 200) << line.text;
     }
 }
 
