@@ -628,7 +628,8 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         images[k] = img;
         masks[k] = OpaqueMask(kCfgChoiceW, kCfgChoiceH);
     }
-    // The font buttons (19..22): the previous and the next face.
+    // The font buttons (19..22): the next face (item 9, left) and the
+    // previous one (item 10).
     for (int k = 19; k <= 22; ++k) {
         int32_t v = k - 19;
         Look look = v < 2 ? Normal(p) : Hovered(p);
@@ -638,7 +639,7 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         QipImageSource img = Blank(kCfgFontW, kCfgFontH, kCfgFontX, kCfgFontY, p.panel);
         for (int32_t b = 0; b < 2; ++b) {
             Painter::Box(&img, 28 * b, 0, 24, 24, look);
-            pt->Centred(&img, 28 * b, 0, 24, 24, s.Text(b == 0 ? "cfg.font.prev" : "cfg.font.next"),
+            pt->Centred(&img, 28 * b, 0, 24, 24, s.Text(b == 0 ? "cfg.font.next" : "cfg.font.prev"),
                         8, 16, look.ink, int32_t(kCfgFontX), int32_t(kCfgFontY));
         }
         images[k] = img;
