@@ -67,7 +67,6 @@ Measure MeasureWord(const kit::RgbImage& img, const kit::DemoArtText& t, double 
 
 class DemoArtTest : public DemoRun {
   protected:
-    void Click(Input* in, uint32_t at, int32_t x, int32_t y) { in->Click(at, x, y); }
     void MenuItem(Input* in, uint32_t at, int i) {
         int32_t x, y;
         kit::SysmenuItemCentre(i, &x, &y);
@@ -105,11 +104,11 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
     in.Key(16600, "escape");
     in.Key(17000, "tab");
     MenuItem(&in, 17600, 1);
-    Click(&in, 18600, 430, 77);
-    Click(&in, 19600, 430, 213);
+    in.Click(18600, 430, 77);
+    in.Click(19600, 430, 213);
     in.Line(20300, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
     in.Dump(20600, "save");
-    Click(&in, 21000, 430, 77);
+    in.Click(21000, 430, 77);
     in.Line(21500, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
     in.Dump(21800, "yesno1");
     in.Key(22000, "escape");
@@ -121,7 +120,7 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
     MenuItem(&in, 25100, 2);
     in.Line(25500, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
     in.Dump(25800, "loadnew"); // the NEW mark on the newest save, No.02
-    Click(&in, 26000, 386, 584);
+    in.Click(26000, 386, 584);
     in.Line(26400, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
     in.Dump(26800, "load");
     in.Key(27000, "escape");
@@ -134,7 +133,8 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
     std::string error;
     kit::Bytes bytes;
     ASSERT_EQ(
-        kit::ReadFileBytes(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt", &bytes), 1);
+        kit::ReadFileBytes(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt", &bytes),
+        1);
     kit::DemoArtSpec spec;
     ASSERT_EQ(kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), &spec, &error), 1)
         << error;
@@ -167,7 +167,7 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
                                       << " at " << w.x << "," << w.y;
             // A word is there: its strokes cover some pixels (a "1" about ten).
             EXPECT_GE(m.strokes, 8) << shot.dump << ": \"" << w.text << "\" of " << w.sheet
-                                     << " at " << w.x << "," << w.y;
+                                    << " at " << w.x << "," << w.y;
             measured++;
         }
         EXPECT_GT(measured, 0) << shot.dump;
