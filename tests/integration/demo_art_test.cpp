@@ -172,6 +172,18 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
         }
         EXPECT_GT(measured, 0) << shot.dump;
     }
+    // The rows' own text, which the screen writes over the sheet's cards in
+    // the colours of manual, auto and quick saves: each row's date (the
+    // empty rows' dashes too, 7 x 14 cells at (514, 28 + 136r)).
+    for (const char* dump : {"save", "load"}) {
+        kit::RgbImage img = Dump(1, dump);
+        for (int32_t r = 0; r < 4; r++) {
+            kit::DemoArtText date{"rows", "date", 514, 28 + 136 * r, 70, 14, 0, 0};
+            Measure m = MeasureWord(img, date, kNeed);
+            EXPECT_GE(m.ratio, kNeed) << dump << ": row " << r + 1 << "'s date";
+            EXPECT_GE(m.strokes, 8) << dump << ": row " << r + 1 << "'s date";
+        }
+    }
 }
 
 // The doors chapter asks for a door on the floor below the doors, in two
