@@ -11,8 +11,6 @@
 #include "kit/ui_images.h"
 #include "kit_tool.h"
 
-#include <algorithm>
-
 int RunFxArc(const std::vector<std::string>& args) {
     if (args.size() != 1)
         return Usage("fxarc needs an output archive");
@@ -50,20 +48,13 @@ int RunChip(const std::vector<std::string>& args) {
             kit::Bytes bytes;
             std::string error;
             kit::DemoArtSpec spec;
-            std::vector<kit::ChipEntry> art;
             if (!kit::ReadFileBytes(args[i + 1], &bytes))
                 return Fail("cannot read " + args[i + 1]);
+            // Added after the sheets above: a later entry of a name replaces
+            // an earlier one when the archive is built.
             if (!kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), &spec, &error) ||
-                !kit::BuildDemoArtEntries(spec, &art, &error))
+                !kit::BuildDemoArtEntries(spec, &extra, &error))
                 return Fail(args[i + 1] + ": " + error);
-            for (kit::ChipEntry& a : art) {
-                auto same = std::find_if(extra.begin(), extra.end(),
-                                         [&](const kit::ChipEntry& e) { return e.file == a.file; });
-                if (same != extra.end())
-                    same->data = std::move(a.data);
-                else
-                    extra.push_back(std::move(a));
-            }
             ++i;
             continue;
         }
