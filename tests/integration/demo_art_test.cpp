@@ -209,3 +209,51 @@ TEST_F(DemoArtTest, TheDoorsPromptReadsAtContrastFourAndAHalf) {
 }
 
 } // namespace
+
+namespace {
+
+// The selected door wears a light ring: the keys' selection moves it from
+// the left door to the right one, and it goes once the door is picked.
+TEST_F(DemoArtTest, TheSelectedDoorWearsARingThatFollowsTheKeys) {
+    Input in;
+    in.Story(2, true); // Down at -300 selects the left door, Right at -150 the right one
+    const uint32_t pick = kStory[kRegionStep].at;
+    in.Dump(pick - 400, "none");
+    in.Dump(pick - 200, "left");
+    in.Dump(pick - 50, "right");
+    in.Dump(pick + 150, "picked");
+    ASSERT_EQ(Run(1, in, pick + 200), 0) << err_;
+    // The ring's colour at a point of the middle of its band, for the door
+    // whose left edge is at doorX.
+    auto ringAt = [](uint32_t doorX, uint32_t x, uint32_t y) {
+        uint32_t a = kit::DoorsPixel(x, y), out = 0;
+        uint32_t w = kit::MaskAlphaRef(kit::DoorSelMask(x - (doorX - kit::kDoorSelInset),
+                                                        y - (kit::kDoorY0 - kit::kDoorSelInset)));
+        for (int sh = 0; sh < 24; sh += 8)
+            out |=
+                uint32_t(kit::BlendChannelRef((a >> sh) & 0xFF, (kit::kDoorSelRgb >> sh) & 0xFF, w))
+                << sh;
+        return out;
+    };
+    const uint32_t band = kit::kDoorSelRing / 2, y = 300;
+    const uint32_t leftX = kit::kDoorLeftX0 - kit::kDoorSelInset + band;
+    const uint32_t rightX = kit::kDoorRightX0 - kit::kDoorSelInset + band;
+    const struct {
+        const char* dump;
+        bool left, right;
+    } cases[] = {{"none", false, false},
+                 {"left", true, false},
+                 {"right", false, true},
+                 {"picked", false, false}};
+    for (const auto& c : cases) {
+        kit::RgbImage img = Dump(1, c.dump);
+        uint32_t l = PixelOf(img, int32_t(leftX), int32_t(y));
+        uint32_t r = PixelOf(img, int32_t(rightX), int32_t(y));
+        EXPECT_EQ(l, c.left ? ringAt(kit::kDoorLeftX0, leftX, y) : kit::DoorsPixel(leftX, y))
+            << c.dump << ": the left door's ring";
+        EXPECT_EQ(r, c.right ? ringAt(kit::kDoorRightX0, rightX, y) : kit::DoorsPixel(rightX, y))
+            << c.dump << ": the right door's ring";
+    }
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "kit/draw.h"
 #include "kit/glyph_ref.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kit {
@@ -107,6 +108,11 @@ uint32_t DoorsPixel(uint32_t x, uint32_t y) {
     return c ? Mix(rgb, kDoorsPromptInk, c) : rgb;
 }
 
+uint8_t DoorSelMask(uint32_t i, uint32_t j) {
+    uint32_t d = std::min(std::min(i, j), std::min(kDoorSelW - 1 - i, kDoorSelH - 1 - j));
+    return d < kDoorSelRing ? uint8_t(d == 0 || d == kDoorSelRing - 1 ? 120 : 230) : 0;
+}
+
 uint32_t SparklePixel(uint32_t f, uint32_t i, uint32_t j) {
     return 0xF0C040 + ((i + j + f * 8) & 0x1F) * 0x000101;
 }
@@ -140,6 +146,14 @@ std::vector<ChipEntry> FxChipEntries() {
         }
     }
     out.push_back({"doormap.msk", BuildRegionMap(800, 600, ids)});
+    // The selected door's look: a light ring around the door, the same for
+    // both (the script shows it at the door the pointer or the keys select).
+    out.push_back(
+        {"DOORSEL.qip", BuildQip({DrawSolid(kDoorSelW, kDoorSelH, 0, 0, kDoorSelRgb)}, 24)});
+    out.push_back(
+        {"DOORSEL.msk", BuildMsk({DrawMask(kDoorSelW, kDoorSelH, [](int32_t i, int32_t j) {
+             return DoorSelMask(uint32_t(i), uint32_t(j));
+         })})});
     TblSource t;
     t.image = "doormap";
     t.varIndex[0] = 40;

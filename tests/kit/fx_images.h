@@ -32,6 +32,14 @@ constexpr uint32_t kDoorsPromptInk = 0xEEF2FA;
 constexpr uint32_t kDoorsPromptY = 536;
 constexpr const char* kDoorsPrompt = "どちらの扉を開けますか？";
 constexpr const char* kDoorsHowTo = "扉をクリック、または矢印キーで選んで Enter で開けます";
+// The selected door's ring (DOORSEL.qip, .msk): kDoorSelW x kDoorSelH at
+// kDoorSelInset pixels up and left of the door's corner, kDoorSelRing wide.
+constexpr uint32_t kDoorSelInset = 8;
+constexpr uint32_t kDoorSelW = kDoorLeftX1 - kDoorLeftX0 + 2 * kDoorSelInset;
+constexpr uint32_t kDoorSelH = kDoorY1 - kDoorY0 + 2 * kDoorSelInset;
+constexpr uint32_t kDoorSelRing = 7;
+constexpr uint32_t kDoorSelRgb = 0xF0D8A0;
+uint8_t DoorSelMask(uint32_t i, uint32_t j);
 constexpr uint32_t kSparkleFrames = 4;
 constexpr uint32_t kSparkleSize = 80;
 
