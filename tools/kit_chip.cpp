@@ -1,6 +1,7 @@
 // tessivon-kit chip: the resident interface archive (CHIP.ARC) with the
 // pictures the kit draws (the scene's and the screens' too), and any files
 // given added as entries.
+#include "kit/demo_art.h"
 #include "kit/fx_images.h"
 #include "kit/kit.h"
 #include "kit/pics_images.h"
@@ -39,6 +40,24 @@ int RunChip(const std::vector<std::string>& args) {
     for (kit::ChipEntry& e : kit::PicsChipEntries())
         extra.push_back(std::move(e));
     for (size_t i = 1; i < args.size(); ++i) {
+        // --art DESCRIPTION: the designed interface sheets it describes,
+        // over the kit's pattern sheets of the same names.
+        if (args[i] == "--art") {
+            if (i + 1 >= args.size())
+                return Usage("--art needs a description file");
+            kit::Bytes bytes;
+            std::string error;
+            kit::DemoArtSpec spec;
+            if (!kit::ReadFileBytes(args[i + 1], &bytes))
+                return Fail("cannot read " + args[i + 1]);
+            // Added after the sheets above: a later entry of a name replaces
+            // an earlier one when the archive is built.
+            if (!kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), &spec, &error) ||
+                !kit::BuildDemoArtEntries(spec, &extra, &error))
+                return Fail(args[i + 1] + ": " + error);
+            ++i;
+            continue;
+        }
         kit::ChipEntry e;
         size_t slash = args[i].find_last_of('/');
         e.file = slash == std::string::npos ? args[i] : args[i].substr(slash + 1);

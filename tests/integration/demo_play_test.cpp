@@ -6,7 +6,7 @@
 #include "demo_run.h"
 #include "kit/cp932.h"
 #include "kit/scene_images.h"
-#include "kit/screen_images.h"
+#include "kit/demo_art.h"
 
 namespace {
 
@@ -144,8 +144,10 @@ TEST_F(DemoPlayTest, TheTitleLoadsTheSavePointsGameAndKeepsTheSettings) {
     // The save screen's first row, and the voice volume's sixth step on the
     // settings screen.
     const int32_t rowX = 430, rowY = 78;
-    std::vector<kit::QipImageSource> cfg = kit::CfgSheetImages();
-    const int32_t stepX = int32_t(cfg[26].x) + 24 * 5 + 5, stepY = int32_t(cfg[26].y) + 5;
+    // (The demo's settings sheet places the volume rows' steps at
+    // (kDemoCfgBarX, kDemoCfgMuteY), 24 pixels a step.)
+    const int32_t stepX = int32_t(kit::kDemoCfgBarX) + 24 * 5 + 5;
+    const int32_t stepY = int32_t(kit::kDemoCfgMuteY) + 5;
 
     Input input;
     for (size_t i = 0; i < kSavePointStep; i++) {

@@ -2,8 +2,9 @@
 // tests: a room with two doors (background DOORS, 800 x 600), its region map
 // and table (doormap.msk, DOORS.tbl: door 1 enabled by variable 40, door 2 by
 // 41), and the effect animation "sparkle" of effect.arc (four 80 x 80 frames
-// with their masks). Every picture is a plain function of its pixel position,
-// so a test can draw the same pixels again.
+// with their masks). Every picture is a plain function of its pixel position
+// (the room's prompt text rendered once with FreeType), so a test can draw
+// the same pixels again.
 #pragma once
 #include "kit/fx.h"
 #include "kit/qip.h"
@@ -24,6 +25,21 @@ constexpr uint32_t kDoorLeftX0 = 120;
 constexpr uint32_t kDoorLeftX1 = 320;
 constexpr uint32_t kDoorRightX0 = 480;
 constexpr uint32_t kDoorRightX1 = 680;
+// The floor below the doors and the prompt written on it: a question and
+// how to answer it, centred from kDoorsPromptY down.
+constexpr uint32_t kDoorsFloor = 0x2A2E36;
+constexpr uint32_t kDoorsPromptInk = 0xEEF2FA;
+constexpr uint32_t kDoorsPromptY = 536;
+constexpr const char* kDoorsPrompt = "どちらの扉を開けますか？";
+constexpr const char* kDoorsHowTo = "扉をクリック、または矢印キーで選んで Enter で開けます";
+// The selected door's ring (DOORSEL.qip, .msk): kDoorSelW x kDoorSelH at
+// kDoorSelInset pixels up and left of the door's corner, kDoorSelRing wide.
+constexpr uint32_t kDoorSelInset = 8;
+constexpr uint32_t kDoorSelW = kDoorLeftX1 - kDoorLeftX0 + 2 * kDoorSelInset;
+constexpr uint32_t kDoorSelH = kDoorY1 - kDoorY0 + 2 * kDoorSelInset;
+constexpr uint32_t kDoorSelRing = 7;
+constexpr uint32_t kDoorSelRgb = 0xF0D8A0;
+uint8_t DoorSelMask(uint32_t i, uint32_t j);
 constexpr uint32_t kSparkleFrames = 4;
 constexpr uint32_t kSparkleSize = 80;
 

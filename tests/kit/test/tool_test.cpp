@@ -1,4 +1,5 @@
 // The tessivon-kit command and the demo game it builds, run from the build tree.
+#include "kit/arc.h"
 #include "kit/kit.h"
 #include "kit/png.h"
 
@@ -370,3 +371,43 @@ TEST_F(ToolFixture, BuildsEffectArchivesAndRegionTables) {
 }
 
 } // namespace
+
+// chip --art: the designed sheets of a description take the place of the
+// kit's pattern sheets of the same names, each name once in the archive; a
+// description the kit cannot read is refused with its line.
+TEST_F(ToolFixture, ChipDrawsTheDescribedSheetsOverThePatternSheets) {
+    std::string art = std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt";
+    ASSERT_EQ(Run("chip " + Path("plain.ARC")), 0) << Output();
+    ASSERT_EQ(Run("chip " + Path("art.ARC") + " --art " + art), 0) << Output();
+    kit::Bytes plain, designed;
+    ASSERT_TRUE(kit::ReadFileBytes(Path("plain.ARC"), &plain));
+    ASSERT_TRUE(kit::ReadFileBytes(Path("art.ARC"), &designed));
+    std::vector<kit::ArcListing> entries;
+    std::string error;
+    ASSERT_EQ(kit::ListArc(designed, &entries, &error), 1) << error;
+    // The sheets the description draws: resident ones and the screens' ones.
+    const char* sheets[][2] = {{"qip", "WinBase0"}, {"msk", "Winip0"}, {"qip", "sysmenu"},
+                               {"qip", "yesno2"},   {"qip", "save"},   {"msk", "saveip"},
+                               {"qip", "load"},     {"qip", "blog"},   {"qip", "cfgbg"},
+                               {"msk", "cfg_p1m"},  {"qip", "new"}};
+    for (const auto& [ext, name] : sheets) {
+        size_t n = 0;
+        for (const kit::ArcListing& e : entries)
+            n += e.ext == ext && e.name == name;
+        EXPECT_EQ(n, 1u) << name << "." << ext;
+        kit::Bytes a, b;
+        ASSERT_TRUE(FindEntry(plain, ext, name, &a)) << name;
+        ASSERT_TRUE(FindEntry(designed, ext, name, &b)) << name;
+        EXPECT_NE(a, b) << name << "." << ext << " is still the pattern sheet";
+    }
+    // What the description leaves alone stays the kit's.
+    kit::Bytes a, b;
+    ASSERT_TRUE(FindEntry(plain, "qip", "SelWnd0", &a));
+    ASSERT_TRUE(FindEntry(designed, "qip", "SelWnd0", &b));
+    EXPECT_EQ(a, b);
+
+    ASSERT_TRUE(kit::WriteFileText(Path("bad.txt"), "colour.panel = 102030\nno equals sign\n"));
+    EXPECT_EQ(Run("chip " + Path("bad.ARC") + " --art " + Path("bad.txt")), 1);
+    EXPECT_NE(Output().find("line 2"), std::string::npos) << Output();
+    EXPECT_EQ(Run("chip " + Path("bad.ARC") + " --art"), 2);
+}

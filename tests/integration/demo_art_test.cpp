@@ -1,0 +1,259 @@
+// The demo's interface sheets as a player sees them: every word the sheets
+// carry is measured on headless dumps of the demo, with each screen open,
+// and must stand out from what lies under it by a contrast ratio of at least
+// 4.5:1, computed as WCAG computes it from relative luminance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "demo_run.h"
+#include "kit/demo_art.h"
+#include "kit/dialog_images.h"
+#include "kit/fx_images.h"
+#include "kit/saveload_images.h"
+
+namespace {
+
+using namespace demorun;
+
+double Channel(uint8_t c) {
+    double s = c / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(uint32_t rgb) {
+    return 0.2126 * Channel(uint8_t(rgb >> 16)) + 0.7152 * Channel(uint8_t(rgb >> 8)) +
+           0.0722 * Channel(uint8_t(rgb));
+}
+
+double Contrast(uint32_t a, uint32_t b) {
+    double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+uint32_t PixelOf(const kit::RgbImage& img, int32_t x, int32_t y) {
+    const uint8_t* p = &img.rgb[(size_t(y) * img.width + size_t(x)) * 3];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+// A word's contrast on a dump: the commonest colour of its cells is what
+// lies under it, the pixel that differs most from that is its ink (the
+// glyphs' cores are drawn in the full ink colour); strokes is how many
+// pixels reach the required ratio.
+struct Measure {
+    double ratio = 1.0;
+    int strokes = 0;
+};
+Measure MeasureWord(const kit::RgbImage& img, const kit::DemoArtText& t, double need) {
+    std::map<uint32_t, int> count;
+    for (int32_t y = t.y; y < t.y + t.h; y++)
+        for (int32_t x = t.x; x < t.x + t.w; x++)
+            count[PixelOf(img, x, y)]++;
+    uint32_t back = 0;
+    int most = -1;
+    for (const auto& [rgb, n] : count)
+        if (n > most)
+            back = rgb, most = n;
+    Measure m;
+    for (const auto& [rgb, n] : count) {
+        double c = Contrast(rgb, back);
+        m.ratio = std::max(m.ratio, c);
+        if (c >= need)
+            m.strokes += n;
+    }
+    return m;
+}
+
+class DemoArtTest : public DemoRun {
+  protected:
+    void MenuItem(Input* in, uint32_t at, int i) {
+        int32_t x, y;
+        kit::SysmenuItemCentre(i, &x, &y);
+        in->Click(at, x, y);
+    }
+};
+
+// The screens, each dumped once its fade is over, and the sheets whose words
+// it shows.
+struct Shot {
+    const char* dump;
+    std::vector<std::string> sheets;
+    int32_t shiftY = 0; // the words lie this much lower (the NEW mark's row)
+};
+
+TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
+    Input in;
+    // Around the first message (whole from kFirstMessageDone): the popup
+    // menu with an item hovered, the title and quit questions, the save
+    // screen with two saves and the overwrite question, the backlog, the
+    // load screen's auto/quick page and the settings screen.
+    const int32_t kQuiet = 740, kQuietY = 300; // a point of no control on any screen
+    in.Dump(12000, "message");
+    in.Key(12300, "tab");
+    in.Line(12900, "move 400 286");
+    in.Dump(13200, "menu");
+    MenuItem(&in, 13500, 4);
+    in.Line(14000, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
+    in.Dump(14300, "yesno2");
+    in.Key(14500, "escape");
+    in.Key(15000, "tab");
+    MenuItem(&in, 15600, 5);
+    in.Line(16100, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
+    in.Dump(16400, "yesno3");
+    in.Key(16600, "escape");
+    in.Key(17000, "tab");
+    MenuItem(&in, 17600, 1);
+    in.Click(18600, 430, 77);
+    in.Click(19600, 430, 213);
+    in.Line(20300, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
+    in.Dump(20600, "save");
+    in.Click(21000, 430, 77);
+    in.Line(21500, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
+    in.Dump(21800, "yesno1");
+    in.Key(22000, "escape");
+    in.Key(22500, "escape");
+    in.Key(23000, "left");
+    in.Dump(23800, "blog");
+    in.Key(24000, "escape");
+    in.Key(24500, "tab");
+    MenuItem(&in, 25100, 2);
+    in.Line(25500, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
+    in.Dump(25800, "loadnew"); // the NEW mark on the newest save, No.02
+    in.Click(26000, 386, 584);
+    in.Line(26400, "move " + std::to_string(kQuiet) + " " + std::to_string(kQuietY));
+    in.Dump(26800, "load");
+    in.Key(27000, "escape");
+    in.Key(27500, "tab");
+    MenuItem(&in, 28100, 3);
+    in.Line(28800, "move 790 590");
+    in.Dump(29100, "cfg");
+    ASSERT_EQ(Run(1, in, 29500), 0) << err_;
+
+    std::string error;
+    kit::Bytes bytes;
+    ASSERT_EQ(
+        kit::ReadFileBytes(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt", &bytes),
+        1);
+    kit::DemoArtSpec spec;
+    ASSERT_EQ(kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), &spec, &error), 1)
+        << error;
+    std::vector<kit::DemoArtText> words = kit::DemoArtTexts(spec);
+    ASSERT_FALSE(words.empty());
+
+    const double kNeed = 4.5;
+    const Shot shots[] = {
+        {"message", {"msgwnd"}},
+        {"menu", {"sysmenu"}},
+        {"yesno2", {"yesno2"}},
+        {"yesno3", {"yesno3"}},
+        {"save", {"save", "save-labels", "save-tabs", "save-buttons"}},
+        {"yesno1", {"yesno1"}},
+        {"blog", {"blog"}},
+        {"loadnew", {"new"}, int32_t(kit::kSlRowPitch)},
+        {"load", {"load", "load-labels", "load-tabs", "load-buttons"}},
+        {"cfg", {"cfg", "cfg-choice13", "cfg-font", "cfg-mute"}},
+    };
+    for (const Shot& shot : shots) {
+        kit::RgbImage img = Dump(1, shot.dump);
+        ASSERT_EQ(img.width, 800);
+        int measured = 0;
+        for (kit::DemoArtText w : words) {
+            if (std::find(shot.sheets.begin(), shot.sheets.end(), w.sheet) == shot.sheets.end())
+                continue;
+            w.y += shot.shiftY;
+            Measure m = MeasureWord(img, w, kNeed);
+            EXPECT_GE(m.ratio, kNeed) << shot.dump << ": \"" << w.text << "\" of " << w.sheet
+                                      << " at " << w.x << "," << w.y;
+            // A word is there: its strokes cover some pixels (a "1" about ten).
+            EXPECT_GE(m.strokes, 8) << shot.dump << ": \"" << w.text << "\" of " << w.sheet
+                                    << " at " << w.x << "," << w.y;
+            measured++;
+        }
+        EXPECT_GT(measured, 0) << shot.dump;
+    }
+    // The rows' own text, which the screen writes over the sheet's cards in
+    // the colours of manual, auto and quick saves: each row's date (the
+    // empty rows' dashes too, 7 x 14 cells at (514, 28 + 136r)).
+    for (const char* dump : {"save", "load"}) {
+        kit::RgbImage img = Dump(1, dump);
+        for (int32_t r = 0; r < 4; r++) {
+            kit::DemoArtText date{"rows", "date", 514, 28 + 136 * r, 70, 14, 0, 0};
+            Measure m = MeasureWord(img, date, kNeed);
+            EXPECT_GE(m.ratio, kNeed) << dump << ": row " << r + 1 << "'s date";
+            EXPECT_GE(m.strokes, 8) << dump << ": row " << r + 1 << "'s date";
+        }
+    }
+}
+
+// The doors chapter asks for a door on the floor below the doors, in two
+// lines that read at the same contrast.
+TEST_F(DemoArtTest, TheDoorsPromptReadsAtContrastFourAndAHalf) {
+    Input in;
+    in.Story(1, false);
+    in.Dump(kFxDoorsFrom + 300, "doors");
+    ASSERT_EQ(Run(1, in, kFxDoorsFrom + 400), 0) << err_;
+    kit::RgbImage img = Dump(1, "doors");
+    ASSERT_EQ(img.width, 800);
+    const struct {
+        const char* text;
+        int32_t y, h;
+    } lines[] = {{kit::kDoorsPrompt, int32_t(kit::kDoorsPromptY), 22},
+                 {kit::kDoorsHowTo, int32_t(kit::kDoorsPromptY) + 30, 16}};
+    for (const auto& line : lines) {
+        kit::DemoArtText t{"doors", line.text, 100, line.y, 600, line.h, 0, 0};
+        Measure m = MeasureWord(img, t, 4.5);
+        EXPECT_GE(m.ratio, 4.5) << line.text;
+        EXPECT_GE(m.strokes, 200) << line.text;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The selected door wears a light ring: the keys' selection moves it from
+// the left door to the right one, and it goes once the door is picked.
+TEST_F(DemoArtTest, TheSelectedDoorWearsARingThatFollowsTheKeys) {
+    Input in;
+    in.Story(2, true); // Down at -300 selects the left door, Right at -150 the right one
+    const uint32_t pick = kStory[kRegionStep].at;
+    in.Dump(pick - 400, "none");
+    in.Dump(pick - 200, "left");
+    in.Dump(pick - 50, "right");
+    in.Dump(pick + 150, "picked");
+    ASSERT_EQ(Run(1, in, pick + 200), 0) << err_;
+    // The ring's colour at a point of the middle of its band, for the door
+    // whose left edge is at doorX.
+    auto ringAt = [](uint32_t doorX, uint32_t x, uint32_t y) {
+        uint32_t a = kit::DoorsPixel(x, y), out = 0;
+        uint32_t w = kit::MaskAlphaRef(kit::DoorSelMask(x - (doorX - kit::kDoorSelInset),
+                                                        y - (kit::kDoorY0 - kit::kDoorSelInset)));
+        for (int sh = 0; sh < 24; sh += 8)
+            out |=
+                uint32_t(kit::BlendChannelRef((a >> sh) & 0xFF, (kit::kDoorSelRgb >> sh) & 0xFF, w))
+                << sh;
+        return out;
+    };
+    const uint32_t band = kit::kDoorSelRing / 2, y = 300;
+    const uint32_t leftX = kit::kDoorLeftX0 - kit::kDoorSelInset + band;
+    const uint32_t rightX = kit::kDoorRightX0 - kit::kDoorSelInset + band;
+    const struct {
+        const char* dump;
+        bool left, right;
+    } cases[] = {{"none", false, false},
+                 {"left", true, false},
+                 {"right", false, true},
+                 {"picked", false, false}};
+    for (const auto& c : cases) {
+        kit::RgbImage img = Dump(1, c.dump);
+        uint32_t l = PixelOf(img, int32_t(leftX), int32_t(y));
+        uint32_t r = PixelOf(img, int32_t(rightX), int32_t(y));
+        EXPECT_EQ(l, c.left ? ringAt(kit::kDoorLeftX0, leftX, y) : kit::DoorsPixel(leftX, y))
+            << c.dump << ": the left door's ring";
+        EXPECT_EQ(r, c.right ? ringAt(kit::kDoorRightX0, rightX, y) : kit::DoorsPixel(rightX, y))
+            << c.dump << ": the right door's ring";
+    }
+}
+
+} // namespace

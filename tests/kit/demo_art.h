@@ -1,0 +1,73 @@
+// The demo game's designed interface sheets: the message window's buttons,
+// the popup menu, the yes/no questions, the save and load screens, the
+// settings screen, the backlog and the NEW mark, drawn in one calm palette
+// with words rendered by FreeType from IPAGothic. The words and the colours
+// come from a small description (demo/art/interface.txt); the layouts are the
+// ones the game's screens read (image counts, roles, cells, masks and hit
+// masks), so the game reads these sheets as it reads any game's.
+//
+// The kit's own pattern sheets (kit/ui_images.h and the others) stay as they
+// are for the tests that find their cells by colour.
+#pragma once
+#include "kit/qip.h"
+#include "kit/ui_images.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// The description: "key = value" lines, '#' comments. Colours are written
+// as RRGGBB; every other value is UTF-8 text.
+struct DemoArtSpec {
+    std::map<std::string, std::string> values;
+    // The value of key, or fallback when the description has none.
+    std::string Text(const std::string& key, const std::string& fallback = "") const;
+    uint32_t Colour(const std::string& key, uint32_t fallback) const;
+};
+// Reads a description. 1, or 0 with *error naming the line.
+int ParseDemoArtSpec(const std::string& text, DemoArtSpec* out, std::string* error);
+
+// The palette every sheet shares.
+struct DemoPalette {
+    uint32_t panel, panelEdge, ink, title;
+    uint32_t button, buttonInk, hover, hoverInk, chosen, chosenInk, off, offInk;
+};
+DemoPalette DemoPaletteOf(const DemoArtSpec& spec);
+
+// The designed message-window buttons: where button b (1..7) lies inside
+// the 616 x 182 window.
+constexpr uint32_t kDemoMsgBtnW = 52, kDemoMsgBtnH = 18, kDemoMsgBtnY = 160;
+constexpr uint32_t kDemoMsgBtnX0 = 212, kDemoMsgBtnStep = 56;
+
+// The save and load screens: the row frames, the labels' column (under the
+// 128 x 96 thumbnails at (64, 24 + 136r)), the tabs, the two buttons.
+constexpr uint32_t kDemoSlFrameX = 196, kDemoSlFrameW = 470;
+constexpr uint32_t kDemoSlLabelX = 64;
+
+// The settings screen: where the sheet's parts lie.
+constexpr uint32_t kDemoCfgChoiceX = 200, kDemoCfgChoiceY = 66;
+constexpr uint32_t kDemoCfgMuteX = 150, kDemoCfgMuteY = 418;
+constexpr uint32_t kDemoCfgBarX = 176;
+constexpr uint32_t kDemoCfgDelayX = 476, kDemoCfgDelayY = 152;
+
+// Every designed sheet, its masks and hit masks as CHIP.ARC entries (they
+// replace the kit's entries of the same names). 1, or 0 with *error set
+// (no IPAGothic, a word the game's code page cannot store).
+int BuildDemoArtEntries(const DemoArtSpec& spec, std::vector<ChipEntry>* out, std::string* error);
+
+// The pieces of text the sheets carry, each with the rectangle of the
+// screen where it lies when its sheet is open, its ink and the colour under
+// it as drawn (before any blending with the game screen): the contrast test
+// measures the dumps at these places.
+struct DemoArtText {
+    std::string sheet; // "sysmenu", "yesno1", "save", "cfg", "blog", "msgwnd", ...
+    std::string text;
+    int32_t x, y, w, h; // on the 800 x 600 screen
+    uint32_t ink, back;
+};
+std::vector<DemoArtText> DemoArtTexts(const DemoArtSpec& spec);
+
+} // namespace kit
