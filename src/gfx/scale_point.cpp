@@ -57,7 +57,8 @@ void PointRow(uint8_t* out, const uint8_t* row, uint8_t* outAlpha, const uint8_t
             for (int32_t k = 0; k < kGroup; ++k) {
                 const int32_t x = xs[i + k];
                 CopyPoint<Bytes>(out, i + k, row, x, keep, lastX, dw);
-                const int32_t slot = std::endian::native == std::endian::little ? k : kGroup - 1 - k;
+                const int32_t slot =
+                    std::endian::native == std::endian::little ? k : kGroup - 1 - k;
                 bytes |= uint64_t(alphaRow[x]) << (8 * slot);
             }
             // Each pixel's byte at its own address, whatever the byte order.
@@ -77,8 +78,8 @@ using PointRowFn = void (*)(uint8_t*, const uint8_t*, uint8_t*, const uint8_t*, 
 
 } // namespace
 
-int ScalePointSamples(const PointSource& src, const PointTarget& dst, const int32_t* xs,
-                      int32_t dw, const int32_t* ys, int32_t dh, const ScaleLayout& layout) {
+int ScalePointSamples(const PointSource& src, const PointTarget& dst, const int32_t* xs, int32_t dw,
+                      const int32_t* ys, int32_t dh, const ScaleLayout& layout) {
     // The per-pixel loop splits a pixel into byte channels and joins them
     // again: the same as keeping the bits of the colour fields, when no
     // field is wider than a byte.
@@ -98,8 +99,8 @@ int ScalePointSamples(const PointSource& src, const PointTarget& dst, const int3
         lastX = std::max(lastX, xs[i]);
     // [bytes - 2][alpha]
     static const PointRowFn kernels[3][2] = {{PointRow<2, 0>, PointRow<2, 1>},
-                                              {PointRow<3, 0>, PointRow<3, 1>},
-                                              {PointRow<4, 0>, PointRow<4, 1>}};
+                                             {PointRow<3, 0>, PointRow<3, 1>},
+                                             {PointRow<4, 0>, PointRow<4, 1>}};
     const PointRowFn kernel = kernels[bytes - 2][src.alpha ? 1 : 0];
     const size_t rowBytes = size_t(dw) * size_t(bytes);
     for (int32_t j = 0; j < dh; ++j) {

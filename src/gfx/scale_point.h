@@ -36,5 +36,5 @@ struct PointTarget {
 // loop. The source must not share memory with the destination. 1 when drawn;
 // 0, drawing nothing, when a colour field of the layout is wider than a byte
 // (the per-pixel loop draws it then).
-int ScalePointSamples(const PointSource& src, const PointTarget& dst, const int32_t* xs,
-                      int32_t dw, const int32_t* ys, int32_t dh, const ScaleLayout& layout);
+int ScalePointSamples(const PointSource& src, const PointTarget& dst, const int32_t* xs, int32_t dw,
+                      const int32_t* ys, int32_t dh, const ScaleLayout& layout);
