@@ -99,11 +99,10 @@ void BM_StillFrame(benchmark::State& state) {
         LoopFrame();
     ok = ok && (kind == 0 ? gMsg.waiting == 1 : gScriptWait.active == 1);
     if (!ok) {
-        std::string why = "the game did not reach its wait: message active " +
-                          std::to_string(gMsg.active) + " complete " +
-                          std::to_string(gMsg.complete) + " waiting " +
-                          std::to_string(gMsg.waiting) + " script wait " +
-                          std::to_string(gScriptWait.active);
+        std::string why =
+            "the game did not reach its wait: message active " + std::to_string(gMsg.active) +
+            " complete " + std::to_string(gMsg.complete) + " waiting " +
+            std::to_string(gMsg.waiting) + " script wait " + std::to_string(gScriptWait.active);
         state.SkipWithError(why.c_str());
     } else {
         int64_t kept = 0;
@@ -113,9 +112,7 @@ void BM_StillFrame(benchmark::State& state) {
         }
         state.counters["kept"] = benchmark::Counter(double(kept) / double(state.iterations()));
     }
-    state.SetLabel(kind == 0   ? "click wait"
-                   : kind == 1 ? "timed wait"
-                               : "timed wait, window kept");
+    state.SetLabel(kind == 0 ? "click wait" : kind == 1 ? "timed wait" : "timed wait, window kept");
     ReleaseGame();
     ReleaseDisplay();
     PlatShutdown();
