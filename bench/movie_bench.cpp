@@ -5,6 +5,12 @@
 // shown), against a plain libavcodec decode loop and the same loop with the
 // conversion to the display's format. The counter "video_s" gives the
 // seconds of movie per iteration.
+//
+// BM_MovieMemory640x480 plays a 640 x 480, 30 fps clip of 5 s with its sound
+// through a mixer the benchmark pulls itself, a frame's worth of sound per
+// update, and gives in "grow_MB" how far the process's resident memory rose
+// above what it was before the movie opened (the highest over the
+// iterations; freed memory is handed back to the system before each).
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -13,6 +19,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,6 +33,7 @@ extern "C" {
 #include "platform/plat.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_movie.h"
+#include "platform/plat_sound.h"
 
 namespace {
 
@@ -130,5 +141,66 @@ void BM_MoviePlainDecodeConvert800x600(benchmark::State& state) {
     DecodeLoop(state, true);
 }
 BENCHMARK(BM_MoviePlainDecodeConvert800x600)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory in bytes (0 when it cannot be read).
+size_t ResidentBytes() {
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return 0;
+    unsigned long pages = 0, resident = 0;
+    int got = fscanf(f, "%lu %lu", &pages, &resident);
+    fclose(f);
+    return got == 2 ? size_t(resident) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+void BM_MovieMemory640x480(benchmark::State& state) {
+    constexpr int kMemFps = 30, kMemFrames = 150;
+    setenv("TESSIVON_PLATFORM", "headless", 1);
+    PlatInit();
+    kit::MovieClip clip;
+    clip.width = 640;
+    clip.height = 480;
+    clip.fps = kMemFps;
+    for (int i = 0; i < kMemFrames; ++i)
+        clip.runs.push_back({uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 41), 1});
+    clip.withSound = true;
+    clip.toneHz = 440;
+    char pattern[] = "/tmp/tessivon-bench-XXXXXX";
+    std::string dir = mkdtemp(pattern);
+    std::string path = dir + "/clip.avi";
+    std::string error;
+    PlatSoundDevice* device = nullptr;
+    if (kit::WriteMovieClip(path, clip, &error) != 1 ||
+        PlatOpenSoundDevice(PLAT_SOUND_MANUAL, &device) != 0) {
+        state.SkipWithError("no clip or no mixer");
+        std::filesystem::remove_all(dir);
+        return;
+    }
+    std::vector<uint8_t> surface(size_t(640) * 480 * 4);
+    constexpr uint32_t kChunk = PLAT_SOUND_RATE / kMemFps;
+    std::vector<int16_t> mixed(size_t(kChunk) * 2);
+    size_t grow = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        size_t before = ResidentBytes(), peak = before;
+        PlatMovie* m = PlatOpenMovie(path.c_str(), 0, PlatPixelFormat{32, 0xFF0000, 0xFF00, 0xFF});
+        if (m == nullptr || !PlatStartMovie(m, device, 1)) {
+            state.SkipWithError("the clip does not play");
+            PlatCloseMovie(m);
+            break;
+        }
+        while (PlatUpdateMovie(m, surface.data(), 640 * 4)) {
+            PlatMixSound(mixed.data(), kChunk);
+            peak = std::max(peak, ResidentBytes());
+        }
+        benchmark::DoNotOptimize(surface.data());
+        PlatCloseMovie(m);
+        grow = std::max(grow, peak - before);
+    }
+    state.counters["grow_MB"] = double(grow) / double(1 << 20);
+    PlatCloseSoundDevice(device);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_MovieMemory640x480)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -147,6 +147,21 @@ void StepScene(SceneStep* step) {
 
 void SaveUnderClkWait();
 
+// 1 while a wait instruction or a wait for a sound effect holds the script:
+// the frame draws the scene and, over it, only what fades or is kept
+// (DrawGameLayers).
+int32_t IsGameWaiting() {
+    return gScriptWait.active || IsSeWaited();
+}
+
+// 1 when a frame drawn while the game waits draws the message window again
+// over the scene: the script keeps the window, it is visible and the
+// backlog holds a message (the window is re-blended and drawn each frame).
+int32_t KeepsMsgWndWhileWaiting() {
+    return gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible && gBlog.count >= 1 &&
+           !gFullText.on;
+}
+
 // Draws over the scene in SLOT_FRAME: the movie over the game, weather,
 // effect animations, screen effect, HUD and TV frame, then the choices,
 // message, face window and click-wait icon (or, while the game is busy, only
@@ -210,8 +225,8 @@ void DrawGameLayers(const FrameCounts& counts, const SceneStep& step) {
     }
     DrawHudAndTvFrame();
 
-    int busy = step.transAtStart || step.movesAtStart || shakeHeld || step.zoomAtStart ||
-               gScriptWait.active || IsSeWaited();
+    int busy =
+        step.transAtStart || step.movesAtStart || shakeHeld || step.zoomAtStart || IsGameWaiting();
     if (!busy) {
         DrawSelWnd(n, rerenderChoiceText, rerenderMessage);
         if (gFullText.on) {
@@ -230,8 +245,7 @@ void DrawGameLayers(const FrameCounts& counts, const SceneStep& step) {
                 DrawMsgText(counts.raw, 0);
             }
         }
-        if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible && gBlog.count >= 1 &&
-            !gFullText.on) {
+        if (KeepsMsgWndWhileWaiting()) {
             RequestMsgReblend();
             DrawMsgText(n, 1);
             DrawFaceWnd();
@@ -254,6 +268,8 @@ struct QuietKey {
     uint32_t scriptSteps;    // no script instruction ran
     uint32_t drawnElsewhere; // the frame slot was not drawn outside the frame update
     int32_t clkWaitFrame;
+    int32_t waiting;     // IsGameWaiting: the message window, icon and choices are left out
+    int32_t keepsMsgWnd; // KeepsMsgWndWhileWaiting
     int32_t msgX;
     int32_t msgY;
     int32_t btnImages[MSGWND_BTN_COUNT];
@@ -340,24 +356,33 @@ void DrawIconTurn() {
 // anywhere else: the frame image and the back buffer keep it).
 int32_t CanDrawIconAlone(const QuietKey& key) {
     SlotRect r;
-    return gQuietFrame.underValid && GetClkWaitRect(&r) &&
+    return !key.waiting && gQuietFrame.underValid && GetClkWaitRect(&r) &&
            memcmp(&r, &gQuietFrame.underRect, sizeof r) == 0 && IsSoftCursorClearOf(r) &&
            !key.overlayShown;
 }
 
 // 1 when nothing runs that draws a changing picture, leaving out the layer
 // animations' step and the message window: no transition, movie, move, zoom,
-// pan, weather, effect instance, screen effect, script or sound wait, choice
-// list, full-text page, menu or dialog, overlay glide, and the face window
-// would only be drawn again as it is.
+// pan, weather, effect instance, screen effect, choice list, full-text page,
+// menu or dialog, overlay glide, and the face window would only be drawn
+// again as it is. A wait instruction or a sound wait holding the script
+// leaves the frame calm (time passing changes nothing drawn), except where
+// the window it keeps over the scene would not be drawn again as it is.
 int32_t IsCalmBesideAnmsAndMsg(const SceneStep& step) {
     if (step.transAtStart || gTrans.active || step.panAtStart || step.movesAtStart ||
         step.zoomAtStart || gScene.movesRunning || gScene.zoomAnimsRunning || gSmallScreen.moving ||
         gSmallScreen.scrolling || gMovie.mode != 0) {
         return 0;
     }
-    if (gWeather.active || AnyEffectRunning(gEffectSet) || IsScreenEffectRunning() ||
-        gScriptWait.active || IsSeWaited()) {
+    if (gWeather.active || AnyEffectRunning(gEffectSet) || IsScreenEffectRunning()) {
+        return 0;
+    }
+    // A waiting frame that keeps the message window draws it again each
+    // frame: the same picture only for a message wholly shown, dismissed or
+    // not (the drawing would otherwise build the window from the frame or
+    // step the typewriter).
+    if (IsGameWaiting() && KeepsMsgWndWhileWaiting() &&
+        !(gMsg.complete && gMsg.shownBytes != 0 && !gMsg.redraw)) {
         return 0;
     }
     if (gSel.active || gSelWnd.fading || gFullText.on || GetFaceWndDraw() == 2) {
@@ -389,7 +414,10 @@ void ReadQuietKey(QuietKey* key) {
     key->sceneSwaps = GetSceneSwapCount();
     key->scriptSteps = GetScriptStepCount();
     key->drawnElsewhere = gQuietFrame.drawnElsewhere;
-    key->clkWaitFrame = gClkWaitFrame;
+    key->waiting = IsGameWaiting();
+    // The icon is not drawn while the game waits (its clock runs on).
+    key->clkWaitFrame = key->waiting ? -1 : gClkWaitFrame;
+    key->keepsMsgWnd = KeepsMsgWndWhileWaiting();
     CfgPoint pos;
     GetMsgPos(&pos);
     key->msgX = pos.x;
@@ -442,9 +470,12 @@ FrameKind DecideQuietFrame(const SceneStep& step, int32_t* onlyAnmStep) {
 
 // A quiet frame keeps its picture: of everything the drawing would do, only
 // the message typewriter's frame count moves on (the calm frame's other
-// draws advance nothing).
+// draws advance nothing), and only where the message window would be drawn:
+// not while the game waits, unless the window is kept over the scene.
 void KeepQuietFrame(int32_t n) {
-    CountMsgFrames(n);
+    if (!IsGameWaiting() || KeepsMsgWndWhileWaiting()) {
+        CountMsgFrames(n);
+    }
     gQuietFrame.quiet = 1;
     gQuietFrame.iconTurn = 0;
 }

@@ -7,6 +7,7 @@
 
 #include "gfx/display.h"
 #include "gfx/scale_packed.h"
+#include "gfx/scale_point.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -455,6 +456,21 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
         else
             ScaleBilinearPixels<2, 0>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
         return 1;
+    }
+    if (!filter && !blocks && gScale.pointRows) {
+        std::vector<int32_t> xs(static_cast<size_t>(dw)), ys(static_cast<size_t>(dh));
+        for (int32_t i = 0; i < dw; ++i)
+            xs[size_t(i)] = cols[size_t(i)].s0;
+        for (int32_t j = 0; j < dh; ++j)
+            ys[size_t(j)] = rows[size_t(j)].s0;
+        PointSource from = {base, pitch, alphaBase, alphaStride};
+        PointTarget to = {SurfacePixelAt(dst, dstRect.left, dstRect.top), dst->pitch, nullptr, 0};
+        if (srcAlpha) {
+            to.alpha = dstAlpha->bytes + int64_t(dstRect.top) * dstAlpha->width + dstRect.left;
+            to.alphaStride = dstAlpha->width;
+        }
+        if (ScalePointSamples(from, to, xs.data(), dw, ys.data(), dh, layout))
+            return 1;
     }
     auto sample = [&](int32_t x, int32_t nx, int32_t y, int32_t ny) {
         ScaleSample s;

@@ -41,9 +41,12 @@ struct ScaleLayout {
 // The resampler's choice of kernels for the standard 32-bit layout. avx2: 1
 // when the processor has AVX2 (used while the display's packed kernels are
 // on), 0 to keep to the SSE2 kernels (tests set it to compare the two), -1
-// until the first filtered scale checks the processor.
+// until the first filtered scale checks the processor. pointRows: 1 (the
+// default) draws unfiltered point samples with the row kernels, 0 with the
+// per-pixel loop (tests set it to compare the two).
 struct ScaleKernels {
     int32_t avx2;
+    int32_t pointRows;
 };
 extern ScaleKernels gScale;
 

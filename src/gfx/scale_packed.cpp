@@ -11,7 +11,7 @@
 #include <immintrin.h>
 #endif
 
-ScaleKernels gScale = {-1};
+ScaleKernels gScale = {-1, 1};
 
 namespace {
 

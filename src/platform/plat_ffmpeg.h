@@ -26,6 +26,7 @@ extern "C" {
     X(avutil, av_rescale_q)                                                                        \
     X(avcodec, av_packet_alloc)                                                                    \
     X(avcodec, av_packet_free)                                                                     \
+    X(avcodec, av_packet_move_ref)                                                                 \
     X(avcodec, av_packet_unref)                                                                    \
     X(avcodec, avcodec_alloc_context3)                                                             \
     X(avcodec, avcodec_find_decoder)                                                               \

@@ -1,12 +1,15 @@
 // Movies on FFmpeg: the demuxer and both decoders run on the movie's thread;
 // the main thread takes frames and sound from its queues (plat_movie.h).
 //
-// The thread stops reading ahead when a few frames wait to be shown and the
+// The thread stops reading ahead when a few pictures wait to be shown and the
 // sound queue holds enough, and always when either queue reaches its hard
 // limit, so memory stays bounded for any file. It reads on while the sound
 // queue runs low, so a file whose sound lies behind its pictures cannot stall
-// it. The headless update waits for the thread only while the thread can still
-// make progress; what it then finds depends on the file and on what the main
+// it; the pictures read meanwhile wait as the file's compressed packets and
+// are decoded only a few ahead of the clock, so reading ahead for the sound
+// holds a packet's bytes per picture rather than a whole decoded frame. The
+// headless update waits for the thread only while the thread can still make
+// progress; what it then finds depends on the file and on what the main
 // thread took before, never on timing.
 #include "platform/plat_movie.h"
 #include "platform/plat_ffmpeg.h"
@@ -45,8 +48,8 @@ constexpr int kSoundRate = PLAT_SOUND_RATE;
 constexpr int kSoundChannels = 2;
 constexpr uint32_t kSoundFrameBytes = 4;              // 16-bit stereo
 constexpr uint32_t kRingFrames = kSoundRate;          // one second of sound in the mixer
-constexpr size_t kFramesAhead = 3;                    // pictures decoded ahead normally
-constexpr size_t kFramesHardLimit = 48;               // never more pictures than this
+constexpr size_t kFramesAhead = 3;                    // pictures decoded ahead
+constexpr size_t kFramesHardLimit = 48;               // never more pictures read ahead
 constexpr size_t kFramesBytes = size_t(192) << 20;    // nor more bytes of them (at least 2)
 constexpr size_t kSoundLow = kSoundRate * 3 / 2;      // read on below 1.5 s of sound
 constexpr size_t kSoundHigh = size_t(kSoundRate) * 6; // and rest above 6 s
@@ -109,10 +112,12 @@ struct PlatMovie {
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Frame> frames;
+    std::deque<AVPacket*> packets;           // pictures read, not decoded yet
     std::vector<std::vector<uint8_t>> spare; // buffers of frames shown
     SoundQueue sound;
-    int done = 0;     // the thread has read everything it will
-    int stopping = 0; // the thread must end
+    int readEnded = 0; // the file has no more packets (its sound is all queued)
+    int done = 0;      // the thread has read and decoded everything it will
+    int stopping = 0;  // the thread must end
 
     // The main thread's.
     int started = 0;
@@ -143,16 +148,29 @@ void QuietFfmpeg() {
     std::call_once(once, [] { Ff().av_log_set_level(AV_LOG_QUIET); });
 }
 
-// The thread's rule for resting (under lock). More queued never means less
-// resting, which keeps what the headless update finds independent of timing.
+// 1 when the thread has a read picture to decode: fewer than framesAhead
+// decoded ones wait (under lock).
+bool CanDecodePicture(const PlatMovie* m) {
+    return !m->packets.empty() && m->frames.size() < m->framesAhead;
+}
+
+// The thread's rule for resting (under lock): nothing to decode, and the
+// reading rests (counting the pictures read, decoded or not) or the file has
+// ended with pictures still to decode. More queued never means less resting,
+// which keeps what the headless update finds independent of timing.
 bool MustRest(const PlatMovie* m) {
+    if (CanDecodePicture(m))
+        return false;
+    if (m->readEnded)
+        return !m->packets.empty(); // else the decoders' last pictures are due
     size_t sound = m->sound.Frames();
+    size_t pictures = m->frames.size() + m->packets.size();
     bool soundLow = m->audio != nullptr && sound < kSoundLow;
-    if (m->frames.size() >= m->framesLimit || sound >= kSoundHardLimit)
+    if (pictures >= m->framesLimit || sound >= kSoundHardLimit)
         return true;
-    if (m->frames.size() >= m->framesAhead && !soundLow)
+    if (pictures >= m->framesAhead && !soundLow)
         return true;
-    return sound >= kSoundHigh && !m->frames.empty();
+    return sound >= kSoundHigh && pictures != 0;
 }
 
 int64_t ToMs(int64_t ts, AVRational base) {
@@ -287,27 +305,67 @@ void Decode(PlatMovie* m, AVCodecContext* ctx, const AVPacket* packet, AVFrame* 
         Drain(m, ctx, f);
 }
 
+// A picture's packet read ahead: queued, its bytes moved into a packet of
+// its own, while pictures wait to be decoded or enough are decoded already;
+// else decoded now. 1 when queued.
+bool QueuePicturePacket(PlatMovie* m, AVPacket* packet) {
+    {
+        std::lock_guard<std::mutex> hold(m->lock);
+        if (m->packets.empty() && m->frames.size() < m->framesAhead)
+            return false;
+    }
+    AVPacket* queued = Ff().av_packet_alloc();
+    if (queued == nullptr)
+        return false;
+    Ff().av_packet_move_ref(queued, packet);
+    std::lock_guard<std::mutex> hold(m->lock);
+    m->packets.push_back(queued);
+    m->changed.notify_all();
+    return true;
+}
+
 void RunDecoder(PlatMovie* m) {
     AVPacket* packet = Ff().av_packet_alloc();
     AVFrame* f = Ff().av_frame_alloc();
     if (packet != nullptr && f != nullptr) {
         for (;;) {
+            AVPacket* queued = nullptr;
+            bool ended = false;
             {
                 std::unique_lock<std::mutex> hold(m->lock);
                 m->changed.wait(hold, [m] { return m->stopping || !MustRest(m); });
                 if (m->stopping)
                     break;
+                if (CanDecodePicture(m)) {
+                    queued = m->packets.front();
+                    m->packets.pop_front();
+                }
+                ended = m->readEnded;
             }
-            if (Ff().av_read_frame(m->demux, packet) < 0) {
+            if (queued != nullptr) {
+                Decode(m, m->video, queued, f);
+                Ff().av_packet_free(&queued);
+                continue;
+            }
+            if (ended) {
+                // Every picture read is decoded: the decoder's last ones.
                 Decode(m, m->video, nullptr, f);
-                if (m->audio != nullptr)
-                    Decode(m, m->audio, nullptr, f);
                 break;
             }
-            if (packet->stream_index == m->videoIndex)
-                Decode(m, m->video, packet, f);
-            else if (m->audio != nullptr && packet->stream_index == m->audioIndex)
+            if (Ff().av_read_frame(m->demux, packet) < 0) {
+                if (m->audio != nullptr)
+                    Decode(m, m->audio, nullptr, f);
+                std::lock_guard<std::mutex> hold(m->lock);
+                m->readEnded = 1;
+                m->changed.notify_all();
+                continue;
+            }
+            if (packet->stream_index == m->videoIndex) {
+                if (!QueuePicturePacket(m, packet))
+                    Decode(m, m->video, packet, f);
+            } else if (m->audio != nullptr && packet->stream_index == m->audioIndex) {
                 Decode(m, m->audio, packet, f);
+            }
             Ff().av_packet_unref(packet);
         }
     }
@@ -413,6 +471,9 @@ bool OpenStreams(PlatMovie* m, const char** reason) {
 }
 
 void FreeMovie(PlatMovie* m) {
+    for (AVPacket* p : m->packets)
+        Ff().av_packet_free(&p);
+    m->packets.clear();
     Ff().swr_free(&m->swr);
     Ff().av_channel_layout_uninit(&m->swrLayout);
     Ff().sws_freeContext(m->sws);
@@ -461,14 +522,15 @@ void FillSound(PlatMovie* m, bool wait) {
     {
         std::unique_lock<std::mutex> hold(m->lock);
         if (wait)
-            m->changed.wait(
-                hold, [m, want] { return m->done || m->sound.Frames() >= want || MustRest(m); });
+            m->changed.wait(hold, [m, want] {
+                return m->done || m->readEnded || m->sound.Frames() >= want || MustRest(m);
+            });
         got = std::min<size_t>(m->sound.Frames(), size_t(want));
         if (got > 0)
             memcpy(chunk.data(), m->sound.samples.data() + m->sound.head,
                    got * kSoundChannels * sizeof(int16_t));
         m->sound.Drop(got);
-        ended = m->done && m->sound.Frames() == 0;
+        ended = (m->done || m->readEnded) && m->sound.Frames() == 0;
         m->changed.notify_all();
     }
     // Once the sound has ended the ring is kept filled with silence.

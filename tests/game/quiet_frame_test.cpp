@@ -32,6 +32,8 @@
 #include "scene/trans.h"
 #include "scene/weather.h"
 #include "script/script.h"
+#include "script/script_timer.h"
+#include "text/blog.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
 
@@ -56,13 +58,16 @@ struct QuietFrameTest : ::testing::Test {
     // Writes the START script of RIO.ARC: a background, the scene lines,
     // then a message and the next one, and frames without end.
     void WriteStart(const std::string& sceneLines) {
-        std::string source = "OP_BG 0, 0, 0, 0, \"BG01\"\n" + sceneLines + R"(
+        WriteScript("OP_BG 0, 0, 0, 0, \"BG01\"\n" + sceneLines + R"(
             OP_TEXT 1, 0, "Quiet"
             OP_TEXT 2, 0, "Next"
         idle:
             OP_NEXT_FRAME
             OP_JUMP idle
-        )";
+        )");
+    }
+    // Writes the START script of RIO.ARC from its source.
+    void WriteScript(const std::string& source) {
         kit::Bytes plain;
         std::string error;
         ASSERT_EQ(kit::AssembleScriptText(source, &plain, &error), 1) << error;
@@ -191,6 +196,78 @@ TEST_F(QuietFrameTest, TheFrameAfterAnAnimationStepKeepsItsPicture) {
     }
     EXPECT_GE(steps, 4); // it blinks and talks several times in 6 s
     EXPECT_GE(keptAfterStep, 3);
+}
+
+// A still scene held by a wait instruction: timed or waiting for a click,
+// over the bare scene or after a message whose window the script keeps or
+// lets go. Once the wait has begun every frame is kept (the check draws
+// each in full as well and compares), and the frame where the script goes
+// on is drawn in full.
+TEST_F(QuietFrameTest, AStillSceneHeldByAWaitInstructionIsQuiet) {
+    struct Case {
+        const char* what;
+        const char* before; // instructions between the background and the wait
+        int32_t ms;         // the wait's time; 0 waits for a click
+        bool keeps;         // the message window stays over the scene
+    };
+    const Case cases[] = {
+        {"a timed wait over the scene", "", 900, false},
+        {"a wait for a click over the scene", "", 0, false},
+        {"a timed wait after a message, its window kept",
+         "OP_VAR 1, 996, 0, 1\nOP_TEXT 1, 0, \"Kept\"\n", 900, true},
+        {"a wait for a click after a message, its window kept",
+         "OP_VAR 1, 996, 0, 1\nOP_TEXT 1, 0, \"Kept\"\n", 0, true},
+        {"a timed wait after a message, its window let go", "OP_TEXT 1, 0, \"Gone\"\n", 900, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteScript(std::string("OP_BG 0, 0, 0, 0, \"BG01\"\n") + c.before + "OP_WAIT " +
+                    std::to_string(c.ms) + R"(
+            OP_TEXT 2, 0, "After"
+        idle:
+            OP_NEXT_FRAME
+            OP_JUMP idle
+        )");
+        ASSERT_EQ(InitGame({}, "START"), 1);
+        // Plays to the wait, clicking away the message before it once shown.
+        int waiting = 0;
+        for (int i = 0; i < 400 && !waiting; i++) {
+            Frame();
+            if (gMsg.active && gMsg.complete && gMsg.waiting)
+                OnLeftClick({}, 400, 300);
+            waiting = gScriptWait.active;
+        }
+        ASSERT_TRUE(waiting);
+        // The kept window is drawn again over the scene each frame of the wait.
+        EXPECT_EQ(gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible && gBlog.count >= 1,
+                  c.keeps);
+        // The wait's first frames draw what it shows; then every frame is kept.
+        Frame();
+        Frame();
+        int kept = 0, frames = 0;
+        while (gScriptWait.active && frames < 45) {
+            int quiet = Frame();
+            if (!gScriptWait.active)
+                break; // the timed wait ended at this frame's start
+            EXPECT_EQ(quiet, 1) << "frame " << frames << " of the wait";
+            kept += quiet;
+            ++frames;
+        }
+        EXPECT_GE(kept, 40);
+        if (c.ms == 0) {
+            ASSERT_EQ(gScriptWait.active, 1);
+            OnLeftClick({}, 400, 300);
+            Frame();
+        } else {
+            for (int i = 0; i < 100 && gScriptWait.active; i++)
+                Frame();
+        }
+        // The script went on to the next message: drawn in full.
+        EXPECT_EQ(gScriptWait.active, 0);
+        EXPECT_EQ(WasFrameQuiet(), 0);
+        EXPECT_TRUE(gMsg.active);
+        ReleaseGame();
+    }
 }
 
 // Whatever changes the picture is drawn at the very next frame.

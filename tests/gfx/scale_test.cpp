@@ -433,3 +433,144 @@ TEST(ScaleDepths, ReductionsOfManyRatiosGiveThePixelsOfThePlainResampler) {
 }
 
 } // namespace
+
+namespace {
+
+// Surface bytes as they are in memory, whole rows of the pitch.
+std::vector<uint8_t> RawBytes(const Surface* s) {
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < s->height; ++y) {
+        const uint8_t* row = SurfacePixelAt(s, 0, y);
+        out.insert(out.end(), row, row + size_t(s->width) * SurfaceBytesPerPixel(s));
+    }
+    return out;
+}
+
+void FillRawBytes(Surface* s, std::mt19937& rng) {
+    for (int32_t y = 0; y < s->height; ++y) {
+        uint8_t* row = SurfacePixelAt(s, 0, y);
+        for (int32_t x = 0; x < s->width * SurfaceBytesPerPixel(s); ++x)
+            row[x] = uint8_t(rng());
+    }
+}
+
+// One unfiltered scale run twice from the same starting bytes, with the
+// per-pixel loop and with the row kernels; the destination surface and its
+// alpha plane after each.
+struct PointRuns {
+    std::vector<uint8_t> loop, rows, loopAlpha, rowsAlpha;
+    int loopResult = -1, rowsResult = -1;
+};
+
+struct PointCase {
+    int32_t sw, sh, dw, dh;
+    int32_t srcX, srcY; // the source rectangle's corner in its surface
+    int32_t dstX, dstY;
+    int32_t srcPadX, srcPadY; // surface size past the rectangle
+    int32_t key, alpha, inPlace;
+};
+
+PointRuns RunPointBoth(const PointCase& c, std::mt19937& rng) {
+    PointRuns runs;
+    Surface* src =
+        CreateSurface(c.srcX + c.sw + c.srcPadX, c.srcY + c.sh + c.srcPadY, gDisplay.format);
+    Surface* dst =
+        c.inPlace ? src : CreateSurface(c.dstX + c.dw + 2, c.dstY + c.dh + 1, gDisplay.format);
+    EXPECT_TRUE(src && dst);
+    if (!src || !dst)
+        return runs;
+    if (c.inPlace) {
+        EXPECT_LE(c.dstX + c.dw, src->width);
+        EXPECT_LE(c.dstY + c.dh, src->height);
+    }
+    FillRawBytes(src, rng);
+    if (!c.inPlace)
+        FillRawBytes(dst, rng);
+    src->colorKey = ReadSurfacePixel(src, c.srcX, c.srcY);
+    std::vector<uint8_t> srcPlane(size_t(src->width) * src->height);
+    std::vector<uint8_t> dstPlane(size_t(dst->width) * dst->height);
+    for (auto& b : srcPlane)
+        b = uint8_t(rng());
+    for (auto& b : dstPlane)
+        b = uint8_t(rng());
+    const std::vector<uint8_t> srcStart = RawBytes(src), dstStart = RawBytes(dst);
+    const std::vector<uint8_t> srcPlaneStart = srcPlane, dstPlaneStart = dstPlane;
+    auto restore = [&](Surface* s, const std::vector<uint8_t>& bytes) {
+        size_t row = size_t(s->width) * SurfaceBytesPerPixel(s);
+        for (int32_t y = 0; y < s->height; ++y)
+            memcpy(SurfacePixelAt(s, 0, y), bytes.data() + row * y, row);
+    };
+    SlotRect sr = {c.srcX, c.srcY, c.srcX + c.sw, c.srcY + c.sh};
+    SlotRect dr = {c.dstX, c.dstY, c.dstX + c.dw, c.dstY + c.dh};
+    for (int32_t rows : {0, 1}) {
+        restore(src, srcStart);
+        restore(dst, dstStart);
+        srcPlane = srcPlaneStart;
+        dstPlane = dstPlaneStart;
+        AlphaPlane from = {srcPlane.data(), src->width, src->height};
+        AlphaPlane to = {c.inPlace ? srcPlane.data() : dstPlane.data(), dst->width, dst->height};
+        gScale.pointRows = rows;
+        int r = ScaleSurface(sr, dst, src, dr, c.alpha ? &to : nullptr, c.alpha ? &from : nullptr,
+                             0, c.key);
+        (rows ? runs.rowsResult : runs.loopResult) = r;
+        (rows ? runs.rows : runs.loop) = RawBytes(dst);
+        (rows ? runs.rowsAlpha : runs.loopAlpha) = c.inPlace ? srcPlane : dstPlane;
+    }
+    gScale.pointRows = 1;
+    if (!c.inPlace)
+        DestroySurface(dst);
+    DestroySurface(src);
+    return runs;
+}
+
+TEST(ScaleDepths, PointSampleRowKernelsGiveTheBytesOfThePerPixelLoop) {
+    // Enlargements and reductions short of the 4:1 at which blocks are
+    // averaged, each axis on its own, the same size, one-pixel sources and
+    // destinations, rectangles at the surfaces' corners and away from them
+    // (the last source column being the surface's last byte), in place, with
+    // and without the key and an alpha plane; every byte of the surface,
+    // outside the rectangle too, and of the plane compared. Random raw bytes,
+    // so the fourth byte and the top bit of a 5-5-5 pixel must be cleared as
+    // the loop clears them.
+    const PointCase sizes[] = {
+        // sw  sh   dw   dh  sx sy dx dy px py (key, alpha, in place: set below)
+        {800, 600, 1000, 750, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {40, 30, 97, 61, 3, 2, 1, 2, 0, 0, 0, 0, 0},
+        {41, 31, 40, 30, 0, 0, 5, 1, 2, 3, 0, 0, 0},
+        {64, 48, 17, 13, 2, 2, 0, 0, 0, 0, 0, 0, 0},
+        {33, 9, 33, 9, 1, 1, 1, 1, 1, 1, 0, 0, 0},
+        {1, 1, 13, 7, 4, 4, 2, 2, 0, 0, 0, 0, 0},
+        {13, 7, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {7, 5, 7, 23, 0, 0, 3, 0, 0, 0, 0, 0, 0},
+        {7, 23, 29, 23, 0, 1, 0, 3, 1, 0, 0, 0, 0},
+        {2, 3, 5, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {30, 40, 13, 16, 5, 0, 0, 0, 0, 2, 0, 0, 0},
+    };
+    std::mt19937 rng(31);
+    for (int depth : {15, 16, 24, 32}) {
+        gfxtest::OpenDisplay(depth);
+        for (const PointCase& size : sizes)
+            for (int32_t mode = 0; mode < 5; ++mode) {
+                PointCase c = size;
+                c.key = mode == 1 || mode == 3;
+                c.alpha = mode >= 2;
+                // In place: the destination rectangle inside the source surface.
+                c.inPlace = mode == 4;
+                if (c.inPlace) {
+                    c.srcPadX = std::max(c.srcPadX, c.dstX + c.dw - c.srcX - c.sw);
+                    c.srcPadY = std::max(c.srcPadY, c.dstY + c.dh - c.srcY - c.sh);
+                }
+                PointRuns runs = RunPointBoth(c, rng);
+                SCOPED_TRACE(::testing::Message()
+                             << "depth " << depth << " " << c.sw << "x" << c.sh << " -> " << c.dw
+                             << "x" << c.dh << " mode " << mode);
+                ASSERT_EQ(runs.loopResult, 1);
+                ASSERT_EQ(runs.rowsResult, 1);
+                ASSERT_EQ(runs.loop, runs.rows);
+                ASSERT_EQ(runs.loopAlpha, runs.rowsAlpha);
+            }
+        gfxtest::CloseDisplay();
+    }
+}
+
+} // namespace

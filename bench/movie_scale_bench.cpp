@@ -1,0 +1,159 @@
+// A 640 x 480, 30 fps clip of 5 s (a new flat colour every frame) shown full
+// screen as the game shows it: each 15 ms game frame takes the movie's
+// picture (headless, every frame waited for) and scales it to 800 x 600 with
+// ScaleSurface, unfiltered (UseFilt 0) or bilinear (UseFilt 1). The baseline
+// is the FFmpeg libraries' own work for the same picture: demux, decode on one
+// thread and sws_scale to 800 x 600 BGR0 in one step. Both are timed in CPU
+// time of the whole process (the movie decodes on a thread of its own), per
+// play of the clip. Argument 2 is UseFilt 0 through the resampler's per-pixel
+// loop (gScale.pointRows 0), the unfiltered path before its row kernels.
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "bench_util.h"
+#include "gfx/display.h"
+#include "gfx/scale.h"
+#include "kit/movie.h"
+#include "platform/plat.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_movie.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480, kFps = 30, kFrames = 150;
+constexpr int kScreenW = 800, kScreenH = 600;
+constexpr uint32_t kGameFrameMs = 15;
+
+double ProcessCpuSeconds() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+struct Clip640 {
+    std::string dir, path;
+    Clip640() {
+        kit::MovieClip clip;
+        clip.width = kW;
+        clip.height = kH;
+        clip.fps = kFps;
+        for (int i = 0; i < kFrames; ++i)
+            clip.runs.push_back({uint8_t(i * 5), uint8_t(255 - i), uint8_t(i * 29), 1});
+        char pattern[] = "/tmp/tessivon-bench-XXXXXX";
+        dir = mkdtemp(pattern);
+        path = dir + "/clip.avi";
+        std::string error;
+        kit::WriteMovieClip(path, clip, &error);
+    }
+    ~Clip640() { std::filesystem::remove_all(dir); }
+};
+
+Clip640& Clip() {
+    static Clip640 clip;
+    return clip;
+}
+
+void BM_MovieFullScreen640(benchmark::State& state) {
+    const int32_t filter = state.range(0) == 1 ? 1 : 0;
+    gScale.pointRows = state.range(0) == 2 ? 0 : 1;
+    Clip640& c = Clip();
+    OpenHeadless(32);
+    Surface* frame = CreateSurface(kW, kH, gDisplay.format);
+    Surface* screen = CreateSurface(kScreenW, kScreenH, gDisplay.format);
+    for (auto _ : state) {
+        double cpu = ProcessCpuSeconds();
+        PlatMovie* m =
+            PlatOpenMovie(c.path.c_str(), 0, PlatPixelFormat{32, 0xFF0000, 0xFF00, 0xFF});
+        if (m == nullptr || !PlatStartMovie(m, nullptr, 0)) {
+            state.SkipWithError("the clip does not play");
+            PlatCloseMovie(m);
+            break;
+        }
+        while (PlatUpdateMovie(m, frame->pixels, frame->pitch)) {
+            if (PlatMovieHasPicture(m))
+                ScaleSurface({0, 0, kW, kH}, screen, frame, {0, 0, kScreenW, kScreenH}, nullptr,
+                             nullptr, filter, 0);
+            PlatSleep(kGameFrameMs);
+        }
+        PlatCloseMovie(m);
+        state.SetIterationTime(ProcessCpuSeconds() - cpu);
+    }
+    gScale.pointRows = 1;
+    state.SetLabel(state.range(0) == 1   ? "UseFilt 1"
+                   : state.range(0) == 0 ? "UseFilt 0"
+                                         : "UseFilt 0, per-pixel loop");
+    state.counters["video_s"] = double(kFrames) / kFps;
+    DestroySurface(frame);
+    DestroySurface(screen);
+    ReleaseDisplay();
+    PlatShutdown();
+}
+BENCHMARK(BM_MovieFullScreen640)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MovieFfmpegFullScreen640(benchmark::State& state) {
+    Clip640& c = Clip();
+    std::vector<uint8_t> screen(size_t(kScreenW) * kScreenH * 4 + 64);
+    for (auto _ : state) {
+        double cpu = ProcessCpuSeconds();
+        AVFormatContext* fmt = nullptr;
+        avformat_open_input(&fmt, c.path.c_str(), nullptr, nullptr);
+        avformat_find_stream_info(fmt, nullptr);
+        int vi = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* codec = avcodec_find_decoder(fmt->streams[vi]->codecpar->codec_id);
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx, fmt->streams[vi]->codecpar);
+        ctx->thread_count = 1;
+        avcodec_open2(ctx, codec, nullptr);
+        SwsContext* sws = nullptr;
+        AVPacket* pkt = av_packet_alloc();
+        AVFrame* f = av_frame_alloc();
+        auto drain = [&] {
+            while (avcodec_receive_frame(ctx, f) >= 0) {
+                sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format),
+                                           kScreenW, kScreenH, AV_PIX_FMT_BGR0, SWS_BILINEAR,
+                                           nullptr, nullptr, nullptr);
+                uint8_t* planes[4] = {screen.data()};
+                int lines[4] = {kScreenW * 4};
+                sws_scale(sws, f->data, f->linesize, 0, f->height, planes, lines);
+                benchmark::DoNotOptimize(screen.data());
+                av_frame_unref(f);
+            }
+        };
+        while (av_read_frame(fmt, pkt) >= 0) {
+            if (pkt->stream_index == vi && avcodec_send_packet(ctx, pkt) >= 0)
+                drain();
+            av_packet_unref(pkt);
+        }
+        avcodec_send_packet(ctx, nullptr);
+        drain();
+        sws_freeContext(sws);
+        av_frame_free(&f);
+        av_packet_free(&pkt);
+        avcodec_free_context(&ctx);
+        avformat_close_input(&fmt);
+        state.SetIterationTime(ProcessCpuSeconds() - cpu);
+    }
+    state.counters["video_s"] = double(kFrames) / kFps;
+}
+BENCHMARK(BM_MovieFfmpegFullScreen640)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
