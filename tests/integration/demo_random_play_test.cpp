@@ -10,8 +10,9 @@
 // it.
 //
 // A failure names its seed; TESSIVON_PLAY_SEED=<n> replays that seed alone
-// (the test ReplaysTheSeedOfTheEnvironment), and TESSIVON_PLAY_KEEP=<dir>
-// keeps each run's folder (input file, standard error, saves) there.
+// (the test ReplaysTheSeedOfTheEnvironment; TESSIVON_PLAY_MS=<ms> plays it
+// longer), and TESSIVON_PLAY_KEEP=<dir> keeps each run's folder (input file,
+// standard error, saves) there.
 #include "demo_run.h"
 
 #include <sys/wait.h>
@@ -103,10 +104,10 @@ std::vector<std::pair<int32_t, int32_t>> ControlPoints() {
 
 // The keys the game reads (its key map, keypad Enter), and two it does not.
 const char* const kKeys[] = {
-    "up",   "down", "left", "right", "return", "kpenter", "space", "control", "rcontrol",
-    "tab",  "escape", "f1", "f2",    "f3",     "f4",      "kp0",   "kp1",     "kp2",
-    "kp3",  "kp4",  "kp5",  "kp6",   "kp7",    "kp8",     "kp9",   "home",    "end",
-    "pageup", "pagedown", "shift", "a"};
+    "up",       "down", "left",   "right",  "return",   "kpenter", "space", "control",
+    "rcontrol", "tab",  "escape", "f1",     "f2",       "f3",      "f4",    "kp0",
+    "kp1",      "kp2",  "kp3",    "kp4",    "kp5",      "kp6",     "kp7",   "kp8",
+    "kp9",      "home", "end",    "pageup", "pagedown", "shift",   "a"};
 const char* const kSkipKeys[] = {"control", "rcontrol", "kp5"};
 const char* const kButtons[] = {"left", "right", "middle"};
 const char* const kPadDirs[] = {"up", "down", "left", "right"};
@@ -131,10 +132,7 @@ class PlayGenerator {
   private:
     uint32_t Below(uint32_t n) { return rng_() % n; }
     bool Chance(uint32_t percent) { return Below(100) < percent; }
-    template <typename T, size_t N>
-    const T& Pick(const T (&items)[N]) {
-        return items[Below(N)];
-    }
+    template <typename T, size_t N> const T& Pick(const T (&items)[N]) { return items[Below(N)]; }
     std::string At(int32_t x, int32_t y) { return std::to_string(x) + " " + std::to_string(y); }
     std::pair<int32_t, int32_t> Point() {
         if (Chance(55)) {
@@ -347,24 +345,30 @@ std::vector<std::pair<int32_t, int32_t>> ListSaves(const std::string& saveDir) {
 
 class DemoRandomPlay : public DemoRun {
   protected:
-    void Play(uint32_t seed, int n) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + " (replay: TESSIVON_PLAY_SEED=" +
-                     std::to_string(seed) +
+    void Play(uint32_t seed, int n, uint32_t playMs = kPlayMs) {
+        SCOPED_TRACE("seed " + std::to_string(seed) +
+                     " (replay: TESSIVON_PLAY_SEED=" + std::to_string(seed) +
                      " test_integration --gtest_filter='*ReplaysTheSeedOfTheEnvironment')");
         std::string dir = RunDir(n);
         std::filesystem::create_directories(dir);
-        // The settings: the controller read, sound on, and the right button's
-        // two modes (popup menu or hiding the window) by seed.
+        // The settings: the controller read, sound on; by seed the right
+        // button's two modes (popup menu or hiding the window), effects
+        // skipped or not, and a start in the window or full screen.
         kit::RegSection section;
         kit::SetInstallValues(section, 2, dir + "/game", dir + "/game");
         ASSERT_EQ(kit::SetSettingNumbers(section, "MsgPos", {kWndX, kWndY}), 1);
         ASSERT_EQ(kit::SetSettingNumbers(section, "EnableJoyPad", {1}), 1);
         ASSERT_EQ(kit::SetSettingNumbers(section, "Volume", {1000, 1000, 1000, 1000}), 1);
         ASSERT_EQ(kit::SetSettingNumbers(section, "RButtonMode", {int32_t(seed % 2)}), 1);
+        ASSERT_EQ(kit::SetSettingNumbers(section, "EffectSkip", {int32_t(seed / 2 % 2)}), 1);
+        ASSERT_EQ(kit::SetSettingNumbers(section, "DisplayMode", {int32_t(seed / 4 % 2)}), 1);
         ASSERT_EQ(kit::WriteRegFile(dir + "/store.reg", section), 1);
 
-        Input input = PlayGenerator(seed).Make(kPlayMs);
-        int status = Run(n, input, kPlayMs);
+        // The desktop's depth by seed too: the display's 32-, 16- (5-6-5 and
+        // 5-5-5) and 24-bit formats.
+        static const int kDepths[] = {32, 16, 24, 15};
+        Input input = PlayGenerator(seed).Make(playMs);
+        int status = Run(n, input, playMs, kDepths[seed % 4]);
         Keep(seed, n);
         EXPECT_EQ(status, 0) << err_;
         for (const char* bad : {"messagebox:", "Sanitizer", "runtime error", "line skipped"}) {
@@ -384,7 +388,9 @@ class DemoRandomPlay : public DemoRun {
         EXPECT_TRUE(WIFEXITED(loadStatus) && WEXITSTATUS(loadStatus) == 0)
             << "of " << saves.size() << " saves:\n"
             << ReadText(report);
-        printf("seed %u: %zu saves, each loaded\n", seed, saves.size());
+        if (!HasFailure()) {
+            printf("seed %u: %zu saves, each loaded back\n", seed, saves.size());
+        }
     }
     // TESSIVON_PLAY_KEEP: a copy of the run's folder, to look at or replay by hand.
     void Keep(uint32_t seed, int n) {
@@ -415,7 +421,9 @@ TEST_F(DemoRandomPlay, ReplaysTheSeedOfTheEnvironment) {
     if (seed == nullptr || *seed == '\0') {
         GTEST_SKIP() << "TESSIVON_PLAY_SEED is not set";
     }
-    Play(uint32_t(strtoul(seed, nullptr, 10)), 1);
+    const char* ms = getenv("TESSIVON_PLAY_MS");
+    uint32_t playMs = ms != nullptr && *ms != '\0' ? uint32_t(strtoul(ms, nullptr, 10)) : kPlayMs;
+    Play(uint32_t(strtoul(seed, nullptr, 10)), 1, std::max(playMs, 10000u));
 }
 
 // The same seed gives the same input file: a failing seed replays exactly.
@@ -423,11 +431,16 @@ TEST(DemoRandomPlayGenerator, TheSameSeedGivesTheSameInputAndOthersDiffer) {
     std::string one = PlayGenerator(7).Make(kPlayMs).text;
     EXPECT_EQ(PlayGenerator(7).Make(kPlayMs).text, one);
     EXPECT_NE(PlayGenerator(8).Make(kPlayMs).text, one);
-    // Every kind of event is in a play.
-    for (const char* event : {"buttondown left", "buttondown right", "buttondown middle", "keydown",
-                              "wheel", "paddown", "deactivate", "minimise", "close",
-                              "keydown alt", "move"}) {
-        EXPECT_NE(one.find(event), std::string::npos) << event;
+    // Every kind of event is in the plays of the suite.
+    std::string suite;
+    for (uint32_t seed : kSeeds) {
+        suite += PlayGenerator(seed).Make(kPlayMs).text;
+    }
+    for (const char* event :
+         {"buttondown left", "buttondown right", "buttondown middle", "keydown escape",
+          "keydown control", "wheel -", "paddown 1", "paddown up", "deactivate", "minimise",
+          "close", "keydown alt", "move -50 700"}) {
+        EXPECT_NE(suite.find(event), std::string::npos) << event;
     }
 }
 
