@@ -751,7 +751,7 @@ int RunScriptInput(const uint8_t* data, size_t size) {
         return -1;
     }
     int lastFrame = SetInputSchedule(schedule, scheduleSize);
-    return RunFrames(std::max(kFrames, lastFrame + kFramesAfterInput));
+    return RunFrames(lastFrame == 0 ? kFrames : std::max(kFrames, lastFrame + kFramesAfterInput));
 }
 
 kit::Bytes Assemble(const std::string& source) {

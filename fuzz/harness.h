@@ -127,7 +127,8 @@ int SetInputSchedule(const uint8_t* schedule, size_t size);
 
 // One input of the script target (fuzz_script.cpp): the game reset, the
 // script part loaded as the running script FUZZ and run with the schedule
-// part until its last event and a little after (at least a few frames).
+// part until its last event and a little after, or for a few frames without
+// a schedule.
 // Returns the frames run, -1 when the script did not load.
 int RunScriptInput(const uint8_t* data, size_t size);
 
