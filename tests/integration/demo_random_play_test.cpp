@@ -53,8 +53,10 @@ namespace {
 
 using namespace demorun;
 
-// The seeds of the ordinary suite.
-constexpr uint32_t kSeeds[] = {1, 2, 3, 4};
+// The seeds of the ordinary suite: one for each desktop depth, both
+// right-button modes, effects skipped or not, in the window and full screen;
+// each plays past the choice and saves a few times.
+constexpr uint32_t kSeeds[] = {5, 14, 19, 24};
 // Virtual time of a play: two minutes, room for the whole story, the title
 // and a second start (in the sanitizer build a run takes about ten times as
 // long as in the plain one).
@@ -152,7 +154,9 @@ class PlayGenerator {
     // One event, or a pair (pressed and let go, away and back); returns the
     // time after it.
     uint32_t Event(Input& in, uint32_t t, uint32_t playMs) {
-        uint32_t kind = Below(112);
+        // Bursts hold the devices' events only: a close request that meets a
+        // minimise of the same burst would quit at once, without its question.
+        uint32_t kind = depth_ == 0 ? Below(112) : Below(85);
         if (kind >= 100) {
             // What a player mostly does: the story moved on by a click where
             // nothing else is, or by Enter.
@@ -243,7 +247,20 @@ class PlayGenerator {
             }
             return at + 200;
         }
-        // A button pressed with nothing else, or a key held down over other input.
+        if (kind < 96 && depth_ == 0) {
+            // A burst: several clicks, keys, moves, wheel and pad events
+            // within a few milliseconds, most of them inside one sample of
+            // the devices.
+            depth_++;
+            uint32_t end = t;
+            for (uint32_t i = 0, n = 3 + Below(6); i < n; i++) {
+                end = std::max(end, Event(in, t + Below(20), playMs));
+            }
+            depth_--;
+            return end;
+        }
+        // A mouse button pressed and a button let go later, not always the
+        // same one: a button may stay held over what follows.
         in.Line(t, std::string("buttondown ") + Pick(kButtons));
         in.Line(t + 200 + Below(600), std::string("buttonup ") + Pick(kButtons));
         return t;
@@ -251,6 +268,7 @@ class PlayGenerator {
 
     std::mt19937 rng_;
     std::vector<std::pair<int32_t, int32_t>> points_;
+    int depth_ = 0; // bursts are not nested
 };
 
 // The game saves of a run's folder: (slot, auto) of every save file.
