@@ -1,17 +1,27 @@
 #include "harness.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include "game/autosave.h"
+#include "game/blogview.h"
+#include "game/cfgscreen.h"
 #include "game/game.h"
+#include "game/saveload.h"
+#include "game/sysmenu.h"
+#include "game/yesno.h"
+#include "platform/plat_input.h"
+#include "platform/plat_input_impl.h"
+#include "text/blog.h"
 #include "base/random.h"
 #include "game/screens.h"
 #include "game/timers.h"
@@ -22,7 +32,9 @@
 #include "kit/pics_images.h"
 #include "kit/qip.h"
 #include "kit/reg.h"
+#include "kit/saveload_images.h"
 #include "kit/scene_images.h"
+#include "kit/screen_images.h"
 #include "kit/script_asm.h"
 #include "platform/plat.h"
 #include "platform/plat_clock.h"
@@ -114,6 +126,22 @@ void WriteArc(const std::string& path, const std::vector<kit::ArcTypeSource>& ty
 
 // The longest a RunFrames call goes on in real time.
 constexpr int kRunWallMs = 1500;
+// The virtual time at which the headless backend would end the run: never,
+// in practice (the process plays input after input on one clock).
+const char* const kRunMsForever = "999999999999999";
+// The last frame a schedule can put an event in: about three seconds, enough
+// for a message, a choice, a menu and a screen to open and be answered.
+constexpr uint64_t kScheduleMaxFrame = 200;
+// Frames a schedule's last record takes to finish (a key or button let go 30 ms later).
+constexpr int kScheduleRecordFrames = 3;
+
+const char* const kScheduleKeys[] = {
+    "up",       "down", "left",   "right",  "return",   "kpenter", "space", "control",
+    "rcontrol", "tab",  "escape", "f1",     "f2",       "f3",      "f4",    "kp0",
+    "kp1",      "kp2",  "kp3",    "kp4",    "kp5",      "kp6",     "kp7",   "kp8",
+    "kp9",      "home", "end",    "pageup", "pagedown", "alt",     "shift", "a"};
+const size_t kScheduleKeyCount = std::size(kScheduleKeys);
+const char kInputMarker[] = "\xFFinput\xFF\n";
 
 const char* const kGameFiles[] = {"CHIP.ARC", "RIO.ARC", "bgm.arc", "se.arc", "voice.arc"};
 
@@ -211,6 +239,7 @@ void OpenHeadless() {
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     unsetenv("TESSIVON_INPUT");
     unsetenv("TESSIVON_AUDIO");
+    setenv("TESSIVON_RUN_MS", kRunMsForever, 1);
     if (PlatInit() != 1 || InitWindowedDisplay(WND_MAIN, 0) != 1) {
         Die("cannot open the headless display");
     }
@@ -302,6 +331,14 @@ void WriteGameFiles(const std::string& dir) {
     for (kit::ChipEntry& e : kit::PicsChipEntries()) {
         extra.push_back(std::move(e));
     }
+    // The save and load screens, the backlog and the settings screen, which
+    // the player's input opens.
+    for (kit::ChipEntry& e : kit::SaveLoadChipEntries()) {
+        extra.push_back(std::move(e));
+    }
+    for (kit::ChipEntry& e : kit::ScreenChipEntries()) {
+        extra.push_back(std::move(e));
+    }
     extra.push_back({"WEATHER.fil", MakeWeatherFil()});
     if (!kit::WriteFileBytes(dir + "/CHIP.ARC", kit::BuildResidentChipArc(extra))) {
         Die("cannot write CHIP.ARC");
@@ -355,7 +392,9 @@ void StartGame() {
     }
     kit::RegSection section;
     kit::SetInstallValues(section, 2, dir, dir);
-    if (!kit::WriteRegFile(dir + "/store.reg", section)) {
+    // The controller is read (a setting the store would otherwise leave 0).
+    if (!kit::SetSettingNumbers(section, "EnableJoyPad", {1}) ||
+        !kit::WriteRegFile(dir + "/store.reg", section)) {
         Die("cannot write the settings store");
     }
     setenv("TESSIVON_REGISTRY", (dir + "/store.reg").c_str(), 1);
@@ -364,6 +403,7 @@ void StartGame() {
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     unsetenv("TESSIVON_INPUT");
     unsetenv("TESSIVON_AUDIO");
+    setenv("TESSIVON_RUN_MS", kRunMsForever, 1);
     if (PlatInit() != 1) {
         Die("cannot start the headless platform");
     }
@@ -373,16 +413,123 @@ void StartGame() {
         Die("cannot read the settings or make the window");
     }
     PlatShowWindow();
+    SetCfgDisplayToggle(ToggleDisplayMode);
     if (InitDirectX(gShell.instance, gWindow) != 0 || !InitGame(gWindow, "START")) {
         Die("cannot set the game up");
     }
-    gMouseInput = {};
+    ClearMouseInput();
+    ShowSysCursor(0);
+    StartInputTimer();
     gPreviousFrame = PlatGetTime();
     atexit(StopGame);
     started = true;
 }
 
+namespace {
+
+// Takes the window's messages as the program's pump does, but carries out no
+// end of the program: 1 when one was asked for (the close of a confirmed quit
+// or of the minimised window, the end, the quit). The picture is not
+// presented, so a repaint is not needed.
+bool TakeMessages() {
+    bool end = false;
+    PlatMsg msg;
+    while (PlatPeekMessage(&msg)) {
+        if (end) {
+            continue;
+        }
+        switch (msg.type) {
+        case PMSG_CLOSE:
+            if (IsQuitConfirmed() || PlatIsMinimised()) {
+                end = true;
+            } else {
+                PlatDispatchMessage(msg); // the game asks whether to quit
+            }
+            break;
+        case PMSG_QUIT:
+        case PMSG_END:
+        case PMSG_DESTROY:
+            end = true;
+            break;
+        case PMSG_ACTIVATE:
+        case PMSG_COMMAND:
+            PlatDispatchMessage(msg);
+            break;
+        default:
+            break;
+        }
+    }
+    return end;
+}
+
+// What the player's input can leave behind: the window inactive, minimised
+// or full screen, and the screens, menus and questions over the game.
+void CloseWhatInputOpened() {
+    PlatHeadlessSetInput("");
+    if (PlatIsMinimised() || !gShell.active) {
+        PlatRaiseWindow();
+    }
+    PlatMsg msg;
+    while (PlatPeekMessage(&msg)) {
+        if (msg.type == PMSG_ACTIVATE) {
+            PlatDispatchMessage(msg);
+        }
+    }
+    gShell.active = 1;
+    if (gShell.fullScreen) {
+        ToggleDisplayMode(gWindow);
+    }
+    if (gSaveLoad.loaded) {
+        CloseSaveLoad(0);
+    }
+    gSaveLoad.page = 0;
+    gSaveLoad.hover = 0;
+    gSaveLoad.cursorCol = 0;
+    gSaveLoad.cursorRow = 0;
+    if (gCfg.open) {
+        CloseCfgScreen(0);
+    }
+    if (IsBlogScreenOpen()) {
+        FreeBlogView();
+        CloseBlogScreen();
+    }
+    CloseYesno();
+    gYesno.open = 0;
+    gYesno.fading = 0;
+    gYesno.finished = 0;
+    gYesno.answer = -1;
+    gSysmenu.open = 0;
+    gSysmenu.fading = 0;
+    gSysmenu.hover = 0;
+    gScreens.askQuit = 0;
+    gScreens.askTitle = 0;
+    gScreens.askOverwrite = 0;
+    gScreens.glideBack = 0;
+    gPause = {};
+    for (PadLatch& latch : gPadLatch) {
+        latch = {};
+    }
+}
+
+// Nothing held, nothing sampled, the pointer at the centre and the mouse
+// driving the interface, as at start-up.
+void ResetInput() {
+    PlatResetMirror();
+    PlatMirrorPadPresent(1);
+    ClearInputState();
+    gKeyInput = {};
+    gPadInput = {};
+    ClearMouseInput();
+    SetInputMode(INPUT_MODE_MOUSE);
+    ResetCursor();
+    SetCursorOwned(1);
+    MoveCursorTo(CURSOR_HOME_X, CURSOR_HOME_Y);
+}
+
+} // namespace
+
 void ResetGameState() {
+    CloseWhatInputOpened();
     // The return to the title drops the scene's resources and the sound; its
     // cross-fade and the title script are not wanted here.
     ResetGame();
@@ -395,6 +542,13 @@ void ResetGameState() {
     gScreens.saveOpen = 0;
     gScreens.loadOpen = 0;
     gCfg = {};
+    // The saves an input wrote (a quick save, a row of the save screen)
+    // would change what the next input's loads and screens find.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(WorkPath("savedata"), ec)) {
+        std::filesystem::remove(entry.path(), ec);
+    }
+    gSaveLoad.quickSaveExists = 0;
     memset(&gScriptVars, 0, sizeof gScriptVars);
     memset(&gReadFlags, 0, sizeof gReadFlags);
     memset(gChapterTitle, 0, sizeof gChapterTitle);
@@ -402,9 +556,11 @@ void ResetGameState() {
     ResetQuitState();
     gShell.windowClosed = 0;
     gShell.active = 1;
+    gShell.redrawRequest = 0;
     PlatMsg msg;
     while (PlatPeekMessage(&msg)) {
     }
+    ResetInput();
 }
 
 int LoadPlainScript(const char* name, const uint8_t* plain, size_t size) {
@@ -427,25 +583,29 @@ int RunFrames(int frames) {
         uint32_t now = PlatGetTime();
         uint32_t elapsed = now - gPreviousFrame;
         gPreviousFrame = now;
-        ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, gCursor.owned);
-        DispatchInput(&gKeyInput, &gMouseInput, &gPadInput, now, gWindow);
-        UpdateTimers(gWindow, now);
-        RunScript(gWindow, gInputMode, now);
-        UpdateFrame(elapsed, gInputMode, now);
-        DrawGameCursor(gWindow);
-        gShell.redrawRequest = 0;
+        // The program's frame: an inactive window reads no input and runs
+        // the game only for a redraw it asked for.
+        if (gShell.active) {
+            ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, gCursor.owned);
+        } else {
+            ReleaseHeldInput();
+            ClearInputState();
+        }
+        if (gShell.active || gShell.redrawRequest) {
+            DispatchInput(&gKeyInput, &gMouseInput, &gPadInput, now, gWindow);
+            UpdateTimers(gWindow, now);
+            RunScript(gWindow, gInputMode, now);
+            UpdateFrame(elapsed, gInputMode, now);
+            DrawGameCursor(gWindow);
+            gShell.redrawRequest = 0;
+        }
         // The picture is not presented: the headless backend's conversion of
         // the whole back buffer would take most of the time, and it reads no
         // input.
         RunAutoSave();
         // A request to end the program (a fatal script error, the end of the
-        // game) ends the run; other messages only need taking.
-        bool end = false;
-        PlatMsg msg;
-        while (PlatPeekMessage(&msg)) {
-            end = end || msg.type == PMSG_CLOSE || msg.type == PMSG_QUIT || msg.type == PMSG_END ||
-                  msg.type == PMSG_DESTROY;
-        }
+        // game, a quit the player confirmed) ends the run.
+        bool end = TakeMessages();
         PlatSleep(FRAME_MS);
         if (end || gQuit.quitConfirmed) {
             run++;
@@ -453,6 +613,145 @@ int RunFrames(int frames) {
         }
     }
     return run;
+}
+
+uint8_t ScheduleKey(const char* name) {
+    for (size_t i = 0; i < kScheduleKeyCount; i++) {
+        if (strcmp(kScheduleKeys[i], name) == 0) {
+            return uint8_t(i);
+        }
+    }
+    Die("a schedule names a key it cannot press");
+}
+
+uint8_t ScheduleX(int32_t x) {
+    return uint8_t((x * 256 + 799) / 800);
+}
+
+uint8_t ScheduleY(int32_t y) {
+    return uint8_t((y * 256 + 599) / 600);
+}
+
+void SplitInput(const uint8_t* data, size_t size, size_t* scriptSize, const uint8_t** schedule,
+                size_t* scheduleSize) {
+    const uint8_t* marker = reinterpret_cast<const uint8_t*>(kInputMarker);
+    const uint8_t* at = size >= kInputMarkerSize
+                            ? std::search(data, data + size, marker, marker + kInputMarkerSize)
+                            : data + size;
+    *scriptSize = size_t(at - data);
+    *schedule = at == data + size ? at : at + kInputMarkerSize;
+    *scheduleSize = size_t(data + size - *schedule);
+}
+
+std::string ScheduleToInputText(const uint8_t* schedule, size_t size, int* lastFrame) {
+    static const char* const kButtons[] = {"left", "right", "middle"};
+    static const char* const kWindowEvents[] = {"activate", "deactivate", "minimise", "restore"};
+    static const char* const kPadDirs[] = {"up", "down", "left", "right"};
+    std::string text;
+    auto line = [&text](uint64_t ms, const std::string& event) {
+        text += std::to_string(ms) + " " + event + "\n";
+    };
+    auto point = [](int32_t x, int32_t y) { return std::to_string(x) + " " + std::to_string(y); };
+    uint64_t frame = 0;
+    *lastFrame = 0;
+    for (size_t i = 0; i + kScheduleRecordSize <= size; i += kScheduleRecordSize) {
+        const uint8_t* r = schedule + i;
+        frame += r[0];
+        if (frame > kScheduleMaxFrame) {
+            break;
+        }
+        const uint64_t t = frame * FRAME_MS;
+        const uint8_t a = r[2];
+        const uint8_t b = r[3];
+        const std::string key = kScheduleKeys[a % kScheduleKeyCount];
+        const std::string at = point(a * 800 / 256, b * 600 / 256);
+        const int pad = a % 36 + 1;
+        const std::string padName = pad > 32 ? kPadDirs[pad - 33] : std::to_string(pad);
+        switch (ScheduleKind(r[1] % kScheduleKinds)) {
+        case SCHED_KEY_TAP:
+            line(t, "keydown " + key);
+            line(t + 30, "keyup " + key);
+            break;
+        case SCHED_KEY_DOWN:
+            line(t, "keydown " + key);
+            break;
+        case SCHED_KEY_UP:
+            line(t, "keyup " + key);
+            break;
+        case SCHED_MOVE:
+            line(t, "move " + at);
+            break;
+        case SCHED_LEFT_CLICK:
+        case SCHED_RIGHT_CLICK:
+        case SCHED_MIDDLE_CLICK: {
+            std::string button = kButtons[r[1] % kScheduleKinds - SCHED_LEFT_CLICK];
+            line(t, "move " + at);
+            line(t, "buttondown " + button);
+            line(t + 30, "buttonup " + button);
+            break;
+        }
+        case SCHED_WHEEL:
+            line(t, "wheel " + std::to_string(a == 0 ? 1 : int(int8_t(a))));
+            break;
+        case SCHED_PAD_TAP:
+            line(t, "paddown " + padName);
+            line(t + 30, "padup " + padName);
+            break;
+        case SCHED_PAD_DOWN:
+            line(t, "paddown " + padName);
+            break;
+        case SCHED_PAD_UP:
+            line(t, "padup " + padName);
+            break;
+        case SCHED_BUTTON:
+            line(t, std::string(b % 2 ? "buttondown " : "buttonup ") + kButtons[a % 3]);
+            break;
+        case SCHED_WINDOW:
+            line(t, kWindowEvents[a % 4]);
+            break;
+        case SCHED_CLOSE:
+            line(t, "close");
+            break;
+        case SCHED_ALT_ENTER:
+            line(t, "keydown alt");
+            line(t + 15, "keydown return");
+            line(t + 30, "keyup return");
+            line(t + 45, "keyup alt");
+            break;
+        case SCHED_MOVE_OUTSIDE:
+            line(t, "move " + point(a * 4 - 100, b * 4 - 100));
+            break;
+        case kScheduleKinds:
+            break;
+        }
+        *lastFrame = int(frame) + kScheduleRecordFrames;
+    }
+    return text;
+}
+
+int SetInputSchedule(const uint8_t* schedule, size_t size) {
+    int lastFrame = 0;
+    PlatHeadlessSetInput(ScheduleToInputText(schedule, size, &lastFrame));
+    return lastFrame;
+}
+
+int RunScriptInput(const uint8_t* data, size_t size) {
+    // Without a schedule: enough for a few instructions that end their frame
+    // and a short wait; a longer run only repeats the same frame.
+    constexpr int kFrames = 12;
+    // After a schedule's last event: what it started (a fade, a load, a
+    // screen opening) gets to run.
+    constexpr int kFramesAfterInput = 20;
+    ResetGameState();
+    size_t scriptSize = 0;
+    const uint8_t* schedule = nullptr;
+    size_t scheduleSize = 0;
+    SplitInput(data, size, &scriptSize, &schedule, &scheduleSize);
+    if (!LoadPlainScript("FUZZ", data, scriptSize)) {
+        return -1;
+    }
+    int lastFrame = SetInputSchedule(schedule, scheduleSize);
+    return RunFrames(lastFrame == 0 ? kFrames : std::max(kFrames, lastFrame + kFramesAfterInput));
 }
 
 kit::Bytes Assemble(const std::string& source) {

@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "base/errtext.h"
+#include "game/saveload.h"
 #include "game/savegame.h"
 #include "game/screens.h"
+#include "game/sysmenu.h"
+#include "game/yesno.h"
 #include "game/sysfile.h"
 #include "base/lzss.h"
 #include "gfx/thumb.h"
@@ -540,6 +544,9 @@ void MakeScriptSeeds() {
           "face01", "theme", "chime", "hello", "title", "COUNT", "START"}) {
         entries.insert(FormatDictEntry(kit::ToBytes(std::string(name) + '\0')));
     }
+    // The mark before the player's input schedule.
+    entries.insert(FormatDictEntry(
+        kit::Bytes(fuzz::kInputMarker, fuzz::kInputMarker + fuzz::kInputMarkerSize)));
     std::string dict =
         "# Instructions with seed operands and resource names, made by fuzz_seeds.\n";
     for (const std::string& e : entries) {
@@ -579,6 +586,133 @@ void MakeScriptSeeds() {
                        "    OP_WEATHER 2, 1, 1\n"
                        "    OP_NEXT_FRAME\n"
                        "    OP_END_OF_FILE\n"));
+}
+
+// --- Scripts played with input --------------------------------------------------
+
+// A schedule of the player's input (harness.h), built record by record.
+struct Schedule {
+    kit::Bytes bytes;
+    Schedule& Add(uint8_t wait, fuzz::ScheduleKind kind, uint8_t a = 0, uint8_t b = 0) {
+        bytes.insert(bytes.end(), {wait, uint8_t(kind), a, b});
+        return *this;
+    }
+    Schedule& Key(uint8_t wait, const char* key) {
+        return Add(wait, fuzz::SCHED_KEY_TAP, fuzz::ScheduleKey(key));
+    }
+    Schedule& Click(uint8_t wait, int32_t x, int32_t y,
+                    fuzz::ScheduleKind kind = fuzz::SCHED_LEFT_CLICK) {
+        return Add(wait, kind, fuzz::ScheduleX(x), fuzz::ScheduleY(y));
+    }
+};
+
+// The script target's input: a script and a schedule after the marker.
+kit::Bytes ScriptWithInput(const kit::Bytes& script, const Schedule& schedule) {
+    kit::Bytes out = script;
+    out.insert(out.end(), fuzz::kInputMarker, fuzz::kInputMarker + fuzz::kInputMarkerSize);
+    out.insert(out.end(), schedule.bytes.begin(), schedule.bytes.end());
+    return out;
+}
+
+// Two messages that wait for the player over a still scene, then the end.
+const char* const kTwoMessages = R"(
+    OP_BG 0, 0, 0, 0, "BG02"
+    OP_TRANS 0, 0
+    OP_TEXT 1, 0, "ひと言。"
+    OP_TEXT 2, 0, "ふた言。"
+    OP_END_GAME
+)";
+
+void MakeInputSeeds() {
+    const kit::Bytes messages = fuzz::Assemble(kTwoMessages);
+    const kit::Bytes choice = fuzz::Assemble(fuzz::kChoiceScene);
+    // The first row of the save screen.
+    constexpr int32_t kSaveRowX = 430, kSaveRowY = 78;
+    struct Seed {
+        const char* name;
+        const kit::Bytes* script;
+        Schedule schedule;
+        // What the seed must reach, checked once it has run.
+        bool (*reached)();
+        const char* what;
+    };
+    std::vector<Seed> seeds = {
+        // The choice answered by a click on its first row (the river), the
+        // line after it by a click: the game ends.
+        {"input-choice-click", &choice,
+         Schedule().Click(60, 400, 100).Click(40, 432, 180).Click(40, 432, 180).Click(40, 400, 100),
+         [] { return IsQuitConfirmed() != 0; }, "the end of the river branch"},
+        // The same with the keys: down to the second row and back, Enter.
+        {"input-choice-keys", &choice,
+         Schedule()
+             .Key(60, "return")
+             .Key(40, "down")
+             .Key(10, "up")
+             .Key(10, "return")
+             .Key(40, "return"),
+         [] { return IsQuitConfirmed() != 0; }, "the end of the river branch by keys"},
+        // A right click hides the waiting message's window and another shows
+        // it again (the settings' right-button mode 0); Tab opens the popup menu.
+        {"input-popup", &messages,
+         Schedule()
+             .Click(30, 400, 100, fuzz::SCHED_RIGHT_CLICK)
+             .Click(10, 400, 100, fuzz::SCHED_RIGHT_CLICK)
+             .Key(10, "tab"),
+         [] { return IsSysmenuOpen() != 0; }, "the popup menu"},
+        // Its first item with the keys: the save screen, a save into the
+        // first row by a click, then the same row again: the overwrite question.
+        {"input-save-screen", &messages,
+         Schedule()
+             .Key(30, "tab")
+             .Key(30, "down")
+             .Key(10, "return")
+             .Click(40, kSaveRowX, kSaveRowY)
+             .Click(30, kSaveRowX, kSaveRowY),
+         [] { return gSaveLoad.loaded != 0 && IsYesnoShown() != 0 && gScreens.askOverwrite != 0; },
+         "the save screen's overwrite question"},
+        // A close request: the quit question, answered no with the keys, and
+        // the message answered.
+        {"input-close-no", &messages,
+         Schedule()
+             .Add(30, fuzz::SCHED_CLOSE)
+             .Key(30, "right")
+             .Key(5, "right")
+             .Key(5, "return")
+             .Key(30, "return"),
+         [] { return IsQuitConfirmed() == 0 && IsYesnoShown() == 0 && gYesno.answer == 1; },
+         "the quit question answered no"},
+        // Lost focus, minimised and back, the wheel, the pad's button for
+        // the popup menu, Alt+Enter twice.
+        {"input-window-pad", &messages,
+         Schedule()
+             .Add(20, fuzz::SCHED_WINDOW, 1)
+             .Add(5, fuzz::SCHED_WINDOW, 0)
+             .Add(5, fuzz::SCHED_WINDOW, 2)
+             .Add(5, fuzz::SCHED_WINDOW, 3)
+             .Add(5, fuzz::SCHED_WHEEL, 0xFF)
+             .Add(5, fuzz::SCHED_PAD_TAP, 6)
+             .Add(20, fuzz::SCHED_ALT_ENTER)
+             .Add(10, fuzz::SCHED_ALT_ENTER),
+         [] { return IsSysmenuOpen() != 0; }, "the popup menu by the pad"},
+    };
+    for (const Seed& seed : seeds) {
+        kit::Bytes input = ScriptWithInput(*seed.script, seed.schedule);
+        int frames = fuzz::RunScriptInput(input.data(), input.size());
+        if (frames < 0 || !seed.reached()) {
+            fuzz::Die(
+                (std::string("the seed ") + seed.name + " does not reach " + seed.what).c_str());
+        }
+        Put("script", seed.name, input);
+    }
+    // A demo script with a schedule of every kind of record.
+    kit::Bytes raw;
+    kit::ReadFileBytes(std::string(TESSIVON_SOURCE_DIR) + "/demo/scripts/START.tsa", &raw);
+    Schedule every;
+    for (uint8_t kind = 0; kind < fuzz::kScheduleKinds; kind++) {
+        every.Add(8, fuzz::ScheduleKind(kind), uint8_t(kind * 37), uint8_t(kind * 53));
+    }
+    Put("script", "input-demo-START-every",
+        ScriptWithInput(fuzz::Assemble(std::string(raw.begin(), raw.end())), every));
 }
 
 // --- Settings stores ----------------------------------------------------------
@@ -745,6 +879,7 @@ int main(int argc, char** argv) {
     MakeOggSeeds();
     MakeMovieSeeds();
     MakeScriptSeeds();
+    MakeInputSeeds();
     MakeStoreSeeds();
     MakeSysFileSeeds();
     MakeSaveSeeds();

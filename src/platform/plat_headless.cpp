@@ -215,6 +215,10 @@ int ParseLine(const std::string& line, HlEvent* ev, std::string* err) {
     return 1;
 }
 
+// The events of an input file's text, sorted by time; a line that does not
+// parse is reported (as line n of name) and skipped.
+std::vector<HlEvent> ParseInputText(const std::string& data, const char* name);
+
 std::vector<HlEvent> LoadInput(const char* path) {
     std::vector<HlEvent> events;
     FILE* f = fopen(path, "rb");
@@ -233,6 +237,11 @@ std::vector<HlEvent> LoadInput(const char* path) {
                 path, kMaxInputBytes);
         return events;
     }
+    return ParseInputText(data, path);
+}
+
+std::vector<HlEvent> ParseInputText(const std::string& data, const char* name) {
+    std::vector<HlEvent> events;
     size_t pos = 0;
     for (int lineNo = 1; pos < data.size(); ++lineNo) {
         size_t eol = data.find('\n', pos);
@@ -246,7 +255,7 @@ std::vector<HlEvent> LoadInput(const char* path) {
         std::string err;
         int r = ParseLine(line, &ev, &err);
         if (r < 0) {
-            fprintf(stderr, "tessivon: %s:%d: %s; line skipped\n", path, lineNo, err.c_str());
+            fprintf(stderr, "tessivon: %s:%d: %s; line skipped\n", name, lineNo, err.c_str());
             continue;
         }
         if (r == 0)
@@ -459,6 +468,21 @@ void DeliverEventsDue(uint64_t upTo) {
     if (gHeadlessWindow)
         gHeadlessWindow->DeliverDue(upTo);
 }
+
+} // namespace
+
+void PlatHeadlessSetInput(const std::string& text) {
+    if (!gHeadlessWindow)
+        return;
+    std::vector<HlEvent> events = ParseInputText(text, "input schedule");
+    const uint64_t now = gClock.elapsed.load();
+    for (HlEvent& e : events)
+        e.time += now;
+    gHeadlessWindow->events = std::move(events);
+    gHeadlessWindow->next = 0;
+}
+
+namespace {
 
 // The display keeps the last presented picture as it was handed over, in the
 // display's own format; only a dump converts it.

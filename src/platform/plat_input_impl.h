@@ -101,3 +101,10 @@ int PlatHeadlessTickDue(uint64_t* due);
 void PlatRunHeadlessTick();
 // Virtual milliseconds since the headless clock started (plat_headless.cpp).
 uint64_t PlatHeadlessElapsed();
+// Replaces the input file's events still to come by those of text (lines in
+// the input file's grammar, docs/headless.md), their times counted from now:
+// a process that drives a headless run itself (the fuzz targets) feeds its
+// input through the same delivery as the file's. A line that does not parse
+// is reported on standard error and skipped. Nothing without the headless
+// backend.
+void PlatHeadlessSetInput(const std::string& text);

@@ -333,6 +333,28 @@ TEST_F(PlatInput, HeadlessTicksFollowTheVirtualClockAfterTheEventsDueByThen) {
     }
 }
 
+TEST_F(PlatInput, HeadlessInputSetLaterReplacesTheEventsToComeCountedFromNow) {
+    // The file's second event is replaced before it is due; the new events
+    // count from the time they are set, and a malformed line is skipped.
+    StartWith("0 keydown a\n50 keydown b\n");
+    PlatSleep(10);
+    Drain();
+    EXPECT_EQ(Read().keys[0x1E], PLAT_KEY_DOWN); // a
+    PlatHeadlessSetInput("5 keyup a\n5 bogus\n20 keydown c\n# comment\n20 close\n");
+    PlatSleep(10); // to 20: the keyup at 15
+    Drain();
+    PlatInputState s = Read();
+    EXPECT_EQ(s.keys[0x1E], 0);
+    EXPECT_EQ(s.keys[0x2E], 0); // c not yet
+    PlatSleep(40);              // to 60: past the file's b at 50
+    std::vector<PlatMsg> msgs = Drain();
+    s = Read();
+    EXPECT_EQ(s.keys[0x2E], PLAT_KEY_DOWN); // c at 30
+    EXPECT_EQ(s.keys[0x30], 0);             // the file's b never came
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].type, PMSG_CLOSE);
+}
+
 TEST_F(PlatInput, TheSdlTickerRunsOnItsOwnThreadUntilStopped) {
     PlatShutdown();
     setenv("TESSIVON_PLATFORM", "sdl", 1);
