@@ -37,10 +37,8 @@
 #include "gfx/display.h"
 #include "input/cursor.h"
 #include "input/input.h"
+#include "kit/demo_art.h"
 #include "kit/dialog_images.h"
-#include "kit/saveload_images.h"
-#include "kit/screen_images.h"
-#include "kit/ui_images.h"
 #include "platform/plat.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_window.h"
@@ -64,37 +62,25 @@ constexpr uint32_t kPlayMs = 120000;
 // Frames the second run plays on from each save it loads.
 constexpr int kFramesAfterLoad = 200;
 
-// The points worth clicking: the middle of every item of the game's hit
-// masks (kit-made, as the demo's CHIP.ARC holds them) where they lie on the
-// screen, the choice rows, the doors and the title's rows.
+// The points worth clicking: the middle of every word of the demo's
+// interface sheets where it lies on the screen (each button, tab, menu item
+// and settings value carries one), the choice rows, the doors and the
+// title's rows.
 std::vector<std::pair<int32_t, int32_t>> ControlPoints() {
     std::vector<std::pair<int32_t, int32_t>> points;
-    auto centres = [&points](const kit::QipImageSource& mask, int32_t x0, int32_t y0) {
-        struct Sum {
-            int64_t x = 0, y = 0, n = 0;
-        };
-        std::map<uint8_t, Sum> items;
-        for (uint32_t y = 0; y < mask.height; y++) {
-            for (uint32_t x = 0; x < mask.width; x++) {
-                uint8_t v = mask.pixels[size_t(y) * mask.width + x];
-                if (v != 0) {
-                    Sum& s = items[v];
-                    s.x += x;
-                    s.y += y;
-                    s.n++;
-                }
-            }
-        }
-        for (const auto& [v, s] : items) {
-            points.push_back({x0 + int32_t(s.x / s.n), y0 + int32_t(s.y / s.n)});
-        }
-    };
-    centres(kit::MsgWndHitMask(), kWndX, kWndY);
-    centres(kit::SysmenuHitMask(), kit::kSysmenuX, kit::kSysmenuY);
-    centres(kit::YesnoHitMask(), kit::kYesnoX, kit::kYesnoY);
-    centres(kit::SaveLoadHitMask(), 0, 0);
-    centres(kit::CfgHitMask(), 0, 0);
-    centres(kit::BlogHitMask(), 0, 0);
+    kit::Bytes bytes;
+    kit::DemoArtSpec spec;
+    std::string error;
+    EXPECT_EQ(
+        kit::ReadFileBytes(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt", &bytes),
+        1);
+    EXPECT_EQ(kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), &spec, &error), 1)
+        << error;
+    for (const kit::DemoArtText& word : kit::DemoArtTexts(spec)) {
+        std::pair<int32_t, int32_t> centre = {word.x + word.w / 2, word.y + word.h / 2};
+        if (std::find(points.begin(), points.end(), centre) == points.end())
+            points.push_back(centre);
+    }
     for (int32_t r = 0; r < 4; r++) {
         points.push_back({kRowCentreX, RowCentreY(r)});
     }
