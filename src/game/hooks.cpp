@@ -117,15 +117,49 @@ void OpenCfgScreenForScript() {
 } // namespace
 
 void ConnectGameHooks() {
-    SetSceneHooks({InvalidateMsgBackground, RestoreSurfaces, IsPageOrDialogOpen, IsMsgSkipping,
-                   IsWeatherHiddenByScreen});
-    SetTextHooks({ArmAutoMode, RedrawOpenYesno, IsYesnoOpen, IsSysmenuOpen, IsAutoOn, IsSaveLocked,
-                  HasQuickSave, IsQuickSaveLit, PutOutQuickSave, StopLipSync,
-                  GetHoveredBlogRecord});
-    SetScriptHooks({IsAnyScreenOpen, OpenSaveLoadForScript, OpenCfgScreenForScript, QuickSave,
-                    QuickLoad, SetSaveLock, RequestAutoSave, SetChapterTitle, SetCursorKind,
-                    StartAutoMode, StopAutoMode, ArmAutoMode, DisarmAutoMode,
-                    LoadRegionTblForScript, FreeRegionTbl, ReadRegion});
-    SetCursorHooks(
-        {GetCursorKind, GetCursorFrame, GetCursorHotspot, IsMoviePlaying, IsBrandRunning});
+    SetSceneHooks({
+        .sceneComposed = InvalidateMsgBackground,
+        .surfacesRestored = RestoreSurfaces,
+        .isScreenOpen = IsPageOrDialogOpen,
+        .isMsgSkipping = IsMsgSkipping,
+        .isWeatherHidden = IsWeatherHiddenByScreen,
+    });
+    SetTextHooks({
+        .msgCompleted = ArmAutoMode,
+        .msgRedrawn = RedrawOpenYesno,
+        .isYesnoOpen = IsYesnoOpen,
+        .isSysmenuOpen = IsSysmenuOpen,
+        .isAutoOn = IsAutoOn,
+        .isSaveLocked = IsSaveLocked,
+        .hasQuickSave = HasQuickSave,
+        .isQuickSaveLit = IsQuickSaveLit,
+        .putOutQuickSave = PutOutQuickSave,
+        .voiceReplayed = StopLipSync,
+        .hoveredBlogRecord = GetHoveredBlogRecord,
+    });
+    SetScriptHooks({
+        .isScreenOpen = IsAnyScreenOpen,
+        .openSaveLoad = OpenSaveLoadForScript,
+        .openCfgScreen = OpenCfgScreenForScript,
+        .quickSave = QuickSave,
+        .quickLoad = QuickLoad,
+        .setSaveLock = SetSaveLock,
+        .requestAutoSave = RequestAutoSave,
+        .setChapterTitle = SetChapterTitle,
+        .setCursorKind = SetCursorKind,
+        .startAutoMode = StartAutoMode,
+        .stopAutoMode = StopAutoMode,
+        .armAutoMode = ArmAutoMode,
+        .disarmAutoMode = DisarmAutoMode,
+        .loadRegionTbl = LoadRegionTblForScript,
+        .freeRegionTbl = FreeRegionTbl,
+        .readRegion = ReadRegion,
+    });
+    SetCursorHooks({
+        .kind = GetCursorKind,
+        .frame = GetCursorFrame,
+        .hotspot = GetCursorHotspot,
+        .isMoviePlaying = IsMoviePlaying,
+        .isBrandRunning = IsBrandRunning,
+    });
 }

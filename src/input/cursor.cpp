@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/cfg.h"
+#include "base/hook_fill.h"
 #include "gfx/display.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -16,20 +17,32 @@ CursorMask gCursorMask;
 
 namespace {
 
-CursorHooks gHooks;
+// The hooks with a no-op in every empty entry.
+constexpr CursorHooks FillCursorHooks(CursorHooks hooks) {
+    static_assert(sizeof(CursorHooks) == HookTableSize<5>());
+    FillHook(hooks.kind);
+    FillHook(hooks.frame);
+    FillHook(hooks.hotspot);
+    FillHook(hooks.isMoviePlaying);
+    FillHook(hooks.isBrandRunning);
+    return hooks;
+}
+
+constinit CursorHooks gHooks = FillCursorHooks({});
 
 const int32_t kNoHotspot[2] = {0, 0};
 
 int32_t CurrentKind() {
-    return gHooks.kind ? gHooks.kind() : 0;
+    return gHooks.kind();
 }
 
 int32_t CurrentFrame() {
-    return gHooks.frame ? gHooks.frame() : 0;
+    return gHooks.frame();
 }
 
+// The kind's hot spot; (0, 0) when the game names none.
 const int32_t* CurrentHotspot() {
-    const int32_t* h = gHooks.hotspot ? gHooks.hotspot() : nullptr;
+    const int32_t* h = gHooks.hotspot();
     return h ? h : kNoHotspot;
 }
 
@@ -50,7 +63,7 @@ int32_t GlideAxis(int32_t from, int32_t to, double t) {
 } // namespace
 
 void SetCursorHooks(const CursorHooks& hooks) {
-    gHooks = hooks;
+    gHooks = FillCursorHooks(hooks);
 }
 
 void SetCursorOwned(int32_t owned) {
@@ -167,8 +180,7 @@ SoftCursorCell PlaceSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int
                                int32_t sheetSlot, int32_t kind, const MaskPlane* mask) {
     if (sheetSlot < 0 || !GetSlotSurface(sheetSlot) || !PeekBackBuffer() || !mask || !mask->bytes)
         return {};
-    if ((gHooks.isBrandRunning && gHooks.isBrandRunning()) ||
-        (gHooks.isMoviePlaying && gHooks.isMoviePlaying()))
+    if (gHooks.isBrandRunning() || gHooks.isMoviePlaying())
         return {};
     if (!hotspot)
         hotspot = kNoHotspot;

@@ -32,16 +32,17 @@ struct CursorMask {
 };
 extern CursorMask gCursorMask;
 
-// What the cursor drawer asks of the layers above it. A hook left empty
-// answers kind 0, frame 0, hot spot (0, 0), no movie, no brand script.
+// What the cursor drawer asks of the layers above it. The setter puts a no-op
+// in every entry left empty: kind 0, frame 0, no hot spot (drawn as (0, 0)),
+// no movie, no brand script.
 struct CursorHooks {
-    int32_t (*kind)();           // the current cursor kind (the sheet's row)
-    int32_t (*frame)();          // the current animation frame (the sheet's column)
-    const int32_t* (*hotspot)(); // x, y of the current kind's hot spot
-    int32_t (*isMoviePlaying)();
-    int32_t (*isBrandRunning)(); // the brand-logo script runs
+    int32_t (*kind)() = nullptr;           // the current cursor kind (the sheet's row)
+    int32_t (*frame)() = nullptr;          // the current animation frame (the sheet's column)
+    const int32_t* (*hotspot)() = nullptr; // x, y of the current kind's hot spot
+    int32_t (*isMoviePlaying)() = nullptr;
+    int32_t (*isBrandRunning)() = nullptr; // the brand-logo script runs
 };
-// Replaces every cursor hook.
+// Replaces every cursor hook, each empty entry by its no-op.
 void SetCursorHooks(const CursorHooks& hooks);
 
 constexpr int32_t CURSOR_CELL = 32; // a sheet cell is 32 x 32 pixels

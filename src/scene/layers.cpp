@@ -20,14 +20,30 @@
 #include "base/cfg.h"
 #include "base/alloc.h"
 #include "base/errtext.h"
+#include "base/hook_fill.h"
 
 LayerRecord gLayers[LAYER_COUNT];
 SceneState gScene;
 
-SceneHooks gSceneHooks;
+namespace {
+
+// The hooks with a no-op in every empty entry.
+constexpr SceneHooks FillSceneHooks(SceneHooks hooks) {
+    static_assert(sizeof(SceneHooks) == HookTableSize<5>());
+    FillHook(hooks.sceneComposed);
+    FillHook(hooks.surfacesRestored);
+    FillHook(hooks.isScreenOpen);
+    FillHook(hooks.isMsgSkipping);
+    FillHook(hooks.isWeatherHidden);
+    return hooks;
+}
+
+} // namespace
+
+constinit SceneHooks gSceneHooks = FillSceneHooks({});
 
 void SetSceneHooks(const SceneHooks& hooks) {
-    gSceneHooks = hooks;
+    gSceneHooks = FillSceneHooks(hooks);
 }
 
 namespace {
@@ -426,7 +442,7 @@ void DrawSmallScreen() {
 }
 
 int AnyScreenOpen() {
-    return gSceneHooks.isScreenOpen ? gSceneHooks.isScreenOpen() : 0;
+    return gSceneHooks.isScreenOpen();
 }
 
 } // namespace
@@ -549,9 +565,7 @@ void ComposeScene(int32_t forThumbnail) {
     DrawSpriteOverlays();
     DrawSmallScreen();
 
-    if (gSceneHooks.sceneComposed) {
-        gSceneHooks.sceneComposed();
-    }
+    gSceneHooks.sceneComposed();
     if (gScriptVars.v[VAR_NEGATIVE] != 0) {
         SlotRect all = kScreenRect;
         InvertSlotRect(gScene.backScene, &all);
@@ -766,9 +780,7 @@ void RedrawAfterRestore() {
     }
     // The game redraws the face and an open screen or dialog; with none
     // open the scene itself is composed again.
-    if (gSceneHooks.surfacesRestored) {
-        gSceneHooks.surfacesRestored();
-    }
+    gSceneHooks.surfacesRestored();
     if (!AnyScreenOpen()) {
         ComposeScene(0);
     }

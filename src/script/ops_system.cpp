@@ -79,8 +79,7 @@ OpResult RunCursorKind(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.setCursorKind)
-        gScriptHooks.setCursorKind(kind);
+    gScriptHooks.setCursorKind(kind);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -95,8 +94,7 @@ OpResult RunWait(ScriptCtx& ctx) {
     OpResult result = OP_CONTINUE;
     if (!IsSkipping()) {
         gScriptWait.active = 1;
-        if (gScriptHooks.armAutoMode)
-            gScriptHooks.armAutoMode();
+        gScriptHooks.armAutoMode();
         result = OP_END_FRAME;
     }
     gScriptWait.duration = duration;
@@ -112,9 +110,8 @@ OpResult OpenSaveLoadFromScript(ScriptCtx& ctx, int32_t save) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.openSaveLoad)
-        gScriptHooks.openSaveLoad(save, ctx.mode == INPUT_MODE_MOUSE ? 1 : 0,
-                                  gScriptVars.v[VAR_SCRIPT_SAVE_SCREEN] == 0 ? 1 : 0);
+    gScriptHooks.openSaveLoad(save, ctx.mode == INPUT_MODE_MOUSE ? 1 : 0,
+                              gScriptVars.v[VAR_SCRIPT_SAVE_SCREEN] == 0 ? 1 : 0);
     return CompleteOp(r, ctx, OP_END_FRAME);
 }
 
@@ -133,8 +130,7 @@ OpResult RunSaveLock(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.setSaveLock)
-        gScriptHooks.setSaveLock(lock);
+    gScriptHooks.setSaveLock(lock);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -178,8 +174,7 @@ OpResult RunClearBlog(ScriptCtx& ctx) {
         return OP_FAIL;
     }
     ClearBlog();
-    if (gScriptHooks.stopAutoMode)
-        gScriptHooks.stopAutoMode();
+    gScriptHooks.stopAutoMode();
     CancelMsgSkip();
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
@@ -191,8 +186,7 @@ OpResult RunAutoOn(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.startAutoMode)
-        gScriptHooks.startAutoMode();
+    gScriptHooks.startAutoMode();
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -202,8 +196,7 @@ OpResult RunCfgScreen(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.openCfgScreen)
-        gScriptHooks.openCfgScreen();
+    gScriptHooks.openCfgScreen();
     return CompleteOp(r, ctx, OP_END_FRAME);
 }
 
@@ -228,7 +221,7 @@ OpResult RunAutoSave(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptVars.v[VAR_NO_READ_SKIP] == 0 && gScriptHooks.requestAutoSave) {
+    if (gScriptVars.v[VAR_NO_READ_SKIP] == 0) {
         gScriptHooks.requestAutoSave();
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
@@ -241,8 +234,7 @@ OpResult RunChapterTitle(ScriptCtx& ctx) {
         return OP_FAIL;
     }
     int fits = strlen(title) <= CHAPTER_TITLE_SIZE - 1;
-    if (gScriptHooks.setChapterTitle)
-        gScriptHooks.setChapterTitle(fits ? title : "");
+    gScriptHooks.setChapterTitle(fits ? title : "");
     if (!fits) {
         ShowMessageBox(ctx.window, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s",
                        gScript.name, kChapterTitleTooLong);
@@ -258,8 +250,7 @@ OpResult RunQuickLoad(ScriptCtx& ctx) {
     }
     // Past the instruction first: without a quick save the script goes on after it.
     gScript.pc = r.pos;
-    if (gScriptHooks.quickLoad)
-        gScriptHooks.quickLoad();
+    gScriptHooks.quickLoad();
     return OP_END_FRAME;
 }
 
@@ -271,8 +262,7 @@ OpResult RunQuickSave(ScriptCtx& ctx) {
     }
     // The save records this instruction itself: loading it runs the quick
     // save once more, which writes the file again and goes on.
-    if (gScriptHooks.quickSave)
-        gScriptHooks.quickSave();
+    gScriptHooks.quickSave();
     gScript.pc = r.pos;
     return OP_CONTINUE;
 }

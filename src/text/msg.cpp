@@ -10,6 +10,7 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_cp932.h"
 #include "base/cfg.h"
+#include "base/hook_fill.h"
 #include "base/vars.h"
 #include "sound/sndmgr.h"
 #include "text/blog.h"
@@ -21,10 +22,36 @@
 #include "text/textdraw.h"
 
 MsgState gMsg;
-TextHooks gTextHooks;
+namespace {
+
+// No backlog screen's line is hovered.
+int32_t NoHoveredBlogRecord() {
+    return -1;
+}
+
+// The hooks with a no-op in every empty entry.
+constexpr TextHooks FillTextHooks(TextHooks hooks) {
+    static_assert(sizeof(TextHooks) == HookTableSize<11>());
+    FillHook(hooks.msgCompleted);
+    FillHook(hooks.msgRedrawn);
+    FillHook(hooks.isYesnoOpen);
+    FillHook(hooks.isSysmenuOpen);
+    FillHook(hooks.isAutoOn);
+    FillHook(hooks.isSaveLocked);
+    FillHook(hooks.hasQuickSave);
+    FillHook(hooks.isQuickSaveLit);
+    FillHook(hooks.putOutQuickSave);
+    FillHook(hooks.voiceReplayed);
+    FillHook(hooks.hoveredBlogRecord, NoHoveredBlogRecord);
+    return hooks;
+}
+
+} // namespace
+
+constinit TextHooks gTextHooks = FillTextHooks({});
 
 void SetTextHooks(const TextHooks& hooks) {
-    gTextHooks = hooks;
+    gTextHooks = FillTextHooks(hooks);
 }
 int32_t gMsgStepFrames;
 int32_t gMsgReblend;
@@ -268,8 +295,7 @@ int32_t AdvanceMsgReveal(int32_t frames, int32_t* stepFrames) {
     if (gMsg.shownBytes == len) {
         gMsg.complete = 1;
         gClkWaitFrame = 0; // the click-wait icon starts from its first frame
-        if (gTextHooks.msgCompleted)
-            gTextHooks.msgCompleted();
+        gTextHooks.msgCompleted();
     }
     return prev;
 }
@@ -347,8 +373,7 @@ void CountMsgFrames(int32_t frames) {
 }
 
 void RedrawMsgText(int32_t mode) {
-    if (gTextHooks.msgRedrawn)
-        gTextHooks.msgRedrawn();
+    gTextHooks.msgRedrawn();
     if (gFullText.on && mode == 0) {
         // The page keeps its completed messages between messages too: after
         // a load or a restore made then, the next message goes on over the
