@@ -28,10 +28,6 @@ const char kChapterTitleTooLong[] =
     "\x8F\xCD\x83^\x83"
     "C\x83g\x83\x8B\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7";
 
-bool IsSkipping() {
-    return gMsg.skip || gMsg.readSkip;
-}
-
 // An instruction of the opcode and its trailing byte only.
 OpResult StepOver(ScriptCtx& ctx, OpResult result) {
     OperandReader r = BeginOperands();
@@ -92,7 +88,7 @@ OpResult RunWait(ScriptCtx& ctx) {
     }
     uint32_t now = PlatGetTime();
     OpResult result = OP_CONTINUE;
-    if (!IsSkipping()) {
+    if (!IsMsgSkipping()) {
         gScriptWait.active = 1;
         gScriptHooks.armAutoMode();
         result = OP_END_FRAME;
@@ -141,7 +137,7 @@ OpResult RunSkipFlag(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    SetScriptVar(VAR_SKIP_FLAG, IsSkipping() ? 1 : 0);
+    SetScriptVar(VAR_SKIP_FLAG, IsMsgSkipping());
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -152,7 +148,7 @@ OpResult RunSkipToVar(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    SetScriptVar(var, IsSkipping() ? 1 : 0);
+    SetScriptVar(var, IsMsgSkipping());
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 

@@ -467,3 +467,7 @@ void EndSelAfterChoice() {
     gSel.active = 0;
     gMsg.active = 0;
 }
+
+int32_t IsMsgOrSelActive() {
+    return gMsg.active || gSel.active ? 1 : 0;
+}
