@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "base/cfg.h"
-#include "base/hook_fill.h"
 #include "gfx/display.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -17,18 +16,7 @@ CursorMask gCursorMask;
 
 namespace {
 
-// The hooks with a no-op in every empty entry.
-constexpr CursorHooks FillCursorHooks(CursorHooks hooks) {
-    static_assert(sizeof(CursorHooks) == HookTableSize<5>());
-    FillHook(hooks.kind);
-    FillHook(hooks.frame);
-    FillHook(hooks.hotspot);
-    FillHook(hooks.isMoviePlaying);
-    FillHook(hooks.isBrandRunning);
-    return hooks;
-}
-
-constinit CursorHooks gHooks = FillCursorHooks({});
+CursorHooks gHooks;
 
 const int32_t kNoHotspot[2] = {0, 0};
 
@@ -63,7 +51,7 @@ int32_t GlideAxis(int32_t from, int32_t to, double t) {
 } // namespace
 
 void SetCursorHooks(const CursorHooks& hooks) {
-    gHooks = FillCursorHooks(hooks);
+    gHooks = hooks;
 }
 
 void SetCursorOwned(int32_t owned) {

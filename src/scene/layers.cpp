@@ -20,30 +20,14 @@
 #include "base/cfg.h"
 #include "base/alloc.h"
 #include "base/errtext.h"
-#include "base/hook_fill.h"
 
 LayerRecord gLayers[LAYER_COUNT];
 SceneState gScene;
 
-namespace {
-
-// The hooks with a no-op in every empty entry.
-constexpr SceneHooks FillSceneHooks(SceneHooks hooks) {
-    static_assert(sizeof(SceneHooks) == HookTableSize<5>());
-    FillHook(hooks.sceneComposed);
-    FillHook(hooks.surfacesRestored);
-    FillHook(hooks.isScreenOpen);
-    FillHook(hooks.isMsgSkipping);
-    FillHook(hooks.isWeatherHidden);
-    return hooks;
-}
-
-} // namespace
-
-constinit SceneHooks gSceneHooks = FillSceneHooks({});
+SceneHooks gSceneHooks;
 
 void SetSceneHooks(const SceneHooks& hooks) {
-    gSceneHooks = FillSceneHooks(hooks);
+    gSceneHooks = hooks;
 }
 
 namespace {

@@ -14,7 +14,6 @@
 #include "script/script_timer.h"
 #include "script/se_entries.h"
 #include "base/errtext.h"
-#include "base/hook_fill.h"
 #include "sound/sndmgr.h"
 #include "text/fulltext.h"
 #include "text/msg.h"
@@ -89,36 +88,10 @@ void ReportDamagedScript(WndHandle window) {
     QuitGame(window);
 }
 
-namespace {
-
-// The hooks with a no-op in every empty entry.
-constexpr ScriptHooks FillScriptHooks(ScriptHooks hooks) {
-    static_assert(sizeof(ScriptHooks) == HookTableSize<16>());
-    FillHook(hooks.isScreenOpen);
-    FillHook(hooks.openSaveLoad);
-    FillHook(hooks.openCfgScreen);
-    FillHook(hooks.quickSave);
-    FillHook(hooks.quickLoad);
-    FillHook(hooks.setSaveLock);
-    FillHook(hooks.requestAutoSave);
-    FillHook(hooks.setChapterTitle);
-    FillHook(hooks.setCursorKind);
-    FillHook(hooks.startAutoMode);
-    FillHook(hooks.stopAutoMode);
-    FillHook(hooks.armAutoMode);
-    FillHook(hooks.disarmAutoMode);
-    FillHook(hooks.loadRegionTbl);
-    FillHook(hooks.freeRegionTbl);
-    FillHook(hooks.readRegion);
-    return hooks;
-}
-
-} // namespace
-
-constinit ScriptHooks gScriptHooks = FillScriptHooks({});
+ScriptHooks gScriptHooks;
 
 void SetScriptHooks(const ScriptHooks& hooks) {
-    gScriptHooks = FillScriptHooks(hooks);
+    gScriptHooks = hooks;
 }
 
 namespace {

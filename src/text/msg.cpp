@@ -10,7 +10,6 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_cp932.h"
 #include "base/cfg.h"
-#include "base/hook_fill.h"
 #include "base/vars.h"
 #include "sound/sndmgr.h"
 #include "text/blog.h"
@@ -22,36 +21,10 @@
 #include "text/textdraw.h"
 
 MsgState gMsg;
-namespace {
-
-// No backlog screen's line is hovered.
-int32_t NoHoveredBlogRecord() {
-    return -1;
-}
-
-// The hooks with a no-op in every empty entry.
-constexpr TextHooks FillTextHooks(TextHooks hooks) {
-    static_assert(sizeof(TextHooks) == HookTableSize<11>());
-    FillHook(hooks.msgCompleted);
-    FillHook(hooks.msgRedrawn);
-    FillHook(hooks.isYesnoOpen);
-    FillHook(hooks.isSysmenuOpen);
-    FillHook(hooks.isAutoOn);
-    FillHook(hooks.isSaveLocked);
-    FillHook(hooks.hasQuickSave);
-    FillHook(hooks.isQuickSaveLit);
-    FillHook(hooks.putOutQuickSave);
-    FillHook(hooks.voiceReplayed);
-    FillHook(hooks.hoveredBlogRecord, NoHoveredBlogRecord);
-    return hooks;
-}
-
-} // namespace
-
-constinit TextHooks gTextHooks = FillTextHooks({});
+TextHooks gTextHooks;
 
 void SetTextHooks(const TextHooks& hooks) {
-    gTextHooks = FillTextHooks(hooks);
+    gTextHooks = hooks;
 }
 int32_t gMsgStepFrames;
 int32_t gMsgReblend;

@@ -1,6 +1,6 @@
 // The hook tables the scene, the text and the script offer the game: an entry
-// the game leaves empty is filled with a no-op, so the lower folder calls
-// every entry without testing it, and the entries the game connects stay.
+// the game leaves out is a no-op, so the lower folder calls every entry
+// without testing it, and the entries the game connects stay.
 #include <gtest/gtest.h>
 
 #include "game/hooks.h"
@@ -63,7 +63,7 @@ TEST_F(HookTablesTest, EmptyEntriesDoNothingAndAnswerNothing) {
     EXPECT_EQ(hover, 6);
 }
 
-TEST_F(HookTablesTest, ConnectedEntriesStayBesideFilledOnes) {
+TEST_F(HookTablesTest, ConnectedEntriesStayBesideLeftOutOnes) {
     SetSceneHooks({.isWeatherHidden = AnswerOne});
     EXPECT_EQ(gSceneHooks.isWeatherHidden(), 1);
     EXPECT_EQ(gSceneHooks.isScreenOpen(), 0);

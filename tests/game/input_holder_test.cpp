@@ -2,6 +2,8 @@
 // settings and backlog pages, then the popup menu, then the game screen.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "game/cfgscreen.h"
 #include "game/input_holder.h"
 #include "game/saveload.h"
@@ -27,13 +29,9 @@ class InputHolderTest : public ::testing::Test {
   protected:
     void TearDown() override { Set({}); }
     static void Set(const OpenFlags& f) {
-        gYesno.open = f.yesno;
-        gScreens.saveOpen = f.saveScreen;
-        gScreens.loadOpen = f.loadScreen;
-        gSaveLoad.loaded = f.sheet;
-        gCfg.open = f.cfg;
-        gBlog.screenOpen = f.blog;
-        gSysmenu.open = f.sysmenu;
+        std::tie(gYesno.open, gScreens.saveOpen, gScreens.loadOpen, gSaveLoad.loaded, gCfg.open,
+                 gBlog.screenOpen, gSysmenu.open) =
+            std::tie(f.yesno, f.saveScreen, f.loadScreen, f.sheet, f.cfg, f.blog, f.sysmenu);
     }
 };
 
@@ -63,14 +61,20 @@ TEST_F(InputHolderTest, TheTopmostOpenScreenHoldsTheInput) {
          INPUT_HOLDER_SAVELOAD,
          INPUT_HOLDER_SAVELOAD,
          INPUT_HOLDER_SAVELOAD},
-        {"load screen", {.loadScreen = 1, .sheet = 1}, INPUT_HOLDER_SAVELOAD,
-         INPUT_HOLDER_SAVELOAD, INPUT_HOLDER_SAVELOAD},
+        {"load screen",
+         {.loadScreen = 1, .sheet = 1},
+         INPUT_HOLDER_SAVELOAD,
+         INPUT_HOLDER_SAVELOAD,
+         INPUT_HOLDER_SAVELOAD},
         {"dialog over the load screen",
          {.yesno = 1, .loadScreen = 1, .sheet = 1},
          INPUT_HOLDER_YESNO,
          INPUT_HOLDER_YESNO,
          INPUT_HOLDER_SAVELOAD},
-        {"dialog over the game", {.yesno = 1}, INPUT_HOLDER_YESNO, INPUT_HOLDER_YESNO,
+        {"dialog over the game",
+         {.yesno = 1},
+         INPUT_HOLDER_YESNO,
+         INPUT_HOLDER_YESNO,
          INPUT_HOLDER_GAME},
         // The two ways of asking for the save/load screen part only when its
         // flags and its sheet disagree.
