@@ -8,6 +8,7 @@
 #include "base/consts.h"
 #include "game/saveload.h"
 #include "game/blogview.h"
+#include "game/input_holder.h"
 #include "game/screens.h"
 #include "game/sysmenu.h"
 #include "game/yesno.h"
@@ -55,8 +56,7 @@ void CopyShownScene() {
 }
 
 int AnyMenuScreenOpen() {
-    return gScreens.saveOpen || gScreens.loadOpen || gCfg.open || gBlog.screenOpen ||
-           IsSysmenuOpen() || gYesno.open;
+    return GetInputHolder() != INPUT_HOLDER_GAME;
 }
 
 // The branch of the open menu screens (the game screen is not drawn).

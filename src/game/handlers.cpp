@@ -3,6 +3,7 @@
 #include "base/cfg.h"
 #include "game/blogview.h"
 #include "game/handler_actions.h"
+#include "game/input_holder.h"
 #include "game/region.h"
 #include "game/saveload.h"
 #include "game/savegame.h"
@@ -60,14 +61,6 @@ constexpr DirKeys kDirKeys[4] = {
 constexpr int32_t LATCH_KEYS = 0;
 constexpr int32_t LATCH_PAD = 4;
 constexpr int32_t LATCH_NUMPAD = 8;
-
-int32_t IsSkipping() {
-    return gMsg.skip || gMsg.readSkip ? 1 : 0;
-}
-
-int32_t IsMsgOrSelActive() {
-    return gMsg.active || gSel.active ? 1 : 0;
-}
 
 // Yes/no dialog open (Cancel was handled before): the keys move between yes
 // and no, Confirm answers.
@@ -274,7 +267,7 @@ void KeysOnSkip(const KeyFrame& in) {
 // the highlighted choice, ends a called brand script.
 void ConfirmOnGameScreen(WndHandle window, uint32_t now) {
     int32_t choose = 1;
-    if (IsSkipping()) {
+    if (IsMsgSkipping()) {
         StopSkipping();
     } else if (gMsg.active && !gMsg.hidden && !gSel.active) {
         // A message revealed whole now is not gone yet: nothing is chosen.
@@ -293,8 +286,8 @@ void ConfirmOnGameScreen(WndHandle window, uint32_t now) {
     }
 }
 
-// Block 8 of the key handling: nothing is open over the game screen. Every
-// step runs in order in the same frame.
+// The keys with nothing open over the game screen. Every step runs in order
+// in the same frame.
 void KeysOnGameScreen(WndHandle window, uint32_t now, const KeyFrame& in) {
     if (gRegion.active) {
         KeysOnRegions(in);
@@ -308,12 +301,12 @@ void KeysOnGameScreen(WndHandle window, uint32_t now, const KeyFrame& in) {
     if (gMsgWnd.fading) {
         return;
     }
-    if ((gMsg.waiting || gSel.active) && !gMsg.hidden && !IsSkipping() && !gTrans.active) {
+    if ((gMsg.waiting || gSel.active) && !gMsg.hidden && !IsMsgSkipping() && !gTrans.active) {
         KeysOnMsgWnd(in, now);
     }
     if ((IsKeyPressed(in, KEY_TAB) || IsKeyPressed(in, KEY_NUMPAD1) ||
          IsPadPressed(in, PAD_BUTTON6)) &&
-        !IsSkipping() && IsMsgOrSelActive() && !IsSysmenuFading() && !gTrans.active &&
+        !IsMsgSkipping() && IsMsgOrSelActive() && !IsSysmenuFading() && !gTrans.active &&
         !gMsg.timed) {
         if (GetRButtonMode() == 0)
             OpenSysmenu();
@@ -325,7 +318,7 @@ void KeysOnGameScreen(WndHandle window, uint32_t now, const KeyFrame& in) {
     }
     if ((IsKeyPressed(in, KEY_SPACE) || IsKeyPressed(in, KEY_NUMPAD7) ||
          IsPadPressed(in, PAD_BUTTON1)) &&
-        !IsSkipping() && IsMsgOrSelActive() && !gMsg.timed) {
+        !IsMsgSkipping() && IsMsgOrSelActive() && !gMsg.timed) {
         if (GetRButtonMode() == 0)
             ToggleMsgHidden();
         else if (gMsg.hidden)
@@ -442,26 +435,36 @@ void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys,
     if (gBlog.screenOpen && gMouseInput.wheel == 0) {
         EndBlogWheelRun();
     }
-    if (gYesno.open && IsCancel(in)) {
-        gYesno.answer = 1;
-        HideYesnoWnd();
-        return;
-    }
-    if (gYesno.open) {
+    // The keys go by the save/load screen's sheet: they move over its rows.
+    switch (GetInputHolder(SAVELOAD_BY_SHEET)) {
+    case INPUT_HOLDER_YESNO:
+        if (IsCancel(in)) {
+            gYesno.answer = 1;
+            HideYesnoWnd();
+            return;
+        }
         KeysOnYesno(in);
-    } else if (IsSaveLoadLoaded()) {
+        break;
+    case INPUT_HOLDER_SAVELOAD:
         KeysOnSaveLoad(window, in);
-    } else if (gCfg.open) {
+        break;
+    case INPUT_HOLDER_CFG:
         KeysOnCfgScreen(window, in);
-    } else if (gBlog.screenOpen) {
+        break;
+    case INPUT_HOLDER_BLOG:
         KeysOnBlogView(in);
-    } else if (IsSysmenuOpen()) {
+        break;
+    case INPUT_HOLDER_SYSMENU:
         KeysOnSysmenu(window, in);
-    } else if (gShake.type != 0 && gShake.count >= 0 && IsConfirm(in)) {
-        EndShakeByPlayer();
-        InvalidateMsgWnd();
-    } else {
-        KeysOnGameScreen(window, now, in);
+        break;
+    case INPUT_HOLDER_GAME:
+        if (gShake.type != 0 && gShake.count >= 0 && IsConfirm(in)) {
+            EndShakeByPlayer();
+            InvalidateMsgWnd();
+        } else {
+            KeysOnGameScreen(window, now, in);
+        }
+        break;
     }
     LatchPadButtons(keys, pad, now);
 }

@@ -5,6 +5,7 @@
 #include "base/cfg.h"
 #include "game/blogview.h"
 #include "game/handler_actions.h"
+#include "game/input_holder.h"
 #include "game/region.h"
 #include "game/saveload.h"
 #include "game/screens.h"
@@ -35,14 +36,6 @@ constexpr uint32_t SYSMENU_GLIDE_MS = 250;
 // of a run moves one line, the following ones two. A frame without wheel
 // movement while the backlog screen is open ends the run (EndBlogWheelRun).
 int32_t wheelRun = 0;
-
-int32_t IsSkipping() {
-    return gMsg.skip || gMsg.readSkip ? 1 : 0;
-}
-
-int32_t IsMsgOrSelActive() {
-    return gMsg.active || gSel.active ? 1 : 0;
-}
 
 // Over a screen or dialog nothing of the game screen stays hovered.
 void ClearGameHovers() {
@@ -75,7 +68,11 @@ void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
     if (wheel == 0 && gBlog.screenOpen) {
         EndBlogWheelRun();
     }
-    if (gYesno.open) {
+    // The pointer goes by the save/load screen's sheet, which it hit-tests.
+    // While a transition runs only the dialog takes it: the pages and the
+    // menu leave it to the game screen.
+    InputHolder holder = GetInputHolder(SAVELOAD_BY_SHEET);
+    if (holder == INPUT_HOLDER_YESNO) {
         int32_t answer = HitTestYesno(x, y);
         if (answer != gYesno.answer) {
             gYesno.answer = answer;
@@ -85,29 +82,36 @@ void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
         SetSysmenuHover(0);
         return;
     }
-    if (IsSaveLoadLoaded() && !gTrans.active) {
-        SetSaveLoadHover(HitTestSaveLoad(x, y));
-        ClearGameHovers();
-        SetSysmenuHover(0);
-        return;
-    }
-    if (gCfg.open && !gTrans.active) {
-        SetCfgItem(HitTestCfg(x, y));
-        ClearGameHovers();
-        SetSysmenuHover(0);
-        return;
-    }
-    if (gBlog.screenOpen && !gTrans.active) {
-        HoverBlogViewAt(x, y);
-        WheelOnBlogView(wheel);
-        ClearGameHovers();
-        SetSysmenuHover(0);
-        return;
-    }
-    if (IsSysmenuOpen() && !IsSysmenuFading() && !gTrans.active) {
-        SetSysmenuHover(HitTestSysmenu(x, y));
-        ClearGameHovers();
-        return;
+    if (!gTrans.active) {
+        switch (holder) {
+        case INPUT_HOLDER_SAVELOAD:
+            SetSaveLoadHover(HitTestSaveLoad(x, y));
+            ClearGameHovers();
+            SetSysmenuHover(0);
+            return;
+        case INPUT_HOLDER_CFG:
+            SetCfgItem(HitTestCfg(x, y));
+            ClearGameHovers();
+            SetSysmenuHover(0);
+            return;
+        case INPUT_HOLDER_BLOG:
+            HoverBlogViewAt(x, y);
+            WheelOnBlogView(wheel);
+            ClearGameHovers();
+            SetSysmenuHover(0);
+            return;
+        case INPUT_HOLDER_SYSMENU:
+            // A fading menu leaves the pointer to the game screen.
+            if (!IsSysmenuFading()) {
+                SetSysmenuHover(HitTestSysmenu(x, y));
+                ClearGameHovers();
+                return;
+            }
+            break;
+        case INPUT_HOLDER_YESNO:
+        case INPUT_HOLDER_GAME:
+            break;
+        }
     }
     if (gRegion.active) {
         gRegion.hover = GetRegionAt(x, y);
@@ -123,7 +127,7 @@ void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
     if (gMsg.hidden || gMsgWnd.fading || gTrans.active || gMsg.timed) {
         return;
     }
-    if (wheel > 0 && !IsSkipping()) {
+    if (wheel > 0 && !IsMsgSkipping()) {
         TryOpenBlog();
     } else if (wheel < 0) {
         AdvanceMsg(1);
@@ -131,35 +135,39 @@ void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
 }
 
 void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
-    if (gYesno.open) {
+    InputHolder holder = GetInputHolder();
+    switch (holder) {
+    case INPUT_HOLDER_YESNO:
         if (gYesno.answer >= 0) {
             HideYesnoWnd();
         }
         return;
-    }
-    if (gScreens.saveOpen || gScreens.loadOpen) {
+    case INPUT_HOLDER_SAVELOAD:
         if (!gTrans.active) {
             RunSaveLoadItem(window, 1);
         }
         return;
-    }
-    if (gCfg.open) {
+    case INPUT_HOLDER_CFG:
         ApplyCfgItem(window);
         return;
-    }
-    if (gBlog.screenOpen) {
+    case INPUT_HOLDER_BLOG:
         if (!gTrans.active) {
             ClickBlog();
         }
         return;
+    case INPUT_HOLDER_SYSMENU:
+    case INPUT_HOLDER_GAME:
+        break;
     }
-    if (IsSkipping()) {
+    // Under the popup menu and on the game screen a click first stops a
+    // skip; only the clickable regions take the click further then.
+    if (IsMsgSkipping()) {
         StopSkipping();
         if (!gRegion.active) {
             return;
         }
     }
-    if (IsSysmenuOpen()) {
+    if (holder == INPUT_HOLDER_SYSMENU) {
         if (!IsSysmenuFading()) {
             RunSysmenuItem(window, 1);
         }
@@ -231,27 +239,30 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
 }
 
 void OnRightClick() {
-    if (gYesno.open) {
+    switch (GetInputHolder()) {
+    case INPUT_HOLDER_YESNO:
         return;
-    }
-    if (gScreens.saveOpen || gScreens.loadOpen) {
+    case INPUT_HOLDER_SAVELOAD:
         if (!gTrans.active)
             CloseSaveLoadScreen();
         return;
-    }
-    if (gCfg.open) {
+    case INPUT_HOLDER_CFG:
         if (!gTrans.active)
             CloseCfgScreenToGame();
         return;
-    }
-    if (gBlog.screenOpen) {
+    case INPUT_HOLDER_BLOG:
         if (!gTrans.active)
             CloseBlog();
         return;
-    }
-    if (IsSysmenuOpen() && !gTrans.active) {
-        CloseSysmenu();
-        return;
+    case INPUT_HOLDER_SYSMENU:
+        // During a transition the click goes on to the game screen.
+        if (!gTrans.active) {
+            CloseSysmenu();
+            return;
+        }
+        break;
+    case INPUT_HOLDER_GAME:
+        break;
     }
     if (gRegion.active) {
         gRegion.clicked = -1;
@@ -259,7 +270,7 @@ void OnRightClick() {
     if (!IsMsgOrSelActive()) {
         return;
     }
-    if (IsSkipping() || gMsgWnd.fading || gTrans.active || gMsg.timed) {
+    if (IsMsgSkipping() || gMsgWnd.fading || gTrans.active || gMsg.timed) {
         return;
     }
     // A hidden window is only shown again, whatever the button's mode.

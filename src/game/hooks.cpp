@@ -2,6 +2,7 @@
 
 #include "game/autosave.h"
 #include "game/blogview.h"
+#include "game/input_holder.h"
 #include "game/region.h"
 #include "game/resident.h"
 #include "game/saveload.h"
@@ -23,8 +24,20 @@
 
 namespace {
 
+// The script waits while the save, load or settings screen or the yes/no
+// dialog holds the input; the backlog screen and the popup menu let it run.
 int32_t IsAnyScreenOpen() {
-    return gScreens.saveOpen || gScreens.loadOpen || gCfg.open || gYesno.open;
+    switch (GetInputHolder()) {
+    case INPUT_HOLDER_YESNO:
+    case INPUT_HOLDER_SAVELOAD:
+    case INPUT_HOLDER_CFG:
+        return 1;
+    case INPUT_HOLDER_BLOG:
+    case INPUT_HOLDER_SYSMENU:
+    case INPUT_HOLDER_GAME:
+        return 0;
+    }
+    return 0;
 }
 
 int32_t LoadRegionTblForScript(const char* file) {
@@ -36,8 +49,10 @@ void ReadRegion(int16_t* clicked, int16_t* hover) {
     *hover = gRegion.hover;
 }
 
+// The save, load or settings page is open, whatever dialog is over it.
 int32_t IsWeatherHiddenByScreen() {
-    return gScreens.saveOpen || gScreens.loadOpen || gCfg.open;
+    InputHolder page = GetOpenPage();
+    return page == INPUT_HOLDER_SAVELOAD || page == INPUT_HOLDER_CFG;
 }
 
 void RedrawOpenYesno() {
@@ -49,7 +64,7 @@ void RedrawOpenYesno() {
 // scene; unlike the script's question, this one counts the backlog screen
 // and the popup menu too.
 int32_t IsPageOrDialogOpen() {
-    return IsAnyScreenOpen() || gBlog.screenOpen || IsSysmenuOpen();
+    return GetInputHolder() != INPUT_HOLDER_GAME;
 }
 
 // The surfaces came back after a display restore: the face is composed again
@@ -63,15 +78,20 @@ void RestoreSurfaces() {
         return;
     }
     // Each page asks for its whole redraw, text included.
-    if (gScreens.saveOpen || gScreens.loadOpen) {
+    switch (GetOpenPage()) {
+    case INPUT_HOLDER_SAVELOAD:
         RestoreSaveLoad();
-    } else if (gCfg.open) {
+        break;
+    case INPUT_HOLDER_CFG:
         RestoreCfgScreen();
-    } else if (gBlog.screenOpen) {
+        break;
+    case INPUT_HOLDER_BLOG:
         RestoreBlogView();
-    } else {
+        break;
+    default: // no page: the popup menu or a dialog over the game
         InvalidateMenuBg();
         gScreens.screenRedraw = 1;
+        break;
     }
 }
 
@@ -117,15 +137,49 @@ void OpenCfgScreenForScript() {
 } // namespace
 
 void ConnectGameHooks() {
-    SetSceneHooks({InvalidateMsgBackground, RestoreSurfaces, IsPageOrDialogOpen, IsMsgSkipping,
-                   IsWeatherHiddenByScreen});
-    SetTextHooks({ArmAutoMode, RedrawOpenYesno, IsYesnoOpen, IsSysmenuOpen, IsAutoOn, IsSaveLocked,
-                  HasQuickSave, IsQuickSaveLit, PutOutQuickSave, StopLipSync,
-                  GetHoveredBlogRecord});
-    SetScriptHooks({IsAnyScreenOpen, OpenSaveLoadForScript, OpenCfgScreenForScript, QuickSave,
-                    QuickLoad, SetSaveLock, RequestAutoSave, SetChapterTitle, SetCursorKind,
-                    StartAutoMode, StopAutoMode, ArmAutoMode, DisarmAutoMode,
-                    LoadRegionTblForScript, FreeRegionTbl, ReadRegion});
-    SetCursorHooks(
-        {GetCursorKind, GetCursorFrame, GetCursorHotspot, IsMoviePlaying, IsBrandRunning});
+    SetSceneHooks({
+        .sceneComposed = InvalidateMsgBackground,
+        .surfacesRestored = RestoreSurfaces,
+        .isScreenOpen = IsPageOrDialogOpen,
+        .isMsgSkipping = IsMsgSkipping,
+        .isWeatherHidden = IsWeatherHiddenByScreen,
+    });
+    SetTextHooks({
+        .msgCompleted = ArmAutoMode,
+        .msgRedrawn = RedrawOpenYesno,
+        .isYesnoOpen = IsYesnoOpen,
+        .isSysmenuOpen = IsSysmenuOpen,
+        .isAutoOn = IsAutoOn,
+        .isSaveLocked = IsSaveLocked,
+        .hasQuickSave = HasQuickSave,
+        .isQuickSaveLit = IsQuickSaveLit,
+        .putOutQuickSave = PutOutQuickSave,
+        .voiceReplayed = StopLipSync,
+        .hoveredBlogRecord = GetHoveredBlogRecord,
+    });
+    SetScriptHooks({
+        .isScreenOpen = IsAnyScreenOpen,
+        .openSaveLoad = OpenSaveLoadForScript,
+        .openCfgScreen = OpenCfgScreenForScript,
+        .quickSave = QuickSave,
+        .quickLoad = QuickLoad,
+        .setSaveLock = SetSaveLock,
+        .requestAutoSave = RequestAutoSave,
+        .setChapterTitle = SetChapterTitle,
+        .setCursorKind = SetCursorKind,
+        .startAutoMode = StartAutoMode,
+        .stopAutoMode = StopAutoMode,
+        .armAutoMode = ArmAutoMode,
+        .disarmAutoMode = DisarmAutoMode,
+        .loadRegionTbl = LoadRegionTblForScript,
+        .freeRegionTbl = FreeRegionTbl,
+        .readRegion = ReadRegion,
+    });
+    SetCursorHooks({
+        .kind = GetCursorKind,
+        .frame = GetCursorFrame,
+        .hotspot = GetCursorHotspot,
+        .isMoviePlaying = IsMoviePlaying,
+        .isBrandRunning = IsBrandRunning,
+    });
 }

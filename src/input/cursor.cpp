@@ -21,15 +21,16 @@ CursorHooks gHooks;
 const int32_t kNoHotspot[2] = {0, 0};
 
 int32_t CurrentKind() {
-    return gHooks.kind ? gHooks.kind() : 0;
+    return gHooks.kind();
 }
 
 int32_t CurrentFrame() {
-    return gHooks.frame ? gHooks.frame() : 0;
+    return gHooks.frame();
 }
 
+// The kind's hot spot; (0, 0) when the game names none.
 const int32_t* CurrentHotspot() {
-    const int32_t* h = gHooks.hotspot ? gHooks.hotspot() : nullptr;
+    const int32_t* h = gHooks.hotspot();
     return h ? h : kNoHotspot;
 }
 
@@ -167,8 +168,7 @@ SoftCursorCell PlaceSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int
                                int32_t sheetSlot, int32_t kind, const MaskPlane* mask) {
     if (sheetSlot < 0 || !GetSlotSurface(sheetSlot) || !PeekBackBuffer() || !mask || !mask->bytes)
         return {};
-    if ((gHooks.isBrandRunning && gHooks.isBrandRunning()) ||
-        (gHooks.isMoviePlaying && gHooks.isMoviePlaying()))
+    if (gHooks.isBrandRunning() || gHooks.isMoviePlaying())
         return {};
     if (!hotspot)
         hotspot = kNoHotspot;

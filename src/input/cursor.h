@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "base/no_hook.h"
+
 #include "base/wnd_handle.h"
 #include "gfx/blend.h"
 #include "gfx/surface.h"
@@ -32,16 +34,17 @@ struct CursorMask {
 };
 extern CursorMask gCursorMask;
 
-// What the cursor drawer asks of the layers above it. A hook left empty
-// answers kind 0, frame 0, hot spot (0, 0), no movie, no brand script.
+// What the cursor drawer asks of the layers above it. Every entry starts as
+// a no-op (NoHook), so an entry the game leaves out answers kind 0, frame 0,
+// no hot spot (drawn as (0, 0)), no movie, no brand script.
 struct CursorHooks {
-    int32_t (*kind)();           // the current cursor kind (the sheet's row)
-    int32_t (*frame)();          // the current animation frame (the sheet's column)
-    const int32_t* (*hotspot)(); // x, y of the current kind's hot spot
-    int32_t (*isMoviePlaying)();
-    int32_t (*isBrandRunning)(); // the brand-logo script runs
+    int32_t (*kind)() = NoHook;           // the current cursor kind (the sheet's row)
+    int32_t (*frame)() = NoHook;          // the current animation frame (the sheet's column)
+    const int32_t* (*hotspot)() = NoHook; // x, y of the current kind's hot spot
+    int32_t (*isMoviePlaying)() = NoHook;
+    int32_t (*isBrandRunning)() = NoHook; // the brand-logo script runs
 };
-// Replaces every cursor hook.
+// Replaces every cursor hook (pass {} for the no-ops).
 void SetCursorHooks(const CursorHooks& hooks);
 
 constexpr int32_t CURSOR_CELL = 32; // a sheet cell is 32 x 32 pixels

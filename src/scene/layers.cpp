@@ -426,7 +426,7 @@ void DrawSmallScreen() {
 }
 
 int AnyScreenOpen() {
-    return gSceneHooks.isScreenOpen ? gSceneHooks.isScreenOpen() : 0;
+    return gSceneHooks.isScreenOpen();
 }
 
 } // namespace
@@ -549,9 +549,7 @@ void ComposeScene(int32_t forThumbnail) {
     DrawSpriteOverlays();
     DrawSmallScreen();
 
-    if (gSceneHooks.sceneComposed) {
-        gSceneHooks.sceneComposed();
-    }
+    gSceneHooks.sceneComposed();
     if (gScriptVars.v[VAR_NEGATIVE] != 0) {
         SlotRect all = kScreenRect;
         InvertSlotRect(gScene.backScene, &all);
@@ -766,9 +764,7 @@ void RedrawAfterRestore() {
     }
     // The game redraws the face and an open screen or dialog; with none
     // open the scene itself is composed again.
-    if (gSceneHooks.surfacesRestored) {
-        gSceneHooks.surfacesRestored();
-    }
+    gSceneHooks.surfacesRestored();
     if (!AnyScreenOpen()) {
         ComposeScene(0);
     }

@@ -30,7 +30,7 @@ uint8_t* gRuleAlpha;
 namespace {
 
 int32_t IsMsgSkipping() {
-    return gSceneHooks.isMsgSkipping ? gSceneHooks.isMsgSkipping() : 0;
+    return gSceneHooks.isMsgSkipping();
 }
 
 constexpr size_t RULE_BYTES = size_t(SCREEN_WIDTH) * SCREEN_HEIGHT;

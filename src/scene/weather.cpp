@@ -339,7 +339,7 @@ int WeatherClip(int32_t w, int32_t h, int32_t px, int32_t py, int32_t cx, int32_
 }
 
 int IsWeatherHidden() {
-    return gSceneHooks.isWeatherHidden ? gSceneHooks.isWeatherHidden() : 0;
+    return gSceneHooks.isWeatherHidden();
 }
 
 void SpawnParticles(const WeatherKindInfo& info) {

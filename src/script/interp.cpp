@@ -97,7 +97,7 @@ void SetScriptHooks(const ScriptHooks& hooks) {
 namespace {
 
 int32_t IsGameScreenOpen() {
-    return gScriptHooks.isScreenOpen ? gScriptHooks.isScreenOpen() : 0;
+    return gScriptHooks.isScreenOpen();
 }
 
 } // namespace

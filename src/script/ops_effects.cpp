@@ -153,7 +153,7 @@ OpResult RunRegionTable(ScriptCtx& ctx) {
     }
     char file[32];
     snprintf(file, sizeof file, "%s.tbl", name);
-    if (gScriptHooks.loadRegionTbl == nullptr || !gScriptHooks.loadRegionTbl(file)) {
+    if (!gScriptHooks.loadRegionTbl(file)) {
         return Fail(ctx, file);
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
@@ -169,9 +169,7 @@ OpResult RunRegionRead(ScriptCtx& ctx) {
     }
     int16_t clicked = 0;
     int16_t hover = 0;
-    if (gScriptHooks.readRegion != nullptr) {
-        gScriptHooks.readRegion(&clicked, &hover);
-    }
+    gScriptHooks.readRegion(&clicked, &hover);
     SetScriptVar(clickedVar, clicked);
     SetScriptVar(hoverVar, hover);
     return CompleteOp(r, ctx, OP_END_FRAME);
@@ -184,9 +182,7 @@ OpResult RunRegionFree(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.freeRegionTbl != nullptr) {
-        gScriptHooks.freeRegionTbl();
-    }
+    gScriptHooks.freeRegionTbl();
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 

@@ -43,10 +43,6 @@ constexpr uint8_t VOICE_TRACK_IS_VAR = 0x02;
 constexpr int32_t NO_LIP_SYNC = -1;
 constexpr const char* SND_EXT = ".ogg";
 
-bool IsSkipping() {
-    return gMsg.skip || gMsg.readSkip;
-}
-
 // Reads a sound name operand into out (with ".ogg" added when it has no
 // extension). The formed name must fit fit bytes with its NUL, and never more
 // than the buffer; a longer one marks the script damaged.
@@ -143,7 +139,7 @@ OpResult RunVoice(ScriptCtx& ctx) {
     }
     gScript.pc = r.pos;
     AddBlog(BLOG_VOICE, group, name); // the voice of the message that follows
-    if (!IsSkipping()) {
+    if (!IsMsgSkipping()) {
         StopAllVoices();
         int32_t cls = VoiceClass(group);
         if (!GetMute(cls)) {
@@ -201,14 +197,14 @@ OpResult RunSe(ScriptCtx& ctx) {
     bool useFadeIn = fadeIn && fadeMs != 0;
 
     bool audible = !GetMute(CLASS_SE) && !(e.laughter && GetDisableLaugh());
-    if (audible && (!IsSkipping() || e.loop)) {
+    if (audible && (!IsMsgSkipping() || e.loop)) {
         if (!PlaySnd(gSndMgr, channel, name, SND_SE, GetSeEntryVolume(e.volume), e.loop,
                      useFadeIn ? 1 : 0, fadeMs)) {
             ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
         }
     }
     gScript.pc = r.pos;
-    e.wait = audible && !IsSkipping() && wait ? 1 : 0;
+    e.wait = audible && !IsMsgSkipping() && wait ? 1 : 0;
     if (e.wait) {
         if (gScriptVars.v[VAR_KEEP_MSG_WND] == 0) {
             HideMsgWnd();
@@ -241,7 +237,7 @@ OpResult RunVoice2(ScriptCtx& ctx) {
     }
     gScript.pc = r.pos;
     int32_t cls = VoiceClass(group);
-    if (!IsSkipping() && !GetMute(cls)) {
+    if (!IsMsgSkipping() && !GetMute(cls)) {
         int32_t channel = group != 0 ? VOICE2_CHANNEL_OTHER : VOICE2_CHANNEL_MAIN;
         if (!PlaySnd(gSndMgr, channel, name, SND_VOICE, GetVolume(cls), 0, 0, 0)) {
             ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);

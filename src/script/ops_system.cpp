@@ -28,10 +28,6 @@ const char kChapterTitleTooLong[] =
     "\x8F\xCD\x83^\x83"
     "C\x83g\x83\x8B\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7";
 
-bool IsSkipping() {
-    return gMsg.skip || gMsg.readSkip;
-}
-
 // An instruction of the opcode and its trailing byte only.
 OpResult StepOver(ScriptCtx& ctx, OpResult result) {
     OperandReader r = BeginOperands();
@@ -79,8 +75,7 @@ OpResult RunCursorKind(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.setCursorKind)
-        gScriptHooks.setCursorKind(kind);
+    gScriptHooks.setCursorKind(kind);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -93,10 +88,9 @@ OpResult RunWait(ScriptCtx& ctx) {
     }
     uint32_t now = PlatGetTime();
     OpResult result = OP_CONTINUE;
-    if (!IsSkipping()) {
+    if (!IsMsgSkipping()) {
         gScriptWait.active = 1;
-        if (gScriptHooks.armAutoMode)
-            gScriptHooks.armAutoMode();
+        gScriptHooks.armAutoMode();
         result = OP_END_FRAME;
     }
     gScriptWait.duration = duration;
@@ -112,9 +106,8 @@ OpResult OpenSaveLoadFromScript(ScriptCtx& ctx, int32_t save) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.openSaveLoad)
-        gScriptHooks.openSaveLoad(save, ctx.mode == INPUT_MODE_MOUSE ? 1 : 0,
-                                  gScriptVars.v[VAR_SCRIPT_SAVE_SCREEN] == 0 ? 1 : 0);
+    gScriptHooks.openSaveLoad(save, ctx.mode == INPUT_MODE_MOUSE ? 1 : 0,
+                              gScriptVars.v[VAR_SCRIPT_SAVE_SCREEN] == 0 ? 1 : 0);
     return CompleteOp(r, ctx, OP_END_FRAME);
 }
 
@@ -133,8 +126,7 @@ OpResult RunSaveLock(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.setSaveLock)
-        gScriptHooks.setSaveLock(lock);
+    gScriptHooks.setSaveLock(lock);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -145,7 +137,7 @@ OpResult RunSkipFlag(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    SetScriptVar(VAR_SKIP_FLAG, IsSkipping() ? 1 : 0);
+    SetScriptVar(VAR_SKIP_FLAG, IsMsgSkipping());
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -156,7 +148,7 @@ OpResult RunSkipToVar(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    SetScriptVar(var, IsSkipping() ? 1 : 0);
+    SetScriptVar(var, IsMsgSkipping());
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -178,8 +170,7 @@ OpResult RunClearBlog(ScriptCtx& ctx) {
         return OP_FAIL;
     }
     ClearBlog();
-    if (gScriptHooks.stopAutoMode)
-        gScriptHooks.stopAutoMode();
+    gScriptHooks.stopAutoMode();
     CancelMsgSkip();
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
@@ -191,8 +182,7 @@ OpResult RunAutoOn(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.startAutoMode)
-        gScriptHooks.startAutoMode();
+    gScriptHooks.startAutoMode();
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -202,8 +192,7 @@ OpResult RunCfgScreen(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptHooks.openCfgScreen)
-        gScriptHooks.openCfgScreen();
+    gScriptHooks.openCfgScreen();
     return CompleteOp(r, ctx, OP_END_FRAME);
 }
 
@@ -228,7 +217,7 @@ OpResult RunAutoSave(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptVars.v[VAR_NO_READ_SKIP] == 0 && gScriptHooks.requestAutoSave) {
+    if (gScriptVars.v[VAR_NO_READ_SKIP] == 0) {
         gScriptHooks.requestAutoSave();
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
@@ -241,8 +230,7 @@ OpResult RunChapterTitle(ScriptCtx& ctx) {
         return OP_FAIL;
     }
     int fits = strlen(title) <= CHAPTER_TITLE_SIZE - 1;
-    if (gScriptHooks.setChapterTitle)
-        gScriptHooks.setChapterTitle(fits ? title : "");
+    gScriptHooks.setChapterTitle(fits ? title : "");
     if (!fits) {
         ShowMessageBox(ctx.window, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s",
                        gScript.name, kChapterTitleTooLong);
@@ -258,8 +246,7 @@ OpResult RunQuickLoad(ScriptCtx& ctx) {
     }
     // Past the instruction first: without a quick save the script goes on after it.
     gScript.pc = r.pos;
-    if (gScriptHooks.quickLoad)
-        gScriptHooks.quickLoad();
+    gScriptHooks.quickLoad();
     return OP_END_FRAME;
 }
 
@@ -271,8 +258,7 @@ OpResult RunQuickSave(ScriptCtx& ctx) {
     }
     // The save records this instruction itself: loading it runs the quick
     // save once more, which writes the file again and goes on.
-    if (gScriptHooks.quickSave)
-        gScriptHooks.quickSave();
+    gScriptHooks.quickSave();
     gScript.pc = r.pos;
     return OP_CONTINUE;
 }

@@ -66,8 +66,7 @@ template <size_t N> void StoreField(char (&field)[N], const char* s) {
 OpResult ShowText(const OperandReader& r, uint16_t id, int32_t nameColour, int32_t textColour,
                   const char* name, const char* text) {
     StartMsg(name, nameColour, textColour, text);
-    if (gScriptHooks.disarmAutoMode)
-        gScriptHooks.disarmAutoMode(static_cast<int32_t>(strlen(gMsg.text)));
+    gScriptHooks.disarmAutoMode(static_cast<int32_t>(strlen(gMsg.text)));
     gScript.pc = r.pos;
 
     // A voice belongs to the message only when the voice instruction came
@@ -132,8 +131,7 @@ OpResult RunAppendText(ScriptCtx& ctx) {
         return OP_END_FRAME;
     }
     int32_t add = AppendMsgText(text);
-    if (gScriptHooks.disarmAutoMode)
-        gScriptHooks.disarmAutoMode(static_cast<int32_t>(add));
+    gScriptHooks.disarmAutoMode(static_cast<int32_t>(add));
 
     ColorizeMsgText(gMsg.textColour);
     AddBlog(BLOG_REWRITE, 0, nullptr);

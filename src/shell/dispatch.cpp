@@ -13,8 +13,15 @@ constexpr uint16_t kMiddleButton = 1u << 2;
 constexpr uint16_t kClickButtons = kLeftButton | kRightButton | kMiddleButton;
 
 constexpr DispatchTargets kGameTargets = {
-    OnKeyInput, OnMouseMove,     OnLeftClick,      OnRightClick,     OnMiddleClick,
-    OnNoButton, IsCursorGliding, CancelCursorMove, UpdateCursorMove,
+    .onKeyInput = OnKeyInput,
+    .onMouseMove = OnMouseMove,
+    .onLeftClick = OnLeftClick,
+    .onRightClick = OnRightClick,
+    .onMiddleClick = OnMiddleClick,
+    .onNoButton = OnNoButton,
+    .isCursorGliding = IsCursorGliding,
+    .cancelCursorMove = CancelCursorMove,
+    .updateCursorMove = UpdateCursorMove,
 };
 
 DispatchTargets sTargets = kGameTargets;

@@ -240,12 +240,9 @@ int32_t PlayBlogVoice(int32_t index) {
 }
 
 int32_t ReplayVoice() {
-    if (gTextHooks.voiceReplayed)
-        gTextHooks.voiceReplayed();
+    gTextHooks.voiceReplayed();
     StopAllVoices();
-    int32_t index = !gBlog.screenOpen              ? GetNewestBlog()
-                    : gTextHooks.hoveredBlogRecord ? gTextHooks.hoveredBlogRecord()
-                                                   : -1;
+    int32_t index = !gBlog.screenOpen ? GetNewestBlog() : gTextHooks.hoveredBlogRecord();
     if (index < 0 || index >= BLOG_RECORD_COUNT) {
         return 1;
     }

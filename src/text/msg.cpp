@@ -268,8 +268,7 @@ int32_t AdvanceMsgReveal(int32_t frames, int32_t* stepFrames) {
     if (gMsg.shownBytes == len) {
         gMsg.complete = 1;
         gClkWaitFrame = 0; // the click-wait icon starts from its first frame
-        if (gTextHooks.msgCompleted)
-            gTextHooks.msgCompleted();
+        gTextHooks.msgCompleted();
     }
     return prev;
 }
@@ -347,8 +346,7 @@ void CountMsgFrames(int32_t frames) {
 }
 
 void RedrawMsgText(int32_t mode) {
-    if (gTextHooks.msgRedrawn)
-        gTextHooks.msgRedrawn();
+    gTextHooks.msgRedrawn();
     if (gFullText.on && mode == 0) {
         // The page keeps its completed messages between messages too: after
         // a load or a restore made then, the next message goes on over the

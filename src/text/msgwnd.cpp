@@ -78,17 +78,12 @@ void BlendPartOnFrame(int32_t k, const uint8_t* mask, const CfgPoint& pos) {
                  SLOT_MSGWND_PARTS + k, at, 0, &plane, BLEND_MASK);
 }
 
-// The answer of a game hook; 0 when the game has not connected it.
-int32_t Ask(int32_t (*hook)()) {
-    return hook ? hook() : 0;
-}
-
 int32_t IsYesnoOpen() {
-    return Ask(gTextHooks.isYesnoOpen);
+    return gTextHooks.isYesnoOpen();
 }
 
 int32_t IsSysmenuOpen() {
-    return Ask(gTextHooks.isSysmenuOpen);
+    return gTextHooks.isSysmenuOpen();
 }
 
 // The image of button b; with putOut a quick-save light whose sound ended
@@ -103,21 +98,21 @@ int32_t PickButtonImage(int32_t b, int32_t putOut) {
     case MSGWND_BTN_QSAVE:
         if (busy || gMsg.timed || skipping)
             img = disabled;
-        if (Ask(gTextHooks.isSaveLocked))
+        if (gTextHooks.isSaveLocked())
             img = disabled;
         // Lit while the quick save's confirmation sound plays; the flag
         // goes when the sound has ended.
-        if (Ask(gTextHooks.isQuickSaveLit)) {
+        if (gTextHooks.isQuickSaveLit()) {
             if (IsSndPlaying(gSndMgr, kQuickSaveSeChannel, SND_SE))
                 img = MSGWND_PART_LIT_QSAVE;
-            else if (putOut && gTextHooks.putOutQuickSave)
+            else if (putOut)
                 gTextHooks.putOutQuickSave();
         }
         break;
     case MSGWND_BTN_QLOAD:
         if (busy || gMsg.timed || skipping)
             img = disabled;
-        if (Ask(gTextHooks.isSaveLocked) || !Ask(gTextHooks.hasQuickSave))
+        if (gTextHooks.isSaveLocked() || !gTextHooks.hasQuickSave())
             img = disabled;
         break;
     case MSGWND_BTN_SKIP:
@@ -135,7 +130,7 @@ int32_t PickButtonImage(int32_t b, int32_t putOut) {
             img = disabled;
         if (gTrans.active)
             img = disabled;
-        if (Ask(gTextHooks.isAutoOn))
+        if (gTextHooks.isAutoOn())
             img = MSGWND_PART_LIT_AUTO;
         if (IsYesnoOpen() || IsSysmenuOpen())
             img = disabled;

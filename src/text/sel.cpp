@@ -374,7 +374,7 @@ void DrawSelWnd(int32_t frames, int32_t rerenderChoiceText, int32_t rerenderMess
     }
     // The yes/no dialog covers the panel. Not built yet: the popup menu, which
     // would cover it too.
-    if (!(gTextHooks.isYesnoOpen && gTextHooks.isYesnoOpen()) && !faded) {
+    if (!gTextHooks.isYesnoOpen() && !faded) {
         CopyRect(SLOT_FRAME, SLOT_SEL_COMPOSE, {0, 0, SEL_PANEL_W, SEL_PANEL_H},
                  {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W, SEL_PANEL_Y + SEL_PANEL_H},
                  0);
@@ -466,4 +466,8 @@ int32_t HighlightNextSelItem() {
 void EndSelAfterChoice() {
     gSel.active = 0;
     gMsg.active = 0;
+}
+
+int32_t IsMsgOrSelActive() {
+    return gMsg.active || gSel.active ? 1 : 0;
 }

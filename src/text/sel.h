@@ -131,3 +131,6 @@ int32_t HighlightNextSelItem();
 int32_t GetHighlightedSelItem();
 // The chosen item's action ran: the choice list and the message under it end.
 void EndSelAfterChoice();
+// 1 while a message or a choice list is active: the message window's
+// buttons, hiding and the popup menu answer the player then.
+int32_t IsMsgOrSelActive();

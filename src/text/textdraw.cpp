@@ -19,7 +19,7 @@ const uint32_t gTxtColours[16] = {
 
 namespace {
 
-const TextGlyphSource kPlatformSource = {PlatOpenGlyphFont, PlatGetGlyph};
+const TextGlyphSource kPlatformSource = {.openFont = PlatOpenGlyphFont, .getGlyph = PlatGetGlyph};
 const TextGlyphSource* gGlyphSource = &kPlatformSource;
 
 constexpr uint32_t kSpace = 0x20;

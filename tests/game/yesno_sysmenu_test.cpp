@@ -655,6 +655,34 @@ TEST_F(SysmenuTest, RightClickOpensAndClicksWaitForTheFade) {
     EXPECT_EQ(IsQuitConfirmed(), 1);
 }
 
+// Where the handlers' ways to the menu part: a click while skipping only
+// stops the skip, and during a transition the pointer and a right click pass
+// the open menu by; a click after them reaches it again.
+TEST_F(SysmenuTest, ASkipOrATransitionKeepsClicksFromTheMenu) {
+    ShowMsg();
+    OnRightClick();
+    while (IsSysmenuFading()) {
+        DrawSysmenu(1);
+    }
+    ASSERT_EQ(IsSysmenuOpen(), 1);
+    OnMouseMove(kItemX, ItemY(SYSMENU_QUIT), 0);
+    ASSERT_EQ(gSysmenu.hover, SYSMENU_QUIT);
+    gMsg.skip = 1;
+    OnLeftClick(WND_MAIN, kItemX, ItemY(SYSMENU_QUIT));
+    EXPECT_EQ(gMsg.skip, 0);
+    EXPECT_EQ(IsSysmenuOpen(), 1);
+    EXPECT_EQ(gYesno.open, 0);
+    gTrans.active = 1;
+    OnMouseMove(kItemX, ItemY(SYSMENU_CLOSE), 0);
+    EXPECT_EQ(gSysmenu.hover, SYSMENU_QUIT);
+    OnRightClick();
+    EXPECT_EQ(IsSysmenuOpen(), 1);
+    gTrans.active = 0;
+    OnLeftClick(WND_MAIN, kItemX, ItemY(SYSMENU_QUIT));
+    EXPECT_EQ(IsSysmenuOpen(), 0);
+    EXPECT_EQ(gYesno.open, 1);
+}
+
 TEST_F(SysmenuTest, DrawsTheSheetAsTheKitComposesIt) {
     struct Case {
         int32_t hover, saveLock, fadeStep;

@@ -183,7 +183,11 @@ class CursorDrawTest : public testing::Test {
         gMoviePlays = gBrandRuns = 0;
         SetSystemDraw(0);
         SetInputMode(INPUT_MODE_MOUSE);
-        SetCursorHooks({KindOne, FrameOne, TestHotspot, MoviePlays, BrandRuns});
+        SetCursorHooks({.kind = KindOne,
+                        .frame = FrameOne,
+                        .hotspot = TestHotspot,
+                        .isMoviePlaying = MoviePlays,
+                        .isBrandRunning = BrandRuns});
     }
     void TearDown() override {
         SetCursorHooks({});

@@ -47,8 +47,15 @@ void RecordGlideStep(uint32_t, WndHandle) {
 }
 
 constexpr DispatchTargets kRecorders = {
-    RecordKeys,     RecordMove, RecordLeft,        RecordRight,     RecordMiddle,
-    RecordNoButton, IsGliding,  RecordCancelGlide, RecordGlideStep,
+    .onKeyInput = RecordKeys,
+    .onMouseMove = RecordMove,
+    .onLeftClick = RecordLeft,
+    .onRightClick = RecordRight,
+    .onMiddleClick = RecordMiddle,
+    .onNoButton = RecordNoButton,
+    .isCursorGliding = IsGliding,
+    .cancelCursorMove = RecordCancelGlide,
+    .updateCursorMove = RecordGlideStep,
 };
 
 class DispatchTest : public ::testing::Test {

@@ -69,7 +69,7 @@ int32_t KindAndSwitch() {
 // screen (where a switch puts it as well), and the kind hook above goes in.
 OpResult StartToggles(ScriptCtx& ctx) {
     MoveCursorTo(CURSOR_HOME_X, CURSOR_HOME_Y);
-    SetCursorHooks({KindAndSwitch, GetCursorFrame, GetCursorHotspot, nullptr, nullptr});
+    SetCursorHooks({.kind = KindAndSwitch, .frame = GetCursorFrame, .hotspot = GetCursorHotspot});
     return CompleteOp(BeginOperands(), ctx, OP_CONTINUE);
 }
 

@@ -48,6 +48,6 @@ inline int FakeGlyph(const PlatGlyphFont& font, uint32_t code, PlatGlyphMode mod
     return 1;
 }
 
-inline const TextGlyphSource kFakeSource = {FakeOpen, FakeGlyph};
+inline const TextGlyphSource kFakeSource = {.openFont = FakeOpen, .getGlyph = FakeGlyph};
 
 } // namespace texttest
