@@ -585,20 +585,7 @@ int RunFrames(int frames) {
         gPreviousFrame = now;
         // The program's frame: an inactive window reads no input and runs
         // the game only for a redraw it asked for.
-        if (gShell.active) {
-            ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, gCursor.owned);
-        } else {
-            ReleaseHeldInput();
-            ClearInputState();
-        }
-        if (gShell.active || gShell.redrawRequest) {
-            DispatchInput(&gKeyInput, &gMouseInput, &gPadInput, now, gWindow);
-            UpdateTimers(gWindow, now);
-            RunScript(gWindow, gInputMode, now);
-            UpdateFrame(elapsed, gInputMode, now);
-            DrawGameCursor(gWindow);
-            gShell.redrawRequest = 0;
-        }
+        StepGameFrame(gWindow, now, elapsed);
         // The picture is not presented: the headless backend's conversion of
         // the whole back buffer would take most of the time, and it reads no
         // input.

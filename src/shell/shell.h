@@ -50,6 +50,12 @@ void GetDXVersion(uint32_t* platform, uint32_t* version, uint32_t* osMajor, uint
 // 0 success, 1 display failed, 2 sound failed, 3 input failed.
 int InitDirectX(int32_t instance, WndHandle window);
 void ReleaseDirectX();
+// The game's part of one frame of the loop: the input read (or, while the
+// window is inactive, held input let go and cleared), then, when the window
+// is active or a redraw was asked for, input dispatch, timers, the script,
+// the frame update and the game cursor. 1 when the game ran and drew a
+// frame to present, 0 when it did not run.
+int StepGameFrame(WndHandle window, uint32_t now, uint32_t elapsed);
 // Drains the message queue; 0 when the quit message was taken (its exit code
 // in *quitCode), else 1.
 int PumpMessages(WndHandle window, PlatMsg* msg);

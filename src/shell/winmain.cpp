@@ -30,19 +30,7 @@ constexpr int32_t ACCELERATOR_TABLE = 101;
 
 // One frame of the loop (steps 2 to 5): input, the game, the picture.
 void RunFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
-    if (gShell.active) {
-        ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, gCursor.owned);
-    } else {
-        ReleaseHeldInput();
-        ClearInputState();
-    }
-    if (gShell.active || gShell.redrawRequest) {
-        DispatchInput(&gKeyInput, &gMouseInput, &gPadInput, now, window);
-        UpdateTimers(window, now);
-        RunScript(window, gInputMode, now);
-        UpdateFrame(elapsed, gInputMode, now);
-        DrawGameCursor(window);
-        gShell.redrawRequest = 0;
+    if (StepGameFrame(window, now, elapsed)) {
         if (gShell.active || !gShell.fullScreen) {
             PresentFrame(window);
         }
@@ -99,6 +87,24 @@ int PumpMessages(WndHandle /*window*/, PlatMsg* msg) {
         // The accelerator (Alt+Enter) arrives from the layer as its command.
         PlatDispatchMessage(*msg);
     }
+    return 1;
+}
+
+int StepGameFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
+    if (gShell.active) {
+        ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, gCursor.owned);
+    } else {
+        ReleaseHeldInput();
+        ClearInputState();
+    }
+    if (!gShell.active && !gShell.redrawRequest)
+        return 0;
+    DispatchInput(&gKeyInput, &gMouseInput, &gPadInput, now, window);
+    UpdateTimers(window, now);
+    RunScript(window, gInputMode, now);
+    UpdateFrame(elapsed, gInputMode, now);
+    DrawGameCursor(window);
+    gShell.redrawRequest = 0;
     return 1;
 }
 
