@@ -396,7 +396,6 @@ void CheckKeptFrame() {
     }
 }
 
-
 void CountQuietFrame() {
     ++gQuietFrame.frames;
 }
