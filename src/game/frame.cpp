@@ -48,7 +48,7 @@ void DrawMenuScreens() {
         UpdateTrans();
         return;
     }
-    if (gScreens.saveOpen || gScreens.loadOpen) {
+    if (GetOpenPage() == INPUT_HOLDER_SAVELOAD) {
         if (gScreens.screenRedraw) {
             DrawSaveLoad();
             SwapScenes();
@@ -63,7 +63,9 @@ void DrawMenuScreens() {
             SwapScenes();
             gScreens.screenRedraw = 0;
         }
-        if ((IsSysmenuOpen() || (gYesno.open && !gCfg.open && !gBlog.screenOpen)) &&
+        // The save and load screens are closed here: no page is open but
+        // the settings or the backlog.
+        if ((IsSysmenuOpen() || (gYesno.open && GetOpenPage() == INPUT_HOLDER_GAME)) &&
             gScreens.screenRedraw) {
             DrawMenuBg();
             gScreens.screenRedraw = 0;
@@ -176,7 +178,8 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
     DrawSysmenu(n);
     // The save, load and settings screens cover the overlay picture (and hold
     // its glide where it stands).
-    if (!gScreens.saveOpen && !gScreens.loadOpen && !gCfg.open) {
+    InputHolder page = GetOpenPage();
+    if (page != INPUT_HOLDER_SAVELOAD && page != INPUT_HOLDER_CFG) {
         DrawOverlayPic(now);
     }
     if (IsYesnoShown()) {
