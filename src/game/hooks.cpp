@@ -104,7 +104,7 @@ int32_t IsAutoOn() {
 }
 
 int32_t IsMoviePlaying() {
-    return gMovie.mode != 0;
+    return gMovie.mode != MOVIE_MODE_OFF;
 }
 
 int32_t IsBrandRunning() {

@@ -4,6 +4,7 @@
 
 #include "base/consts.h"
 #include "game/frame.h"
+#include "game/game_layers.h"
 #include "game/screens.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
@@ -28,8 +29,6 @@ MenuBgMask gMenuBgMask;
 namespace {
 
 constexpr SlotRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-constexpr SlotRect kSelRect = {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W,
-                               SEL_PANEL_Y + SEL_PANEL_H};
 
 void CopySlot(int32_t dst, int32_t src) {
     BltEntry list[2] = {{dst, src, kScreenRect, kScreenRect, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
@@ -58,35 +57,11 @@ void FreeMenuBgMask() {
 
 void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
     NoteFrameDrawnElsewhere();
-    ComposeScene(forThumbnail);
-    SwapScenes();
-    CopySlot(SLOT_FRAME, gScene.shownScene);
-    UpdateWeather(0); // draws the particles where they are
-    if (gEffectSet != nullptr) {
-        CfgPoint pos;
-        GetMsgPos(&pos);
-        SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
-        SlotRect faceRect = {pos.x - 176, pos.y + 8, pos.x - 4, pos.y + 180};
-        DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
-    }
-    if (ApplyScreenEffect(0)) {
-        RedrawMsgText(1);
-        InvalidateMsgBackground();
-    }
-    DrawHudAndTvFrame();
-    if (!withText || gTrans.active) {
-        return;
-    }
-    DrawSelWnd(0, 1, 1);
-    if (gMsg.active || (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible)) {
-        if (gFullText.on) {
-            DrawFullText(0);
-        } else {
-            DrawMsgText(0, 1);
-        }
-    }
-    DrawFaceWnd();
-    DrawClkWait();
+    GameLayerOptions layers;
+    layers.scene = LAYER_SCENE_COMPOSED;
+    layers.forThumbnail = forThumbnail;
+    layers.text = withText ? LAYER_TEXT_AS_IS : LAYER_TEXT_NONE;
+    DrawGameLayers(layers);
 }
 
 int DrawMenuBg() {

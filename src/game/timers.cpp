@@ -1,6 +1,7 @@
 #include "game/timers.h"
 
 #include "base/cfg.h"
+#include "game/input_holder.h"
 #include "game/resident.h"
 #include "game/sysmenu.h"
 #include "game/screens.h"
@@ -69,9 +70,8 @@ void StepAnimFrames(uint32_t now) {
 // window minimised, a screen, menu or dialog open, a transition, the quit
 // question, or the message window hidden by the player. Its clock runs on.
 int32_t IsAutoModeHeld() {
-    return PlatIsMinimised() || gScreens.loadOpen || gScreens.saveOpen || gCfg.open ||
-           IsTransActive() || gScreens.askQuit || IsMsgHidden() || IsBlogScreenOpen() ||
-           IsSysmenuOpen() || gYesno.open;
+    return PlatIsMinimised() || GetInputHolder() != INPUT_HOLDER_GAME || IsTransActive() ||
+           gScreens.askQuit || IsMsgHidden();
 }
 
 void RunAutoMode(uint32_t now) {

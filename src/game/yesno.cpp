@@ -8,6 +8,7 @@
 #include "base/consts.h"
 #include "base/errtext.h"
 #include "game/game.h"
+#include "game/input_holder.h"
 #include "game/redraw.h"
 #include "game/savegame.h"
 #include "game/saveload.h"
@@ -191,7 +192,8 @@ void HideYesnoWnd() {
     }
     gYesno.finished = 1;
     gYesno.open = 0;
-    if (!gScreens.saveOpen && !gScreens.loadOpen && !gCfg.open && gScene.menuBgBuilt) {
+    InputHolder page = GetOpenPage();
+    if (page != INPUT_HOLDER_SAVELOAD && page != INPUT_HOLDER_CFG && gScene.menuBgBuilt) {
         ResumeTimers(0);
         InvalidateMenuBg();
         RedrawGameScreen(0, 0);
@@ -289,7 +291,7 @@ void HandleYesnoResult(WndHandle window) {
     if (!IsCloseHeld() && TakeCloseRequest()) {
         // Over an open question or the popup menu the request is dropped.
         if (!gYesno.open && !IsSysmenuOpen()) {
-            if (!gScreens.saveOpen && !gScreens.loadOpen && !gCfg.open && !gBlog.screenOpen) {
+            if (GetOpenPage() == INPUT_HOLDER_GAME) {
                 InvalidateMenuBg();
                 DrawMenuBg();
             }

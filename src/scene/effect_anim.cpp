@@ -297,9 +297,9 @@ uint32_t DrawEffects(EffectSet* set, const SlotRect& rect1, const SlotRect& rect
             continue;
         }
         SlotRect r = DrawEffectFrame(anim, static_cast<uint32_t>(frame), inst.x, inst.y);
-        bits |= Overlaps(r, rect1) ? 1u : 0u;
-        bits |= Overlaps(r, rect2) ? 2u : 0u;
-        bits |= Overlaps(r, rect3) ? 4u : 0u;
+        bits |= Overlaps(r, rect1) ? EFFECT_HIT_RECT1 : 0u;
+        bits |= Overlaps(r, rect2) ? EFFECT_HIT_RECT2 : 0u;
+        bits |= Overlaps(r, rect3) ? EFFECT_HIT_RECT3 : 0u;
     }
     return bits;
 }

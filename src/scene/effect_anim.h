@@ -96,11 +96,18 @@ int32_t GetEffectFrame(EffectInstance* inst, uint32_t count, uint32_t now);
 // frame is not one of its animation's, is not drawn. Bit 1, 2 or 4 when a
 // drawn frame's rectangle overlaps rect1, rect2 or rect3 (even when the blend
 // drew nothing). 0 without a set.
+uint32_t DrawEffects(EffectSet* set, const SlotRect& rect1, const SlotRect& rect2,
+                     const SlotRect& rect3);
+// The bits DrawEffects returns: which of its three rectangles a drawn frame
+// overlaps.
+enum EffectHit : uint32_t {
+    EFFECT_HIT_RECT1 = 1,
+    EFFECT_HIT_RECT2 = 2,
+    EFFECT_HIT_RECT3 = 4,
+};
 // 1 when the set has an active instance (DrawEffects would draw); 0 without
 // a set.
 int32_t AnyEffectRunning(const EffectSet* set);
-uint32_t DrawEffects(EffectSet* set, const SlotRect& rect1, const SlotRect& rect2,
-                     const SlotRect& rect3);
 
 // The effect save record as read from or written to a game save: the
 // animation of each slot (present, blend mode, name) and every instance.

@@ -127,23 +127,23 @@ int32_t MovieHasPicture() {
 
 void CloseMovie() {
     FreeMovieStream();
-    gMovie.mode = 0;
+    gMovie.mode = MOVIE_MODE_OFF;
 }
 
 void EndMovie() {
-    gMovie.mode = 0;
+    gMovie.mode = MOVIE_MODE_OFF;
     CloseMovie();
 }
 
 void StopMovie() {
-    if (gMovie.mode != 0) {
+    if (gMovie.mode != MOVIE_MODE_OFF) {
         FreeSlot(SLOT_MOVIE);
         EndMovie();
     }
 }
 
 int32_t IsMovieWaited() {
-    return gMovie.mode != 0 && gMovie.wait != 0 ? 1 : 0;
+    return gMovie.mode != MOVIE_MODE_OFF && gMovie.wait != 0 ? 1 : 0;
 }
 
 void SkipMovie() {
@@ -151,7 +151,7 @@ void SkipMovie() {
     FreeSlot(SLOT_MOVIE);
     CloseMovie();
     gMovie.wait = 0;
-    gMovie.mode = 0;
+    gMovie.mode = MOVIE_MODE_OFF;
 }
 
 void PauseMovie() {

@@ -40,6 +40,13 @@ enum MovieWaitMode : int32_t {
     MOVIE_WAIT_FULL = 1,       // full screen, the script waits
     MOVIE_WAIT_OVER_SCENE = 2, // over the scene at half transparency, the script waits
 };
+// What gMovie.mode says is playing: the script's wait mode + 1.
+enum MovieMode : int32_t {
+    MOVIE_MODE_OFF = 0,        // no movie
+    MOVIE_MODE_FULL = 1,       // full screen, the script goes on
+    MOVIE_MODE_FULL_WAIT = 2,  // full screen, the script waits
+    MOVIE_MODE_OVER_SCENE = 3, // blended over the scene, the script waits
+};
 // The script's movie: the wait flag takes waitMode (another value counts as
 // MOVIE_WAIT_FULL), then the movie at path opens and plays, and the mode
 // becomes waitMode + 1. On failure no movie is open and the mode is 0.

@@ -198,9 +198,10 @@ void StopSceneMotion() {
 }
 
 int32_t IsSceneAnimating() {
-    return (gShake.type != 0 && gShake.count >= 1) || (gMovie.mode != 0 && gMovie.wait != 0) ||
-                   gScene.zoomAnimsRunning || gSmallScreen.moving || gSmallScreen.scrolling ||
-                   gTrans.active || gScene.movesRunning
+    return (gShake.type != 0 && gShake.count >= 1) ||
+                   (gMovie.mode != MOVIE_MODE_OFF && gMovie.wait != 0) || gScene.zoomAnimsRunning ||
+                   gSmallScreen.moving || gSmallScreen.scrolling || gTrans.active ||
+                   gScene.movesRunning
                ? 1
                : 0;
 }

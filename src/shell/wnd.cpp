@@ -37,7 +37,7 @@ int IsInsideScreen(int32_t x, int32_t y) {
 }
 
 int IsMoviePlaying() {
-    return gMovie.mode != 0;
+    return gMovie.mode != MOVIE_MODE_OFF;
 }
 
 int CreateWnd(int fullScreen) {

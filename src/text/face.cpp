@@ -20,9 +20,6 @@ FaceWnd gFace;
 
 namespace {
 
-constexpr int32_t kFaceLeft = -176; // from the window's left edge
-constexpr int32_t kFaceTop = 8;
-
 // The face image's size as loaded; its mask is used only when it matches.
 QipEntry gFaceEntry;
 QipEntry gFaceMaskEntry;
@@ -60,7 +57,7 @@ void DrawFaceWnd() {
         return;
     CfgPoint pos;
     GetMsgPos(&pos);
-    int32_t left = pos.x + kFaceLeft, top = pos.y + kFaceTop;
+    int32_t left = pos.x + FACE_LEFT_FROM_MSG, top = pos.y + FACE_TOP_FROM_MSG;
     if (!gFace.composed || (GetScriptVar(VAR_KEEP_MSG_WND) != 0 && gTrans.active)) {
         BltEntry grab[2] = {};
         grab[0] = {SLOT_FACE_WND,

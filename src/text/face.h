@@ -5,6 +5,9 @@
 
 constexpr int32_t FACE_NAME_SIZE = 12; // 11 bytes and a NUL
 constexpr int32_t FACE_SIZE = 172;
+// Where the face window stands from the message window's top left corner.
+constexpr int32_t FACE_LEFT_FROM_MSG = -176;
+constexpr int32_t FACE_TOP_FROM_MSG = 8;
 
 // Saved whole in game saves (field by field; the pointers as zeros).
 struct FaceWnd {

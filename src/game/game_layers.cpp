@@ -1,0 +1,203 @@
+#include "game/game_layers.h"
+
+#include "base/cfg.h"
+#include "base/consts.h"
+#include "base/vars.h"
+#include "game/frame_quiet.h"
+#include "gfx/blend.h"
+#include "gfx/slots.h"
+#include "scene/effect_anim.h"
+#include "scene/hud.h"
+#include "scene/layers.h"
+#include "scene/movie.h"
+#include "scene/screenfx.h"
+#include "scene/trans.h"
+#include "scene/weather.h"
+#include "script/script_timer.h"
+#include "script/se_entries.h"
+#include "text/blog.h"
+#include "text/face.h"
+#include "text/fulltext.h"
+#include "text/msg.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
+
+namespace {
+
+constexpr SlotRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+constexpr SlotRect kSelRect = {SEL_PANEL_X, SEL_PANEL_Y, SEL_PANEL_X + SEL_PANEL_W,
+                               SEL_PANEL_Y + SEL_PANEL_H};
+constexpr uint32_t MOVIE_ALPHA = 128;
+
+// The rectangles the effect animations are tested against.
+constexpr uint32_t EFFECT_HIT_MSG = EFFECT_HIT_RECT1;
+constexpr uint32_t EFFECT_HIT_SEL = EFFECT_HIT_RECT2;
+constexpr uint32_t EFFECT_HIT_FACE = EFFECT_HIT_RECT3;
+
+void CopySlot(int32_t dst, int32_t src) {
+    BltEntry list[2] = {{dst, src, kScreenRect, kScreenRect, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
+    BltList(list);
+}
+
+void DrawScene(const GameLayerOptions& opts) {
+    if (opts.scene == LAYER_SCENE_COMPOSED) {
+        ComposeScene(opts.forThumbnail);
+        SwapScenes();
+        CopySlot(SLOT_FRAME, gScene.shownScene);
+    } else if (opts.scene == LAYER_SCENE_SHOWN && !gTrans.active) {
+        CopySlot(SLOT_FRAME, gScene.shownScene);
+    }
+}
+
+// The movie over the scene: its next picture blended at half transparency.
+void BlendMovieOverScene() {
+    CreateSlot(SLOT_MOVIE, SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (UpdateMovie(GetSlotSurface(SLOT_MOVIE), kScreenRect) == 1) {
+        FreeSlot(SLOT_MOVIE);
+        EndMovie();
+    } else if (MovieHasPicture()) {
+        // Before its first picture the movie leaves the scene as it is.
+        BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, SLOT_FRAME, SLOT_FRAME,
+                     SLOT_MOVIE, {0, 0}, MOVIE_ALPHA, nullptr, 0);
+    }
+}
+
+// What the message layer renders again before it is drawn.
+struct Rerender {
+    int32_t choiceText = 1;
+    int32_t message = 1;
+};
+
+// Draws the effect animations; with routeEffectHits, marks what they
+// overlap to be rendered again.
+void DrawEffectLayer(const GameLayerOptions& opts, Rerender* rerender) {
+    if (gEffectSet == nullptr) {
+        return;
+    }
+    CfgPoint pos;
+    GetMsgPos(&pos);
+    SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
+    int32_t faceX = pos.x + FACE_LEFT_FROM_MSG;
+    int32_t faceY = pos.y + FACE_TOP_FROM_MSG;
+    SlotRect faceRect = {faceX, faceY, faceX + FACE_SIZE, faceY + FACE_SIZE};
+    uint32_t hit = DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
+    if (!opts.routeEffectHits || hit == 0 || !(gMsg.active || gSel.active)) {
+        return;
+    }
+    if (hit & EFFECT_HIT_MSG) {
+        if (gMsg.active) {
+            RedrawMsgText(1);
+            InvalidateMsgWnd();
+        }
+        if (gSel.active) {
+            rerender->message = InvalidateSelMsg();
+        }
+    }
+    if ((hit & EFFECT_HIT_SEL) && gSel.active) {
+        rerender->choiceText = InvalidateSelPanel();
+    }
+    if (hit & EFFECT_HIT_FACE) {
+        InvalidateFace();
+    }
+}
+
+// The frame's message layer: advanced by the frame steps, or while the game
+// is busy only what fades or is kept over the scene.
+void DrawSteppedText(const GameLayerOptions& opts, const Rerender& rerender, int shakeHeld) {
+    int32_t n = opts.steps;
+    int busy = opts.stepBusy || shakeHeld || IsGameWaiting();
+    if (!busy) {
+        DrawSelWnd(n, rerender.choiceText, rerender.message);
+        if (gFullText.on) {
+            DrawFullText(n);
+        } else {
+            DrawMsgText(n, 0);
+        }
+        DrawFaceWnd();
+        SaveUnderClkWait();
+        DrawClkWait();
+        return;
+    }
+    if (gMsgWnd.fading) {
+        if (gFullText.on) {
+            DrawFullText(opts.rawSteps);
+        } else {
+            DrawMsgText(opts.rawSteps, 0);
+        }
+    }
+    if (KeepsMsgWndWhileWaiting()) {
+        RequestMsgReblend();
+        DrawMsgText(n, 1);
+        DrawFaceWnd();
+    }
+    if (gSelWnd.fading) {
+        DrawSelWnd(opts.rawSteps, 1, 1);
+    }
+    if (shakeHeld && gShake.type == 0) {
+        InvalidateMsgWnd();
+    }
+}
+
+// A redraw's message layer: everything where it stands.
+void DrawTextAsIs() {
+    if (gTrans.active) {
+        return;
+    }
+    DrawSelWnd(0, 1, 1);
+    if (gMsg.active || (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible)) {
+        if (gFullText.on) {
+            DrawFullText(0);
+        } else {
+            DrawMsgText(0, 1);
+        }
+    }
+    DrawFaceWnd();
+    DrawClkWait();
+}
+
+} // namespace
+
+int32_t IsGameWaiting() {
+    return gScriptWait.active || IsSeWaited();
+}
+
+int32_t KeepsMsgWndWhileWaiting() {
+    return gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible && gBlog.count >= 1 &&
+           !gFullText.on;
+}
+
+void DrawGameLayers(const GameLayerOptions& opts) {
+    int32_t n = opts.steps;
+    DrawScene(opts);
+    if (opts.blendMovie && gMovie.mode == MOVIE_MODE_OVER_SCENE) {
+        BlendMovieOverScene();
+    }
+
+    int32_t sceneChanged = opts.sceneChanged;
+    if (UpdateWeather(n) == 1) {
+        sceneChanged = 1;
+    }
+    Rerender rerender;
+    DrawEffectLayer(opts, &rerender);
+    if (opts.routeEffectHits && sceneChanged) {
+        rerender.choiceText = gSel.panelRedraw;
+        rerender.message = gSel.msgRedraw;
+        RedrawMsgText(1);
+        InvalidateMsgBackground();
+    }
+
+    // Read before the screen effect steps the shake.
+    int shakeHeld = gShake.type != 0 && gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gShake.count > 0;
+    if (ApplyScreenEffect(n)) {
+        // The message window is blended again over the changed frame.
+        RedrawMsgText(1);
+        InvalidateMsgBackground();
+    }
+    DrawHudAndTvFrame();
+
+    if (opts.text == LAYER_TEXT_STEPPED) {
+        DrawSteppedText(opts, rerender, shakeHeld);
+    } else if (opts.text == LAYER_TEXT_AS_IS) {
+        DrawTextAsIs();
+    }
+}
