@@ -31,16 +31,6 @@ int32_t gMsgReblend;
 
 namespace {
 
-constexpr int32_t kNameX = 40;
-constexpr int32_t kNameY = 12;
-constexpr int32_t kNameCellW = 11;
-constexpr int32_t kNameCellH = 22;
-constexpr int32_t kTextX = 12;
-constexpr int32_t kTextY = 60;
-constexpr int32_t kReblendX = 12;
-constexpr int32_t kReblendY = 12;
-constexpr int32_t kReblendW = 532;
-constexpr int32_t kReblendH = 170;
 constexpr uint32_t kBlack = 0;
 
 // Bytes of the character at p (left bytes remain): 2 for a legal double-byte
@@ -74,11 +64,13 @@ void ClearTextLayer() {
 // The name in its cell size, into the text layer; blended at once when
 // blend is set.
 void DrawMsgName(int32_t blend) {
-    int32_t h = DrawTextLine(SLOT_MSGTEXT, gMsg.nameColour, kNameX, kNameY, kNameCellW, kNameCellH,
-                             GetFontName(), gMsg.name, gMsgWnd.textAlpha, AlphaSize(), nullptr);
+    int32_t h = DrawTextLine(SLOT_MSGTEXT, gMsg.nameColour, MSGWND_NAME_X, MSGWND_NAME_Y,
+                             MSGWND_NAME_CELL_W, MSGWND_NAME_CELL_H, GetFontName(), gMsg.name,
+                             gMsgWnd.textAlpha, AlphaSize(), nullptr);
     if (blend && gAntialiasText && h != 0 && !gMsgReblend) {
         int32_t bytes = int32_t(strnlen(gMsg.name, MSG_TEXT_SIZE - 1));
-        BlendTextRect(kNameX, kNameY, std::min(bytes * kNameCellW, MSG_WND_WIDTH), h + 2);
+        BlendTextRect(MSGWND_NAME_X, MSGWND_NAME_Y,
+                      std::min(bytes * MSGWND_NAME_CELL_W, MSG_WND_WIDTH), h + 2);
     }
 }
 
@@ -97,8 +89,8 @@ void LayOutChunk(const char* chunk, int32_t len, int32_t k, const MsgMetrics& m,
             return;
         memcpy(segment, chunk + at, size_t(s.segLen));
         segment[s.segLen] = '\0';
-        int32_t x = kTextX + *col * m.cellW;
-        int32_t y = kTextY + *line * m.pitch;
+        int32_t x = MSGWND_TEXT_X + *col * m.cellW;
+        int32_t y = MSGWND_TEXT_Y + *line * m.pitch;
         const uint8_t* codes = k >= 0 && k < MSG_TEXT_SIZE ? gMsg.colours + k : nullptr;
         int32_t d =
             s.segLen ? DrawTextLine(SLOT_MSGTEXT, gMsg.textColour, x, y, m.cellW, m.cellH,
@@ -309,7 +301,7 @@ void DrawMsgText(int32_t frames, int32_t force) {
         BltFastSurface(wnd, 0, 0, text, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, BLTFAST_SRCCOLORKEY);
     if (gMsgReblend) {
         if (gAntialiasText)
-            BlendTextRect(kReblendX, kReblendY, kReblendW, kReblendH);
+            BlendTextRect(MSGWND_REBLEND_X, MSGWND_REBLEND_Y, MSGWND_REBLEND_W, MSGWND_REBLEND_H);
         gMsgReblend = 0;
     }
     GetMsgPos(&pos);

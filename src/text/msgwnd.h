@@ -34,6 +34,20 @@ constexpr int32_t MSGWND_BTN_BLOG = 5;
 constexpr int32_t MSGWND_BTN_VOICE = 6;
 constexpr int32_t MSGWND_BTN_HIDE = 7;
 
+// Where the name and the text are drawn inside the window (the name's cell
+// size is fixed), and the rectangle of the text layer that a reblend puts
+// back over the window.
+constexpr int32_t MSGWND_NAME_X = 40;
+constexpr int32_t MSGWND_NAME_Y = 12;
+constexpr int32_t MSGWND_NAME_CELL_W = 11;
+constexpr int32_t MSGWND_NAME_CELL_H = 22;
+constexpr int32_t MSGWND_TEXT_X = 12;
+constexpr int32_t MSGWND_TEXT_Y = 60;
+constexpr int32_t MSGWND_REBLEND_X = 12;
+constexpr int32_t MSGWND_REBLEND_Y = 12;
+constexpr int32_t MSGWND_REBLEND_W = 532;
+constexpr int32_t MSGWND_REBLEND_H = 170;
+
 // Where the click-wait icon goes inside the window, and its frame size.
 constexpr int32_t CLKWAIT_X = 540;
 constexpr int32_t CLKWAIT_Y = 117;

@@ -28,18 +28,6 @@ constexpr int32_t SEL_ALPHA_SIZE = SEL_PANEL_W * SEL_PANEL_H;
 // against its image's width).
 QipEntry gSelMaskEntry[2];
 
-// Message window geometry used under the panel.
-constexpr int32_t MSG_NAME_X = 40;
-constexpr int32_t MSG_NAME_Y = 12;
-constexpr int32_t MSG_TEXT_X = 12;
-constexpr int32_t MSG_TEXT_Y = 60;
-constexpr int32_t MSG_NAME_CELL_W = 11;
-constexpr int32_t MSG_NAME_CELL_H = 22;
-constexpr int32_t MSG_REBLEND_X = 12;
-constexpr int32_t MSG_REBLEND_Y = 12;
-constexpr int32_t MSG_REBLEND_W = 532;
-constexpr int32_t MSG_REBLEND_H = 170;
-
 int32_t ClampCount(int32_t n) {
     return n < 0 ? 0 : n > SEL_ITEM_COUNT ? SEL_ITEM_COUNT : n;
 }
@@ -148,8 +136,8 @@ void DrawRecordText(const BlogRecord& r) {
         // The message state's colours belong to the same message, at the same byte index.
         memcpy(codes, gMsg.colours + pos, static_cast<size_t>(segLen));
         codes[segLen] = 0;
-        DrawTextLine(SLOT_MSGTEXT, r.textColour, MSG_TEXT_X, MSG_TEXT_Y + line * m.pitch, m.cellW,
-                     m.cellH, GetFontName(), segment, gMsgWnd.textAlpha,
+        DrawTextLine(SLOT_MSGTEXT, r.textColour, MSGWND_TEXT_X, MSGWND_TEXT_Y + line * m.pitch,
+                     m.cellW, m.cellH, GetFontName(), segment, gMsgWnd.textAlpha,
                      static_cast<size_t>(MSG_WND_WIDTH) * MSG_WND_HEIGHT, codes);
         pos += seg.next;
         line++;
@@ -193,9 +181,10 @@ void DrawMessageUnderPanel(int32_t rerenderMessage) {
                 char name[BLOG_NAME_SIZE];
                 memcpy(name, r->name, sizeof name);
                 name[BLOG_NAME_SIZE - 1] = '\0';
-                DrawTextLine(SLOT_MSGTEXT, r->nameColour, MSG_NAME_X, MSG_NAME_Y, MSG_NAME_CELL_W,
-                             MSG_NAME_CELL_H, GetFontName(), name, gMsgWnd.textAlpha,
-                             static_cast<size_t>(MSG_WND_WIDTH) * MSG_WND_HEIGHT, nullptr);
+                DrawTextLine(SLOT_MSGTEXT, r->nameColour, MSGWND_NAME_X, MSGWND_NAME_Y,
+                             MSGWND_NAME_CELL_W, MSGWND_NAME_CELL_H, GetFontName(), name,
+                             gMsgWnd.textAlpha, static_cast<size_t>(MSG_WND_WIDTH) * MSG_WND_HEIGHT,
+                             nullptr);
             }
             DrawRecordText(*r);
         }
@@ -203,8 +192,8 @@ void DrawMessageUnderPanel(int32_t rerenderMessage) {
     if (wasRedraw) {
         if (gAntialiasText) {
             BlendThroughAlpha(SLOT_MSGWND, SLOT_MSGTEXT, gMsgWnd.textAlpha, MSG_WND_WIDTH,
-                              MSG_WND_HEIGHT, MSG_REBLEND_X, MSG_REBLEND_Y, MSG_REBLEND_W,
-                              MSG_REBLEND_H);
+                              MSG_WND_HEIGHT, MSGWND_REBLEND_X, MSGWND_REBLEND_Y, MSGWND_REBLEND_W,
+                              MSGWND_REBLEND_H);
         } else {
             CopyRect(SLOT_MSGWND, SLOT_MSGTEXT, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT},
                      {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, BLTFAST_SRCCOLORKEY);
