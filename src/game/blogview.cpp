@@ -68,21 +68,12 @@ constexpr const char* kChoicesHeader = "\x81\x79\x91\x49\x91\xf0\x8e\x88\x81\x7a
 constexpr const char* kChosenMark = "\x81\x99";
 constexpr const char* kOtherMark = "\x81\x40";
 
-int32_t CharBytesAt(const char* text, int32_t i, int32_t len) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    if (i + 1 < len && PlatIsLeadByte(lead) &&
-        PlatIsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
-        return 2;
-    }
-    return 1;
-}
-
 // Copies text into a line, cut to 48 bytes without splitting a character.
 void SetLineText(char* line, const char* text) {
     int32_t len = static_cast<int32_t>(strnlen(text, BLOG_LINE_TEXT_SIZE * 2));
     int32_t kept = 0;
     while (kept < len) {
-        int32_t n = CharBytesAt(text, kept, len);
+        int32_t n = PlatCharBytes(text + kept, len - kept);
         if (kept + n > BLOG_LINE_BYTES) {
             break;
         }
@@ -253,7 +244,7 @@ void GetBlogTextLine(const char* text, int32_t n, char* out) {
         int32_t start = pos;
         int32_t col = 0;
         while (pos < len && !(pos + 1 < len && text[pos] == '\\' && text[pos + 1] == 'n')) {
-            int32_t b = CharBytesAt(text, pos, len);
+            int32_t b = PlatCharBytes(text + pos, len - pos);
             if (col + b > BLOG_LINE_BYTES) {
                 if (line == n) {
                     memcpy(out, text + start, static_cast<size_t>(col));

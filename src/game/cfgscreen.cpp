@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/range.h"
 #include "base/alloc.h"
 #include "base/cfg.h"
 #include "base/consts.h"
@@ -174,10 +175,6 @@ constexpr CfgGroup kGroups[] = {
     {23, 24, {0, 232, 340, 268}},   {25, 26, {356, 188, 696, 224}}, {27, 70, {0, 332, 404, 472}},
     {71, 72, {416, 332, 696, 388}}, {73, 74, {416, 396, 696, 452}}, {76, 77, {356, 232, 696, 268}},
 };
-
-int32_t InRange(int32_t v, int32_t first, int32_t last) {
-    return v >= first && v <= last;
-}
 
 int32_t SameGroup(int32_t a, int32_t b) {
     for (const CfgGroup& g : kGroups) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/range.h"
 #include "platform/plat_clock.h"
 
 namespace {
@@ -519,10 +520,6 @@ template <class V> void VisitImage(V& v, SaveImage& s, int withEffect) {
 
 int Terminated(const char* s, size_t n) {
     return memchr(s, '\0', n) != nullptr;
-}
-
-int InRange(int32_t v, int32_t lo, int32_t hi) {
-    return v >= lo && v <= hi;
 }
 
 // Checks every name, count and index that the load uses. Each bound is one

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <limits>
 
 #include "base/cfg.h"
 
@@ -17,15 +16,6 @@ InputDevices gInputDevices;
 InputAccum gInputAccum;
 
 namespace {
-
-int32_t AddSaturating(int32_t a, int32_t b) {
-    int64_t sum = int64_t(a) + b;
-    if (sum > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(sum);
-}
 
 // Empties buffer b; the caller holds the lock (or no ticker runs).
 void ClearBuffer(int b) {
@@ -103,9 +93,9 @@ void InputTimerProc(void* /*arg*/) {
     PlatReadInput(&state);
     const int b = gInputAccum.index;
     OrBytes(gInputAccum.keys[b], state.keys, PLAT_KEY_COUNT);
-    gInputAccum.dx[b] = AddSaturating(gInputAccum.dx[b], state.dx);
-    gInputAccum.dy[b] = AddSaturating(gInputAccum.dy[b], state.dy);
-    gInputAccum.wheel[b] = AddSaturating(gInputAccum.wheel[b], state.wheel);
+    gInputAccum.dx[b] = PlatAddSaturating(gInputAccum.dx[b], state.dx);
+    gInputAccum.dy[b] = PlatAddSaturating(gInputAccum.dy[b], state.dy);
+    gInputAccum.wheel[b] = PlatAddSaturating(gInputAccum.wheel[b], state.wheel);
     OrBytes(gInputAccum.mouse[b], state.buttons, PLAT_MOUSE_BUTTONS);
     // A pad that is switched off in the settings reads as one with nothing
     // pressed and its stick centred.

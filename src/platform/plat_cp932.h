@@ -16,6 +16,17 @@ inline int PlatIsTrailByte(unsigned char b) {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
+// Bytes of the character at p, where left bytes remain: 2 for a lead byte
+// followed by a trail byte, 1 for any other byte, 0 when left is 0 or less.
+inline int32_t PlatCharBytes(const char* p, int32_t left) {
+    if (left <= 0)
+        return 0;
+    return left >= 2 && PlatIsLeadByte(static_cast<unsigned char>(p[0])) &&
+                   PlatIsTrailByte(static_cast<unsigned char>(p[1]))
+               ? 2
+               : 1;
+}
+
 // Reads the character at p, where left bytes remain. A lead byte followed by
 // a trail byte is one two-byte character; anything else (a lead byte at the
 // end or before a byte that cannot trail it) is a one-byte character. Puts

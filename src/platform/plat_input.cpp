@@ -13,7 +13,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -53,15 +52,6 @@ void ClearMirrorLocked() {
     memset(gMirror.dirLatched, 0, sizeof gMirror.dirLatched);
     memset(gMirror.padDown, 0, sizeof gMirror.padDown);
     memset(gMirror.padLatched, 0, sizeof gMirror.padLatched);
-}
-
-int32_t AddSaturating(int32_t a, int32_t b) {
-    int64_t sum = int64_t(a) + b;
-    if (sum > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(sum);
 }
 
 void SetFlag(uint8_t* down, uint8_t* latched, int down1) {
@@ -150,13 +140,13 @@ int PlatMirrorKeyEvent(int code, int down, int altHeld) {
 
 void PlatMirrorMotion(int32_t dx, int32_t dy) {
     std::lock_guard<std::mutex> hold(gMirror.lock);
-    gMirror.dx = AddSaturating(gMirror.dx, dx);
-    gMirror.dy = AddSaturating(gMirror.dy, dy);
+    gMirror.dx = PlatAddSaturating(gMirror.dx, dx);
+    gMirror.dy = PlatAddSaturating(gMirror.dy, dy);
 }
 
 void PlatMirrorWheel(int32_t units) {
     std::lock_guard<std::mutex> hold(gMirror.lock);
-    gMirror.wheel = AddSaturating(gMirror.wheel, units);
+    gMirror.wheel = PlatAddSaturating(gMirror.wheel, units);
 }
 
 void PlatMirrorButton(int button, int down) {

@@ -10,6 +10,18 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+
+// a + b, held at the int32_t limits instead of overflowing (the motion and
+// wheel sums a sampling period adds up).
+inline int32_t PlatAddSaturating(int32_t a, int32_t b) {
+    int64_t sum = int64_t(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(sum);
+}
 
 constexpr int PLAT_KEY_COUNT = 256;         // key codes 0..255 (the key map's codes)
 constexpr int PLAT_MOUSE_BUTTONS = 8;       // 0 left, 1 right, 2 middle, 3.. further

@@ -18,17 +18,6 @@ constexpr int32_t VOICE_CLASS_MAIN = 3;  // volume and mute of voice group 0
 constexpr int32_t VOICE_CHANNEL_OTHER = 2;
 constexpr int32_t VOICE_CHANNEL_MAIN = 0;
 
-// Bytes of the character at text[i] within len: 2 for a legal double-byte
-// pair, else 1.
-int32_t CharBytes(const char* text, int32_t i, int32_t len) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    if (i + 1 < len && PlatIsLeadByte(lead) &&
-        PlatIsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
-        return 2;
-    }
-    return 1;
-}
-
 bool IsLineBreak(const char* text, int32_t i, int32_t len) {
     return i + 1 < len && text[i] == '\\' && text[i + 1] == 'n';
 }
@@ -40,7 +29,7 @@ int32_t CopyCut(char* dst, int32_t size, const char* src, int32_t srcSize) {
     int32_t len = static_cast<int32_t>(strnlen(src, static_cast<size_t>(srcSize)));
     int32_t kept = 0;
     while (kept < len) {
-        int32_t n = CharBytes(src, kept, len);
+        int32_t n = PlatCharBytes(src + kept, len - kept);
         if (kept + n > size - 1) {
             break;
         }
@@ -185,7 +174,7 @@ int32_t CountBlogLines(const char* text) {
         int32_t col = 0;
         int32_t partLines = 1;
         while (pos < len && !IsLineBreak(text, pos, len)) {
-            int32_t n = CharBytes(text, pos, len);
+            int32_t n = PlatCharBytes(text + pos, len - pos);
             if (col + n > BLOG_LINE_BYTES) {
                 partLines++;
                 col = 0;

@@ -33,15 +33,6 @@ namespace {
 
 constexpr uint32_t kBlack = 0;
 
-// Bytes of the character at p (left bytes remain): 2 for a legal double-byte
-// pair, else 1.
-int32_t CharBytes(const char* p, int32_t left) {
-    uint32_t code;
-    return left > 0
-               ? PlatReadCp932Char(reinterpret_cast<const unsigned char*>(p), size_t(left), &code)
-               : 0;
-}
-
 size_t AlphaSize() {
     return gMsgWnd.textAlpha ? size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT : 0;
 }
@@ -160,7 +151,7 @@ MsgMetrics GetMsgMetrics(int32_t sizeMode) {
 int32_t CutMsgText(const char* text, int32_t len, int32_t room) {
     int32_t kept = 0;
     while (kept < len) {
-        int32_t n = CharBytes(text + kept, len - kept);
+        int32_t n = PlatCharBytes(text + kept, len - kept);
         if (n > room - kept)
             break;
         kept += n;
@@ -179,7 +170,7 @@ int32_t StoreMsgText(char* field, int32_t size, const char* text) {
 int32_t CountMsgBytes(const char* text, int32_t n) {
     int32_t i = 0;
     for (int32_t c = 0; c < n && text[i] != '\0'; ++c) {
-        if (text[i + 1] != '\0' && (text[i] == '\\' || CharBytes(text + i, 2) == 2))
+        if (text[i + 1] != '\0' && (text[i] == '\\' || PlatCharBytes(text + i, 2) == 2))
             i += 2;
         else
             i += 1;
@@ -221,7 +212,7 @@ MsgSegment NextMsgSegment(const char* chunk, int32_t len, int32_t col, int32_t l
             hasBreak = 1;
             break;
         }
-        end += CharBytes(chunk + end, len - end);
+        end += PlatCharBytes(chunk + end, len - end);
     }
     int32_t room = lineBytes - col;
     if (end > room) {
@@ -229,7 +220,7 @@ MsgSegment NextMsgSegment(const char* chunk, int32_t len, int32_t col, int32_t l
         // with one byte of room goes to the next line.
         int32_t cut = 0;
         while (cut < room) {
-            int32_t size = CharBytes(chunk + cut, end - cut);
+            int32_t size = PlatCharBytes(chunk + cut, end - cut);
             if (cut + size > room)
                 break;
             cut += size;
