@@ -98,6 +98,17 @@ int IsFixedOrDualWidth(FcPattern* p) {
     return spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL;
 }
 
+// Frees what a font listing made: the listed set, the object set and the
+// pattern, each when it was made (null ones are skipped).
+void FreeFontListing(FcFontSet* set, FcObjectSet* objects, FcPattern* pattern) {
+    if (set)
+        FcFontSetDestroy(set);
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+}
+
 } // namespace
 
 int FindGlyphFaceFile(const std::string& familyUtf8, GlyphFaceFile* out) {
@@ -107,11 +118,12 @@ int FindGlyphFaceFile(const std::string& familyUtf8, GlyphFaceFile* out) {
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_OUTLINE, FC_WEIGHT,
                                             FC_SLANT, FC_WIDTH, nullptr);
     int found = 0;
+    FcFontSet* set = nullptr;
     if (pattern && objects &&
         FcPatternAddString(pattern, FC_FAMILY,
                            reinterpret_cast<const FcChar8*>(familyUtf8.c_str())) &&
         FcPatternAddBool(pattern, FC_OUTLINE, FcTrue)) {
-        FcFontSet* set = FcFontList(nullptr, pattern, objects);
+        set = FcFontList(nullptr, pattern, objects);
         long best = LONG_MAX;
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* p = set->fonts[i];
@@ -139,13 +151,8 @@ int FindGlyphFaceFile(const std::string& familyUtf8, GlyphFaceFile* out) {
                 found = 1;
             }
         }
-        if (set)
-            FcFontSetDestroy(set);
     }
-    if (objects)
-        FcObjectSetDestroy(objects);
-    if (pattern)
-        FcPatternDestroy(pattern);
+    FreeFontListing(set, objects, pattern);
     return found;
 }
 
@@ -185,8 +192,9 @@ std::vector<std::string> ListFontFacesNow() {
         return names;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja:outline=true"));
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_OUTLINE, nullptr);
+    FcFontSet* set = nullptr;
     if (pattern && objects) {
-        FcFontSet* set = FcFontList(nullptr, pattern, objects);
+        set = FcFontList(nullptr, pattern, objects);
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* p = set->fonts[i];
             if (!IsOutline(p) || !IsFixedOrDualWidth(p))
@@ -195,13 +203,8 @@ std::vector<std::string> ListFontFacesNow() {
             if (!name.empty())
                 names.push_back(name);
         }
-        if (set)
-            FcFontSetDestroy(set);
     }
-    if (objects)
-        FcObjectSetDestroy(objects);
-    if (pattern)
-        FcPatternDestroy(pattern);
+    FreeFontListing(set, objects, pattern);
     // std::string compares as unsigned bytes (char_traits<char>::compare).
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
