@@ -42,7 +42,6 @@ constexpr int32_t BLOG_IMAGE_NORMAL = 1;    // + b: button b
 constexpr int32_t BLOG_IMAGE_HOVERED = 6;   // + b
 constexpr int32_t BLOG_IMAGE_DISABLED = 11; // + b, b = 1..4
 constexpr int32_t BLOG_CHOSEN_COLOUR = 10;
-constexpr int32_t BLOG_OPEN_TRANS_KIND = 25;
 constexpr uint32_t BLOG_OPEN_MS = 250;
 constexpr uint32_t BLOG_CLOSE_MS = 150;
 
@@ -372,7 +371,7 @@ int32_t OpenBlog(int32_t resetHover) {
     DrawBlog();
     CopyRect(gScene.shownScene, SLOT_TEMP);
     FreeSlot(SLOT_TEMP);
-    StartTrans(BLOG_OPEN_TRANS_KIND, BLOG_OPEN_MS);
+    StartTrans(TRANS_CROSS_FADE, BLOG_OPEN_MS);
     return 1;
 }
 
@@ -387,7 +386,7 @@ void CloseBlog() {
     ResumeTimers(BLOG_CLOSE_MS);
     CloseBlogScreen();
     ComposeScene(0);
-    StartTrans(BLOG_OPEN_TRANS_KIND, BLOG_CLOSE_MS);
+    StartTrans(TRANS_CROSS_FADE, BLOG_CLOSE_MS);
 }
 
 void RestoreBlogView() {

@@ -75,7 +75,6 @@ constexpr int32_t FONT_TEXT_Y = 4;
 constexpr int32_t FONT_CELL_W = 10;
 constexpr int32_t FONT_CELL_H = 20;
 
-constexpr int32_t CFG_TRANS_KIND = 25;
 constexpr uint32_t CFG_OPEN_MS = 300;
 constexpr uint32_t CFG_CLOSE_MS = 300;
 constexpr int32_t CFG_PAGES = 3;
@@ -563,7 +562,7 @@ int32_t OpenCfgScreen(int32_t page) {
     DrawCfgScreen(1);
     CopyScreen(gScene.shownScene, SLOT_TEMP);
     FreeSlot(SLOT_TEMP);
-    StartTrans(CFG_TRANS_KIND, CFG_OPEN_MS);
+    StartTrans(TRANS_CROSS_FADE, CFG_OPEN_MS);
     return 1;
 }
 
@@ -770,7 +769,7 @@ void ApplyCfgItem(WndHandle window) {
     } else if (item == CFG_ITEM_CLOSE) {
         CloseCfgScreen(CFG_CLOSE_MS);
         ComposeScene(0);
-        StartTrans(CFG_TRANS_KIND, CFG_CLOSE_MS);
+        StartTrans(TRANS_CROSS_FADE, CFG_CLOSE_MS);
     } else if (item == 76 || item == 77) {
         SetTvFrame(item == 76 ? 1 : 0);
     }

@@ -53,7 +53,6 @@
 namespace {
 
 constexpr const char* kTitleScript = "title";
-constexpr int32_t kResetTransKind = 25; // cross-fade from the last picture
 constexpr uint32_t kResetTransMs = 500;
 constexpr uint32_t kResetBgmFadeMs = 1000;
 
@@ -220,6 +219,6 @@ int ResetGame() {
     if (!LoadScript(SCRIPT_ARCHIVE, kTitleScript)) {
         return 0;
     }
-    StartEmptyScene(kResetTransKind, kResetTransMs);
+    StartEmptyScene(TRANS_CROSS_FADE, kResetTransMs);
     return 1;
 }

@@ -29,7 +29,6 @@
 namespace {
 
 // The closing fade of the full-screen pages: a 300 ms cross-fade.
-constexpr int32_t CLOSE_SCREEN_TRANS_KIND = 25;
 constexpr uint32_t CLOSE_SCREEN_MS = 300;
 
 constexpr int PAD_BUTTON1 = PAD_BUTTON0 + 1;
@@ -418,13 +417,13 @@ void QuickLoadByPlayer() {
 void CloseSaveLoadScreen() {
     CloseSaveLoad(CLOSE_SCREEN_MS);
     ComposeScene(0);
-    StartTrans(CLOSE_SCREEN_TRANS_KIND, CLOSE_SCREEN_MS);
+    StartTrans(TRANS_CROSS_FADE, CLOSE_SCREEN_MS);
 }
 
 void CloseCfgScreenToGame() {
     CloseCfgScreen(CLOSE_SCREEN_MS);
     ComposeScene(0);
-    StartTrans(CLOSE_SCREEN_TRANS_KIND, CLOSE_SCREEN_MS);
+    StartTrans(TRANS_CROSS_FADE, CLOSE_SCREEN_MS);
 }
 
 void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys,

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int32_t kScreenW = 800;
 constexpr int32_t kScreenH = 600;
-constexpr int32_t kFadeKind = 25; // the screen's cross-fade
 constexpr uint32_t kFadeMs = 300;
 // The overwrite question by the mouse: the cursor glides onto the dialog.
 constexpr int32_t kGlideX = 440, kGlideY = 308;
@@ -249,7 +248,7 @@ int OpenSaveLoad(int32_t resetHover, int32_t mode) {
         }
         if (wasUp) {
             ComposeScene(0);
-            StartTrans(kFadeKind, kFadeMs);
+            StartTrans(TRANS_CROSS_FADE, kFadeMs);
         }
         return 0;
     }
@@ -270,7 +269,7 @@ int OpenSaveLoad(int32_t resetHover, int32_t mode) {
         {gScene.shownScene, SLOT_TEMP, {0, 0, kScreenW, kScreenH}, {0, 0, kScreenW, kScreenH}, 0},
         {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(shown);
-    StartTrans(kFadeKind, kFadeMs);
+    StartTrans(TRANS_CROSS_FADE, kFadeMs);
     FreeSlot(SLOT_TEMP);
     return 1;
 }
@@ -332,7 +331,7 @@ void RefreshSaveLoadRow(int32_t row) {
     gScreens.fullRedraw = 1;
     gScreens.screenRedraw = 1;
     DrawSaveLoad();
-    StartTrans(kFadeKind, kFadeMs);
+    StartTrans(TRANS_CROSS_FADE, kFadeMs);
 }
 
 void RunSaveLoadItem(WndHandle /*window*/, int32_t byMouse) {
