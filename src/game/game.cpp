@@ -94,8 +94,8 @@ void FreeResidentResources() {
     FreeMsgTextAlpha();
 }
 
-// Steps 5 to 13 of the set-up: the work buffers and the resident images and
-// masks after the message window. 0 at the first failure.
+// The set-up's work buffers and the resident images and masks that follow
+// the message window. 0 at the first failure.
 int LoadResidentResources() {
     if (!AllocMsgTextAlpha() || !AllocRuleAlpha()) {
         return 0;

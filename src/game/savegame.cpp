@@ -97,7 +97,8 @@ void ReleaseScene() {
     FreeFace();
 }
 
-// Steps 10 to 14 and 19: the other pictures named by the blocks.
+// Reloads the other pictures the loaded blocks name (rule mask, small screen,
+// overlay, face, filter); 0 at the first that fails.
 int ReloadPictures() {
     return ReloadRuleMask() && ReloadSmallScreen() && ReloadOverlayPic() && ReloadFace() &&
            ReloadFil();

@@ -305,7 +305,7 @@ void ShowSavePage(int32_t page) {
     gSaveLoad.loaded = 1;
     gScreens.fullRedraw = 1;
     DrawSaveLoad();
-    StartTrans(0, 0);
+    StartTrans(TRANS_CUT, 0);
 }
 
 void SaveIntoSaveLoadRow(int32_t row) {

@@ -328,8 +328,8 @@ struct HeadlessWindow final : PlatWindowImpl {
         runMs = PlatEnvNumber("TESSIVON_RUN_MS", kDefaultRunMs, UINT64_MAX / 2);
         uint64_t d = PlatEnvNumber("TESSIVON_DEPTH", 32, 32);
         if (d == 8 || d == 15 || d == 16 || d == 24 || d == 32) {
-            // A 15-bit (5-5-5) desktop counts as 16 bits per pixel, as the
-            // original's system reports it; the display then uses 5-5-5.
+            // A 15-bit (5-5-5) desktop counts as 16 bits per pixel, as a
+            // desktop of that kind reports its depth; the display then uses 5-5-5.
             depth = d == 15 ? 16 : int(d);
             is555 = d == 15;
             depth555 = is555;

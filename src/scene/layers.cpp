@@ -101,8 +101,8 @@ void RunBltList(BltEntry* list, int32_t count) {
     BltList(list);
 }
 
-// Step 3 of the composition: the background whitened through its ".mos"
-// mask, for the picture a save thumbnail is taken from.
+// Whitens the drawn background through its ".mos" mask; done right after the
+// background is drawn for the picture a save thumbnail is taken from.
 void WhiteOutBackground(int32_t target) {
     LayerRecord& bg = gLayers[0];
     int32_t w = 0;

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int32_t ACCELERATOR_TABLE = 101;
 
-// One frame of the loop (steps 2 to 5): input, the game, the picture.
+// One frame of the loop: input, the game, the picture, then the auto-save.
 void RunFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
     if (StepGameFrame(window, now, elapsed)) {
         if (gShell.active || !gShell.fullScreen) {
