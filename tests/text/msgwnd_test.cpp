@@ -2,7 +2,7 @@
 // buttons' states, showing and fading, the click-wait icon and the face.
 #include "base/consts.h"
 #include "game/hooks.h"
-#include "game/install_fixture.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // choices in colour 10, hover, the fades, and the message under the panel.
 #include "base/consts.h"
 #include "game/hooks.h"
-#include "game/install_fixture.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 #include "text/text_fixture.h"
 
