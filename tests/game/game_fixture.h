@@ -27,7 +27,6 @@
 
 namespace gametest {
 
-
 // Opens the headless display at 32 bits, resets the settings to a type 2
 // install in tmp, and writes tmp's CHIP.ARC with the resident pictures and
 // extra. Result: 1, or 0 when the archive could not be written.
