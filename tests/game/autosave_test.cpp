@@ -1,7 +1,7 @@
 // Auto saves in a running game on the headless display: the rotation through
 // the three files, the dropped duplicate, the waits for the text and the
 // transition, the newest-save rule and the readers of damaged files.
-#include "game/install_fixture.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 
 #include <chrono>

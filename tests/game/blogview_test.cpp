@@ -1,7 +1,7 @@
 // The backlog screen in a running game: the lines built from the ring, the
 // scroll buttons and keys, voice replay under the mute settings, the voice
 // icons, the opening failures and the drawn screen against the kit's model.
-#include "game/screen_fixture.h"
+#include "game/game_fixture.h"
 
 #include <cstring>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using screentest::ScreenTest;
+using gametest::ScreenTest;
 
 struct Rec {
     const char* text = "";

@@ -1,7 +1,7 @@
 // The settings screen in a running game: the navigation grid, every item's
 // change of the settings and its effect, the opening failures and the drawn
 // screen against the kit's model.
-#include "game/screen_fixture.h"
+#include "game/game_fixture.h"
 
 #include <cstring>
 #include <functional>
@@ -18,9 +18,9 @@
 
 namespace {
 
-struct CfgScreenTest : screentest::ScreenTest {
+struct CfgScreenTest : gametest::ScreenTest {
     void SetUp() override {
-        screentest::ScreenTest::SetUp();
+        gametest::ScreenTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_EQ(OpenCfgScreen(1), 1);
@@ -30,7 +30,7 @@ struct CfgScreenTest : screentest::ScreenTest {
         if (gCfg.open)
             CloseCfgScreen(0);
         SetCfgDisplayToggle(nullptr);
-        screentest::ScreenTest::TearDown();
+        gametest::ScreenTest::TearDown();
     }
 };
 

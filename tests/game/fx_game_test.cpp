@@ -2,7 +2,7 @@
 // loader and its keyboard moves, the pointer and keys picked through the
 // input handlers into the script's variables, and a game saved during a
 // looping effect, rain and a region wait that loads back the same.
-#include "game/install_fixture.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Game set-up, teardown and the return to the title on the headless display
 // with the kit's resident CHIP.ARC; the off-loop redraw, the menu background
 // and the scene thumbnail capture.
-#include "game/install_fixture.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // scene or the message window drawn again) is drawn at once. Every run here
 // sets TESSIVON_CHECK_QUIET, so each kept frame is also drawn in full and
 // compared (a difference aborts the test).
-#include "game/install_fixture.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Game saves in a running game on the headless display: a save and load
 // that reloads the layers' pictures from the kit's CHIP.ARC, and the script's
 // quick save and quick load.
-#include "game/install_fixture.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 
 #include <cstring>

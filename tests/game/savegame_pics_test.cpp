@@ -4,7 +4,7 @@
 // and records, and saves again to the same blocks; records the engine never
 // leaves (windows outside their picture, phases outside their tables, places
 // past every coordinate) and pictures that changed since are refused.
-#include "game/install_fixture.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 
 #include <cstring>

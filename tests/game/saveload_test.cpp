@@ -3,7 +3,7 @@
 // titles and summaries read from saves (and from damaged files), the
 // screen's frames against the kit's own composition, and saving and loading
 // through the keys.
-#include "game/install_fixture.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 
 #include <cstring>

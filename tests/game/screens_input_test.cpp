@@ -1,6 +1,6 @@
 // The input handlers on the open backlog and settings screens: keys, wheel,
 // pointer and buttons reach the screens' actions.
-#include "game/screen_fixture.h"
+#include "game/game_fixture.h"
 
 #include <functional>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using screentest::ScreenTest;
+using gametest::ScreenTest;
 
 uint32_t gNow = 60000;
 

@@ -12,6 +12,7 @@
 #include "base/cfg.h"
 #include "base/errtext.h"
 #include "game/game.h"
+#include "game/game_fixture.h"
 #include "game/handlers.h"
 #include "game/saveload.h"
 #include "game/savegame.h"
@@ -55,34 +56,21 @@ int32_t ItemY(int32_t i) {
 }
 constexpr int32_t kItemX = kit::kSysmenuX + int32_t(kit::kSysmenuItemX) + 40;
 
-struct YesnoTest : ::testing::Test {
-    testutil::TempDir tmp;
-    SndMgr mgr{};
+struct YesnoTest : gametest::ScreenTest {
+    std::vector<kit::ChipEntry> ScreenEntries() override { return {}; }
+    void SetSettings() override { gSettings.RButtonMode = 1; }
+    void WriteSounds() override {
+        sndtest::WriteOggArc(tmp / "se.arc", {{"popup", sndtest::Ogg({"tone:1000:2000"})}});
+    }
+    void WriteStartScripts() override { WriteScripts(true); }
 
     void SetUp() override {
-        gfxtest::OpenDisplay(32);
-        gSettings = {};
-        sndtest::SetInstall(tmp.path(), tmp.path(), 2);
-        for (int c = 0; c < VOLUME_CLASS_COUNT; c++) {
-            gSettings.Volume[c] = 1000;
-        }
-        gSettings.RButtonMode = 1;
-        ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC"), 1);
-        sndtest::WriteOggArc(tmp / "se.arc", {{"popup", sndtest::Ogg({"tone:1000:2000"})}});
-        WriteScripts(true);
-        ASSERT_EQ(InitGame({}, "START"), 1);
-        CreateSndMgr(&mgr, WND_MAIN, 1);
-        ASSERT_EQ(mgr.status, 0);
-        gSndMgr = &mgr;
+        gametest::ScreenTest::SetUp();
         ResetQuitState();
     }
     void TearDown() override {
-        DestroySndMgr(&mgr);
-        gSndMgr = nullptr;
-        ReleaseGame();
+        gametest::ScreenTest::TearDown();
         ResetQuitState();
-        gSettings = {};
-        gfxtest::CloseDisplay();
     }
     void WriteScripts(bool withTitle) {
         std::vector<std::pair<std::string, std::string>> sources = {{"START", kit::kIdleScript}};

@@ -28,13 +28,13 @@ TEST(PlatFile, ResolvesBackslashesAndCaseComponentByComponent) {
     TempDir t;
     std::filesystem::create_directories(t / "Data/SubDir");
     WriteFile(t / "Data/SubDir/File.TXT", "hello");
-    EXPECT_EQ(PlatResolvePath((t.path + "\\data\\subdir\\file.txt").c_str()),
+    EXPECT_EQ(PlatResolvePath((t.path() + "\\data\\subdir\\file.txt").c_str()),
               t / "Data/SubDir/File.TXT");
     EXPECT_EQ(PlatResolvePath((t / "DATA/subDIR/FILE.txt").c_str()), t / "Data/SubDir/File.TXT");
     // An exact path is used as it stands.
     EXPECT_EQ(PlatResolvePath((t / "Data/SubDir/File.TXT").c_str()), t / "Data/SubDir/File.TXT");
     // What does not exist keeps the case it was given, below what does.
-    EXPECT_EQ(PlatResolvePath((t.path + "\\data\\Missing\\x.bin").c_str()),
+    EXPECT_EQ(PlatResolvePath((t.path() + "\\data\\Missing\\x.bin").c_str()),
               t / "Data/Missing/x.bin");
 }
 
@@ -58,8 +58,8 @@ TEST(PlatFile, RelativePathsResolveAgainstTheCurrentDirectory) {
     std::filesystem::create_directories(t / "Game");
     WriteFile(t / "Game/START.txt", "s");
     std::string old = PlatGetCurrentDir();
-    ASSERT_EQ(chdir(t.path.c_str()), 0);
-    EXPECT_EQ(PlatGetCurrentDir(), std::filesystem::canonical(t.path).string());
+    ASSERT_EQ(chdir(t.path().c_str()), 0);
+    EXPECT_EQ(PlatGetCurrentDir(), std::filesystem::canonical(t.path()).string());
     EXPECT_EQ(PlatResolvePath("game\\start.TXT"), "Game/START.txt");
     FILE* f = PlatOpenFile("GAME/start.txt", "rb");
     ASSERT_NE(f, nullptr);
@@ -94,7 +94,7 @@ TEST(PlatFile, MakeDirUsesAnExistingDirectoryOfAnotherCase) {
     std::filesystem::create_directories(t / "SaveData");
     EXPECT_EQ(PlatMakeDir((t / "savedata").c_str()), 1);
     EXPECT_FALSE(std::filesystem::exists(t / "savedata"));
-    EXPECT_EQ(PlatMakeDir((t.path + "\\NewDir").c_str()), 1);
+    EXPECT_EQ(PlatMakeDir((t.path() + "\\NewDir").c_str()), 1);
     EXPECT_TRUE(std::filesystem::is_directory(t / "NewDir"));
     EXPECT_EQ(PlatMakeDir((t / "no/such/parent").c_str()), 0);
 }
@@ -112,7 +112,7 @@ TEST(PlatFile, AtomicWriteCreatesAndReplaces) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(PlatWriteFileAtomic((t / "empty").c_str(), nullptr, 0), 1);
     EXPECT_EQ(ReadFile(t / "empty"), "");
-    EXPECT_EQ(CountEntries(t.path), 2); // no temporary file is left
+    EXPECT_EQ(CountEntries(t.path()), 2); // no temporary file is left
 }
 
 TEST(PlatFile, ReadFileReadsUpToItsBoundThroughTheCaseLookup) {
@@ -130,14 +130,14 @@ TEST(PlatFile, ReadFileReadsUpToItsBoundThroughTheCaseLookup) {
     std::vector<uint8_t> data(3, 0xEE);
     EXPECT_EQ(PlatReadFile((t / "save01").c_str(), 16, &data), 0);
     // A directory opens but reads nothing: its readers see an empty file.
-    EXPECT_EQ(PlatReadFile(t.path.c_str(), 16, &data), 1);
+    EXPECT_EQ(PlatReadFile(t.path().c_str(), 16, &data), 1);
     EXPECT_TRUE(data.empty());
 }
 
 TEST(PlatFile, AtomicWriteIntoAMissingDirectoryFails) {
     TempDir t;
     EXPECT_EQ(PlatWriteFileAtomic((t / "gone/save00").c_str(), "x", 1), 0);
-    EXPECT_EQ(CountEntries(t.path), 0);
+    EXPECT_EQ(CountEntries(t.path()), 0);
 }
 
 TEST(PlatFile, FailedAtomicWriteLeavesTheOldFileWhole) {
@@ -148,7 +148,7 @@ TEST(PlatFile, FailedAtomicWriteLeavesTheOldFileWhole) {
         1000, [&] { return PlatWriteFileAtomic((t / "save01").c_str(), big.data(), big.size()); });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(ReadFile(t / "save01"), "old contents");
-    EXPECT_EQ(CountEntries(t.path), 1);
+    EXPECT_EQ(CountEntries(t.path()), 1);
 }
 
 TEST(PlatFile, TemporaryNamesMatchNoGameName) {
@@ -215,7 +215,7 @@ TEST(PlatFile, AtomicWriteGoesThroughSymbolicLinks) {
         for (const char* dir : {"a", "b", "c"})
             std::filesystem::create_directories(t / dir);
         for (const Link& l : c.links) {
-            std::string to = l.to[0] == '@' ? t.path + (l.to + 1) : l.to;
+            std::string to = l.to[0] == '@' ? t.path() + (l.to + 1) : l.to;
             std::filesystem::create_symlink(to, t / l.at);
         }
         ino_t before = 0;
@@ -228,7 +228,7 @@ TEST(PlatFile, AtomicWriteGoesThroughSymbolicLinks) {
             << c.what;
         EXPECT_EQ(ReadFile(t / c.file), "new settings") << c.what;
         for (const Link& l : c.links) {
-            std::string to = l.to[0] == '@' ? t.path + (l.to + 1) : l.to;
+            std::string to = l.to[0] == '@' ? t.path() + (l.to + 1) : l.to;
             EXPECT_EQ(LinkText(t / l.at), to) << c.what;
         }
         struct stat st;
@@ -256,7 +256,7 @@ TEST(PlatFile, AtomicWriteThroughALinkThatLeadsNowhereFails) {
     EXPECT_EQ(LinkText(t / "a.reg"), "b.reg");
     EXPECT_EQ(LinkText(t / "b.reg"), "a.reg");
     EXPECT_EQ(LinkText(t / "c.reg"), "gone/c.reg");
-    EXPECT_EQ(CountEntries(t.path), 3);
+    EXPECT_EQ(CountEntries(t.path()), 3);
 }
 
 // Read-only: no write permission for this user, or none for anyone (the super
@@ -312,7 +312,7 @@ TEST(PlatFile, StaleTemporaryFilesOfGoneWritersAreRemoved) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path.c_str()), 2);
+    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path().c_str()), 2);
     for (const Entry& e : entries)
         EXPECT_EQ(std::filesystem::exists(t / e.name), !e.removed) << e.name;
     EXPECT_TRUE(std::filesystem::is_directory(t / ".tessivon-tmp-2-0-dirdir"));
@@ -321,7 +321,7 @@ TEST(PlatFile, StaleTemporaryFilesOfGoneWritersAreRemoved) {
 
     // Once the writer is gone, its file goes too.
     close(held);
-    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path.c_str()), 1);
+    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path().c_str()), 1);
     EXPECT_FALSE(std::filesystem::exists(t / ".tessivon-tmp-1-0-locked"));
     EXPECT_EQ(PlatRemoveStaleTempFiles((t / "missing").c_str()), 0);
 }
@@ -347,9 +347,9 @@ TEST(PlatFile, TemporaryFilesOfAKilledWriteAreRemovedByTheNextCleanUp) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-    ASSERT_EQ(CountTempFiles(t.path), 1);
-    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path.c_str()), 1);
-    EXPECT_EQ(CountEntries(t.path), 1);
+    ASSERT_EQ(CountTempFiles(t.path()), 1);
+    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path().c_str()), 1);
+    EXPECT_EQ(CountEntries(t.path()), 1);
     EXPECT_EQ(ReadFile(t / "save01"), "old contents");
 }
 
@@ -395,15 +395,15 @@ TEST(PlatFile, CleanUpLeavesTheFileOfAWriteThatRuns) {
     close(goOn[0]);
     char byte = 0;
     ASSERT_EQ(read(stopped[0], &byte, 1), 1);
-    EXPECT_EQ(CountTempFiles(t.path), 1);
-    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path.c_str()), 0);
-    EXPECT_EQ(CountTempFiles(t.path), 1);
+    EXPECT_EQ(CountTempFiles(t.path()), 1);
+    EXPECT_EQ(PlatRemoveStaleTempFiles(t.path().c_str()), 0);
+    EXPECT_EQ(CountTempFiles(t.path()), 1);
     ASSERT_EQ(write(goOn[1], &byte, 1), 1);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0); // the write failed at the limit, as it must
-    EXPECT_EQ(CountEntries(t.path), 1);
+    EXPECT_EQ(CountEntries(t.path()), 1);
     EXPECT_EQ(ReadFile(t / "save01"), "old contents");
     close(stopped[0]);
     close(goOn[1]);

@@ -23,7 +23,7 @@ int ClaimInChild(const char* name) {
 
 TEST(PlatInstance, SecondStartRaisesTheFirst) {
     TempDir runtime;
-    setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     RestartHeadless();
     ASSERT_EQ(PlatClaimSingleInstance("tessivon"), 1);
     EXPECT_EQ(PlatClaimSingleInstance("tessivon"), 1); // the holder asking again

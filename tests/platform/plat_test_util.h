@@ -1,8 +1,9 @@
-// Helpers of the platform tests: temporary directories, whole files, and a
+// Helpers of the platform tests: a temporary directory, whole files, and a
 // fresh headless layer with a given environment.
 #pragma once
 
 #include "platform/plat.h"
+#include "test_util.h"
 
 #include <sys/resource.h>
 
@@ -14,19 +15,8 @@
 #include <string>
 #include <utility>
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/tessivon-plat-test-XXXXXX";
-        char* p = mkdtemp(tmpl);
-        path = p ? p : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
+// The tests' temporary directory (the current directory while it lives).
+using testutil::TempDir;
 
 inline void WriteFile(const std::string& path, const std::string& data) {
     FILE* f = fopen(path.c_str(), "wb");

@@ -84,11 +84,11 @@ struct SdlBoxRun : ::testing::Test {
     // the box's line, holding text, is printed. The engine's pid, or -1 after
     // a failure.
     pid_t StartWithBox(const std::string& storePath, int windows, const char* text) {
-        std::vector<std::string> env = xvfb::SdlRunEnv(display.name, storePath, dir.path);
+        std::vector<std::string> env = xvfb::SdlRunEnv(display.name, storePath, dir.path());
         // A program that could not reach the display at all is started again
         // (a few times): that is the X server's business, not the boxes'.
         for (int attempt = 1;; ++attempt) {
-            pid_t pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path);
+            pid_t pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path());
             if (pid <= 0) {
                 ADD_FAILURE() << "cannot start " << TESSIVON_BIN;
                 return -1;
@@ -158,7 +158,7 @@ TEST_F(SdlBoxRun, SigtermWhileTheRegistryErrorBoxIsShownEndsTheRun) {
 // window it belongs to; SIGINT (Ctrl+C) is a quit signal as well.
 TEST_F(SdlBoxRun, SigintWhileABoxOverTheWindowIsShownEndsTheRun) {
     kit::RegSection section;
-    kit::SetInstallValues(section, 2, dir.path, dir.path);
+    kit::SetInstallValues(section, 2, dir.path(), dir.path());
     std::string store = dir / "tessivon.reg";
     ASSERT_EQ(kit::WriteRegFile(store, section), 1);
     ExpectSignalEndsTheBox(store, 2, "\xe3\x82\xa2\xe3\x83\x97\xe3\x83\xaa", SIGINT);

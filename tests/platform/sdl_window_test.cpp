@@ -93,7 +93,7 @@ struct SdlWindowRun : xvfb::WindowRun {
         ASSERT_EQ(kit::WriteFileBytes(dir / "RIO.ARC", kit::BuildArc({type})), 1);
         ASSERT_EQ(kit::WriteResidentChipArc(dir / "CHIP.ARC", kit::SceneChipEntries()), 1);
         kit::RegSection section;
-        kit::SetInstallValues(section, 2, dir.path, dir.path);
+        kit::SetInstallValues(section, 2, dir.path(), dir.path());
         ASSERT_EQ(kit::SetSettingNumbers(section, "WndPos", {kWndX, kWndY}), 1);
         ASSERT_EQ(kit::WriteRegFile(Store(), section), 1);
     }

@@ -290,7 +290,7 @@ TEST_F(StoreFixture, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(r, 0);
     EXPECT_EQ(ReadFile(path), kStore);
     int entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
         (void)e;
         ++entries;
     }

@@ -102,7 +102,7 @@ struct WindowRun : ::testing::Test {
         std::string error;
         ASSERT_EQ(kit::WriteScriptArc(dir / "RIO.ARC", {{"START", script}}, &error), 1) << error;
         ASSERT_EQ(kit::WriteResidentChipArc(dir / "CHIP.ARC", chip), 1);
-        kit::SetInstallValues(*section, 2, dir.path, dir.path);
+        kit::SetInstallValues(*section, 2, dir.path(), dir.path());
         ASSERT_EQ(kit::SetSettingNumbers(*section, "WndPos", {wndX, wndY}), 1);
     }
 
@@ -132,10 +132,10 @@ struct WindowRun : ::testing::Test {
     // window shows (a start that did not reach the display is tried again);
     // the window's id, or "" with a test failure.
     std::string StartWindow() {
-        std::vector<std::string> env = SdlRunEnv(display.name, Store(), dir.path);
+        std::vector<std::string> env = SdlRunEnv(display.name, Store(), dir.path());
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         for (int attempt = 1;; ++attempt) {
-            pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path);
+            pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path());
             EXPECT_GT(pid, 0);
             if (pid <= 0)
                 return "";

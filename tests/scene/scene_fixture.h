@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/hooks.h"
+#include "subsystem_hooks.h"
 #include "gfx/display_fixture.h"
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
@@ -103,7 +103,7 @@ inline RefImage Pattern(int w, int h, uint32_t seed) {
 // and the scene slots, the game installed in folder dir.
 inline void OpenScene(int depth, const std::string& dir) {
     gfxtest::OpenDisplay(depth);
-    ConnectGameHooks();
+    testutil::ConnectSubsystemHooks();
     gSettings = {};
     gSettings.InstallType = 1;
     snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", dir.c_str());

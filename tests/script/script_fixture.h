@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "game/hooks.h"
+#include "subsystem_hooks.h"
 #include "kit/arc.h"
 #include "kit/script_asm.h"
 #include "platform/plat_window.h"
@@ -24,7 +24,7 @@ class ScriptTest : public testing::Test {
   protected:
     void SetUp() override {
         testutil::UseHeadlessPlatform();
-        ConnectGameHooks();
+        testutil::ConnectSubsystemHooks();
         DrainMessages();
         ResetShellState();
         gSettings = {};

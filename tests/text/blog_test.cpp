@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/hooks.h"
+#include "subsystem_hooks.h"
 #include "base/cfg.h"
 #include "text/blog.h"
 #include "text/msg.h"
@@ -16,7 +16,7 @@ namespace {
 class BlogTest : public testing::Test {
   protected:
     void SetUp() override {
-        ConnectGameHooks();
+        testutil::ConnectSubsystemHooks();
         ClearBlog();
         gMsg = {};
         gSel = {};

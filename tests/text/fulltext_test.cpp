@@ -4,7 +4,7 @@
 // from the backlog against the reveal at random frame counts, the dimmed
 // scene behind the page, the dimming fade, and the passes that show nothing.
 #include "base/consts.h"
-#include "game/hooks.h"
+#include "subsystem_hooks.h"
 #include "text_fixture.h"
 
 #include <cstring>
@@ -31,7 +31,7 @@ constexpr int kLeft = 36;
 
 struct FullText : ::testing::Test {
     void SetUp() override {
-        ConnectGameHooks();
+        testutil::ConnectSubsystemHooks();
         gfxtest::OpenDisplay(32);
         for (int32_t s : {SLOT_FRAME, SLOT_NVL_TEXT, SLOT_NVL_PAGE})
             ASSERT_EQ(CreateSlot(s, SCREEN_WIDTH, SCREEN_HEIGHT), 1);

@@ -3,7 +3,7 @@
 // one-shot redraw, the lines each size mode shows, the speed at one frame a
 // pass, and timed text ending on time.
 #include "base/consts.h"
-#include "game/hooks.h"
+#include "subsystem_hooks.h"
 #include "text_fixture.h"
 
 #include <cstring>
@@ -27,7 +27,7 @@ namespace {
 
 struct MsgText : ::testing::Test {
     void SetUp() override {
-        ConnectGameHooks();
+        testutil::ConnectSubsystemHooks();
         gfxtest::OpenDisplay(32);
         ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
         for (int32_t s : {SLOT_MSGWND, SLOT_MSGTEXT, SLOT_MSGWND_BG})

@@ -1,8 +1,8 @@
 // The message window with the kit's style sheet: loading, the hit test, the
 // buttons' states, showing and fading, the click-wait icon and the face.
 #include "base/consts.h"
-#include "game/hooks.h"
-#include "game/install_fixture.h"
+#include "subsystem_hooks.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 
 #include <cstring>
@@ -26,7 +26,7 @@ namespace {
 struct MsgWndTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
-        ConnectGameHooks();
+        testutil::ConnectSubsystemHooks();
         ASSERT_EQ(gametest::OpenInstall(tmp), 1);
         ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
         ASSERT_EQ(CreateSlot(SLOT_FACE_WND, FACE_SIZE, FACE_SIZE), 1);

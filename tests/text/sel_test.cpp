@@ -2,8 +2,8 @@
 // a fake glyph source: rows of enabled items, the highlighted row, read
 // choices in colour 10, hover, the fades, and the message under the panel.
 #include "base/consts.h"
-#include "game/hooks.h"
-#include "game/install_fixture.h"
+#include "subsystem_hooks.h"
+#include "game/game_fixture.h"
 #include "test_util.h"
 #include "text/text_fixture.h"
 
@@ -28,7 +28,7 @@ constexpr uint32_t kColour0 = 0xFFFFFF;
 struct SelTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
-        ConnectGameHooks();
+        testutil::ConnectSubsystemHooks();
         ASSERT_EQ(gametest::OpenInstall(tmp), 1);
         for (int32_t slot : {SLOT_FRAME}) {
             ASSERT_EQ(CreateSlot(slot, 800, 600), 1);

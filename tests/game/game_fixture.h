@@ -1,11 +1,13 @@
-// A running game on the headless display with a kit-made CHIP.ARC that holds
-// the resident pictures and the backlog and settings sheets, a voice.arc and a
-// sound manager: the fixture of the full-screen pages' tests.
+// The set-ups the game tests share: a test folder as a hard-disk install
+// holding a kit-made CHIP.ARC on the headless display (OpenInstall), and a
+// running game with a sound manager (ScreenTest), the fixture of the
+// full-screen pages' and the dialogs' tests.
 #pragma once
 
 #include "gfx/display_fixture.h"
 #include "test_util.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,30 @@
 #include "sound/snd_fixture.h"
 #include "sound/sndmgr.h"
 
-namespace screentest {
+namespace gametest {
 
+// Opens the headless display at 32 bits, resets the settings to a type 2
+// install in tmp, and writes tmp's CHIP.ARC with the resident pictures and
+// extra. Result: 1, or 0 when the archive could not be written.
+inline int OpenInstall(const testutil::TempDir& tmp,
+                       const std::vector<kit::ChipEntry>& extra = {}) {
+    gfxtest::OpenDisplay(32);
+    gSettings = {};
+    gSettings.InstallType = 2;
+    snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
+    return kit::WriteResidentChipArc(tmp / "CHIP.ARC", extra);
+}
+
+// Undoes OpenInstall: empty settings and the display closed.
+inline void CloseInstall() {
+    gSettings = {};
+    gfxtest::CloseDisplay();
+}
+
+// A running game on the headless display with a kit-made CHIP.ARC that holds
+// the resident pictures and (by default) the backlog and settings sheets,
+// sound archives and a sound manager. The virtual steps let a test choose
+// its pictures, settings, sounds and scripts.
 struct ScreenTest : ::testing::Test {
     testutil::TempDir tmp;
     SndMgr mgr{};
@@ -33,21 +57,34 @@ struct ScreenTest : ::testing::Test {
     // drop the screens' files).
     virtual std::vector<kit::ChipEntry> ScreenEntries() { return kit::ScreenChipEntries(); }
 
+    // The settings beside the install and the full volumes.
+    virtual void SetSettings() { gSettings.AutoMsg = 5; }
+    // The sound archives: voices, a looping effect and a song.
+    virtual void WriteSounds() {
+        sndtest::WriteOggArc(tmp / "voice.arc", {{"v01", sndtest::Ogg({"tone:880:2000"})},
+                                                 {"v02", sndtest::Ogg({"tone:660:2000"})}});
+        sndtest::WriteOggArc(tmp / "se.arc", {{"loop", sndtest::Ogg({"tone:1000:2000"})}});
+        sndtest::WriteOggArc(tmp / "bgm.arc", {{"song", sndtest::Ogg({"tone:440:2000"})}});
+    }
+    // RIO.ARC: the scripts the game starts with.
+    virtual void WriteStartScripts() {
+        std::string error;
+        ASSERT_EQ(kit::WriteScriptArc(tmp / "RIO.ARC", {{"START", kit::kIdleScript}}, &error), 1)
+            << error;
+    }
+
     void SetUp() override {
         gfxtest::OpenDisplay(32);
         gSettings = {};
         sndtest::SetInstall(tmp.path(), tmp.path(), 2);
         for (int c = 0; c < VOLUME_CLASS_COUNT; c++)
             gSettings.Volume[c] = 1000;
-        gSettings.AutoMsg = 5;
+        SetSettings();
         WriteChip(ScreenEntries());
-        sndtest::WriteOggArc(tmp / "voice.arc", {{"v01", sndtest::Ogg({"tone:880:2000"})},
-                                                 {"v02", sndtest::Ogg({"tone:660:2000"})}});
-        sndtest::WriteOggArc(tmp / "se.arc", {{"loop", sndtest::Ogg({"tone:1000:2000"})}});
-        sndtest::WriteOggArc(tmp / "bgm.arc", {{"song", sndtest::Ogg({"tone:440:2000"})}});
-        std::string error;
-        ASSERT_EQ(kit::WriteScriptArc(tmp / "RIO.ARC", {{"START", kit::kIdleScript}}, &error), 1)
-            << error;
+        WriteSounds();
+        WriteStartScripts();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(InitGame({}, "START"), 1);
         CreateSndMgr(&mgr, WND_MAIN, 1);
         ASSERT_EQ(mgr.status, 0);
@@ -76,4 +113,4 @@ struct ScreenTest : ::testing::Test {
     }
 };
 
-} // namespace screentest
+} // namespace gametest
