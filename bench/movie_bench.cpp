@@ -29,6 +29,7 @@ extern "C" {
 #include <vector>
 #include <unistd.h>
 
+#include "bench_clip.h"
 #include "kit/movie.h"
 #include "platform/plat.h"
 #include "platform/plat_clock.h"
@@ -40,33 +41,20 @@ namespace {
 constexpr int kFrames = 125;
 constexpr int kFps = 25;
 
-struct BenchClip {
-    std::string dir, path;
-    BenchClip() {
-        setenv("TESSIVON_PLATFORM", "headless", 1);
-        PlatInit();
-        kit::MovieClip clip;
-        clip.width = 800;
-        clip.height = 600;
-        clip.fps = kFps;
-        for (int i = 0; i < kFrames; ++i)
-            clip.runs.push_back({uint8_t(i * 2), uint8_t(255 - i), uint8_t(i * 37), 1});
-        char pattern[] = "/tmp/tessivon-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-        path = dir + "/clip.avi";
-        std::string error;
-        kit::WriteMovieClip(path, clip, &error);
-    }
-    ~BenchClip() { std::filesystem::remove_all(dir); }
-};
+// The headless platform, brought up once before the clip is made.
+BenchMovieClip MakePlayClip() {
+    setenv("TESSIVON_PLATFORM", "headless", 1);
+    PlatInit();
+    return BenchMovieClip(BenchClipShape(800, 600, kFps), kFrames, 2, 37);
+}
 
-BenchClip& Clip() {
-    static BenchClip clip;
+BenchMovieClip& Clip() {
+    static BenchMovieClip clip = MakePlayClip();
     return clip;
 }
 
 void BM_MoviePlay800x600(benchmark::State& state) {
-    BenchClip& c = Clip();
+    BenchMovieClip& c = Clip();
     std::vector<uint8_t> surface(size_t(800) * 600 * 4);
     for (auto _ : state) {
         PlatMovie* m =
@@ -86,7 +74,7 @@ BENCHMARK(BM_MoviePlay800x600)->Unit(benchmark::kMillisecond);
 
 // The plain loop: demux, decode; with convert, sws_scale into a BGR0 picture.
 void DecodeLoop(benchmark::State& state, bool convert) {
-    BenchClip& c = Clip();
+    BenchMovieClip& c = Clip();
     std::vector<uint8_t> surface(size_t(800) * 600 * 4 + 64);
     for (auto _ : state) {
         AVFormatContext* fmt = nullptr;
@@ -157,23 +145,14 @@ void BM_MovieMemory640x480(benchmark::State& state) {
     constexpr int kMemFps = 30, kMemFrames = 150;
     setenv("TESSIVON_PLATFORM", "headless", 1);
     PlatInit();
-    kit::MovieClip clip;
-    clip.width = 640;
-    clip.height = 480;
-    clip.fps = kMemFps;
-    for (int i = 0; i < kMemFrames; ++i)
-        clip.runs.push_back({uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 41), 1});
-    clip.withSound = true;
-    clip.toneHz = 440;
-    char pattern[] = "/tmp/tessivon-bench-XXXXXX";
-    std::string dir = mkdtemp(pattern);
-    std::string path = dir + "/clip.avi";
-    std::string error;
+    kit::MovieClip shape = BenchClipShape(640, 480, kMemFps);
+    shape.withSound = true;
+    shape.toneHz = 440;
+    BenchMovieClip clip(shape, kMemFrames, 3, 41);
+    const std::string& path = clip.path;
     PlatSoundDevice* device = nullptr;
-    if (kit::WriteMovieClip(path, clip, &error) != 1 ||
-        PlatOpenSoundDevice(PLAT_SOUND_MANUAL, &device) != 0) {
+    if (clip.written != 1 || PlatOpenSoundDevice(PLAT_SOUND_MANUAL, &device) != 0) {
         state.SkipWithError("no clip or no mixer");
-        std::filesystem::remove_all(dir);
         return;
     }
     std::vector<uint8_t> surface(size_t(640) * 480 * 4);
@@ -199,7 +178,6 @@ void BM_MovieMemory640x480(benchmark::State& state) {
     }
     state.counters["grow_MB"] = double(grow) / double(1 << 20);
     PlatCloseSoundDevice(device);
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_MovieMemory640x480)->Unit(benchmark::kMillisecond)->Iterations(3);
 

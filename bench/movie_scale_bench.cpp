@@ -23,6 +23,7 @@ extern "C" {
 #include <vector>
 #include <unistd.h>
 
+#include "bench_clip.h"
 #include "bench_util.h"
 #include "gfx/display.h"
 #include "gfx/scale.h"
@@ -44,33 +45,15 @@ double ProcessCpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-struct Clip640 {
-    std::string dir, path;
-    Clip640() {
-        kit::MovieClip clip;
-        clip.width = kW;
-        clip.height = kH;
-        clip.fps = kFps;
-        for (int i = 0; i < kFrames; ++i)
-            clip.runs.push_back({uint8_t(i * 5), uint8_t(255 - i), uint8_t(i * 29), 1});
-        char pattern[] = "/tmp/tessivon-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-        path = dir + "/clip.avi";
-        std::string error;
-        kit::WriteMovieClip(path, clip, &error);
-    }
-    ~Clip640() { std::filesystem::remove_all(dir); }
-};
-
-Clip640& Clip() {
-    static Clip640 clip;
+BenchMovieClip& Clip() {
+    static BenchMovieClip clip(BenchClipShape(kW, kH, kFps), kFrames, 5, 29);
     return clip;
 }
 
 void BM_MovieFullScreen640(benchmark::State& state) {
     const int32_t filter = state.range(0) == 1 ? 1 : 0;
     gScale.pointRows = state.range(0) == 2 ? 0 : 1;
-    Clip640& c = Clip();
+    BenchMovieClip& c = Clip();
     OpenHeadless(32);
     Surface* frame = CreateSurface(kW, kH, gDisplay.format);
     Surface* screen = CreateSurface(kScreenW, kScreenH, gDisplay.format);
@@ -110,7 +93,7 @@ BENCHMARK(BM_MovieFullScreen640)
     ->Unit(benchmark::kMillisecond);
 
 void BM_MovieFfmpegFullScreen640(benchmark::State& state) {
-    Clip640& c = Clip();
+    BenchMovieClip& c = Clip();
     std::vector<uint8_t> screen(size_t(kScreenW) * kScreenH * 4 + 64);
     for (auto _ : state) {
         double cpu = ProcessCpuSeconds();
