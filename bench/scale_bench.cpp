@@ -61,11 +61,11 @@ BENCHMARK(BM_ScaleSurfaceBilinear)
     ->ArgsProduct({{1000, 400}, {32, 16}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
-void PixmanBilinear(benchmark::State& state) {
+// Pixman's scale of the W x H source (random pixels of format) to a
+// destination state.range(0) wide with the aspect kept, through filter.
+void RunPixmanScale(benchmark::State& state, pixman_format_code_t format, int bytes,
+                    pixman_filter_t filter, pixman_repeat_t repeat) {
     int32_t dw = int32_t(state.range(0)), dh = dw * 3 / 4;
-    int depth = int(state.range(1));
-    pixman_format_code_t format = depth == 32 ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5;
-    int bytes = depth / 8;
     int srcStride = (W * bytes + 3) / 4 * 4, dstStride = (dw * bytes + 3) / 4 * 4;
     std::vector<uint32_t> srcBits(size_t(srcStride) * H / 4), dstBits(size_t(dstStride) * dh / 4);
     std::mt19937 rng(9);
@@ -77,8 +77,8 @@ void PixmanBilinear(benchmark::State& state) {
     pixman_transform_init_scale(&t, pixman_double_to_fixed(double(W) / dw),
                                 pixman_double_to_fixed(double(H) / dh));
     pixman_image_set_transform(src, &t);
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    pixman_image_set_filter(src, filter, nullptr, 0);
+    pixman_image_set_repeat(src, repeat);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dw, dh);
         benchmark::ClobberMemory();
@@ -86,6 +86,13 @@ void PixmanBilinear(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * dw * dh);
     pixman_image_unref(src);
     pixman_image_unref(dst);
+}
+
+// Arguments: destination width, depth.
+void PixmanBilinear(benchmark::State& state) {
+    int depth = int(state.range(1));
+    RunPixmanScale(state, depth == 32 ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5, depth / 8,
+                   PIXMAN_FILTER_BILINEAR, PIXMAN_REPEAT_PAD);
 }
 void BM_PixmanScaleBilinear(benchmark::State& state) {
     PixmanBilinear(state);
@@ -159,30 +166,10 @@ BENCHMARK(BM_ScaleSurfaceNearestLoop)
 
 // Arguments: destination width, depth, 1 for a8r8g8b8 (alpha in the pixel).
 void BM_PixmanScaleNearest(benchmark::State& state) {
-    int32_t dw = int32_t(state.range(0)), dh = dw * 3 / 4;
     int depth = int(state.range(1));
     pixman_format_code_t format =
         depth == 32 ? (state.range(2) ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8) : PIXMAN_r5g6b5;
-    int bytes = depth / 8;
-    int srcStride = (W * bytes + 3) / 4 * 4, dstStride = (dw * bytes + 3) / 4 * 4;
-    std::vector<uint32_t> srcBits(size_t(srcStride) * H / 4), dstBits(size_t(dstStride) * dh / 4);
-    std::mt19937 rng(9);
-    for (auto& v : srcBits)
-        v = rng();
-    pixman_image_t* src = pixman_image_create_bits(format, W, H, srcBits.data(), srcStride);
-    pixman_image_t* dst = pixman_image_create_bits(format, dw, dh, dstBits.data(), dstStride);
-    pixman_transform_t t;
-    pixman_transform_init_scale(&t, pixman_double_to_fixed(double(W) / dw),
-                                pixman_double_to_fixed(double(H) / dh));
-    pixman_image_set_transform(src, &t);
-    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dw, dh);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * dw * dh);
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
+    RunPixmanScale(state, format, depth / 8, PIXMAN_FILTER_NEAREST, PIXMAN_REPEAT_NONE);
 }
 BENCHMARK(BM_PixmanScaleNearest)
     ->Args({1000, 32, 0})
