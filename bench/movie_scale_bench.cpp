@@ -1,12 +1,14 @@
 // A 640 x 480, 30 fps clip of 5 s (a new flat colour every frame) shown full
-// screen as the game shows it: each 15 ms game frame takes the movie's
-// picture (headless, every frame waited for) and scales it to 800 x 600 with
-// ScaleSurface, unfiltered (UseFilt 0) or bilinear (UseFilt 1). The baseline
-// is the FFmpeg libraries' own work for the same picture: demux, decode on one
-// thread and sws_scale to 800 x 600 BGR0 in one step. Both are timed in CPU
-// time of the whole process (the movie decodes on a thread of its own), per
-// play of the clip. Argument 2 is UseFilt 0 through the resampler's per-pixel
-// loop (gScale.pointRows 0), the unfiltered path before its row kernels.
+// screen as the game shows it: each 15 ms game frame has the scene's
+// UpdateMovie draw the movie's picture (headless, every frame waited for)
+// into an 800 x 600 frame, scaled unfiltered (UseFilt 0) or bilinear
+// (UseFilt 1) once per picture and copied while the picture stays. The
+// baseline is the FFmpeg libraries' own work for the same picture: demux,
+// decode on one thread and sws_scale to 800 x 600 BGR0 in one step. Both are
+// timed in CPU time of the whole process (the movie decodes on a thread of its
+// own), per play of the clip. The arguments past 1 are the paths before:
+// 2 UseFilt 0 through the resampler's per-pixel loop (gScale.pointRows 0),
+// 3 and 4 UseFilt 0 and 1 scaled on every game frame (gMovieScaled.off).
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -25,12 +27,13 @@ extern "C" {
 
 #include "bench_clip.h"
 #include "bench_util.h"
+#include "base/cfg.h"
 #include "gfx/display.h"
 #include "gfx/scale.h"
 #include "kit/movie.h"
 #include "platform/plat.h"
 #include "platform/plat_clock.h"
-#include "platform/plat_movie.h"
+#include "scene/movie.h"
 
 namespace {
 
@@ -50,47 +53,50 @@ BenchMovieClip& Clip() {
     return clip;
 }
 
+// The arguments: UseFilt, the per-pixel loop, the picture scaled every frame.
+struct FullScreenCase {
+    int32_t filter, pointRows, scaleEveryFrame;
+    const char* label;
+};
+constexpr FullScreenCase kFullScreenCases[] = {
+    {0, 1, 0, "UseFilt 0"},
+    {1, 1, 0, "UseFilt 1"},
+    {0, 0, 1, "UseFilt 0, per-pixel loop, scaled every frame"},
+    {0, 1, 1, "UseFilt 0, scaled every frame"},
+    {1, 1, 1, "UseFilt 1, scaled every frame"},
+};
+
 void BM_MovieFullScreen640(benchmark::State& state) {
-    const int32_t filter = state.range(0) == 1 ? 1 : 0;
-    gScale.pointRows = state.range(0) == 2 ? 0 : 1;
+    const FullScreenCase& k = kFullScreenCases[state.range(0)];
+    gScale.pointRows = k.pointRows;
+    gMovieScaled.off = k.scaleEveryFrame;
+    const int32_t useFilt = gSettings.UseFilt;
+    gSettings.UseFilt = k.filter;
     BenchMovieClip& c = Clip();
     OpenHeadless(32);
-    Surface* frame = CreateSurface(kW, kH, gDisplay.format);
     Surface* screen = CreateSurface(kScreenW, kScreenH, gDisplay.format);
     for (auto _ : state) {
         double cpu = ProcessCpuSeconds();
-        PlatMovie* m =
-            PlatOpenMovie(c.path.c_str(), 0, PlatPixelFormat{32, 0xFF0000, 0xFF00, 0xFF});
-        if (m == nullptr || !PlatStartMovie(m, nullptr, 0)) {
+        if (StartMovie(c.path.c_str(), MOVIE_WAIT_FULL) != MOVIE_STARTED) {
             state.SkipWithError("the clip does not play");
-            PlatCloseMovie(m);
             break;
         }
-        while (PlatUpdateMovie(m, frame->pixels, frame->pitch)) {
-            if (PlatMovieHasPicture(m))
-                ScaleSurface({0, 0, kW, kH}, screen, frame, {0, 0, kScreenW, kScreenH}, nullptr,
-                             nullptr, filter, 0);
+        // 1 once the movie has ended and closed.
+        while (UpdateMovie(screen, {0, 0, kScreenW, kScreenH}) == 0)
             PlatSleep(kGameFrameMs);
-        }
-        PlatCloseMovie(m);
         state.SetIterationTime(ProcessCpuSeconds() - cpu);
     }
+    CloseMovie();
     gScale.pointRows = 1;
-    state.SetLabel(state.range(0) == 1   ? "UseFilt 1"
-                   : state.range(0) == 0 ? "UseFilt 0"
-                                         : "UseFilt 0, per-pixel loop");
+    gMovieScaled.off = 0;
+    gSettings.UseFilt = useFilt;
+    state.SetLabel(k.label);
     state.counters["video_s"] = double(kFrames) / kFps;
-    DestroySurface(frame);
     DestroySurface(screen);
     ReleaseDisplay();
     PlatShutdown();
 }
-BENCHMARK(BM_MovieFullScreen640)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovieFullScreen640)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MovieFfmpegFullScreen640(benchmark::State& state) {
     BenchMovieClip& c = Clip();

@@ -129,6 +129,7 @@ struct PlatMovie {
     uint32_t runStart = 0;
     int64_t shownMs = INT64_MIN; // the frame written last
     int shownAny = 0;            // a frame has been written
+    uint64_t pictures = 0;       // frames written so far
     int64_t videoEndMs = 0;      // when the last frame shown stops showing
 };
 
@@ -661,6 +662,7 @@ int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
                 for (int32_t y = 0; y < m->height; ++y)
                     memcpy(pixels + int64_t(y) * pitch, keep.data() + size_t(y) * m->linesize, row);
                 m->shownAny = 1;
+                ++m->pictures;
             }
             m->shownMs = showMs;
             m->videoEndMs = showMs + m->frameMs;
@@ -692,6 +694,10 @@ void PlatResumeMovie(PlatMovie* m) {
 
 int PlatMovieHasPicture(const PlatMovie* m) {
     return m != nullptr && m->shownAny ? 1 : 0;
+}
+
+uint64_t PlatGetMoviePictureCount(const PlatMovie* m) {
+    return m != nullptr ? m->pictures : 0;
 }
 
 int64_t PlatGetMovieTime(const PlatMovie* m) {

@@ -61,6 +61,11 @@ int PlatUpdateMovie(PlatMovie* movie, uint8_t* pixels, int32_t pitch);
 // 1 once an update has written a frame (before that, pixels hold nothing of
 // the movie); 0 when NULL.
 int PlatMovieHasPicture(const PlatMovie* movie);
+// How many frames updates have written into their pixels so far: the count
+// moves each time an update writes one, so a caller that keeps something made
+// from the picture (a scaled copy) makes it again only when the count moved.
+// 0 before the first frame and when NULL.
+uint64_t PlatGetMoviePictureCount(const PlatMovie* movie);
 // Stops and restarts the clock and the sound; nothing when NULL.
 void PlatPauseMovie(PlatMovie* movie);
 void PlatResumeMovie(PlatMovie* movie);

@@ -16,6 +16,7 @@
 #include "sound/sndmgr.h"
 
 MovieState gMovie;
+MovieScaledState gMovieScaled;
 
 namespace {
 
@@ -27,11 +28,55 @@ int32_t MovieVolume() {
                                        : VolumeToDsb(GetVolume(MOVIE_VOLUME_CLASS));
 }
 
+void FreeScaledPicture() {
+    DestroySurface(gMovieScaled.picture);
+    gMovieScaled.picture = nullptr;
+}
+
 void FreeMovieStream() {
     PlatCloseMovie(gMovie.stream);
     gMovie.stream = nullptr;
     DestroySurface(gMovie.frame);
     gMovie.frame = nullptr;
+    FreeScaledPicture();
+}
+
+bool SameFormat(const SurfaceFormat& a, const SurfaceFormat& b) {
+    return a.bpp == b.bpp && a.redMask == b.redMask && a.greenMask == b.greenMask &&
+           a.blueMask == b.blueMask;
+}
+
+// The movie's frame scaled into rect of the surface (which it lies in). The
+// scale goes into gMovieScaled when the kept one is not of this picture, size,
+// format and filter, and the kept one is copied: a copy gives the bytes the
+// scale gives, since the scale of a rectangle depends on its size and the
+// picture alone.
+void DrawScaledFrame(Surface* surface, const SlotRect& rect, int32_t filter) {
+    const Surface* frame = gMovie.frame;
+    SlotRect whole{0, 0, frame->width, frame->height};
+    int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (gMovieScaled.off || !IsRectInSurface(surface, rect)) {
+        ScaleSurface(whole, surface, frame, rect, nullptr, nullptr, filter, 0);
+        return;
+    }
+    uint64_t serial = PlatGetMoviePictureCount(gMovie.stream);
+    Surface* kept = gMovieScaled.picture;
+    if (kept == nullptr || kept->width != w || kept->height != h ||
+        !SameFormat(kept->format, surface->format)) {
+        FreeScaledPicture();
+        kept = gMovieScaled.picture = CreateSurface(w, h, surface->format);
+        if (kept == nullptr) {
+            ScaleSurface(whole, surface, frame, rect, nullptr, nullptr, filter, 0);
+            return;
+        }
+        gMovieScaled.serial = 0; // no picture yet: a drawn picture counts from 1
+    }
+    if (gMovieScaled.serial != serial || gMovieScaled.filter != filter) {
+        ScaleSurface(whole, kept, frame, {0, 0, w, h}, nullptr, nullptr, filter, 0);
+        gMovieScaled.serial = serial;
+        gMovieScaled.filter = filter;
+    }
+    BltFastSurface(surface, rect.left, rect.top, kept, {0, 0, w, h}, 0);
 }
 
 } // namespace
@@ -62,6 +107,7 @@ int PlayMovie() {
     int32_t w = 0, h = 0;
     PlatGetMovieSize(gMovie.stream, &w, &h);
     DestroySurface(gMovie.frame);
+    FreeScaledPicture();
     gMovie.frame = CreateSurface(w, h, gDisplay.format);
     if (gMovie.frame == nullptr) {
         return 0;
@@ -116,7 +162,7 @@ int UpdateMovie(Surface* surface, const SlotRect& rect) {
     if (rect.right == frame->width && rect.bottom == frame->height) {
         BltFastSurface(surface, rect.left, rect.top, frame, whole, 0);
     } else {
-        ScaleSurface(whole, surface, frame, rect, nullptr, nullptr, GetUseFilt() ? 1 : 0, 0);
+        DrawScaledFrame(surface, rect, GetUseFilt() ? 1 : 0);
     }
     return 0;
 }

@@ -22,6 +22,19 @@ struct MovieState {
 };
 extern MovieState gMovie;
 
+// The movie's picture scaled to the size it is drawn at, kept while the
+// picture stays: a movie's picture changes about every 33 ms and the game's
+// frame every 15 ms, so most updates copy the kept picture instead of
+// scaling again. It belongs to the open movie: freed when the movie closes or
+// is suspended for a display-mode switch, and made again after.
+struct MovieScaledState {
+    Surface* picture; // NULL until a scaled update; the destination rectangle's size
+    uint64_t serial;  // the movie's picture it holds (its picture count); 0 none
+    int32_t filter;   // the UseFilt it was scaled with
+    int32_t off;      // 1: every update scales afresh (tests and benchmarks compare)
+};
+extern MovieScaledState gMovieScaled;
+
 // Opens the movie file at path (reopen 0; a path longer than the name buffer
 // is refused), or the movie remembered by SuspendMovie at its remembered time
 // (reopen 1; path is then ignored and may be NULL). 1 or 0; on failure
@@ -56,9 +69,11 @@ MovieStart StartMovie(const char* path, int32_t waitMode);
 int PlayMovie();
 // Draws the movie's current frame into rect of the surface: copied when rect's
 // right and bottom are the frame's size, else scaled (filtered when the
-// UseFilt setting is on). 1 when the movie has ended or failed and has been
-// closed (also when none is open), 0 when a frame was drawn, or while the
-// movie's first picture has not come yet (then nothing is drawn).
+// UseFilt setting is on) once per picture into gMovieScaled and copied from
+// there while the picture stays; every call draws the whole rectangle,
+// whatever was drawn over it since. 1 when the movie has ended or failed and
+// has been closed (also when none is open), 0 when a frame was drawn, or
+// while the movie's first picture has not come yet (then nothing is drawn).
 int UpdateMovie(Surface* surface, const SlotRect& rect);
 // 1 once the open movie has given a picture (UpdateMovie draws from then
 // on); 0 before, and when no movie is open.
