@@ -5,6 +5,7 @@
 #include "base/vars.h"
 #include "game/blogview.h"
 #include "game/frame_quiet.h"
+#include "game/frame_scene.h"
 #include "game/game_layers.h"
 #include "game/input_holder.h"
 #include "game/redraw.h"
@@ -21,16 +22,6 @@
 #include "text/blog.h"
 
 namespace {
-
-void CopyShownScene() {
-    BltEntry list[2] = {{SLOT_FRAME,
-                         gScene.shownScene,
-                         {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
-                         {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
-                         0},
-                        {BLT_LIST_END, 0, {}, {}, 0}};
-    BltList(list);
-}
 
 int AnyMenuScreenOpen() {
     return GetInputHolder() != INPUT_HOLDER_GAME;
@@ -71,7 +62,7 @@ void DrawMenuScreens() {
             gScreens.screenRedraw = 0;
         }
     }
-    CopyShownScene();
+    CopyShownSceneChanged();
 }
 
 // Advances the transition, or the layer animations, moves, zooms and the
@@ -144,7 +135,7 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
                 ComposeScene(0);
                 SwapScenes();
                 step.sceneChanged = 1;
-                CopyShownScene();
+                CopyShownSceneChanged();
             }
         } else {
             StepScene(&step);

@@ -78,8 +78,9 @@ struct QuietFrame {
     int32_t underValid;                 // under holds what lies beneath the icon now
     SlotRect underRect;                 // where the icon stood when under was saved
     std::vector<uint8_t> under;         // SLOT_FRAME under the icon, rows packed
+    BackWriteMark backMark;             // the check: the back buffer's notes before
 };
-QuietFrame gQuietFrame = {0, 0, 0, {}, {}, 0, -1, {}, {}, 0, 0, {}, {}};
+QuietFrame gQuietFrame = {0, 0, 0, {}, {}, 0, -1, {}, {}, 0, 0, {}, {}, {}};
 
 // The bytes of one row of rectangle r on surface s.
 size_t RectRowBytes(const Surface* s, const SlotRect& r) {
@@ -89,12 +90,13 @@ size_t RectRowBytes(const Surface* s, const SlotRect& r) {
 // An icon turn: puts back what lies under the click-wait icon, draws its new
 // picture and copies only its rectangle into the back buffer.
 void DrawIconTurn() {
-    Surface* frame = GetSlotSurface(SLOT_FRAME);
+    Surface* frame = const_cast<Surface*>(PeekSlotSurface(SLOT_FRAME));
     const SlotRect& r = gQuietFrame.underRect;
     size_t row = RectRowBytes(frame, r);
     for (int32_t y = 0; y < r.bottom - r.top; ++y) {
         memcpy(SurfacePixelAt(frame, r.left, r.top + y), gQuietFrame.under.data() + row * y, row);
     }
+    NoteSlotWrite(SLOT_FRAME, r);
     DrawClkWait();
     BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, r, r, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
@@ -244,7 +246,7 @@ void UnpackRows(Surface* s, const std::vector<uint8_t>& rows) {
 void SaveUnderClkWait() {
     gQuietFrame.underValid = 0;
     SlotRect r;
-    const Surface* frame = GetSlotSurface(SLOT_FRAME);
+    const Surface* frame = PeekSlotSurface(SLOT_FRAME);
     if (frame == nullptr || !GetClkWaitRect(&r) || r.left < 0 || r.top < 0 ||
         r.right > frame->width || r.bottom > frame->height) {
         return;
@@ -325,10 +327,11 @@ int32_t IsQuietCheckOn() {
 // The check: keeps a copy of the frame a quiet frame would have kept, before
 // the full update draws it again.
 void KeepFrameForCheck() {
-    const Surface* frame = GetSlotSurface(SLOT_FRAME);
+    const Surface* frame = PeekSlotSurface(SLOT_FRAME);
     if (frame != nullptr) {
         PackRows(frame, &gQuietFrame.kept);
     }
+    gQuietFrame.backMark = SaveBackWrites();
 }
 
 // The check of an icon turn, before the full update: keeps the frame slot
@@ -374,7 +377,7 @@ void CheckIconTurn() {
 // must equal the kept one, and the back buffer (not copied on a quiet frame)
 // must hold it too; otherwise the frame is named and the program aborts.
 void CheckKeptFrame() {
-    const Surface* frame = GetSlotSurface(SLOT_FRAME);
+    const Surface* frame = PeekSlotSurface(SLOT_FRAME);
     const Surface* back = PeekBackBuffer();
     if (frame == nullptr) {
         return;
@@ -394,6 +397,9 @@ void CheckKeptFrame() {
     if (row >= 0) {
         FailCheck("was kept as quiet", what, row);
     }
+    // The back buffer holds the kept picture again: it counts as not written
+    // since its present, as without the check.
+    RestoreBackWrites(gQuietFrame.backMark);
 }
 
 void CountQuietFrame() {

@@ -4,6 +4,7 @@
 #include "base/consts.h"
 #include "base/vars.h"
 #include "game/frame_quiet.h"
+#include "game/frame_scene.h"
 #include "gfx/blend.h"
 #include "gfx/slots.h"
 #include "scene/effect_anim.h"
@@ -34,18 +35,13 @@ constexpr uint32_t EFFECT_HIT_MSG = EFFECT_HIT_RECT1;
 constexpr uint32_t EFFECT_HIT_SEL = EFFECT_HIT_RECT2;
 constexpr uint32_t EFFECT_HIT_FACE = EFFECT_HIT_RECT3;
 
-void CopySlot(int32_t dst, int32_t src) {
-    BltEntry list[2] = {{dst, src, kScreenRect, kScreenRect, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
-    BltList(list);
-}
-
 void DrawScene(const GameLayerOptions& opts) {
     if (opts.scene == LAYER_SCENE_COMPOSED) {
         ComposeScene(opts.forThumbnail);
         SwapScenes();
-        CopySlot(SLOT_FRAME, gScene.shownScene);
+        CopyShownSceneChanged();
     } else if (opts.scene == LAYER_SCENE_SHOWN && !gTrans.active) {
-        CopySlot(SLOT_FRAME, gScene.shownScene);
+        CopyShownSceneChanged();
     }
 }
 

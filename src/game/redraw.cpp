@@ -92,6 +92,7 @@ void CaptureSceneThumbnail() {
 }
 
 void CaptureSceneThumbnailUnseen() {
+    BackWriteMark mark = SaveBackWrites();
     Surface* frame = GetSlotSurface(SLOT_FRAME);
     Surface* kept = nullptr;
     SlotRect all{};
@@ -105,6 +106,10 @@ void CaptureSceneThumbnailUnseen() {
     CaptureSceneThumbnail();
     if (kept != nullptr && GetSlotSurface(SLOT_FRAME) == frame) {
         BltFastSurface(frame, 0, 0, kept, all, 0);
+        // The frame slot is no copy of the scene (noted whole by the take
+        // above); the back buffer holds the picture it held, presented or
+        // not, and its notes say so again.
+        RestoreBackWrites(mark);
     }
     DestroySurface(kept);
 }

@@ -4,6 +4,7 @@
 
 #include "gfx/blend_rows.h"
 #include "gfx/display.h"
+#include "gfx/slots.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ int32_t RunBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& po
         return 1;
     if (!CanDraw(d, a, b, size, posA, posB, dstPos, mask, flags))
         return 0;
+    NoteSlotWrite(dstSlot, {dstPos.x, dstPos.y, dstPos.x + w, dstPos.y + h});
     BlendRowParams p{};
     PrepareParams(b, alpha > BLEND_ALPHA_MAX ? BLEND_ALPHA_MAX : alpha, flags, &p);
     BlendRowFn row = BlendPixelsRow;

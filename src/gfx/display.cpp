@@ -93,6 +93,7 @@ int RestoreSurfaces() {
             continue;
         s->lost = 0;
         FillSurfaceRect(s, nullptr, COLOR_BLACK);
+        NoteSlotWrittenWhole(i);
         MarkBackBufferWritten(); // the frame is drawn whole again
 
         const SlotSource& src = gSlotSource[i];
@@ -111,11 +112,15 @@ int PresentFrame(WndHandle /*window*/) {
     if (!gDisplay.ready || !gDisplay.screenOpen || !gDisplay.back || gDisplay.back->lost)
         return 0;
     // A back buffer nobody wrote since the last present is the picture on
-    // screen: the display need not compare or upload it again.
+    // screen: the display need not compare or upload it again. Otherwise
+    // only the rows written since (every write to the back buffer notes
+    // them, see NoteSlotWrite) can differ from it.
     const uint8_t* pixels = gDisplay.back->pixels;
     int32_t pitch = gDisplay.back->pitch;
+    int32_t top = 0, bottom = 0;
+    GetBackRowsWritten(&top, &bottom);
     int ok = IsBackBufferPresented() ? PlatPresentUnchanged(pixels, pitch)
-                                     : PlatPresentFrame(pixels, pitch);
+                                     : PlatPresentRows(pixels, pitch, top, bottom);
     if (ok)
         NoteBackBufferPresented();
     return ok;

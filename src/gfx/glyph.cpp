@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx/display.h"
+#include "gfx/slots.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,7 +26,10 @@ const uint8_t gGlyphGradientColors[TEXT_COLOUR_COUNT][4] = {
 
 namespace {
 
+// The surface a glyph is stamped on, counted as written whole (a glyph is
+// small; the count is what matters for the slots it is drawn on).
 Surface* StampSurface(int32_t slot) {
+    NoteSlotWrittenWhole(slot);
     return slot >= 0 && slot < SLOT_COUNT ? gDisplay.slot[slot] : nullptr;
 }
 

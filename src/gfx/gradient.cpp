@@ -5,12 +5,15 @@
 
 #include "base/consts.h"
 #include "gfx/display.h"
+#include "gfx/slots.h"
 
 namespace {
 
 constexpr double kFixOne = 16384.0;
 
+// The surface to fill, counted as written whole.
 Surface* SlotSurface(int32_t slot) {
+    NoteSlotWrittenWhole(slot);
     return slot >= 0 && slot < SLOT_COUNT ? gDisplay.slot[slot] : nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx/display.h"
+#include "gfx/slots.h"
 #include "gfx/scale_packed.h"
 #include "gfx/scale_point.h"
 
@@ -518,5 +519,6 @@ int ScaleSurfaceByIndex(int32_t dstSlot, int32_t srcSlot, const SlotRect& dstRec
     Surface* src = srcSlot >= 0 && srcSlot < SLOT_COUNT ? gDisplay.slot[srcSlot] : nullptr;
     if (!dst || !src)
         return 0;
+    NoteSlotWrite(dstSlot, dstRect);
     return ScaleSurface(srcRect, dst, src, dstRect, dstAlpha, srcAlpha, filter, key);
 }

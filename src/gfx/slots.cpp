@@ -11,6 +11,7 @@
 SlotInfo gSlotInfo[SLOT_COUNT];
 SlotSource gSlotSource[SLOT_COUNT];
 BackBufferSerial gBackSerial;
+SlotWrites gSlotWrites;
 
 namespace {
 
@@ -86,7 +87,129 @@ void DestinationSize(int32_t dst, int32_t* width, int32_t* height) {
     }
 }
 
+Surface* SlotSurfaceOf(int32_t slot) {
+    if (slot == SLOT_BACK)
+        return gDisplay.back;
+    return IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
+}
+
+int64_t RectArea(int64_t l, int64_t t, int64_t r, int64_t b) {
+    return (r - l) * (b - t);
+}
+
+SlotRect JoinRects(const SlotRect& a, const SlotRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+int Contains(const SlotRect& outer, const SlotRect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+// Adds r (already clipped, not empty) to the area: left out where a
+// rectangle holds it, taking the place of those it holds, merged into the
+// rectangle it grows least when the set is full.
+void AddToArea(SlotWriteArea* area, const SlotRect& r) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < area->count; ++i) {
+        if (Contains(area->rect[i], r))
+            return;
+        if (!Contains(r, area->rect[i]))
+            area->rect[kept++] = area->rect[i];
+    }
+    area->count = kept;
+    if (kept < SLOT_WRITE_RECTS) {
+        area->rect[area->count++] = r;
+        return;
+    }
+    int32_t best = 0;
+    int64_t bestGrowth = INT64_MAX;
+    for (int32_t i = 0; i < kept; ++i) {
+        SlotRect j = JoinRects(area->rect[i], r);
+        const SlotRect& o = area->rect[i];
+        int64_t growth =
+            RectArea(j.left, j.top, j.right, j.bottom) - RectArea(o.left, o.top, o.right, o.bottom);
+        if (growth < bestGrowth) {
+            bestGrowth = growth;
+            best = i;
+        }
+    }
+    area->rect[best] = JoinRects(area->rect[best], r);
+}
+
+// Notes a write of rect on surface s: the frame area where s is SLOT_FRAME's
+// surface, the back buffer's rows and write count where s is the back buffer.
+void NoteSurfaceWrite(const Surface* s, const SlotRect& rect) {
+    if (!s)
+        return;
+    SlotRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, s->width),
+               std::min(rect.bottom, s->height)};
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    if (s == gDisplay.slot[SLOT_FRAME])
+        AddToArea(&gSlotWrites.frame, r);
+    if (s == gDisplay.back) {
+        ++gBackSerial.count;
+        if (gSlotWrites.backTop == gSlotWrites.backBottom) {
+            gSlotWrites.backTop = r.top;
+            gSlotWrites.backBottom = r.bottom;
+        } else {
+            gSlotWrites.backTop = std::min(gSlotWrites.backTop, r.top);
+            gSlotWrites.backBottom = std::max(gSlotWrites.backBottom, r.bottom);
+        }
+    }
+}
+
+constexpr SlotRect kAllOfIt = {0, 0, INT32_MAX, INT32_MAX};
+
 } // namespace
+
+void NoteSlotWrite(int32_t slot, const SlotRect& rect) {
+    if (IsSlotNumber(slot))
+        ++gSlotWrites.count[slot];
+    NoteSurfaceWrite(SlotSurfaceOf(slot), rect);
+}
+
+void NoteSlotWrittenWhole(int32_t slot) {
+    NoteSlotWrite(slot, kAllOfIt);
+}
+
+uint32_t GetSlotWriteCount(int32_t slot) {
+    return IsSlotNumber(slot) ? gSlotWrites.count[slot] : 0;
+}
+
+void TakeFrameWrites(SlotWriteArea* out) {
+    *out = gSlotWrites.frame;
+    gSlotWrites.frame.count = 0;
+}
+
+int32_t IsWriteAreaWhole(const SlotWriteArea& area, int32_t width, int32_t height) {
+    for (int32_t i = 0; i < area.count; ++i) {
+        if (Contains(area.rect[i], {0, 0, width, height}))
+            return 1;
+    }
+    return 0;
+}
+
+void GetBackRowsWritten(int32_t* top, int32_t* bottom) {
+    *top = gSlotWrites.backTop;
+    *bottom = gSlotWrites.backBottom;
+}
+
+BackWriteMark SaveBackWrites() {
+    return {gBackSerial.count, gSlotWrites.backTop, gSlotWrites.backBottom};
+}
+
+void RestoreBackWrites(const BackWriteMark& mark) {
+    gBackSerial.count = mark.count;
+    gSlotWrites.backTop = mark.top;
+    gSlotWrites.backBottom = mark.bottom;
+}
+
+const Surface* PeekSlotSurface(int32_t slot) {
+    return SlotSurfaceOf(slot);
+}
 
 void ClearSlotTables() {
     memset(gSlotInfo, 0, sizeof gSlotInfo);
@@ -94,11 +217,10 @@ void ClearSlotTables() {
 }
 
 Surface* GetSlotSurface(int32_t slot) {
-    if (slot == SLOT_BACK) {
+    if (slot == SLOT_BACK)
         ++gBackSerial.count; // whoever takes it may draw on it
-        return gDisplay.back;
-    }
-    return IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
+    NoteSlotWrittenWhole(slot);
+    return SlotSurfaceOf(slot);
 }
 
 int CreateSlot(int32_t slot, int32_t width, int32_t height) {
@@ -130,6 +252,7 @@ int CreateSlot(int32_t slot, int32_t width, int32_t height) {
     }
     gSlotInfo[slot] = {1, width, height};
     s->colorKey = 0;
+    NoteSlotWrittenWhole(slot);
     return 1;
 }
 
@@ -151,6 +274,7 @@ int UploadPlanarImage(int32_t slot, int32_t width, int32_t height, const uint8_t
     if (!NameFits(archive) || !NameFits(file))
         return 0;
     ConvertPlanarRows(s, 0, 0, planes, width, height, 0, 0, width, height, 0);
+    NoteSlotWrite(slot, {0, 0, width, height});
     s->colorKey = ReadSurfacePixel(s, 0, 0);
     SlotSource& src = gSlotSource[slot];
     src.kind = SLOT_SOURCE_IMAGE;
@@ -175,6 +299,7 @@ int PutPlanarImage(const uint8_t* planes, int32_t slot, int32_t width, int32_t h
     if (c0 < c1 && r0 < r1)
         ConvertPlanarRows(s, int32_t(x + c0), int32_t(y + r0), planes, width, height, int32_t(c0),
                           int32_t(r0), int32_t(c1 - c0), int32_t(r1 - r0), keyed);
+    NoteSlotWrite(slot, {int32_t(x + c0), int32_t(y + r0), int32_t(x + c1), int32_t(y + r1)});
     gSlotSource[slot].kind = SLOT_SOURCE_COMPOSITE;
     gSlotSource[slot].partMask = partMask;
     return 1;
@@ -199,8 +324,10 @@ void FillSlot(int32_t slot, uint32_t colorref) {
 
 void FillSlotRect(int32_t slot, uint32_t colorref, const SlotRect* rect) {
     Surface* s = IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
-    if (s && rect)
+    if (s && rect) {
         FillSurfaceRect(s, rect, ConvertColorrefToPixel(gDisplay.pixelFormat, colorref));
+        NoteSlotWrite(slot, *rect);
+    }
 }
 
 int GetSlotDC(int32_t slot, Surface** dc) {
@@ -223,8 +350,10 @@ int GetSurfaceSize(int32_t slot, int32_t* width, int32_t* height) {
 
 int BltList(const BltEntry* list) {
     for (const BltEntry* e = list; e && e->dst != BLT_LIST_END; ++e) {
-        Surface* dst = GetSlotSurface(e->dst);
+        Surface* dst = SlotSurfaceOf(e->dst);
         Surface* src = IsSlotNumber(e->src) ? gDisplay.slot[e->src] : nullptr;
+        if (e->dst == SLOT_BACK)
+            ++gBackSerial.count; // counted as written, drawn or not
         if (!dst || !src)
             continue;
         int32_t width, height;
@@ -234,15 +363,21 @@ int BltList(const BltEntry* list) {
         if (!FitsInt32(c.dl) || !FitsInt32(c.dt) || !ToRect(c.sl, c.st, c.sr, c.sb, &s))
             continue;
         // A rectangle that leaves either surface, or comes to nothing, is refused.
-        BltFastSurface(dst, int32_t(c.dl), int32_t(c.dt), src, s, e->flags & BLTFAST_SRCCOLORKEY);
+        if (BltFastSurface(dst, int32_t(c.dl), int32_t(c.dt), src, s,
+                           e->flags & BLTFAST_SRCCOLORKEY) &&
+            (dst != src || c.dl != s.left || c.dt != s.top))
+            NoteSlotWrite(e->dst, {int32_t(c.dl), int32_t(c.dt), int32_t(c.dl + (s.right - s.left)),
+                                   int32_t(c.dt + (s.bottom - s.top))});
     }
     return 1;
 }
 
 int StretchBltList(const BltEntry* list) {
     for (const BltEntry* e = list; e && e->dst != BLT_LIST_END; ++e) {
-        Surface* dst = GetSlotSurface(e->dst);
+        Surface* dst = SlotSurfaceOf(e->dst);
         Surface* src = IsSlotNumber(e->src) ? gDisplay.slot[e->src] : nullptr;
+        if (e->dst == SLOT_BACK)
+            ++gBackSerial.count;
         if (!dst || !src || dst->format.bpp != src->format.bpp)
             continue;
         int32_t width, height;
@@ -257,6 +392,7 @@ int StretchBltList(const BltEntry* list) {
             continue;
         // Without the filter the colour key (STRETCH_COLORKEY) changes nothing.
         ScaleSurface(s, dst, src, d, nullptr, nullptr, 0, (e->flags & STRETCH_COLORKEY) ? 1 : 0);
+        NoteSlotWrite(e->dst, d);
     }
     return 1;
 }
@@ -289,6 +425,7 @@ uint32_t GetBackBufferSerial() {
 
 void MarkBackBufferWritten() {
     ++gBackSerial.count;
+    NoteSurfaceWrite(gDisplay.back, kAllOfIt);
 }
 
 int32_t IsBackBufferPresented() {
@@ -296,6 +433,7 @@ int32_t IsBackBufferPresented() {
 }
 
 void NoteBackBufferPresented() {
+    gSlotWrites.backTop = gSlotWrites.backBottom = 0;
     gBackSerial.presented = gBackSerial.count;
     gBackSerial.presentedValid = 1;
 }

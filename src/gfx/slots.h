@@ -137,8 +137,9 @@ int GetSlotDC(int32_t slot, Surface** dc);
 void ReleaseSlotDC(int32_t slot, Surface* dc);
 // The surface's real size. 0 when the slot is empty.
 int GetSurfaceSize(int32_t slot, int32_t* width, int32_t* height);
-// The slot's surface (SLOT_BACK: the back buffer), or NULL. Handing out the
-// back buffer counts as writing it (see GetBackBufferSerial).
+// The slot's surface (SLOT_BACK: the back buffer), or NULL. Handing out a
+// surface counts as writing all of it (see NoteSlotWrite and
+// GetBackBufferSerial); a reader takes PeekSlotSurface.
 Surface* GetSlotSurface(int32_t slot);
 
 // The back buffer for reading only: not counted as a write. NULL without a
@@ -167,6 +168,63 @@ void MarkBackBufferWritten();
 int32_t IsBackBufferPresented();
 // A present of the back buffer succeeded: what it holds now is on screen.
 void NoteBackBufferPresented();
+// Where the slots were written. Every drawing call that names its
+// destination slot (blit and stretch lists, fills, blends, scales, glyphs,
+// uploads) notes the rectangle it wrote; handing out a slot's surface
+// (GetSlotSurface, GetSlotDC) counts as writing all of it. From the notes:
+// - each slot's write count: equal counts mean the slot's pixels are the
+//   same (the frame update knows the shown scene did not change);
+// - the frame area: the rectangles of SLOT_FRAME's surface written since the
+//   frame update last took them (TakeFrameWrites), so that the frame can be
+//   put back to the scene where it was drawn over and nowhere else;
+// - the back buffer's rows written since the last present, so that the
+//   present reads and uploads only those rows. A write to the back buffer's
+//   surface (SLOT_FRAME is it at the screen's size) also moves the back
+//   buffer's write count on.
+// A surface written outside these calls must be noted by its writer
+// (NoteSlotWrite), or taken through GetSlotSurface.
+constexpr int32_t SLOT_WRITE_RECTS = 8;
+// A set of at most SLOT_WRITE_RECTS rectangles (they may overlap); a
+// rectangle added to a full set is merged into the one it grows least.
+struct SlotWriteArea {
+    int32_t count;
+    SlotRect rect[SLOT_WRITE_RECTS];
+};
+struct SlotWrites {
+    uint32_t count[SLOT_COUNT]; // each slot's write count
+    SlotWriteArea frame;        // SLOT_FRAME's surface written since TakeFrameWrites
+    int32_t backTop;            // the back buffer's rows written since the last
+    int32_t backBottom;         // present, bottom exclusive (equal: none)
+};
+extern SlotWrites gSlotWrites;
+// A drawing call wrote rect of the slot (SLOT_BACK: the back buffer); the
+// rectangle is clipped to the surface. Nothing for an empty slot.
+void NoteSlotWrite(int32_t slot, const SlotRect& rect);
+// The same for the whole slot.
+void NoteSlotWrittenWhole(int32_t slot);
+// The slot's write count (0 for a number outside the table).
+uint32_t GetSlotWriteCount(int32_t slot);
+// The area of SLOT_FRAME's surface written since the last call, into *out;
+// starts a new one, empty.
+void TakeFrameWrites(SlotWriteArea* out);
+// 1 when the area covers the whole w x h surface.
+int32_t IsWriteAreaWhole(const SlotWriteArea& area, int32_t width, int32_t height);
+// The back buffer's rows written since the last successful present (top ==
+// bottom: none).
+void GetBackRowsWritten(int32_t* top, int32_t* bottom);
+// What the back buffer's notes say (its write count and written rows), kept
+// by a check that draws the back buffer again to compare it: once the check
+// found it holds the same picture, it puts the notes back, so that the check
+// changes nothing the frames after it decide.
+struct BackWriteMark {
+    uint32_t count;
+    int32_t top, bottom;
+};
+BackWriteMark SaveBackWrites();
+void RestoreBackWrites(const BackWriteMark& mark);
+// The slot's surface (SLOT_BACK: the back buffer) for reading: not counted as
+// a write. NULL for an empty slot.
+const Surface* PeekSlotSurface(int32_t slot);
 // Runs a blit list. Each entry is clipped against its destination's left and
 // top (moving the source along) and its right and bottom (trimming the
 // source); an entry whose rectangles then leave a surface, or come to

@@ -78,6 +78,14 @@ struct PlatDisplayImpl {
     virtual int PresentUnchanged(const uint8_t* pixels, int32_t pitch) {
         return Present(pixels, pitch);
     }
+    // The caller vouches the picture differs from the one presented last only
+    // in rows top to bottom (0 <= top <= bottom <= height): a display that
+    // still keeps that picture reads those rows alone. By default a present.
+    virtual int PresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t bottom) {
+        (void)top;
+        (void)bottom;
+        return Present(pixels, pitch);
+    }
     // Writes the last presented picture as PNG (headless); 0 when there is none.
     virtual int Dump(const char* path) = 0;
 };

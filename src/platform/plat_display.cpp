@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,8 +27,45 @@ struct DisplayCommon {
     // 16-bit pixel -> 0x00RRGGBB, built for the format in tableFormat.
     std::vector<uint32_t> table16;
     PlatPixelFormat tableFormat;
+    // TESSIVON_CHECK_QUIET: -1 not read yet, else 0 or 1; the last presented
+    // picture, rows packed (empty: none since the display opened).
+    int check;
+    std::vector<uint8_t> checkShown;
 };
-DisplayCommon gDisp;
+DisplayCommon gDisp{0, 0, 0, {}, {}, {}, -1, {}};
+
+int IsPresentCheckOn() {
+    if (gDisp.check < 0) {
+        const char* v = getenv("TESSIVON_CHECK_QUIET");
+        gDisp.check = v != nullptr && v[0] != 0 && strcmp(v, "0") != 0 ? 1 : 0;
+    }
+    return gDisp.check;
+}
+
+// The check of a present: rows top to bottom may differ from the picture
+// presented last, no other; a row that does aborts, named. Then keeps the
+// new picture.
+void CheckPresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t bottom,
+                      const char* how) {
+    size_t row = size_t(gDisp.width) * size_t(gDisp.format.bitsPerPixel / 8);
+    if (gDisp.checkShown.size() == row * size_t(gDisp.height)) {
+        for (int32_t y = 0; y < gDisp.height; ++y) {
+            if (y >= top && y < bottom)
+                continue;
+            if (memcmp(gDisp.checkShown.data() + row * size_t(y), pixels + size_t(y) * pitch,
+                       row) != 0) {
+                fprintf(stderr,
+                        "tessivon: TESSIVON_CHECK_QUIET: a present %s (rows %d to %d), but row "
+                        "%d differs from the picture presented last\n",
+                        how, int(top), int(bottom), int(y));
+                abort();
+            }
+        }
+    }
+    gDisp.checkShown.resize(row * size_t(gDisp.height));
+    for (int32_t y = 0; y < gDisp.height; ++y)
+        memcpy(gDisp.checkShown.data() + row * size_t(y), pixels + size_t(y) * pitch, row);
+}
 
 int TrailingZeros(uint32_t m) {
     return m ? __builtin_ctz(m) : 0;
@@ -89,6 +127,7 @@ int PlatOpenDisplay(int32_t width, int32_t height, int32_t bitsPerPixel, PlatPix
     if (f.bitsPerPixel == 16)
         Table16(f);
     gDisp.open = 1;
+    gDisp.checkShown.clear();
     gDisp.width = width;
     gDisp.height = height;
     gDisp.format = f;
@@ -105,13 +144,27 @@ void PlatCloseDisplay() {
 int PlatPresentFrame(const uint8_t* pixels, int32_t pitch) {
     if (!gDisp.open || !pixels)
         return 0;
+    if (IsPresentCheckOn())
+        CheckPresentRows(pixels, pitch, 0, gDisp.height, "of the whole picture");
     return PlatDisplay().Present(pixels, pitch);
 }
 
 int PlatPresentUnchanged(const uint8_t* pixels, int32_t pitch) {
     if (!gDisp.open || !pixels)
         return 0;
+    if (IsPresentCheckOn())
+        CheckPresentRows(pixels, pitch, 0, 0, "was told the picture is unchanged");
     return PlatDisplay().PresentUnchanged(pixels, pitch);
+}
+
+int PlatPresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t bottom) {
+    if (!gDisp.open || !pixels)
+        return 0;
+    top = top < 0 ? 0 : (top > gDisp.height ? gDisp.height : top);
+    bottom = bottom < top ? top : (bottom > gDisp.height ? gDisp.height : bottom);
+    if (IsPresentCheckOn())
+        CheckPresentRows(pixels, pitch, top, bottom, "was told which rows changed");
+    return PlatDisplay().PresentRows(pixels, pitch, top, bottom);
 }
 
 void PlatConvertToXrgbPlain(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,

@@ -33,6 +33,14 @@ int PlatPresentFrame(const uint8_t* pixels, int32_t pitch);
 // still holds that picture (otherwise as PlatPresentFrame). 1 on success, 0
 // when no display is open.
 int PlatPresentUnchanged(const uint8_t* pixels, int32_t pitch);
+// The same for a picture the caller vouches differs from the one it presented
+// last only in rows top to bottom (bottom exclusive; clamped to the picture;
+// equal: no row): the display reads and uploads those rows alone when it
+// still holds that picture (otherwise as PlatPresentFrame). With
+// TESSIVON_CHECK_QUIET set, every present keeps a copy of the picture and a
+// row outside the band that differs from the last one aborts the program.
+// 1 on success, 0 when no display is open.
+int PlatPresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t bottom);
 
 // Converts a picture of the given format into 32-bit words 0x00RRGGBB (bytes
 // B, G, R, 0), the form the sdl texture and the headless dump take. 5- and

@@ -503,12 +503,11 @@ struct HeadlessDisplay final : PlatDisplayImpl {
     void Close() override {}
     int Present(const uint8_t* pixels, int32_t pitch) override {
         dumpable = 1;
-        if (dumpsLeft == 0)
-            return 1; // the input file asks for no more dumps: nothing to keep
-        size_t row = size_t(width) * size_t(format.bitsPerPixel / 8);
-        shown.resize(row * size_t(height));
-        for (int32_t y = 0; y < height; ++y)
-            memcpy(shown.data() + row * size_t(y), pixels + size_t(y) * size_t(pitch), row);
+        if (dumpsLeft == 0) {
+            shown.clear(); // the input file asks for no more dumps: nothing to keep
+            return 1;
+        }
+        KeepRows(pixels, pitch, 0, height);
         shownWidth = width;
         shownHeight = height;
         shownFormat = format;
@@ -516,14 +515,31 @@ struct HeadlessDisplay final : PlatDisplayImpl {
     }
     // The kept picture is the one presented last, unless the display was
     // opened again at another size or format since.
+    int KeepsShown() const {
+        return !shown.empty() && shownWidth == width && shownHeight == height &&
+               shownFormat.bitsPerPixel == format.bitsPerPixel &&
+               shownFormat.redMask == format.redMask;
+    }
     int PresentUnchanged(const uint8_t* pixels, int32_t pitch) override {
-        int keeps = !shown.empty() && shownWidth == width && shownHeight == height &&
-                    shownFormat.bitsPerPixel == format.bitsPerPixel &&
-                    shownFormat.redMask == format.redMask;
-        if (!keeps)
+        if (!KeepsShown())
             return Present(pixels, pitch);
         dumpable = 1;
         return 1;
+    }
+    // Only the rows that changed are copied into the kept picture.
+    int PresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t bottom) override {
+        if (!KeepsShown() || dumpsLeft == 0)
+            return Present(pixels, pitch);
+        dumpable = 1;
+        KeepRows(pixels, pitch, top, bottom);
+        return 1;
+    }
+    // Copies rows top to bottom of the picture into the kept one.
+    void KeepRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t bottom) {
+        size_t row = size_t(width) * size_t(format.bitsPerPixel / 8);
+        shown.resize(row * size_t(height));
+        for (int32_t y = top; y < bottom; ++y)
+            memcpy(shown.data() + row * size_t(y), pixels + size_t(y) * size_t(pitch), row);
     }
     int Dump(const char* path) override {
         if (shown.empty())

@@ -530,13 +530,16 @@ struct SdlDisplay final : PlatDisplayImpl {
         return 1;
     }
     void Close() override { DestroyTexture(); }
-    // Copies the frame's rows that differ from the picture on screen into
-    // shown; 1 when any did, with the band of rows from the first to the last
-    // changed one (bottom exclusive) in *top and *bottom.
-    int TakeChangedRows(const uint8_t* pixels, int32_t pitch, int32_t* top, int32_t* bottom) {
+    // Copies the frame's rows from first to last (exclusive) that differ from
+    // the picture on screen into shown; 1 when any did, with the band of rows
+    // from the first to the last changed one (bottom exclusive) in *top and
+    // *bottom. The caller vouches no row outside first to last changed.
+    int TakeChangedRows(const uint8_t* pixels, int32_t pitch, int32_t first, int32_t last,
+                        int32_t* top, int32_t* bottom) {
         size_t row = size_t(gSdl.textureWidth) * size_t(format.bitsPerPixel / 8);
         int changed = 0;
-        for (int32_t y = 0; y < gSdl.textureHeight; ++y) {
+        last = last < gSdl.textureHeight ? last : gSdl.textureHeight;
+        for (int32_t y = first < 0 ? 0 : first; y < last; ++y) {
             const uint8_t* from = pixels + size_t(y) * size_t(pitch);
             uint8_t* to = shown.data() + row * size_t(y);
             if (memcmp(to, from, row) != 0) {
@@ -562,13 +565,20 @@ struct SdlDisplay final : PlatDisplayImpl {
                 t.tv_nsec);
     }
     int Present(const uint8_t* pixels, int32_t pitch) override {
+        return PresentRows(pixels, pitch, 0, gSdl.textureHeight);
+    }
+    // Only the rows the caller says may have changed are compared with the
+    // picture on screen (an icon turn or a message's line: a few rows).
+    int PresentRows(const uint8_t* pixels, int32_t pitch, int32_t first, int32_t last) override {
         if (!gSdl.texture || !gSdl.renderer)
             return 0;
         int32_t top = 0, bottom = 0;
-        if (!TakeChangedRows(pixels, pitch, &top, &bottom) && !gSdl.stale)
+        if (!TakeChangedRows(pixels, pitch, first, last, &top, &bottom) && !gSdl.stale)
             return 1; // the window already shows this picture
         if (gSdl.stale) {
-            top = 0; // the texture is filled whole again
+            // The texture is filled whole again, and shown follows it.
+            TakeChangedRows(pixels, pitch, 0, gSdl.textureHeight, &top, &bottom);
+            top = 0;
             bottom = gSdl.textureHeight;
         }
         // Only the band of changed rows goes to the texture (an icon turn

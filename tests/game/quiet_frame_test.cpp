@@ -14,6 +14,7 @@
 
 #include "base/vars.h"
 #include "game/frame.h"
+#include "game/frame_scene.h"
 #include "game/game.h"
 #include "game/handlers.h"
 #include "game/sysmenu.h"
@@ -309,3 +310,27 @@ TEST_F(QuietFrameTest, AnyChangeOfThePictureEndsTheQuietAtOnce) {
 }
 
 } // namespace
+
+// The shown scene is copied into the frame whole only when it changed: while
+// a message is typed out and the soft cursor moves over the screen every
+// frame, each frame copies back only what the last one drew over the scene
+// (the message window, its icon, the cursor's cell). The check compares the
+// frame slot after every such copy with the scene whole, and each kept
+// frame with the full update.
+TEST_F(QuietFrameTest, TheSceneIsCopiedOnlyWhereTheFrameWasDrawnOver) {
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    gInputMode = INPUT_MODE_MOUSE;
+    SetCursorOwned(1);
+    SceneCopyCounts before = GetSceneCopyCounts();
+    int typed = 0;
+    for (int i = 0; i < 200; i++) {
+        gCursor.x = 40 + (i * 37) % 720;
+        gCursor.y = 30 + (i * 23) % 540;
+        Frame();
+        typed += gMsg.active && !gMsg.complete;
+    }
+    SceneCopyCounts after = GetSceneCopyCounts();
+    EXPECT_GE(typed, 5);
+    EXPECT_GE(after.partial - before.partial, 150u);
+    EXPECT_LE(after.whole - before.whole, 10u);
+}

@@ -99,3 +99,73 @@ INSTANTIATE_TEST_SUITE_P(Depths, Dump,
                                            Case{24, 8, 8, 8, 0xFF8040},
                                            Case{32, 8, 8, 8, 0xFF8040}),
                          [](const auto& info) { return "Bpp" + std::to_string(info.param.depth); });
+
+namespace {
+
+// Presents the test picture, then fills a rectangle of the frame and
+// presents again: only the rows the fill wrote go to the display (the back
+// buffer notes them). Dumps the second picture into png.
+void PresentPictureThenFill(const std::string& input, const std::string& png) {
+    ASSERT_EQ(kit::WriteFileText(input, "30 dump " + png + "\n"), 1);
+    gfxtest::OpenDisplay(32, input);
+    auto planes = gfxtest::MakePlanes(800, 600, TestColour);
+    ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
+    ASSERT_EQ(UploadPlanarImage(SLOT_FRAME, 800, 600, planes.data(), 1, nullptr, "test.qip"), 1);
+    ASSERT_EQ(PresentFrame(WND_MAIN), 1);
+    SlotRect r{200, 300, 260, 310};
+    FillSlotRect(SLOT_FRAME, 0x0000FF, &r);
+    int32_t top = 0, bottom = 0;
+    GetBackRowsWritten(&top, &bottom);
+    EXPECT_EQ(top, 300);
+    EXPECT_EQ(bottom, 310);
+    ASSERT_EQ(PresentFrame(WND_MAIN), 1);
+    PlatSleep(30);
+    PlatMsg msg;
+    while (PlatPeekMessage(&msg)) {
+    }
+}
+
+} // namespace
+
+// A present of the rows written since the last one shows the whole new
+// picture: the rows left out hold what the last present showed, and the
+// written rows the new pixels. With TESSIVON_CHECK_QUIET every present also
+// compares the rows left out (the check passes here).
+TEST(DumpRows, APresentOfTheWrittenRowsShowsTheWholePicture) {
+    testutil::TempDir dir;
+    setenv("TESSIVON_CHECK_QUIET", "1", 1);
+    PresentPictureThenFill(dir / "input.txt", dir / "rows.png");
+    kit::PngImage image;
+    std::string error;
+    ASSERT_EQ(kit::ReadPng(dir / "rows.png", &image, &error), 1) << error;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const uint8_t* p = &image.rgba[(size_t(y) * 800 + x) * 4];
+            uint32_t got = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            bool filled = x >= 200 && x < 260 && y >= 300 && y < 310;
+            ASSERT_EQ(got, filled ? 0xFF0000u : TestColour(x, y)) << x << "," << y;
+        }
+    gfxtest::CloseDisplay();
+    unsetenv("TESSIVON_CHECK_QUIET");
+}
+
+// Writes a row of the frame without noting it, then fills a rectangle
+// elsewhere and presents.
+void PresentAnUnnotedRow() {
+    setenv("TESSIVON_CHECK_QUIET", "1", 1);
+    gfxtest::OpenDisplay(32);
+    CreateSlot(SLOT_FRAME, 800, 600);
+    PresentFrame(WND_MAIN);
+    Surface* frame = const_cast<Surface*>(PeekSlotSurface(SLOT_FRAME));
+    frame->pixels[size_t(frame->pitch) * 450] = 0xFF; // not noted
+    SlotRect r{0, 10, 4, 12};
+    FillSlotRect(SLOT_FRAME, 0x0000FF, &r);
+    PresentFrame(WND_MAIN);
+}
+
+// The check finds a row written behind the notes' back: the present of the
+// written rows then aborts, naming the row.
+TEST(DumpRowsDeathTest, TheCheckFindsARowWrittenUnnoted) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(PresentAnUnnotedRow(), "row 450 differs");
+}

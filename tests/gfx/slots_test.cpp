@@ -4,6 +4,11 @@
 #include "display_fixture.h"
 
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "gfx/blend.h"
 
 using gfxtest::MakeNumberedSlot;
 using gfxtest::SlotPixels;
@@ -324,4 +329,148 @@ TEST_F(Slots, StretchBltListScalesAndTrimsWithinTheSource) {
     StretchBltList(list);
     EXPECT_EQ(At(DST, 0, 0), 0xF800u);
     EXPECT_EQ(At(DST, 1, 0), 0u);
+}
+
+namespace {
+
+// 1 when every pixel of r lies in one of the area's rectangles.
+bool AreaCovers(const SlotWriteArea& area, const SlotRect& r) {
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        for (int32_t x = r.left; x < r.right; ++x) {
+            bool in = false;
+            for (int32_t i = 0; i < area.count && !in; ++i) {
+                const SlotRect& a = area.rect[i];
+                in = x >= a.left && x < a.right && y >= a.top && y < a.bottom;
+            }
+            if (!in)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// The frame slot's written area and the back buffer's written rows follow
+// each drawing call into the frame slot (the back buffer itself at its size):
+// blits, stretches, fills, blends and scales note their clipped rectangle, a
+// copy onto itself in place notes nothing, and a surface handed out counts
+// as written whole. A present starts the rows afresh; the slot write counts
+// move on for every write.
+TEST_F(Slots, DrawingIntoTheFrameNotesWhatItWrote) {
+    const Surface* back = PeekBackBuffer();
+    ASSERT_EQ(CreateSlot(SLOT_FRAME, back->width, back->height), 1);
+    ASSERT_EQ(CreateSlot(SRC, 64, 64), 1);
+    FillSlot(SRC, 0x00FF00);
+    SlotWriteArea area;
+    auto start = [&] {
+        TakeFrameWrites(&area);
+        NoteBackBufferPresented();
+    };
+    auto rows = [] {
+        int32_t top = 0, bottom = 0;
+        GetBackRowsWritten(&top, &bottom);
+        return std::make_pair(top, bottom);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        SlotRect written; // clipped to the frame; empty: nothing noted
+    };
+    const Case cases[] = {
+        {"a blit",
+         [] {
+             BltEntry e[] = {{SLOT_FRAME, SRC, {0, 0, 10, 20}, {100, 200, 0, 0}, 0},
+                             {BLT_LIST_END, 0, {}, {}, 0}};
+             BltList(e);
+         },
+         {100, 200, 110, 220}},
+        {"a blit cut at the frame's edge",
+         [] {
+             BltEntry e[] = {{SLOT_FRAME, SRC, {0, 0, 30, 30}, {-10, 590, 20, 620}, 0},
+                             {BLT_LIST_END, 0, {}, {}, 0}};
+             BltList(e);
+         },
+         {0, 590, 20, 600}},
+        {"the frame copied onto itself in place",
+         [] {
+             SlotRect all{0, 0, 800, 600};
+             BltEntry e[] = {{SLOT_BACK, SLOT_FRAME, all, all, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
+             BltList(e);
+         },
+         {0, 0, 0, 0}},
+        {"a stretch",
+         [] {
+             BltEntry e[] = {{SLOT_FRAME, SRC, {0, 0, 8, 8}, {5, 6, 37, 38}, 0},
+                             {BLT_LIST_END, 0, {}, {}, 0}};
+             StretchBltList(e);
+         },
+         {5, 6, 37, 38}},
+        {"a rectangle filled",
+         [] {
+             SlotRect r{300, 10, 310, 12};
+             FillSlotRect(SLOT_FRAME, 0xFF, &r);
+         },
+         {300, 10, 310, 12}},
+        {"a blend",
+         [] {
+             BlendSurface({16, 8}, {40, 50}, {0, 0}, SLOT_FRAME, SLOT_FRAME, SRC, {40, 50}, 128,
+                          nullptr, 0);
+         },
+         {40, 50, 56, 58}},
+        {"the surface handed out", [] { GetSlotSurface(SLOT_FRAME); }, {0, 0, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        uint32_t count = GetSlotWriteCount(SLOT_FRAME);
+        c.draw();
+        TakeFrameWrites(&area);
+        bool none = c.written.right <= c.written.left;
+        if (none) {
+            EXPECT_EQ(area.count, 0);
+            EXPECT_EQ(rows().first, rows().second);
+            continue;
+        }
+        EXPECT_GT(GetSlotWriteCount(SLOT_FRAME), count);
+        EXPECT_TRUE(AreaCovers(area, c.written));
+        ASSERT_EQ(area.count, 1);
+        EXPECT_EQ(memcmp(&area.rect[0], &c.written, sizeof c.written), 0);
+        EXPECT_EQ(rows(), std::make_pair(c.written.top, c.written.bottom));
+        EXPECT_EQ(IsBackBufferPresented(), 0);
+    }
+    // Another slot's drawing is not the frame's.
+    start();
+    BltEntry e[] = {{DST, SRC, {0, 0, 4, 4}, {0, 0, 0, 0}, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
+    ASSERT_EQ(CreateSlot(DST, 8, 8), 1);
+    start();
+    uint32_t dstCount = GetSlotWriteCount(DST);
+    BltList(e);
+    TakeFrameWrites(&area);
+    EXPECT_EQ(area.count, 0);
+    EXPECT_EQ(IsBackBufferPresented(), 1);
+    EXPECT_GT(GetSlotWriteCount(DST), dstCount);
+}
+
+// More rectangles than the area holds are merged, never dropped: the area
+// still covers every one, and a rectangle inside another adds nothing.
+TEST_F(Slots, TheFramesWrittenAreaCoversEveryRectangleWhenFull) {
+    const Surface* back = PeekBackBuffer();
+    ASSERT_EQ(CreateSlot(SLOT_FRAME, back->width, back->height), 1);
+    SlotWriteArea area;
+    TakeFrameWrites(&area);
+    std::vector<SlotRect> drawn;
+    for (int32_t i = 0; i < 3 * SLOT_WRITE_RECTS; ++i) {
+        SlotRect r{(i * 97) % 760, (i * 53) % 560, (i * 97) % 760 + 7 + i, (i * 53) % 560 + 5};
+        FillSlotRect(SLOT_FRAME, 0xFF, &r);
+        drawn.push_back(r);
+        SlotRect inner{r.left + 1, r.top + 1, r.left + 3, r.top + 3};
+        FillSlotRect(SLOT_FRAME, 0xFF, &inner);
+    }
+    TakeFrameWrites(&area);
+    EXPECT_LE(area.count, SLOT_WRITE_RECTS);
+    for (const SlotRect& r : drawn)
+        EXPECT_TRUE(AreaCovers(area, r)) << r.left << "," << r.top;
+    TakeFrameWrites(&area);
+    EXPECT_EQ(area.count, 0);
 }
