@@ -168,9 +168,12 @@ TEST_F(SndStreamSteps, APassWaitingForRoomRestsUntilTheCursorHasMadeIt) {
             uint32_t writePos, cursor, chunk;
         } cases[] = {
             {0, 200000, 10000, 162800}, // before the first wrap: fits now
-            {0, 200000, 10000, 170000},     {0, 300000, 0, 200000},  {1, 1000, 5000, 4000},
-            {1, 1000, 5000, 60000},         {1, 1000, 1000, 200000}, // the ring full: capped at a
-                                                                     // quarter of it
+            {0, 200000, 10000, 170000},
+            {0, 300000, 0, 200000},
+            {1, 1000, 5000, 4000},
+            {1, 1000, 5000, 60000},
+            {1, 1000, 1000, 200000},        // the ring full: capped at a
+                                            // quarter of it
             {1, 300000, size - 400, 60000}, // the room wraps past the ring's end
             {1, 300000, 300000, 8},
         };
