@@ -214,11 +214,16 @@ int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mou
 void ClearInputState() {
     if (!gInputDevices.lockReady)
         return;
-    std::lock_guard<std::mutex> hold(gInputDevices.lock);
-    for (int b = 0; b < INPUT_BUFFERS; ++b)
-        ClearBuffer(b);
-    gInputAccum.consumed = 1;
-    gInputAccum.joyPadEnabled.store(GetEnableJoyPad());
+    {
+        std::lock_guard<std::mutex> hold(gInputDevices.lock);
+        for (int b = 0; b < INPUT_BUFFERS; ++b)
+            ClearBuffer(b);
+        gInputAccum.consumed = 1;
+        gInputAccum.joyPadEnabled.store(GetEnableJoyPad());
+    }
+    // The emptied buffers lack what a tick puts in even over a quiet mirror
+    // (a plugged pad's presence): a resting ticker has to tick again.
+    PlatWakeTicker();
 }
 
 void ReleaseInput() {

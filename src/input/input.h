@@ -140,6 +140,7 @@ void StartInputTimer();
 // an emptied buffer, so further ticks over the same reading leave every
 // buffer a frame can take with the same contents (they only switch between
 // two such buffers, and the motion a frame takes is 0 either way).
+// ClearInputState wakes a resting ticker (it empties the buffers).
 int InputTimerProc(void* arg);
 // Takes this frame's snapshots of the keys (through keyMap), the mouse and the
 // pad from what the ticker gathered. The mouse takes motion, wheel and buttons

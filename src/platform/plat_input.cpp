@@ -332,6 +332,10 @@ int PlatStartTicker(uint32_t periodMs, int (*tick)(void* arg), void* arg) {
     return 1;
 }
 
+void PlatWakeTicker() {
+    PokeTicker();
+}
+
 void PlatStopTicker() {
     std::thread thread;
     {

@@ -66,6 +66,11 @@ int PlatAreMouseButtonsSwapped();
 // headless ticks never rest. 1 when it runs; a second start replaces the
 // first.
 int PlatStartTicker(uint32_t periodMs, int (*tick)(void* arg), void* arg);
+// Ends a rest of the sdl ticker: it ticks again at the next period of its
+// grid. For a caller that changed, outside a tick, what the ticks fill (a
+// change made while a tick runs counts for the rest after it). Nothing for
+// headless ticks, which never rest.
+void PlatWakeTicker();
 // Stops the ticker; returns after a tick that is running has ended. The
 // caller must not hold anything a tick waits for.
 void PlatStopTicker();

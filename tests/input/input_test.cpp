@@ -291,10 +291,11 @@ std::string DescribeFrame(const Frame& f) {
 
 // Plays steps on input started afresh: device changes (k Return, b the left
 // button, j pad button 0, p the pad plugged, each + down or - up; m motion, w
-// a wheel notch, s+ the stick right and s0 centred; e0 and e1 the pad
+// a wheel notch, s+ the stick right, s- left and s0 centred; e0 and e1 the pad
 // setting), T a tick, R a frame, C a frame that clears the buffers. With
 // resting set, the ticks from one that allowed a rest up to the next device
-// change are left out, as the sdl ticker leaves them; skipped counts them.
+// change or clear are left out, as the sdl ticker leaves them; skipped
+// counts them.
 std::vector<std::string> PlayInput(const char* steps, bool resting, int* skipped) {
     ReleaseInput();
     EXPECT_EQ(InitInput(1, WND_MAIN), 1);
@@ -315,8 +316,10 @@ std::vector<std::string> PlayInput(const char* steps, bool resting, int* skipped
             continue;
         }
         if (step == "R" || step == "C") {
-            if (step == "C")
+            if (step == "C") {
                 ClearInputState();
+                rests = false; // the clear wakes the ticker
+            }
             EXPECT_EQ(ReadInputState(&gKeyMap, &f.keys, &f.mouse, &f.pad, 1), 1);
             frames.push_back(DescribeFrame(f));
             continue;
@@ -346,7 +349,8 @@ std::vector<std::string> PlayInput(const char* steps, bool resting, int* skipped
             PlatMirrorWheel(PLAT_WHEEL_NOTCH);
             break;
         case 's':
-            PlatMirrorPadStick(down ? PLAT_PAD_AXIS_MAX : 0, 0);
+            PlatMirrorPadStick(
+                step[1] == '+' ? PLAT_PAD_AXIS_MAX : (step[1] == '-' ? -PLAT_PAD_AXIS_MAX : 0), 0);
             break;
         default:
             ADD_FAILURE() << "unknown step " << step;
@@ -376,6 +380,9 @@ TEST_F(InputTest, ATickerThatRestsWhereTheTickAllowsItGivesEveryFrameTheSameInpu
         "p+ T R e0 T R j+ T R j- T T R e1 T R",
         "k+ T C T R k- T R C T R T R",
         "T C T R C R T T R",
+        "p+ T R T C T R T R p- T C T R",
+        "p+ T T C R T R T R s- T R",
+        "p+ T R C T R s- T R s0 T R",
     };
     int skipped = 0;
     for (const char* play : plays) {
