@@ -33,6 +33,31 @@ void UpdateSnapshot(InputSnapshot* s, uint32_t now) {
     s->cur = now;
 }
 
+bool AllZero(const uint8_t* bytes, int count) {
+    for (int i = 0; i < count; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
+// The devices read nothing: what a reading of an unchanged mirror gives again.
+bool IsReadingEmpty(const PlatInputState& s) {
+    return AllZero(s.keys, PLAT_KEY_COUNT) && AllZero(s.buttons, PLAT_MOUSE_BUTTONS) && s.dx == 0 &&
+           s.dy == 0 && s.wheel == 0 && s.padX == 0 && s.padY == 0 &&
+           AllZero(s.padButtons, PLAT_PAD_BUTTONS);
+}
+
+// Buffer b holds what an empty reading leaves in an emptied buffer (the pad's
+// presence as read); the caller holds the lock.
+bool IsBufferEmpty(int b, int32_t padPresent) {
+    const PadRecord& joy = gInputAccum.joy[b];
+    return AllZero(gInputAccum.keys[b], PLAT_KEY_COUNT) &&
+           AllZero(gInputAccum.mouse[b], PLAT_MOUSE_BUTTONS) && gInputAccum.dx[b] == 0 &&
+           gInputAccum.dy[b] == 0 && gInputAccum.wheel[b] == 0 &&
+           joy.present == (padPresent ? 1 : 0) && joy.x == 0 && joy.y == 0 &&
+           AllZero(joy.buttons, PLAT_PAD_BUTTONS);
+}
+
 void UpdateButtons(MouseSnapshot* m, uint16_t now) {
     uint16_t changed = uint16_t(now ^ m->buttons);
     m->pressed = uint16_t(now & changed);
@@ -80,10 +105,10 @@ void StartInputTimer() {
     gInputAccum.running = running ? 1 : 0;
 }
 
-void InputTimerProc(void* /*arg*/) {
+int InputTimerProc(void* /*arg*/) {
     std::lock_guard<std::mutex> hold(gInputDevices.lock);
     if (!gInputDevices.opened)
-        return;
+        return 0;
     if (gInputAccum.consumed) {
         gInputAccum.index = 1 - gInputAccum.index;
         gInputAccum.consumed = 0;
@@ -108,6 +133,7 @@ void InputTimerProc(void* /*arg*/) {
             OrBytes(joy.buttons, state.padButtons, PLAT_PAD_BUTTONS);
         }
     }
+    return IsReadingEmpty(state) && IsBufferEmpty(b, state.padPresent);
 }
 
 int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mouse,
@@ -188,11 +214,16 @@ int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mou
 void ClearInputState() {
     if (!gInputDevices.lockReady)
         return;
-    std::lock_guard<std::mutex> hold(gInputDevices.lock);
-    for (int b = 0; b < INPUT_BUFFERS; ++b)
-        ClearBuffer(b);
-    gInputAccum.consumed = 1;
-    gInputAccum.joyPadEnabled.store(GetEnableJoyPad());
+    {
+        std::lock_guard<std::mutex> hold(gInputDevices.lock);
+        for (int b = 0; b < INPUT_BUFFERS; ++b)
+            ClearBuffer(b);
+        gInputAccum.consumed = 1;
+        gInputAccum.joyPadEnabled.store(GetEnableJoyPad());
+    }
+    // The emptied buffers lack what a tick puts in even over a quiet mirror
+    // (a plugged pad's presence): a resting ticker has to tick again.
+    PlatWakeTicker();
 }
 
 void ReleaseInput() {

@@ -134,8 +134,14 @@ int InitInput(int32_t instance, WndHandle window);
 void StartInputTimer();
 // One tick: ORs the devices' state into the current buffer, after switching
 // to the other (emptied) buffer when the main thread took this one. The
-// ticker's callback; arg is ignored.
-void InputTimerProc(void* arg);
+// ticker's callback; arg is ignored. 1 when the ticker may rest: the devices
+// read nothing (no key, button or pad input down or pressed since the last
+// read, no motion) and the current buffer holds only what this reading gives
+// an emptied buffer, so further ticks over the same reading leave every
+// buffer a frame can take with the same contents (they only switch between
+// two such buffers, and the motion a frame takes is 0 either way).
+// ClearInputState wakes a resting ticker (it empties the buffers).
+int InputTimerProc(void* arg);
 // Takes this frame's snapshots of the keys (through keyMap), the mouse and the
 // pad from what the ticker gathered. The mouse takes motion, wheel and buttons
 // only when cursorOwned is set (otherwise its buttons read 0 and its motion

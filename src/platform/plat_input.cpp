@@ -5,6 +5,12 @@
 // whether it went down since the last read; a read reports both as down and
 // forgets the second, so a press shorter than a tick is seen exactly once.
 // One lock guards it: the main thread changes it, the ticker reads it.
+//
+// The sdl ticker rests while nothing is due: when a tick says the ticks after
+// it would change nothing a frame can read as long as the mirror stays as it
+// is, the thread sleeps until the mirror changes (every change pokes it) and
+// then ticks again on its old grid of periods, at the tick a ticker that never
+// rested would have made next.
 #include "platform/plat_input.h"
 #include "platform/plat.h"
 #include "platform/plat_backend.h"
@@ -14,6 +20,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -79,39 +86,80 @@ int32_t PadAxisLocked(int negative, int positive, int32_t stick) {
     return 0;
 }
 
-// The ticker. sdl: a thread that calls the tick every period until stopped.
-// headless: due times on the virtual clock that its sleep steps through.
+// The ticker. sdl: a thread that calls the tick every period until stopped,
+// resting while the tick allows it. headless: due times on the virtual clock
+// that its sleep steps through.
 struct Ticker {
-    std::mutex lock; // guards stop and the thread handle
+    std::mutex lock; // guards stop, poked, resting and the thread handle
     std::condition_variable wake;
     std::thread thread;
     int stop;
+    int poked;   // sdl: the mirror changed since the last tick began
+    int resting; // sdl: the thread sleeps until a poke (or a stop)
     // headless
     int virtualRunning;
     uint64_t due;
     uint32_t periodMs;
-    void (*tick)(void*);
+    int (*tick)(void*);
     void* arg;
 };
 Ticker gTicker;
 
-void RunTickerThread(uint32_t periodMs, void (*tick)(void*), void* arg) {
+// Called after every change of the mirror, without its lock: a resting
+// ticker wakes. A change that comes while a tick runs is seen by the thread
+// when the tick ends, so it does not rest on a mirror it has not read.
+void PokeTicker() {
+    std::lock_guard<std::mutex> hold(gTicker.lock);
+    gTicker.poked = 1;
+    if (gTicker.resting)
+        gTicker.wake.notify_all();
+}
+
+// Holds the mirror's lock for a change; the ticker is poked once the lock is
+// let go.
+class MirrorChange {
+  public:
+    MirrorChange() : hold_(gMirror.lock) {}
+    ~MirrorChange() {
+        hold_.unlock();
+        PokeTicker();
+    }
+    MirrorChange(const MirrorChange&) = delete;
+    MirrorChange& operator=(const MirrorChange&) = delete;
+
+  private:
+    std::unique_lock<std::mutex> hold_;
+};
+
+void RunTickerThread(uint32_t periodMs, int (*tick)(void*), void* arg) {
     using Clock = std::chrono::steady_clock;
+    pthread_setname_np(pthread_self(), "tessivon input");
     const auto period = std::chrono::milliseconds(periodMs);
     auto next = Clock::now() + period;
     std::unique_lock<std::mutex> hold(gTicker.lock);
     for (;;) {
         if (gTicker.wake.wait_until(hold, next, [] { return gTicker.stop != 0; }))
             return;
+        // Cleared before the tick reads the mirror: a change after that read
+        // leaves it set when the tick ends.
+        gTicker.poked = 0;
         hold.unlock();
-        tick(arg);
+        const int mayRest = tick(arg);
         hold.lock();
-        next += period;
-        // After a long stall (a suspended machine) tick once and go on from now
-        // instead of catching up with every missed period.
+        if (mayRest && !gTicker.poked) {
+            gTicker.resting = 1;
+            gTicker.wake.wait(hold, [] { return gTicker.stop != 0 || gTicker.poked != 0; });
+            gTicker.resting = 0;
+            if (gTicker.stop)
+                return;
+        }
+        // The next tick on the grid after now: next itself when the tick was
+        // on time, else the first period boundary still to come (after a rest,
+        // or a long stall such as a suspended machine, the missed periods are
+        // not caught up).
         auto now = Clock::now();
-        if (next < now)
-            next = now + period;
+        if (next <= now)
+            next += period * ((now - next) / period + 1);
     }
 }
 
@@ -120,7 +168,7 @@ void RunTickerThread(uint32_t periodMs, void (*tick)(void*), void* arg) {
 void PlatMirrorKey(int code, int down) {
     if (code <= 0 || code >= PLAT_KEY_COUNT)
         return;
-    std::lock_guard<std::mutex> hold(gMirror.lock);
+    MirrorChange change;
     SetFlag(&gMirror.keyDown[code], &gMirror.keyLatched[code], down);
 }
 
@@ -139,25 +187,25 @@ int PlatMirrorKeyEvent(int code, int down, int altHeld) {
 }
 
 void PlatMirrorMotion(int32_t dx, int32_t dy) {
-    std::lock_guard<std::mutex> hold(gMirror.lock);
+    MirrorChange change;
     gMirror.dx = PlatAddSaturating(gMirror.dx, dx);
     gMirror.dy = PlatAddSaturating(gMirror.dy, dy);
 }
 
 void PlatMirrorWheel(int32_t units) {
-    std::lock_guard<std::mutex> hold(gMirror.lock);
+    MirrorChange change;
     gMirror.wheel = PlatAddSaturating(gMirror.wheel, units);
 }
 
 void PlatMirrorButton(int button, int down) {
     if (button < 0 || button >= PLAT_MOUSE_BUTTONS)
         return;
-    std::lock_guard<std::mutex> hold(gMirror.lock);
+    MirrorChange change;
     SetFlag(&gMirror.buttonDown[button], &gMirror.buttonLatched[button], down);
 }
 
 void PlatMirrorPadPresent(int present) {
-    std::lock_guard<std::mutex> hold(gMirror.lock);
+    MirrorChange change;
     if (gMirror.padPresent == (present ? 1 : 0))
         return;
     gMirror.padPresent = present ? 1 : 0;
@@ -174,7 +222,7 @@ void PlatMirrorPadStick(int32_t x, int32_t y) {
         return v < -PLAT_PAD_AXIS_MAX ? -PLAT_PAD_AXIS_MAX
                                       : (v > PLAT_PAD_AXIS_MAX ? PLAT_PAD_AXIS_MAX : v);
     };
-    std::lock_guard<std::mutex> hold(gMirror.lock);
+    MirrorChange change;
     if (!gMirror.padPresent)
         return;
     gMirror.stickX = clamp(x);
@@ -184,7 +232,7 @@ void PlatMirrorPadStick(int32_t x, int32_t y) {
 void PlatMirrorPadDir(int dir, int down) {
     if (dir < 0 || dir >= kPadDirs)
         return;
-    std::lock_guard<std::mutex> hold(gMirror.lock);
+    MirrorChange change;
     if (!gMirror.padPresent)
         return;
     SetFlag(&gMirror.dirDown[dir], &gMirror.dirLatched[dir], down);
@@ -193,14 +241,14 @@ void PlatMirrorPadDir(int dir, int down) {
 void PlatMirrorPadButton(int button, int down) {
     if (button < 0 || button >= PLAT_PAD_BUTTONS)
         return;
-    std::lock_guard<std::mutex> hold(gMirror.lock);
+    MirrorChange change;
     if (!gMirror.padPresent)
         return;
     SetFlag(&gMirror.padDown[button], &gMirror.padLatched[button], down);
 }
 
 void PlatResetMirror() {
-    std::lock_guard<std::mutex> hold(gMirror.lock);
+    MirrorChange change;
     ClearMirrorLocked();
 }
 
@@ -260,7 +308,7 @@ int PlatAreMouseButtonsSwapped() {
     return 0;
 }
 
-int PlatStartTicker(uint32_t periodMs, void (*tick)(void* arg), void* arg) {
+int PlatStartTicker(uint32_t periodMs, int (*tick)(void* arg), void* arg) {
     PlatStopTicker();
     if (tick == nullptr || periodMs == 0)
         return 0;
@@ -275,12 +323,17 @@ int PlatStartTicker(uint32_t periodMs, void (*tick)(void* arg), void* arg) {
     }
     std::lock_guard<std::mutex> hold(gTicker.lock);
     gTicker.stop = 0;
+    gTicker.poked = 0;
     try {
         gTicker.thread = std::thread(RunTickerThread, periodMs, tick, arg);
     } catch (...) {
         return 0;
     }
     return 1;
+}
+
+void PlatWakeTicker() {
+    PokeTicker();
 }
 
 void PlatStopTicker() {
@@ -306,7 +359,7 @@ int PlatHeadlessTickDue(uint64_t* due) {
 }
 
 void PlatRunHeadlessTick() {
-    void (*tick)(void*);
+    int (*tick)(void*);
     void* arg;
     {
         std::lock_guard<std::mutex> hold(gTicker.lock);
@@ -316,7 +369,7 @@ void PlatRunHeadlessTick() {
         arg = gTicker.arg;
         gTicker.due += gTicker.periodMs;
     }
-    tick(arg);
+    tick(arg); // never rests: a due time costs nothing while the clock waits
 }
 
 int PlatGetPointerPos(int32_t* x, int32_t* y) {

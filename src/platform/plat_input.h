@@ -58,9 +58,19 @@ int PlatAreMouseButtonsSwapped();
 
 // Calls tick(arg) every periodMs: on a thread of its own (sdl), or on the
 // main thread whenever the virtual clock passes a period (headless: at the
-// start time plus every multiple of the period). 1 when it runs; a second
-// start replaces the first.
-int PlatStartTicker(uint32_t periodMs, void (*tick)(void* arg), void* arg);
+// start time plus every multiple of the period). tick returns 1 when the ticks
+// after it would change nothing anyone can read as long as the device mirror
+// stays as this tick read it (PlatReadInput), else 0. sdl: after a 1 the thread
+// sleeps until the mirror changes, then goes on with the first tick of its
+// grid of periods after the change (a change made while the tick ran counts);
+// headless ticks never rest. 1 when it runs; a second start replaces the
+// first.
+int PlatStartTicker(uint32_t periodMs, int (*tick)(void* arg), void* arg);
+// Ends a rest of the sdl ticker: it ticks again at the next period of its
+// grid. For a caller that changed, outside a tick, what the ticks fill (a
+// change made while a tick runs counts for the rest after it). Nothing for
+// headless ticks, which never rest.
+void PlatWakeTicker();
 // Stops the ticker; returns after a tick that is running has ended. The
 // caller must not hold anything a tick waits for.
 void PlatStopTicker();

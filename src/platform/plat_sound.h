@@ -66,11 +66,13 @@ void PlatSetSoundPlayCursor(PlatSoundBuffer* buffer, uint32_t offset);
 // play cursors. 0 (and silence) when no manual device is open.
 int PlatMixSound(int16_t* out, uint32_t frames);
 
-// The periodic passes of a sound stream. pass(arg) does one pass and returns 1
-// to run again periodMs later, 0 when the stream's loop has ended; end(arg)
-// then runs once, right after that last pass (or at PlatStopSoundTask).
+// The periodic passes of a sound stream. pass(arg) does one pass and returns 0
+// when the stream's loop has ended, else the milliseconds until anything is
+// due without a wake (1 or periodMs: at the period); end(arg) then runs once,
+// right after that last pass (or at PlatStopSoundTask).
 // sdl: a thread of the task's own runs the first pass at once and each later
-// one after a real timed wait of periodMs.
+// one after a real timed wait of periodMs, or of the longer time the pass
+// returned unless PlatWakeSoundTask comes after the period.
 // headless: no thread. The clock's sleep runs the passes on the sleeping
 // thread: the first at the virtual time the task was started (so at the next
 // sleep, after everything else the main thread did in that frame), each later
@@ -86,3 +88,8 @@ PlatSoundTask* PlatStartSoundTask(int (*pass)(void* arg), void (*end)(void* arg)
 // runs end(arg) if it has not run yet (sdl: on the task's thread, which is
 // then joined; headless: on the caller), and frees the task. Safe with NULL.
 void PlatStopSoundTask(PlatSoundTask* task);
+// Tells the task something was posted for its passes: the next pass comes
+// periodMs after the last one at the latest (sdl; headless passes always come
+// every periodMs). A wake during a pass counts for the wait after it. Safe
+// with NULL.
+void PlatWakeSoundTask(PlatSoundTask* task);

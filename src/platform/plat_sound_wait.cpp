@@ -2,7 +2,8 @@
 // them in step with the virtual clock.
 //
 // sdl: each task is a thread that runs a pass, then waits periodMs on a
-// condition that a stop ends at once.
+// condition that a stop ends at once, and after that as long as the pass said
+// nothing is due (a wake from PlatWakeSoundTask ends that part early).
 // headless: a task is a due time on the virtual clock and no thread. A sleep
 // moves the clock from due time to due time; at each it runs the passes due
 // there on the sleeping thread, then mixes the sound up to the next one. A new
@@ -22,6 +23,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,6 +35,7 @@ struct PlatSoundTask {
     uint32_t periodMs;
     int stop;  // sdl: PlatStopSoundTask was called (under gWait.lock)
     int ended; // end(arg) has run or is running
+    int woken; // sdl: PlatWakeSoundTask was called since the last pass began
     // sdl
     std::condition_variable wake;
     std::thread thread;
@@ -58,14 +61,27 @@ uint64_t FramesAt(uint64_t ms) {
 }
 
 void RunTaskThread(PlatSoundTask* t) {
+    using Clock = std::chrono::steady_clock;
+    pthread_setname_np(pthread_self(), "tessivon stream");
     std::unique_lock<std::mutex> hold(gWait.lock);
     while (!t->stop) {
+        // Cleared before the pass reads what the main thread posts: a wake
+        // after that read leaves it set when the pass ends.
+        t->woken = 0;
         hold.unlock();
-        int more = t->pass(t->arg);
+        const int rest = t->pass(t->arg);
         hold.lock();
-        if (!more)
+        if (rest <= 0)
             break;
-        t->wake.wait_for(hold, std::chrono::milliseconds(t->periodMs), [t] { return t->stop; });
+        // The period first (a wake does not shorten it), then the rest of
+        // what the pass allowed, unless woken.
+        const auto ended = Clock::now();
+        if (t->wake.wait_until(hold, ended + std::chrono::milliseconds(t->periodMs),
+                               [t] { return t->stop != 0; }))
+            break;
+        if (uint32_t(rest) > t->periodMs)
+            t->wake.wait_until(hold, ended + std::chrono::milliseconds(rest),
+                               [t] { return t->stop != 0 || t->woken != 0; });
     }
     t->ended = 1;
     hold.unlock();
@@ -154,6 +170,14 @@ void PlatStopSoundTask(PlatSoundTask* t) {
     if (t->thread.joinable())
         t->thread.join();
     delete t;
+}
+
+void PlatWakeSoundTask(PlatSoundTask* t) {
+    if (t == nullptr)
+        return;
+    std::lock_guard<std::mutex> hold(gWait.lock);
+    t->woken = 1;
+    t->wake.notify_all();
 }
 
 void PlatHeadlessSleep(std::atomic<uint64_t>& elapsed, uint32_t ms) {

@@ -18,6 +18,9 @@ constexpr uint32_t kDrainDivisor = 16;        // the drain step: 1/16 s of frame
 // tiny packets can decode to megabytes; this keeps the buffer bounded).
 constexpr uint32_t kMaxDecodePass = 8u << 20;
 constexpr int32_t kMaxVolume = 1000;
+// The longest a pass lets its thread sleep while waiting for room: a quarter
+// of the ring, so that the cursor is seen at least four times a turn.
+constexpr uint32_t kMaxRestMs = SND_RING_SECONDS * 1000 / 4;
 
 // Appends bytes at total, growing the buffer when it is too small. 0 when
 // memory ran out (the bytes are dropped).
@@ -99,7 +102,9 @@ int RunSndStreamPass(void* arg) {
     if (!IsSndStreamRunning(s))
         return 0;
     StepSndStream(s);
-    return s->state.load() != SND_STOPPED;
+    if (s->state.load() == SND_STOPPED)
+        return 0;
+    return int(GetSndStreamRestMs(s));
 }
 
 // After the last pass: the buffer stops and goes.
@@ -208,12 +213,36 @@ int StartSndFadeOut(SndStream* s, uint32_t ms) {
     s->fadeStart.store(PlatGetTime());
     s->fadeMs.store(ms);
     s->fadeMode.store(SND_FADE_OUT);
+    PlatWakeSoundTask(s->task);
     return 1;
 }
 
 void RequestSndVolume(SndStream* s, int32_t volume) {
     s->pendingVolume.store(volume);
     s->volumePending.store(1);
+    PlatWakeSoundTask(s->task);
+}
+
+uint32_t GetSndStreamRestMs(SndStream* s) {
+    // Only a pending chunk that waits for room makes passes idle: anything
+    // else (a fade, a posted volume, decoding, draining) takes every pass.
+    if (s->state.load() != SND_PLAYING || s->fadeMode.load() != SND_FADE_NONE ||
+        s->volumePending.load() || s->buffer == nullptr || s->firstWrite || !s->chunkPending)
+        return SND_PASS_MS;
+    // The room FeedSndBuffer measures for the chunk, and what the cursor
+    // still has to play before the chunk fits.
+    const uint32_t play = PlatGetSoundPlayCursor(s->buffer);
+    uint64_t room;
+    if (!s->wrapped)
+        room = uint64_t(s->bufferSize) - s->writePos + play;
+    else
+        room = play >= s->writePos ? play - s->writePos : s->bufferSize - s->writePos + play;
+    const uint64_t size = uint32_t(s->chunkSize);
+    if (size < room)
+        return SND_PASS_MS;
+    const uint64_t frames = (size - room + 1 + s->format.blockAlign - 1) / s->format.blockAlign;
+    const uint64_t ms = (frames * 1000 + s->format.rate - 1) / s->format.rate;
+    return uint32_t(std::clamp<uint64_t>(ms, SND_PASS_MS, kMaxRestMs));
 }
 
 void FreeOggStream(SndStream* s) {

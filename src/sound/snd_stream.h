@@ -127,5 +127,11 @@ void FreeOggStream(SndStream* s);
 void StepSndStream(SndStream* s);
 // 1 while the stream's loop goes on.
 int IsSndStreamRunning(SndStream* s);
+// After a pass: the milliseconds the next pass may wait (SND_PASS_MS up to a
+// second). Longer than SND_PASS_MS only while a pending chunk waits for room
+// and nothing else runs (no fade, no posted volume, not draining): then the
+// time until the play cursor has made the room, at the buffer's rate.
+// Posting a volume or a fade wakes the passes (PlatWakeSoundTask).
+uint32_t GetSndStreamRestMs(SndStream* s);
 // The largest chunk written at once: two seconds at 44.1 kHz, at most half the ring.
 uint32_t GetSndMaxChunk(const SndStream* s);

@@ -5,7 +5,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "base/cfg.h"
@@ -273,6 +277,121 @@ TEST_F(InputTest, ClearingDiscardsWhatWasGathered) {
     EXPECT_EQ(f.keys.pressed, 1u << 5);
 }
 
+namespace {
+
+// What a frame read, as one string, to compare whole plays.
+std::string DescribeFrame(const Frame& f) {
+    char text[160];
+    snprintf(text, sizeof text, "keys %x/%x/%x mouse %d,%d,%d %x/%x/%x pad %x/%x/%x", f.keys.cur,
+             f.keys.pressed, f.keys.released, f.mouse.dx, f.mouse.dy, f.mouse.wheel,
+             f.mouse.buttons, f.mouse.pressed, f.mouse.released, f.pad.cur, f.pad.pressed,
+             f.pad.released);
+    return text;
+}
+
+// Plays steps on input started afresh: device changes (k Return, b the left
+// button, j pad button 0, p the pad plugged, each + down or - up; m motion, w
+// a wheel notch, s+ the stick right, s- left and s0 centred; e0 and e1 the pad
+// setting), T a tick, R a frame, C a frame that clears the buffers. With
+// resting set, the ticks from one that allowed a rest up to the next device
+// change or clear are left out, as the sdl ticker leaves them; skipped
+// counts them.
+std::vector<std::string> PlayInput(const char* steps, bool resting, int* skipped) {
+    ReleaseInput();
+    EXPECT_EQ(InitInput(1, WND_MAIN), 1);
+    StartInputTimer();
+    PlatStopTicker(); // the steps tick by hand
+    PlatResetMirror();
+    Frame f;
+    std::vector<std::string> frames;
+    bool rests = false;
+    std::istringstream in(steps);
+    for (std::string step; in >> step;) {
+        const bool down = step.size() > 1 && step[1] == '+';
+        if (step == "T") {
+            if (resting && rests)
+                ++*skipped;
+            else
+                rests = InputTimerProc(nullptr) == 1;
+            continue;
+        }
+        if (step == "R" || step == "C") {
+            if (step == "C") {
+                ClearInputState();
+                rests = false; // the clear wakes the ticker
+            }
+            EXPECT_EQ(ReadInputState(&gKeyMap, &f.keys, &f.mouse, &f.pad, 1), 1);
+            frames.push_back(DescribeFrame(f));
+            continue;
+        }
+        if (step[0] == 'e') {
+            gSettings.EnableJoyPad = step[1] == '1';
+            continue; // a setting, not a device: no wake-up
+        }
+        rests = false; // every device change wakes the ticker
+        switch (step[0]) {
+        case 'k':
+            PlatMirrorKey(0x1C, down);
+            break;
+        case 'b':
+            PlatMirrorButton(0, down);
+            break;
+        case 'j':
+            PlatMirrorPadButton(0, down);
+            break;
+        case 'p':
+            PlatMirrorPadPresent(down);
+            break;
+        case 'm':
+            PlatMirrorMotion(3, -2);
+            break;
+        case 'w':
+            PlatMirrorWheel(PLAT_WHEEL_NOTCH);
+            break;
+        case 's':
+            PlatMirrorPadStick(
+                step[1] == '+' ? PLAT_PAD_AXIS_MAX : (step[1] == '-' ? -PLAT_PAD_AXIS_MAX : 0), 0);
+            break;
+        default:
+            ADD_FAILURE() << "unknown step " << step;
+        }
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST_F(InputTest, ATickerThatRestsWhereTheTickAllowsItGivesEveryFrameTheSameInput) {
+    // Each play twice: every tick run, and the ticks after one that allowed a
+    // rest left out until a device changes. The frames must not tell them apart.
+    const char* plays[] = {
+        "T R T T R R T R",
+        "k+ T R T R k- T R T T R T R T R",
+        "k+ k- T T R T R R T T R",
+        "k+ T k- R T T R T R T R",
+        "k+ T k- T T T R T R",
+        "m T R T R T R R m m T T R",
+        "w T T R T R T R",
+        "b+ T R b- T T R T T R T R",
+        "b+ b- R T R T T R",
+        "p+ T R T T R j+ T R j- T R T T R p- T R T T R",
+        "p+ j+ T p- T R T R",
+        "p+ s+ T R s0 T R T T R T R",
+        "p+ T R e0 T R j+ T R j- T T R e1 T R",
+        "k+ T C T R k- T R C T R T R",
+        "T C T R C R T T R",
+        "p+ T R T C T R T R p- T C T R",
+        "p+ T T C R T R T R s- T R",
+        "p+ T R C T R s- T R s0 T R",
+    };
+    int skipped = 0;
+    for (const char* play : plays) {
+        int none = 0;
+        EXPECT_EQ(PlayInput(play, true, &skipped), PlayInput(play, false, &none)) << play;
+    }
+    EXPECT_GT(skipped, 10); // the plays do rest
+}
+
 TEST(InputLifecycle, WithoutSetUpNothingIsReadAndReleasingIsSafe) {
     RestartHeadless();
     ReleaseInput();
@@ -353,10 +472,10 @@ namespace {
 std::atomic<int> gSlowTickEntered;
 
 // A tick that takes its time before it reads the devices.
-void SlowTick(void*) {
+int SlowTick(void*) {
     gSlowTickEntered = 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    InputTimerProc(nullptr);
+    return InputTimerProc(nullptr);
 }
 
 // Runs fn on a thread of its own; fails the whole test program when fn has

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -300,11 +302,12 @@ struct TickLog {
 };
 TickLog gTicks;
 
-void RecordTick(void*) {
+int RecordTick(void*) {
     PlatInputState s;
     PlatReadInput(&s);
     gTicks.at.push_back(PlatGetTime());
     gTicks.enter.push_back(s.keys[0x1C]);
+    return 0;
 }
 
 } // namespace
@@ -368,6 +371,7 @@ TEST_F(PlatInput, TheSdlTickerRunsOnItsOwnThreadUntilStopped) {
         if (std::this_thread::get_id() != mainId)
             onOtherThread = true;
         ++ticks;
+        return 0;
     };
     ASSERT_EQ(PlatStartTicker(1, tick, nullptr), 1);
     // A second start replaces the first.
@@ -380,6 +384,70 @@ TEST_F(PlatInput, TheSdlTickerRunsOnItsOwnThreadUntilStopped) {
     EXPECT_TRUE(onOtherThread);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ticks, seen); // stopped means stopped
+    PlatShutdown();
+    setenv("TESSIVON_PLATFORM", "headless", 1);
+}
+
+namespace {
+
+// The resting ticker's log, guarded for the waiting test.
+struct RestLog {
+    std::mutex lock;
+    std::condition_variable ticked;
+    int ticks = 0;
+    int changeInTick = 0; // this tick changes the mirror after its read
+};
+RestLog gRest;
+
+// Reads the mirror and always asks to rest.
+int RestingTick(void*) {
+    PlatInputState s;
+    PlatReadInput(&s);
+    std::lock_guard<std::mutex> hold(gRest.lock);
+    ++gRest.ticks;
+    if (gRest.ticks == gRest.changeInTick)
+        PlatMirrorKey(0x1E, 1); // an event between the read and the rest
+    gRest.ticked.notify_all();
+    return 1;
+}
+
+// Waits until the ticker has ticked n times in all. False after a minute
+// without it: a lost wake-up (the ticker sleeps for good).
+bool WaitForTicks(int n) {
+    std::unique_lock<std::mutex> hold(gRest.lock);
+    return gRest.ticked.wait_for(hold, std::chrono::minutes(1), [n] { return gRest.ticks >= n; });
+}
+
+int RestTicks() {
+    std::lock_guard<std::mutex> hold(gRest.lock);
+    return gRest.ticks;
+}
+
+} // namespace
+
+TEST_F(PlatInput, TheSdlTickerRestsUntilTheMirrorChangesAndMissesNoChange) {
+    PlatShutdown();
+    setenv("TESSIVON_PLATFORM", "sdl", 1);
+    PlatInit();
+    {
+        std::lock_guard<std::mutex> hold(gRest.lock);
+        gRest.ticks = 0;
+        gRest.changeInTick = 1;
+    }
+    ASSERT_EQ(PlatStartTicker(1, RestingTick, nullptr), 1);
+    // The first tick asks to rest, but the mirror changed after it read it:
+    // the change is still taken by a next tick.
+    ASSERT_TRUE(WaitForTicks(2));
+    // The second read the mirror as it is: it rests until a change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(RestTicks(), 2);
+    PlatMirrorKey(0x1E, 0);
+    ASSERT_TRUE(WaitForTicks(3));
+    // A stop ends a resting ticker.
+    PlatStopTicker();
+    PlatMirrorKey(0x1E, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(RestTicks(), 3);
     PlatShutdown();
     setenv("TESSIVON_PLATFORM", "headless", 1);
 }

@@ -153,6 +153,85 @@ TEST_F(SndStreamSteps, PendingChunkIsWrittenOnlyIntoTheRoomAheadOfTheCursor) {
     }
 }
 
+// While a pending chunk waits for room, a pass lets its thread rest until
+// the cursor has played what the room lacks: at that time the chunk fits,
+// a millisecond earlier it did not (or the rest is the shortest or the
+// longest allowed).
+TEST_F(SndStreamSteps, APassWaitingForRoomRestsUntilTheCursorHasMadeIt) {
+    for (int rate : {44100, 22050}) {
+        Make(Ogg({"tone:440:300"}, 2, rate));
+        ASSERT_EQ(Open(), 1);
+        const uint32_t size = s->bufferSize;
+        const uint32_t frame = uint32_t(s->format.blockAlign);
+        const struct {
+            int wrapped;
+            uint32_t writePos, cursor, chunk;
+        } cases[] = {
+            {0, 200000, 10000, 162800}, // before the first wrap: fits now
+            {0, 200000, 10000, 170000},
+            {0, 300000, 0, 200000},
+            {1, 1000, 5000, 4000},
+            {1, 1000, 5000, 60000},
+            {1, 1000, 1000, 200000},        // the ring full: capped at a
+                                            // quarter of it
+            {1, 300000, size - 400, 60000}, // the room wraps past the ring's end
+            {1, 300000, 300000, 8},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << rate << ": " << c.wrapped << " " << c.writePos << " "
+                                            << c.cursor << " " << c.chunk);
+            auto place = [&](uint32_t cursor) {
+                s->firstWrite = 0;
+                s->wrapped = c.wrapped;
+                s->writePos = c.writePos;
+                s->prevPlay = 0;
+                s->chunkPending = 1;
+                s->chunkSize = int32_t(c.chunk);
+                s->decode.decoded = s->decode.handed = 0;
+                s->decode.chunk = s->decode.data;
+                PlatSetSoundPlayCursor(s->buffer, cursor % size);
+            };
+            // The cursor after ms of playing from the case's place.
+            auto after = [&](uint32_t ms) {
+                return c.cursor + uint32_t(uint64_t(ms) * uint32_t(rate) / 1000) * frame;
+            };
+            place(c.cursor);
+            const uint32_t rest = GetSndStreamRestMs(s.get());
+            EXPECT_GE(rest, SND_PASS_MS);
+            EXPECT_LE(rest, 1000u);
+            place(after(rest));
+            FeedSndBuffer(s.get());
+            if (rest < 1000u) {
+                EXPECT_EQ(s->chunkPending, 0); // written
+            }
+            if (rest > SND_PASS_MS) {
+                place(after(rest - 1));
+                FeedSndBuffer(s.get());
+                EXPECT_EQ(s->chunkPending, 1); // not yet
+            }
+        }
+        // Anything else takes every pass.
+        s->chunkPending = 0;
+        EXPECT_EQ(GetSndStreamRestMs(s.get()), SND_PASS_MS);
+        s->chunkPending = 1;
+        s->writePos = 1000;
+        s->wrapped = 1;
+        s->chunkSize = 200000;
+        PlatSetSoundPlayCursor(s->buffer, 1000);
+        EXPECT_EQ(GetSndStreamRestMs(s.get()), 1000u);
+        s->fadeMode.store(SND_FADE_IN);
+        EXPECT_EQ(GetSndStreamRestMs(s.get()), SND_PASS_MS);
+        s->fadeMode.store(SND_FADE_NONE);
+        RequestSndVolume(s.get(), 500);
+        EXPECT_EQ(GetSndStreamRestMs(s.get()), SND_PASS_MS);
+        s->volumePending.store(0);
+        s->state.store(SND_DRAINING);
+        EXPECT_EQ(GetSndStreamRestMs(s.get()), SND_PASS_MS);
+        DestroySndStream(s.get());
+        s.reset();
+    }
+}
+
 TEST_F(SndStreamSteps, EndMarkAndTheEndOfDrainingBeforeAndAfterTheFirstWrap) {
     Make(Ogg({"tone:440:300"}));
     ASSERT_EQ(Open(), 1);

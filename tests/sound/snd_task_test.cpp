@@ -8,6 +8,9 @@
 #include "sound/snd_stream.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -154,6 +157,63 @@ TEST_F(SndTaskSdl, PassesRunOnAThreadOfTheirOwnUntilTheStop) {
     PlatStopSoundTask(t);
     EXPECT_EQ(last.count.load(), 2);
     EXPECT_EQ(last.endCount.load(), 1);
+}
+
+// A task whose passes ask to rest an hour: the record of its passes, and
+// the pass (1-based) that wakes the task itself, as a volume posted while a
+// pass runs does.
+struct WakeRecord {
+    std::mutex lock;
+    std::condition_variable passed;
+    int passes = 0;
+    int wakeInPass = 0;
+    PlatSoundTask* task = nullptr;
+};
+
+int LongRestPass(void* arg) {
+    WakeRecord* w = static_cast<WakeRecord*>(arg);
+    std::unique_lock<std::mutex> hold(w->lock);
+    ++w->passes;
+    if (w->passes == w->wakeInPass) {
+        w->passed.wait(hold, [w] { return w->task != nullptr; });
+        PlatWakeSoundTask(w->task);
+    }
+    w->passed.notify_all();
+    return 3600 * 1000;
+}
+
+void NoEnd(void*) {}
+
+// Waits until the task has run n passes in all. False after a minute
+// without them: a lost wake (the task sleeps its hour).
+bool WaitForPasses(WakeRecord* w, int n) {
+    std::unique_lock<std::mutex> hold(w->lock);
+    return w->passed.wait_for(hold, std::chrono::minutes(1), [w, n] { return w->passes >= n; });
+}
+
+TEST_F(SndTaskSdl, AWakeEndsTheRestAPassAskedForAlsoWhenItCameDuringThePass) {
+    WakeRecord w;
+    w.wakeInPass = 1;
+    PlatSoundTask* t = PlatStartSoundTask(LongRestPass, NoEnd, &w, 1);
+    ASSERT_NE(t, nullptr);
+    {
+        std::lock_guard<std::mutex> hold(w.lock);
+        w.task = t;
+        w.passed.notify_all();
+    }
+    // The first pass woke the task before its rest began: the second comes.
+    ASSERT_TRUE(WaitForPasses(&w, 2));
+    // The second rests its hour until a wake.
+    PlatSleep(50);
+    {
+        std::lock_guard<std::mutex> hold(w.lock);
+        EXPECT_EQ(w.passes, 2);
+    }
+    PlatWakeSoundTask(t);
+    ASSERT_TRUE(WaitForPasses(&w, 3));
+    // A stop ends the rest too (the join returns).
+    PlatStopSoundTask(t);
+    EXPECT_EQ(w.passes, 3);
 }
 
 // A stream on the sdl backend (SDL's dummy driver pulls the mixer in real
