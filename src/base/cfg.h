@@ -40,7 +40,8 @@ struct Settings {
     char InstallDir[PATH_SIZE];
     char InstallSrc[PATH_SIZE];
 };
-extern Settings gSettings;
+// Read-only view of gSettings (base/base_blocks.h); written only by base/.
+extern const Settings& gSettingsView;
 
 // Reads the settings from the key software\<maker>\<product>. 0 when the key
 // cannot be opened (nothing is created).

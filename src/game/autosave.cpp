@@ -10,6 +10,7 @@
 #include "game/savegame.h"
 #include "game/saveload.h"
 #include "game/screens.h"
+#include "game/game_blocks.h"
 #include "gfx/thumb.h"
 #include "platform/plat_file.h"
 #include "scene/trans.h"
@@ -18,7 +19,9 @@
 #include "text/sel.h"
 
 int32_t gAutoSaveRequest;
+const int32_t& gAutoSaveRequestView = gAutoSaveRequest;
 int32_t gAutoSavePostponed;
+const int32_t& gAutoSavePostponedView = gAutoSavePostponed;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "game/redraw.h"
 #include "game/screens.h"
 #include "game/timers.h"
+#include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -20,6 +21,7 @@
 #include "text/textdraw.h"
 
 BlogView gBlogView;
+const BlogView& gBlogViewView = gBlogView;
 
 namespace {
 

@@ -49,7 +49,8 @@ struct BlogView {
     char (*lineTexts)[BLOG_LINE_TEXT_SIZE];
     BlogRowBlend blend[BLOG_VIEW_ROWS];
 };
-extern BlogView gBlogView;
+// Read-only view of gBlogView (game/game_blocks.h); written only by game/.
+extern const BlogView& gBlogViewView;
 
 // Opens the screen (hover reset) when the backlog holds a record and the
 // screen is not open.

@@ -10,6 +10,7 @@
 #include "game/redraw.h"
 #include "game/screens.h"
 #include "game/timers.h"
+#include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/loaders.h"
@@ -27,6 +28,7 @@
 #include "text/textdraw.h"
 
 CfgScreen gCfg;
+const CfgScreen& gCfgView = gCfg;
 
 // Rows 10..17 are empty.
 const uint8_t kCfgGrid[CFG_GRID_ROWS][CFG_GRID_COLS] = {

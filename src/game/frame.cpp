@@ -12,6 +12,7 @@
 #include "game/screens.h"
 #include "game/sysmenu.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "gfx/slots.h"
 #include "scene/anm.h"
 #include "scene/layers.h"

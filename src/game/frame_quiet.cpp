@@ -12,6 +12,7 @@
 #include "game/game_layers.h"
 #include "game/sysmenu.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "gfx/slots.h"
 #include "gfx/surface.h"
 #include "input/cursor.h"

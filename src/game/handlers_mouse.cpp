@@ -12,6 +12,7 @@
 #include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "input/cursor.h"
 #include "platform/plat_clock.h"
 #include "scene/effects.h"

@@ -11,6 +11,7 @@
 #include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "base/consts.h"
 #include "input/cursor.h"
 #include "scene/movie.h"

@@ -6,6 +6,7 @@
 #include "game/frame.h"
 #include "game/game_layers.h"
 #include "game/screens.h"
+#include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -25,6 +26,7 @@
 #include "text/sel.h"
 
 MenuBgMask gMenuBgMask;
+const MenuBgMask& gMenuBgMaskView = gMenuBgMask;
 
 namespace {
 

@@ -12,7 +12,8 @@ struct MenuBgMask {
     int32_t width;  // the size of the dimming picture
     int32_t height;
 };
-extern MenuBgMask gMenuBgMask;
+// Read-only view of gMenuBgMask (game/game_blocks.h); written only by game/.
+extern const MenuBgMask& gMenuBgMaskView;
 
 // Loads "tdfilt.msk" from CHIP.ARC (clearing the built flag first) for the
 // dimming picture already in SLOT_DIM_FILTER. 1, or 0 (no mask) when it is

@@ -1,4 +1,5 @@
 #include "game/region.h"
+#include "game/game_blocks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/plat_file.h"
 
 RegionTbl gRegion;
+const RegionTbl& gRegionView = gRegion;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "game/screens.h"
 #include "game/sysfile.h"
 #include "game/timers.h"
+#include "game/game_blocks.h"
 #include "base/bytes.h"
 #include "base/lzss.h"
 #include "gfx/loaders.h"

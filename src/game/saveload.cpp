@@ -15,6 +15,7 @@
 #include "game/sysfile.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
 #include "gfx/thumb.h"
@@ -25,6 +26,7 @@
 #include "text/msg.h"
 
 SaveLoadScreen gSaveLoad;
+const SaveLoadScreen& gSaveLoadView = gSaveLoad;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "gfx/slots.h"
 #include "gfx/surface.h"
 #include "game/savegame.h"
+#include "game/game_blocks.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_file.h"
 #include "scene/layers.h"

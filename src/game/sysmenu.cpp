@@ -9,6 +9,7 @@
 #include "game/screens.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -17,6 +18,7 @@
 #include "sound/sndmgr.h"
 
 Sysmenu gSysmenu;
+const Sysmenu& gSysmenuView = gSysmenu;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "game/sysmenu.h"
 #include "game/screens.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_window.h"
 #include "scene/effects.h"
@@ -18,9 +19,13 @@
 #include "text/msgwnd.h"
 
 AutoMode gAuto;
+const AutoMode& gAutoView = gAuto;
 CursorAnim gCursorAnim = {6, 0, 0, 0, {{1, {0, 0}}}};
+const CursorAnim& gCursorAnimView = gCursorAnim;
 PadLatch gPadLatch[PAD_LATCH_COUNT];
+const PadLatch (&gPadLatchView)[PAD_LATCH_COUNT] = gPadLatch;
 PauseState gPause;
+const PauseState& gPauseView = gPause;
 
 namespace {
 

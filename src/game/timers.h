@@ -19,7 +19,8 @@ struct AutoMode {
     int32_t lengthUnits; // byte length of the current message text
     uint32_t armedSince; // ms when it was armed
 };
-extern AutoMode gAuto;
+// Read-only view of gAuto (game/game_blocks.h); written only by game/.
+extern const AutoMode& gAutoView;
 
 // Ms per text byte before auto mode dismisses a message, by the AutoMsg
 // setting 1..10 (entry 0 is unused).
@@ -44,7 +45,8 @@ struct CursorAnim {
     uint32_t lastStep; // ms of the last animation step
     CursorKindInfo kinds[CURSOR_KIND_COUNT];
 };
-extern CursorAnim gCursorAnim;
+// Read-only view of gCursorAnim (game/game_blocks.h); written only by game/.
+extern const CursorAnim& gCursorAnimView;
 
 // Animation steps: at most one every ANIM_STEP_MIN_MS; the cursor frame moves
 // by one per ANIM_STEP_UNIT_MS that passed.
@@ -64,14 +66,16 @@ struct PadLatch {
     int32_t set;
     uint32_t time; // ms when it was set
 };
-extern PadLatch gPadLatch[PAD_LATCH_COUNT];
+// Read-only view of gPadLatch (game/game_blocks.h); written only by game/.
+extern const PadLatch (&gPadLatchView)[PAD_LATCH_COUNT];
 
 // A menu pause: from the first PauseTimers to the next ResumeTimers.
 struct PauseState {
     uint32_t pauseStart; // ms when the pause began
     int32_t paused;
 };
-extern PauseState gPause;
+// Read-only view of gPause (game/game_blocks.h); written only by game/.
+extern const PauseState& gPauseView;
 
 // Game set-up: auto mode off and no latch set.
 void InitTimers();

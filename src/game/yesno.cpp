@@ -15,6 +15,7 @@
 #include "game/screens.h"
 #include "game/sysmenu.h"
 #include "game/timers.h"
+#include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -28,6 +29,7 @@
 #include "text/msg.h"
 
 YesnoDlg gYesno;
+const YesnoDlg& gYesnoView = gYesno;
 
 namespace {
 

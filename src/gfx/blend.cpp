@@ -4,6 +4,7 @@
 
 #include "gfx/blend_rows.h"
 #include "gfx/display.h"
+#include "gfx/gfx_blocks.h"
 
 namespace {
 

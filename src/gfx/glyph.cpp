@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx/display.h"
+#include "gfx/gfx_blocks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -5,6 +5,7 @@
 
 #include "base/consts.h"
 #include "gfx/display.h"
+#include "gfx/gfx_blocks.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "gfx/display.h"
 #include "gfx/scale_packed.h"
 #include "gfx/scale_point.h"
+#include "gfx/gfx_blocks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -48,7 +48,8 @@ struct ScaleKernels {
     int32_t avx2;
     int32_t pointRows;
 };
-extern ScaleKernels gScale;
+// Read-only view of gScale (gfx/gfx_blocks.h); written only by gfx/.
+extern const ScaleKernels& gScaleView;
 
 // Copies srcRect of src into dstRect of dst. Both rectangles must lie inside
 // their surfaces and the surfaces share a depth (16, 24 or 32); there is no

@@ -7,10 +7,14 @@
 #include "gfx/loaders.h"
 #include "gfx/scale.h"
 #include "gfx/upload.h"
+#include "gfx/gfx_blocks.h"
 
 SlotInfo gSlotInfo[SLOT_COUNT];
+const SlotInfo (&gSlotInfoView)[SLOT_COUNT] = gSlotInfo;
 SlotSource gSlotSource[SLOT_COUNT];
+const SlotSource (&gSlotSourceView)[SLOT_COUNT] = gSlotSource;
 BackBufferSerial gBackSerial;
+const BackBufferSerial& gBackSerialView = gBackSerial;
 
 namespace {
 

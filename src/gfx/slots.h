@@ -82,8 +82,10 @@ struct SlotSource {
     char file[SLOT_NAME_SIZE];    // "" when there is nothing to reload
 };
 
-extern SlotInfo gSlotInfo[SLOT_COUNT];
-extern SlotSource gSlotSource[SLOT_COUNT];
+// Read-only view of gSlotInfo (gfx/gfx_blocks.h); written only by gfx/.
+extern const SlotInfo (&gSlotInfoView)[SLOT_COUNT];
+// Read-only view of gSlotSource (gfx/gfx_blocks.h); written only by gfx/.
+extern const SlotSource (&gSlotSourceView)[SLOT_COUNT];
 
 // One entry of a blit list. The list ends with an entry whose dst is
 // BLT_LIST_END. dstRect's left and top place the copy; its right and bottom
@@ -155,7 +157,8 @@ struct BackBufferSerial {
     uint32_t presented;
     uint32_t presentedValid;
 };
-extern BackBufferSerial gBackSerial;
+// Read-only view of gBackSerial (gfx/gfx_blocks.h); written only by gfx/.
+extern const BackBufferSerial& gBackSerialView;
 // The back buffer's write count now: the frame update compares it with the
 // count after its own last copy to learn that nothing else drew there.
 uint32_t GetBackBufferSerial();

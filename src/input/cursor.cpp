@@ -8,11 +8,14 @@
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
 #include "input/input.h"
+#include "input/input_blocks.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_input.h"
 
 GameCursor gCursor;
+const GameCursor& gCursorView = gCursor;
 CursorMask gCursorMask;
+const CursorMask& gCursorMaskView = gCursorMask;
 
 namespace {
 

@@ -16,15 +16,19 @@
 #include "scene/overlay.h"
 #include "scene/sprite_cover.h"
 #include "scene/trans.h"
+#include "scene/scene_blocks.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/alloc.h"
 #include "base/errtext.h"
 
 LayerRecord gLayers[LAYER_COUNT];
+const LayerRecord (&gLayersView)[LAYER_COUNT] = gLayers;
 SceneState gScene;
+const SceneState& gSceneView = gScene;
 
 SceneHooks gSceneHooks;
+const SceneHooks& gSceneHooksView = gSceneHooks;
 
 void SetSceneHooks(const SceneHooks& hooks) {
     gSceneHooks = hooks;

@@ -52,7 +52,8 @@ struct LayerRecord {
     double zoomTo;
     uint32_t zoomMs;
 };
-extern LayerRecord gLayers[LAYER_COUNT];
+// Read-only view of gLayers (scene/scene_blocks.h); written only by scene/.
+extern const LayerRecord (&gLayersView)[LAYER_COUNT];
 
 struct ScenePoint {
     int32_t x;
@@ -75,7 +76,8 @@ struct SceneState {
     int32_t zoomAnchor;          // 1: sprites zoom about spriteZoomCentre
     int32_t menuBgBuilt;
 };
-extern SceneState gScene;
+// Read-only view of gScene (scene/scene_blocks.h); written only by scene/.
+extern const SceneState& gSceneView;
 
 // Zeroes the four layer records (zoom 1.0), their animation records and the
 // scene state, with the

@@ -11,11 +11,13 @@
 #include "gfx/scale.h"
 #include "gfx/slots.h"
 #include "scene/layers.h"
+#include "scene/scene_blocks.h"
 #include "sound/snd_device.h"
 #include "sound/snd_stream.h"
 #include "sound/sndmgr.h"
 
 MovieState gMovie;
+const MovieState& gMovieView = gMovie;
 
 namespace {
 

@@ -20,7 +20,8 @@ struct MovieState {
     int64_t savedTime;          // ms into the movie, remembered across a display-mode switch
     char name[MOVIE_PATH_SIZE]; // the movie's path, for reopening
 };
-extern MovieState gMovie;
+// Read-only view of gMovie (scene/scene_blocks.h); written only by scene/.
+extern const MovieState& gMovieView;
 
 // Opens the movie file at path (reopen 0; a path longer than the name buffer
 // is refused), or the movie remembered by SuspendMovie at its remembered time

@@ -6,9 +6,12 @@
 #include "gfx/slots.h"
 #include "gfx/wave.h"
 #include "scene/weather.h"
+#include "scene/scene_blocks.h"
 
 ShakeState gShake;
+const ShakeState& gShakeView = gShake;
 FlashState gFlash;
+const FlashState& gFlashView = gFlash;
 
 namespace {
 

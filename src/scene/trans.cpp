@@ -19,13 +19,17 @@
 #include "scene/hooks.h"
 #include "scene/layers.h"
 #include "scene/trans_kernels.h"
+#include "scene/scene_blocks.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/errtext.h"
 
 TransState gTrans;
+const TransState& gTransView = gTrans;
 RuleMask gRuleMask;
+const RuleMask& gRuleMaskView = gRuleMask;
 uint8_t* gRuleAlpha;
+uint8_t* const& gRuleAlphaView = gRuleAlpha;
 
 namespace {
 

@@ -41,7 +41,8 @@ struct ScriptHooks {
     void (*freeRegionTbl)() = NoHook;
     void (*readRegion)(int16_t* clicked, int16_t* hover) = NoHook;
 };
-extern ScriptHooks gScriptHooks;
+// Read-only view of gScriptHooks (script/script_blocks.h); written only by script/.
+extern const ScriptHooks& gScriptHooksView;
 
 // Replaces the hooks (all of them; pass {} to disconnect: every entry is its
 // no-op again).

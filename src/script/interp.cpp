@@ -13,6 +13,7 @@
 #include "script/script.h"
 #include "script/script_timer.h"
 #include "script/se_entries.h"
+#include "script/script_blocks.h"
 #include "base/errtext.h"
 #include "sound/sndmgr.h"
 #include "text/fulltext.h"
@@ -74,6 +75,7 @@ OpHandlerTable MakeOpHandlerTable() {
 // The handler of each opcode; every opcode without one takes the
 // undefined-instruction path.
 OpHandler gOpHandlers[256];
+const OpHandler (&gOpHandlersView)[256] = gOpHandlers;
 static const bool gOpHandlersInstalled = [] {
     OpHandlerTable table = MakeOpHandlerTable();
     memcpy(gOpHandlers, table.handlers, sizeof gOpHandlers);
@@ -89,6 +91,7 @@ void ReportDamagedScript(WndHandle window) {
 }
 
 ScriptHooks gScriptHooks;
+const ScriptHooks& gScriptHooksView = gScriptHooks;
 
 void SetScriptHooks(const ScriptHooks& hooks) {
     gScriptHooks = hooks;

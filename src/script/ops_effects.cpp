@@ -17,6 +17,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_error.h"
+#include "script/script_blocks.h"
 
 namespace {
 

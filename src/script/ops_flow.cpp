@@ -10,6 +10,7 @@
 #include "script/script.h"
 #include "script/script_error.h"
 #include "script/var_ops.h"
+#include "script/script_blocks.h"
 #include "base/vars.h"
 #include "base/errtext.h"
 #include "text/face.h"

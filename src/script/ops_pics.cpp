@@ -16,6 +16,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_error.h"
+#include "script/script_blocks.h"
 #include "text/face.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"

@@ -12,6 +12,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_error.h"
+#include "script/script_blocks.h"
 #include "base/vars.h"
 #include "base/errtext.h"
 #include "text/msg.h"

@@ -16,6 +16,7 @@
 #include "script/script.h"
 #include "script/script_error.h"
 #include "script/se_entries.h"
+#include "script/script_blocks.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "sound/sndmgr.h"
@@ -24,6 +25,7 @@
 #include "text/msgwnd.h"
 
 BgmState gBgm;
+const BgmState& gBgmView = gBgm;
 
 namespace {
 

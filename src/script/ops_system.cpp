@@ -11,6 +11,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_timer.h"
+#include "script/script_blocks.h"
 #include "base/consts.h"
 #include "base/vars.h"
 #include "base/errtext.h"

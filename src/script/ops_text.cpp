@@ -10,6 +10,7 @@
 #include "script/opcodes.h"
 #include "script/ops.h"
 #include "script/script.h"
+#include "script/script_blocks.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "input/cursor.h"

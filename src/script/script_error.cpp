@@ -7,6 +7,7 @@
 #include "script/script.h"
 #include "base/vars.h"
 #include "script/var_ops.h"
+#include "script/script_blocks.h"
 #include "base/errtext.h"
 #include "text/msg.h"
 #include "text/sel.h"

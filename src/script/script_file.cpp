@@ -12,11 +12,14 @@
 #include "scene/trans.h"
 #include "script/script.h"
 #include "script/script_timer.h"
+#include "script/script_blocks.h"
 #include "sound/sndmgr.h"
 #include "text/msg.h"
 
 ScriptState gScript;
+const ScriptState& gScriptView = gScript;
 ScriptCallStack gCallStack;
+const ScriptCallStack& gCallStackView = gCallStack;
 
 namespace {
 

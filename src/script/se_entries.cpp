@@ -1,8 +1,10 @@
 #include "script/se_entries.h"
+#include "script/script_blocks.h"
 
 #include "sound/sndmgr.h"
 
 SeEntry gSeEntries[SE_ENTRY_COUNT];
+const SeEntry (&gSeEntriesView)[SE_ENTRY_COUNT] = gSeEntries;
 
 int PollSeWaits() {
     if (!HasSndDevice(gSndMgr))

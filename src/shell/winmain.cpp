@@ -20,9 +20,12 @@
 #include "shell/shell.h"
 #include "shell/usage.h"
 #include "shell/wnd.h"
+#include "shell/shell_blocks.h"
 
 ShellState gShell = {};
+const ShellState& gShellView = gShell;
 CmdLineOptions gOptions = {};
+const CmdLineOptions& gOptionsView = gOptions;
 
 namespace {
 

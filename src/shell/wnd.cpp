@@ -13,6 +13,7 @@
 #include "scene/movie.h"
 #include "text/msg.h"
 #include "shell/shell.h"
+#include "shell/shell_blocks.h"
 #include "text/msgwnd.h"
 
 namespace {

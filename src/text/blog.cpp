@@ -8,8 +8,10 @@
 #include "text/hooks.h"
 #include "text/msg.h"
 #include "text/sel.h"
+#include "text/text_blocks.h"
 
 BlogRing gBlog;
+const BlogRing& gBlogView = gBlog;
 
 namespace {
 

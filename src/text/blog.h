@@ -52,7 +52,8 @@ struct BlogRing {
     int32_t head;       // the record the next commit writes; the newest is head - 1
     BlogRecord records[BLOG_RECORD_COUNT];
 };
-extern BlogRing gBlog;
+// Read-only view of gBlog (text/text_blocks.h); written only by text/.
+extern const BlogRing& gBlogView;
 
 // Zeroes the whole ring, its count, head and screen flag included.
 void ClearBlog();

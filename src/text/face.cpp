@@ -15,8 +15,10 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
+#include "text/text_blocks.h"
 
 FaceWnd gFace;
+const FaceWnd& gFaceView = gFace;
 
 namespace {
 

@@ -18,7 +18,8 @@ struct FontList {
     FontNode* selected;
     FontNode* tail;
 };
-extern FontList gFontList;
+// Read-only view of gFontList (text/text_blocks.h); written only by text/.
+extern const FontList& gFontListView;
 
 // Rebuilds the list from the platform's faces for game text.
 void EnumTextFonts();

@@ -14,10 +14,14 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/textdraw.h"
+#include "text/text_blocks.h"
 
 FullTextState gFullText;
+const FullTextState& gFullTextView = gFullText;
 int32_t gFullTextStepFrames;
+const int32_t& gFullTextStepFramesView = gFullTextStepFrames;
 uint8_t* gFullTextAlpha;
+uint8_t* const& gFullTextAlphaView = gFullTextAlpha;
 
 namespace {
 

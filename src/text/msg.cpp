@@ -19,15 +19,20 @@
 #include "text/msgwnd.h"
 #include "text/sel.h"
 #include "text/textdraw.h"
+#include "text/text_blocks.h"
 
 MsgState gMsg;
+const MsgState& gMsgView = gMsg;
 TextHooks gTextHooks;
+const TextHooks& gTextHooksView = gTextHooks;
 
 void SetTextHooks(const TextHooks& hooks) {
     gTextHooks = hooks;
 }
 int32_t gMsgStepFrames;
+const int32_t& gMsgStepFramesView = gMsgStepFrames;
 int32_t gMsgReblend;
+const int32_t& gMsgReblendView = gMsgReblend;
 
 namespace {
 

@@ -17,9 +17,12 @@
 #include "text/hooks.h"
 #include "text/msg.h"
 #include "text/sel.h"
+#include "text/text_blocks.h"
 
 MsgWnd gMsgWnd;
+const MsgWnd& gMsgWndView = gMsgWnd;
 int32_t gClkWaitFrame;
+const int32_t& gClkWaitFrameView = gClkWaitFrame;
 
 namespace {
 

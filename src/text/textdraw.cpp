@@ -1,4 +1,5 @@
 #include "text/textdraw.h"
+#include "text/text_blocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "base/cfg.h"
 
 int32_t gAntialiasText = 1;
+const int32_t& gAntialiasTextView = gAntialiasText;
 
 const uint32_t gTxtColours[16] = {
     0xFFFFFF, 0xA387FF, 0xEF9A00, 0x9DFF9D, 0xBEFAFF, 0xB8B8B8, 0xFF80FF, 0x7C4114,
