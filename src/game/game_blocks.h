@@ -24,8 +24,8 @@
 extern int32_t gAutoSaveRequest;
 // The writable block behind gAutoSavePostponedView (game/autosave.h).
 extern int32_t gAutoSavePostponed;
-// The writable block behind gBlogViewView (game/blogview.h).
-extern BlogView gBlogView;
+// The writable block behind gBlogScreenView (game/blogview.h).
+extern BlogView gBlogScreen;
 // The writable block behind gCfgView (game/cfgscreen.h).
 extern CfgScreen gCfg;
 // The writable block behind gMenuBgMaskView (game/redraw.h).
