@@ -31,6 +31,7 @@ extern "C" {
 #include "platform/plat.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_movie.h"
+#include "gfx/gfx_blocks.h"
 
 namespace {
 

@@ -146,10 +146,10 @@ void RunAutoSave() {
     if (!gAutoSaveRequest) {
         return;
     }
-    if (gMsg.active && !gMsg.complete) {
+    if (gMsgView.active && !gMsgView.complete) {
         return;
     }
-    if (gSel.active && gSelWnd.fading) {
+    if (gSelView.active && gSelWndView.fading) {
         gAutoSavePostponed = 1;
         return;
     }
@@ -157,7 +157,7 @@ void RunAutoSave() {
         gAutoSavePostponed = 0;
         return;
     }
-    if (gTrans.active) {
+    if (gTransView.active) {
         return;
     }
     int32_t target = 1;
@@ -166,10 +166,10 @@ void RunAutoSave() {
         uint32_t offset = 0;
         char name[SAVE_POS_NAME_SIZE];
         char running[SAVE_POS_NAME_SIZE];
-        memcpy(running, gScript.name, sizeof running);
+        memcpy(running, gScriptView.name, sizeof running);
         running[SAVE_POS_NAME_SIZE - 1] = '\0';
         if (ReadAutoSavePos(newest, &offset, name) && strcasecmp(name, running) == 0 &&
-            offset == gScript.pc) {
+            offset == gScriptView.pc) {
             gAutoSaveRequest = 0;
             return;
         }

@@ -85,12 +85,12 @@ void SetLineText(char* line, const char* text) {
 }
 
 const BlogRecord& RecordAt(int32_t index) {
-    return gBlog.records[index];
+    return gBlogView.records[index];
 }
 
 // The ring index of the i-th record, oldest first.
 int32_t RecordIndex(int32_t i) {
-    int32_t oldest = gBlog.head - gBlog.count;
+    int32_t oldest = gBlogView.head - gBlogView.count;
     return ((oldest + i) % BLOG_RECORD_COUNT + BLOG_RECORD_COUNT) % BLOG_RECORD_COUNT;
 }
 
@@ -119,7 +119,7 @@ int32_t RecordLines(const BlogRecord& r) {
 
 int32_t CountViewLines() {
     int32_t total = 0;
-    for (int32_t i = 0; i < gBlog.count; i++) {
+    for (int32_t i = 0; i < gBlogView.count; i++) {
         total += RecordLines(RecordAt(RecordIndex(i))) + (i > 0 ? 1 : 0);
     }
     return total;
@@ -179,7 +179,8 @@ void Blit(int32_t dst, int32_t src, const SlotRect& from, int32_t x, int32_t y, 
 void BlendIcon(const SlotRect& from, int32_t x, int32_t y) {
     const MaskPlane mask = {gBlogScreen.iconMask, gBlogScreen.iconW, gBlogScreen.iconH};
     BlendSurface({from.right - from.left, from.bottom - from.top}, {x, y}, {from.left, from.top},
-                 gScene.backScene, gScene.backScene, SLOT_BLOG_ICONS, {x, y}, 0, &mask, BLEND_MASK);
+                 gSceneView.backScene, gSceneView.backScene, SLOT_BLOG_ICONS, {x, y}, 0, &mask,
+                 BLEND_MASK);
 }
 
 int32_t LoadBlogSheet() {
@@ -277,7 +278,8 @@ int32_t BuildBlogLines() {
     size_t n = total > 0 ? static_cast<size_t>(total) : 1;
     gBlogScreen.lineRecords = static_cast<int32_t*>(calloc(n, sizeof(int32_t)));
     gBlogScreen.lineColours = static_cast<int32_t*>(calloc(n, sizeof(int32_t)));
-    gBlogScreen.lineTexts = static_cast<char(*)[BLOG_LINE_TEXT_SIZE]>(calloc(n, BLOG_LINE_TEXT_SIZE));
+    gBlogScreen.lineTexts =
+        static_cast<char(*)[BLOG_LINE_TEXT_SIZE]>(calloc(n, BLOG_LINE_TEXT_SIZE));
     if (gBlogScreen.lineRecords == nullptr || gBlogScreen.lineColours == nullptr ||
         gBlogScreen.lineTexts == nullptr) {
         FreeLines();
@@ -293,7 +295,7 @@ int32_t BuildBlogLines() {
         at++;
     };
     char buf[BLOG_NAME_SIZE + BLOG_CHOICE_SIZE + 8];
-    for (int32_t i = 0; i < gBlog.count; i++) {
+    for (int32_t i = 0; i < gBlogView.count; i++) {
         int32_t index = RecordIndex(i);
         const BlogRecord& r = RecordAt(index);
         if (i > 0) {
@@ -371,14 +373,14 @@ int32_t OpenBlog(int32_t resetHover) {
     gScreens.fullRedraw = 1;
     gBlogScreen.topLine = LastPageTop();
     DrawBlog();
-    CopyRect(gScene.shownScene, SLOT_TEMP);
+    CopyRect(gSceneView.shownScene, SLOT_TEMP);
     FreeSlot(SLOT_TEMP);
     StartTrans(TRANS_CROSS_FADE, BLOG_OPEN_MS);
     return 1;
 }
 
 void TryOpenBlog() {
-    if (gBlog.count > 0 && !gBlog.screenOpen) {
+    if (gBlogView.count > 0 && !gBlogView.screenOpen) {
         OpenBlog(1);
     }
 }
@@ -392,7 +394,7 @@ void CloseBlog() {
 }
 
 void RestoreBlogView() {
-    if (!gBlog.screenOpen) {
+    if (!gBlogView.screenOpen) {
         return;
     }
     RedrawGameScreen(0, 0);
@@ -421,7 +423,7 @@ int32_t HitTestBlog(int32_t x, int32_t y) {
 }
 
 void DrawBlog() {
-    int32_t back = gScene.backScene;
+    int32_t back = gSceneView.backScene;
     BltEntry list[BLOG_BUTTONS + 2] = {};
     int32_t n = 0;
     list[n++] = {back,
@@ -453,7 +455,7 @@ void DrawBlog() {
 
     const size_t alphaSize = static_cast<size_t>(BLOG_TEXT_W) * BLOG_TEXT_H;
     if (gScreens.fullRedraw) {
-        if (gAntialiasText) {
+        if (gAntialiasTextView) {
             memset(gBlogScreen.alpha, 0, alphaSize);
         } else {
             FillSlot(SLOT_BLOG_TEXT, 0);
@@ -468,9 +470,9 @@ void DrawBlog() {
             int32_t y = BLOG_ROW_Y + BLOG_ROW_STEP * k;
             int32_t h = DrawTextLine(SLOT_BLOG_TEXT, gBlogScreen.lineColours[line], BLOG_ROW_X, y,
                                      BLOG_CELL_W, BLOG_CELL_H, GetFontName(), text,
-                                     gAntialiasText ? gBlogScreen.alpha : nullptr,
-                                     gAntialiasText ? alphaSize : 0, nullptr);
-            if (gAntialiasText && h > 0) {
+                                     gAntialiasTextView ? gBlogScreen.alpha : nullptr,
+                                     gAntialiasTextView ? alphaSize : 0, nullptr);
+            if (gAntialiasTextView && h > 0) {
                 int32_t width = static_cast<int32_t>(strlen(text)) * BLOG_CELL_W;
                 if (y + h > BLOG_TEXT_H) {
                     h = BLOG_TEXT_H - y;
@@ -506,7 +508,7 @@ void DrawBlog() {
         i += rows;
     }
 
-    if (gAntialiasText) {
+    if (gAntialiasTextView) {
         const MaskPlane mask = {gBlogScreen.alpha, BLOG_TEXT_W, BLOG_TEXT_H};
         for (const BlogRowBlend& e : gBlogScreen.blend) {
             if (!e.active) {
@@ -559,7 +561,7 @@ void ClickBlog() {
 }
 
 int32_t GetHoveredBlogRecord() {
-    if (!gBlog.screenOpen) {
+    if (!gBlogView.screenOpen) {
         return -1;
     }
     return RowRecord(gBlogScreen.hover - BLOG_ITEM_FIRST_LINE);

@@ -25,7 +25,7 @@ namespace {
 
 void CopyShownScene() {
     BltEntry list[2] = {{SLOT_FRAME,
-                         gScene.shownScene,
+                         gSceneView.shownScene,
                          {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
                          {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
                          0},
@@ -40,12 +40,12 @@ int AnyMenuScreenOpen() {
 // The branch of the open menu screens (the game screen is not drawn).
 void DrawMenuScreens() {
     int32_t cfgDrew = 0;
-    if (gCfg.open && !gTrans.active) {
+    if (gCfg.open && !gTransView.active) {
         cfgDrew = DrawCfgScreen(gScreens.fullRedraw);
         gScreens.fullRedraw = 0;
         gCfg.changed = 0;
     }
-    if (gTrans.active) {
+    if (gTransView.active) {
         UpdateTrans();
         return;
     }
@@ -59,7 +59,7 @@ void DrawMenuScreens() {
         if (gCfg.open && cfgDrew) {
             SwapScenes();
         }
-        if (gBlog.screenOpen && gScreens.screenRedraw) {
+        if (gBlogView.screenOpen && gScreens.screenRedraw) {
             DrawBlog();
             SwapScenes();
             gScreens.screenRedraw = 0;
@@ -78,27 +78,27 @@ void DrawMenuScreens() {
 // Advances the transition, or the layer animations, moves, zooms and the
 // small screen's pan, and recomposes the scene where they changed it.
 void StepScene(SceneStep* step) {
-    step->transAtStart = gTrans.active;
+    step->transAtStart = gTransView.active;
     if (step->transAtStart) {
         UpdateTrans();
-        if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
+        if (gScriptVarsView.v[VAR_KEEP_MSG_WND] != 0) {
             step->sceneChanged = 1;
         }
     } else {
         step->anmMask = UpdateLayerAnms(0);
     }
     int recompose = 0;
-    if (gSmallScreen.moving || gSmallScreen.scrolling) {
+    if (gSmallScreenView.moving || gSmallScreenView.scrolling) {
         step->panAtStart = 1;
         UpdateViewPan();
         recompose = 1;
     }
-    step->movesAtStart = gScene.movesRunning;
+    step->movesAtStart = gSceneView.movesRunning;
     if (step->movesAtStart) {
         UpdateLayerMoves();
         recompose = 1;
     }
-    step->zoomAtStart = gScene.zoomAnimsRunning;
+    step->zoomAtStart = gSceneView.zoomAnimsRunning;
     if (step->zoomAtStart) {
         UpdateLayerZoom();
     }
@@ -106,8 +106,8 @@ void StepScene(SceneStep* step) {
         ComposeScene(0);
         SwapScenes();
     }
-    if (step->anmMask != 0 && !gScene.movesRunning && !gScene.zoomAnimsRunning &&
-        !gSmallScreen.moving && !gSmallScreen.scrolling) {
+    if (step->anmMask != 0 && !gSceneView.movesRunning && !gSceneView.zoomAnimsRunning &&
+        !gSmallScreenView.moving && !gSmallScreenView.scrolling) {
         InvalidateShownZooms();
         ComposeScene(0);
         step->sceneChanged = 1;
@@ -132,13 +132,13 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
 
     FrameKind kind = FRAME_FULL;
     int32_t onlyAnmStep = 0;
-    if (AnyMenuScreenOpen() && gMovie.mode == MOVIE_MODE_OFF) {
+    if (AnyMenuScreenOpen() && gMovieView.mode == MOVIE_MODE_OFF) {
         BreakQuietCalm();
         DrawMenuScreens();
     } else {
         SceneStep step;
         GameLayerOptions layers;
-        if (gMovie.mode == MOVIE_MODE_FULL || gMovie.mode == MOVIE_MODE_FULL_WAIT) {
+        if (gMovieView.mode == MOVIE_MODE_FULL || gMovieView.mode == MOVIE_MODE_FULL_WAIT) {
             BreakQuietCalm();
             if (UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}) == 1) {
                 EndMovie();

@@ -121,12 +121,13 @@ int32_t CanDrawIconAlone(const QuietKey& key) {
 // leaves the frame calm (time passing changes nothing drawn), except where
 // the window it keeps over the scene would not be drawn again as it is.
 int32_t IsCalmBesideAnmsAndMsg(const SceneStep& step) {
-    if (step.transAtStart || gTrans.active || step.panAtStart || step.movesAtStart ||
-        step.zoomAtStart || gScene.movesRunning || gScene.zoomAnimsRunning || gSmallScreen.moving ||
-        gSmallScreen.scrolling || gMovie.mode != MOVIE_MODE_OFF) {
+    if (step.transAtStart || gTransView.active || step.panAtStart || step.movesAtStart ||
+        step.zoomAtStart || gSceneView.movesRunning || gSceneView.zoomAnimsRunning ||
+        gSmallScreenView.moving || gSmallScreenView.scrolling ||
+        gMovieView.mode != MOVIE_MODE_OFF) {
         return 0;
     }
-    if (gWeather.active || AnyEffectRunning(gEffectSet) || IsScreenEffectRunning()) {
+    if (gWeatherView.active || AnyEffectRunning(gEffectSetView) || IsScreenEffectRunning()) {
         return 0;
     }
     // A waiting frame that keeps the message window draws it again each
@@ -134,10 +135,10 @@ int32_t IsCalmBesideAnmsAndMsg(const SceneStep& step) {
     // not (the drawing would otherwise build the window from the frame or
     // step the typewriter).
     if (IsGameWaiting() && KeepsMsgWndWhileWaiting() &&
-        !(gMsg.complete && gMsg.shownBytes != 0 && !gMsg.redraw)) {
+        !(gMsgView.complete && gMsgView.shownBytes != 0 && !gMsgView.redraw)) {
         return 0;
     }
-    if (gSel.active || gSelWnd.fading || gFullText.on || GetFaceWndDraw() == 2) {
+    if (gSelView.active || gSelWndView.fading || gFullTextView.on || GetFaceWndDraw() == 2) {
         return 0;
     }
     if (IsSysmenuOpen() || gSysmenu.fading || IsYesnoShown() || !IsOverlayPicSettled()) {
@@ -162,31 +163,31 @@ int32_t IsOnlyAnAnmStep(const SceneStep& step) {
 
 void ReadQuietKey(QuietKey* key) {
     memset(key, 0, sizeof *key);
-    key->shownScene = gScene.shownScene;
+    key->shownScene = gSceneView.shownScene;
     key->sceneSwaps = GetSceneSwapCount();
     key->scriptSteps = GetScriptStepCount();
     key->drawnElsewhere = gQuietFrame.drawnElsewhere;
     key->waiting = IsGameWaiting();
     // The icon is not drawn while the game waits (its clock runs on).
-    key->clkWaitFrame = key->waiting ? -1 : gClkWaitFrame;
+    key->clkWaitFrame = key->waiting ? -1 : gClkWaitFrameView;
     key->keepsMsgWnd = KeepsMsgWndWhileWaiting();
     CfgPoint pos;
     GetMsgPos(&pos);
     key->msgX = pos.x;
     key->msgY = pos.y;
     GetMsgWndBtnImages(key->btnImages);
-    key->msgActive = gMsg.active;
-    key->msgComplete = gMsg.complete;
-    key->msgHidden = gMsg.hidden;
-    key->msgSkip = gMsg.skip;
-    key->msgReadSkip = gMsg.readSkip;
-    key->msgTimed = gMsg.timed;
-    key->msgShownBytes = gMsg.shownBytes;
-    key->msgWndVisible = gMsgWnd.visible;
+    key->msgActive = gMsgView.active;
+    key->msgComplete = gMsgView.complete;
+    key->msgHidden = gMsgView.hidden;
+    key->msgSkip = gMsgView.skip;
+    key->msgReadSkip = gMsgView.readSkip;
+    key->msgTimed = gMsgView.timed;
+    key->msgShownBytes = gMsgView.shownBytes;
+    key->msgWndVisible = gMsgWndView.visible;
     key->faceDraw = GetFaceWndDraw();
-    key->overlayShown = static_cast<int32_t>(gOverlayPic.shown);
-    key->overlayX = gOverlayPic.x;
-    key->overlayY = gOverlayPic.y;
+    key->overlayShown = static_cast<int32_t>(gOverlayPicView.shown);
+    key->overlayX = gOverlayPicView.x;
+    key->overlayY = gOverlayPicView.y;
     key->cursor = GetSoftCursorCell();
 }
 
@@ -272,10 +273,10 @@ FrameKind DecideQuietFrame(const SceneStep& step, int32_t* onlyAnmStep) {
     ReadQuietKey(&key);
     QuietKey sameIcon = key;
     sameIcon.clkWaitFrame = gQuietFrame.lastKey.clkWaitFrame;
-    int32_t kept = calm && gQuietFrame.lastCalm &&
-                   memcmp(&sameIcon, &gQuietFrame.lastKey, sizeof key) == 0 &&
-                   memcmp(gScriptVars.v, gQuietFrame.lastVars, sizeof gQuietFrame.lastVars) == 0 &&
-                   IsBackBufferPresented();
+    int32_t kept =
+        calm && gQuietFrame.lastCalm && memcmp(&sameIcon, &gQuietFrame.lastKey, sizeof key) == 0 &&
+        memcmp(gScriptVarsView.v, gQuietFrame.lastVars, sizeof gQuietFrame.lastVars) == 0 &&
+        IsBackBufferPresented();
     FrameKind kind = FRAME_FULL;
     if (kept && key.clkWaitFrame == gQuietFrame.lastKey.clkWaitFrame) {
         kind = FRAME_QUIET;
@@ -285,7 +286,7 @@ FrameKind DecideQuietFrame(const SceneStep& step, int32_t* onlyAnmStep) {
     gQuietFrame.lastCalm = calm;
     *onlyAnmStep = IsOnlyAnAnmStep(step);
     gQuietFrame.lastKey = key;
-    memcpy(gQuietFrame.lastVars, gScriptVars.v, sizeof gQuietFrame.lastVars);
+    memcpy(gQuietFrame.lastVars, gScriptVarsView.v, sizeof gQuietFrame.lastVars);
     if (kind == FRAME_FULL) {
         // Saved again where this frame draws the icon. The menu and movie
         // frames leave it as it is: they end the calm, so the frame after

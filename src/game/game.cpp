@@ -101,7 +101,7 @@ int LoadResidentResources() {
     if (!AllocMsgTextAlpha() || !AllocRuleAlpha()) {
         return 0;
     }
-    // LoadSelWnd starts from an empty gSelWnd.
+    // LoadSelWnd starts from an empty gSelWndView.
     if (!LoadSelWnd()) {
         return 0;
     }

@@ -66,7 +66,7 @@ void EndBlogWheelRun() {
 }
 
 void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
-    if (wheel == 0 && gBlog.screenOpen) {
+    if (wheel == 0 && gBlogView.screenOpen) {
         EndBlogWheelRun();
     }
     // The pointer goes by the save/load screen's sheet, which it hit-tests.
@@ -83,7 +83,7 @@ void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
         SetSysmenuHover(0);
         return;
     }
-    if (!gTrans.active) {
+    if (!gTransView.active) {
         switch (holder) {
         case INPUT_HOLDER_SAVELOAD:
             SetSaveLoadHover(HitTestSaveLoad(x, y));
@@ -122,10 +122,10 @@ void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
     }
     int32_t button = HitTestMsgWndBtn(x, y);
     SetMsgWndHover(button > 0 ? button : 0);
-    if (gSel.active) {
+    if (gSelView.active) {
         HoverSelRow(x, y);
     }
-    if (gMsg.hidden || gMsgWnd.fading || gTrans.active || gMsg.timed) {
+    if (gMsgView.hidden || gMsgWndView.fading || gTransView.active || gMsgView.timed) {
         return;
     }
     if (wheel > 0 && !IsMsgSkipping()) {
@@ -144,7 +144,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
         }
         return;
     case INPUT_HOLDER_SAVELOAD:
-        if (!gTrans.active) {
+        if (!gTransView.active) {
             RunSaveLoadItem(window, 1);
         }
         return;
@@ -152,7 +152,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
         ApplyCfgItem(window);
         return;
     case INPUT_HOLDER_BLOG:
-        if (!gTrans.active) {
+        if (!gTransView.active) {
             ClickBlog();
         }
         return;
@@ -179,7 +179,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
     }
 
     // The message window's buttons; a refused action also ends the click.
-    if (IsMsgOrSelActive() && !gMsg.hidden && !gTrans.active && !gMsgWnd.fading) {
+    if (IsMsgOrSelActive() && !gMsgView.hidden && !gTransView.active && !gMsgWndView.fading) {
         int32_t button = HitTestMsgWndBtn(x, y);
         if (button >= MSGWND_BTN_QSAVE && button <= MSGWND_BTN_HIDE) {
             switch (button) {
@@ -190,14 +190,14 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
                 QuickLoadByPlayer();
                 break;
             case MSGWND_BTN_SKIP:
-                if (!gSel.active && !gMsg.readSkip)
+                if (!gSelView.active && !gMsgView.readSkip)
                     StartSkipping();
                 break;
             case MSGWND_BTN_AUTO:
-                ToggleAutoMode(gMsg.complete, PlatGetTime());
+                ToggleAutoMode(gMsgView.complete, PlatGetTime());
                 break;
             case MSGWND_BTN_BLOG:
-                if (!gMsg.timed)
+                if (!gMsgView.timed)
                     TryOpenBlog();
                 break;
             case MSGWND_BTN_VOICE:
@@ -205,7 +205,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
                     ReplayVoice();
                 break;
             default: // MSGWND_BTN_HIDE
-                if (!gMsg.readSkip && !gMsg.timed)
+                if (!gMsgView.readSkip && !gMsgView.timed)
                     SetMsgHidden(1);
                 break;
             }
@@ -219,10 +219,11 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
         InvalidateMsgWnd();
     }
     EndScriptWaitByPlayer();
-    if (gMsg.active && !gMsg.hidden && !gSel.active && !gTrans.active && !gMsgWnd.fading) {
+    if (gMsgView.active && !gMsgView.hidden && !gSelView.active && !gTransView.active &&
+        !gMsgWndView.fading) {
         AdvanceMsg(1);
     }
-    if (gSel.active && !gMsg.hidden && !gTrans.active && !gSelWnd.fading) {
+    if (gSelView.active && !gMsgView.hidden && !gTransView.active && !gSelWndView.fading) {
         int32_t item = HitTestSelRow(x, y);
         if (item >= 0) {
             ChooseSelItem(window, item);
@@ -231,10 +232,10 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
     if (IsMovieWaited()) {
         SkipMovie();
     }
-    if (gScript.brand) {
+    if (gScriptView.brand) {
         AbortCalledScript(PlatGetTime());
     }
-    if (gMsg.hidden) {
+    if (gMsgView.hidden) {
         SetMsgHidden(0);
     }
 }
@@ -244,20 +245,20 @@ void OnRightClick() {
     case INPUT_HOLDER_YESNO:
         return;
     case INPUT_HOLDER_SAVELOAD:
-        if (!gTrans.active)
+        if (!gTransView.active)
             CloseSaveLoadScreen();
         return;
     case INPUT_HOLDER_CFG:
-        if (!gTrans.active)
+        if (!gTransView.active)
             CloseCfgScreenToGame();
         return;
     case INPUT_HOLDER_BLOG:
-        if (!gTrans.active)
+        if (!gTransView.active)
             CloseBlog();
         return;
     case INPUT_HOLDER_SYSMENU:
         // During a transition the click goes on to the game screen.
-        if (!gTrans.active) {
+        if (!gTransView.active) {
             CloseSysmenu();
             return;
         }
@@ -271,11 +272,11 @@ void OnRightClick() {
     if (!IsMsgOrSelActive()) {
         return;
     }
-    if (IsMsgSkipping() || gMsgWnd.fading || gTrans.active || gMsg.timed) {
+    if (IsMsgSkipping() || gMsgWndView.fading || gTransView.active || gMsgView.timed) {
         return;
     }
     // A hidden window is only shown again, whatever the button's mode.
-    if (gMsg.hidden) {
+    if (gMsgView.hidden) {
         SetMsgHidden(0);
         return;
     }
@@ -293,7 +294,7 @@ void OnRightClick() {
 }
 
 void OnMiddleClick() {
-    if (gBlog.screenOpen) {
+    if (gBlogView.screenOpen) {
         int32_t hover = GetBlogViewHover();
         if (hover >= BLOG_ITEM_FIRST_LINE && hover < BLOG_ITEM_FIRST_LINE + BLOG_VIEW_ROWS &&
             CanReplayBlogLine(GetHoveredBlogRecord())) {
@@ -301,7 +302,7 @@ void OnMiddleClick() {
         }
         return;
     }
-    if (gMsg.active && CanReplayVoice()) {
+    if (gMsgView.active && CanReplayVoice()) {
         ReplayVoice();
     }
 }

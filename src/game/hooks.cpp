@@ -105,11 +105,11 @@ int32_t IsAutoOn() {
 }
 
 int32_t IsMoviePlaying() {
-    return gMovie.mode != MOVIE_MODE_OFF;
+    return gMovieView.mode != MOVIE_MODE_OFF;
 }
 
 int32_t IsBrandRunning() {
-    return gScript.brand;
+    return gScriptView.brand;
 }
 
 int32_t HasQuickSave() {

@@ -67,7 +67,7 @@ void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
 }
 
 int DrawMenuBg() {
-    if (!gScene.menuBgBuilt) {
+    if (!gSceneView.menuBgBuilt) {
         if (gMenuBgMask.bytes == nullptr) {
             return 0;
         }
@@ -79,7 +79,7 @@ int DrawMenuBg() {
                      SLOT_DIM_FILTER, {0, 0}, 0, &mask, BLEND_MASK);
         MarkMenuBgBuilt();
     }
-    CopySlot(gScene.shownScene, SLOT_MENU_BG);
+    CopySlot(gSceneView.shownScene, SLOT_MENU_BG);
     return 1;
 }
 

@@ -29,7 +29,7 @@ void FreeMenuBgMask();
 // as a save thumbnail shows it.
 void RedrawGameScreen(int32_t forThumbnail, int32_t withText);
 // Builds the dimmed game screen into SLOT_MENU_BG once (until
-// gScene.menuBgBuilt is cleared) and copies it into the shown scene. 0 when
+// gSceneView.menuBgBuilt is cleared) and copies it into the shown scene. 0 when
 // the dimming mask is missing and nothing was built yet, else 1.
 int DrawMenuBg();
 // Captures the scene thumbnail for the next save into gScreens.thumb

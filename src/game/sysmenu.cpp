@@ -166,8 +166,8 @@ void OpenSysmenu() {
         gSysmenu.fadeStep = 1;
         gSysmenu.fading = 1;
         if (GetMute(kSeVolumeClass) == 0) {
-            PlaySnd(gSndMgr, kOpenSoundChannel, kOpenSound, SND_SE, GetVolume(kSeVolumeClass), 0, 0,
-                    0);
+            PlaySnd(gSndMgrView, kOpenSoundChannel, kOpenSound, SND_SE, GetVolume(kSeVolumeClass),
+                    0, 0, 0);
         }
     } else {
         gSysmenu.fading = 0;
@@ -187,7 +187,7 @@ void CloseSysmenu() {
         gSysmenu.fading = 0;
     }
     ResumeTimers(0);
-    if (gScene.menuBgBuilt) {
+    if (gSceneView.menuBgBuilt) {
         InvalidateMenuBg();
         RedrawGameScreen(0, 0);
     }

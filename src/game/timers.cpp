@@ -85,12 +85,12 @@ void RunAutoMode(uint32_t now) {
     }
     uint32_t elapsed = now - gAuto.armedSince;
     uint32_t level = static_cast<uint32_t>(GetAutoMsgLevel());
-    if (!gScriptWait.active) {
+    if (!gScriptWaitView.active) {
         uint32_t delay = AutoMsgTable[level] * static_cast<uint32_t>(gAuto.lengthUnits);
         if (elapsed >= delay && IsAnyVoicePlaying() != 1) {
             DismissMsg();
         }
-    } else if (gScriptWait.duration == 0) {
+    } else if (gScriptWaitView.duration == 0) {
         if (elapsed >= level * AUTO_WAIT_STEP_MS) {
             EndScriptWait();
         }
@@ -150,14 +150,14 @@ void ShiftTimers(uint32_t elapsed, uint32_t extra) {
     // small screen's scroll and move, the overlay picture's glide and the
     // transition resume where they stood.
     ShiftSceneClocks(d);
-    ShiftEffectTimes(gEffectSet, d);
+    ShiftEffectTimes(gEffectSetView, d);
 }
 
 int PauseTimers() {
     if (gPause.paused) {
         return 0;
     }
-    SetEffectsFrozen(gEffectSet, 1);
+    SetEffectsFrozen(gEffectSetView, 1);
     gPause.pauseStart = PlatGetTime();
     gPause.paused = 1;
     return 1;
@@ -168,7 +168,7 @@ void ResumeTimers(uint32_t extra) {
         return;
     }
     ShiftTimers(PlatGetTime() - gPause.pauseStart, extra);
-    SetEffectsFrozen(gEffectSet, 0);
+    SetEffectsFrozen(gEffectSetView, 0);
     gPause.paused = 0;
 }
 

@@ -105,8 +105,8 @@ void OverwriteSelectedRow() {
 // The close request turns into the quit question once nothing runs that the
 // request must wait for.
 int32_t IsCloseHeld() {
-    return gTrans.active || (gShake.type != 0 && gShake.count >= 1) || gScene.movesRunning ||
-                   gScene.zoomAnimsRunning || gMsg.timed
+    return gTransView.active || (gShakeView.type != 0 && gShakeView.count >= 1) ||
+                   gSceneView.movesRunning || gSceneView.zoomAnimsRunning || gMsgView.timed
                ? 1
                : 0;
 }
@@ -195,7 +195,7 @@ void HideYesnoWnd() {
     gYesno.finished = 1;
     gYesno.open = 0;
     InputHolder page = GetOpenPage();
-    if (page != INPUT_HOLDER_SAVELOAD && page != INPUT_HOLDER_CFG && gScene.menuBgBuilt) {
+    if (page != INPUT_HOLDER_SAVELOAD && page != INPUT_HOLDER_CFG && gSceneView.menuBgBuilt) {
         ResumeTimers(0);
         InvalidateMenuBg();
         RedrawGameScreen(0, 0);

@@ -102,7 +102,7 @@ SoftCursorCell PlaceGameCursor() {
     if (!gCursor.owned || gInputMode != INPUT_MODE_MOUSE || GetSystemDraw() != 0)
         return {};
     int32_t x = gCursor.x, y = gCursor.y;
-    if (!gDisplay.windowed) {
+    if (!gDisplayView.windowed) {
         x = Clamp(x, 0, SCREEN_WIDTH - 1);
         y = Clamp(y, 0, SCREEN_HEIGHT - 1);
     }
@@ -141,7 +141,7 @@ void DrawGameCursor(WndHandle window) {
         gDrawnCell.valid = 0;
         return;
     }
-    if (!gDisplay.windowed) {
+    if (!gDisplayView.windowed) {
         gCursor.x = Clamp(gCursor.x, 0, SCREEN_WIDTH - 1);
         gCursor.y = Clamp(gCursor.y, 0, SCREEN_HEIGHT - 1);
     }
@@ -161,7 +161,7 @@ void DrawGameCursor(WndHandle window) {
     } else {
         gDrawnCell.valid = 0;
     }
-    if (gDisplay.windowed && !IsInsideScreen(gCursor.x, gCursor.y)) {
+    if (gDisplayView.windowed && !IsInsideScreen(gCursor.x, gCursor.y)) {
         gCursor.owned = 0;
         ReleaseCursorToSystem(window);
     }
@@ -192,10 +192,10 @@ SoftCursorCell PlaceSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int
         srcTop -= dstTop;
         dstTop = 0;
     }
-    if (dstRight > gDisplay.width)
-        dstRight = gDisplay.width;
-    if (dstBottom > gDisplay.height)
-        dstBottom = gDisplay.height;
+    if (dstRight > gDisplayView.width)
+        dstRight = gDisplayView.width;
+    if (dstBottom > gDisplayView.height)
+        dstBottom = gDisplayView.height;
     if (dstRight <= dstLeft || dstBottom <= dstTop || srcLeft > INT32_MAX || srcTop > INT32_MAX)
         return {};
     SoftCursorCell c;

@@ -184,7 +184,7 @@ int IsWholeCopy(const BltEntry& e) {
         !IsRectInSurface(src, e.srcRect))
         return 0;
     // BltList clips against the size the slot was made with.
-    const SlotInfo& info = gSlotInfo[e.dst];
+    const SlotInfo& info = gSlotInfoView[e.dst];
     if (e.dstRect.left < 0 || e.dstRect.top < 0 || e.dstRect.right > info.width ||
         e.dstRect.bottom > info.height)
         return 0;
@@ -554,7 +554,7 @@ void ComposeScene(int32_t forThumbnail) {
     DrawSmallScreen();
 
     gSceneHooks.sceneComposed();
-    if (gScriptVars.v[VAR_NEGATIVE] != 0) {
+    if (gScriptVarsView.v[VAR_NEGATIVE] != 0) {
         SlotRect all = kScreenRect;
         InvertSlotRect(gScene.backScene, &all);
     }

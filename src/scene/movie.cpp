@@ -51,7 +51,7 @@ int OpenMovie(const char* path, int32_t reopen) {
         snprintf(gMovie.name, sizeof gMovie.name, "%s", path);
         gMovie.savedTime = 0;
     }
-    const SurfaceFormat& f = gDisplay.format;
+    const SurfaceFormat& f = gDisplayView.format;
     PlatPixelFormat format{f.bpp, f.redMask, f.greenMask, f.blueMask};
     gMovie.stream = PlatOpenMovie(gMovie.name, start, format);
     return gMovie.stream != nullptr ? 1 : 0;
@@ -64,15 +64,15 @@ int PlayMovie() {
     int32_t w = 0, h = 0;
     PlatGetMovieSize(gMovie.stream, &w, &h);
     DestroySurface(gMovie.frame);
-    gMovie.frame = CreateSurface(w, h, gDisplay.format);
+    gMovie.frame = CreateSurface(w, h, gDisplayView.format);
     if (gMovie.frame == nullptr) {
         return 0;
     }
     PlatSoundDevice* device = nullptr;
     int32_t globalFocus = 0;
-    if (HasSndDevice(gSndMgr)) {
-        device = gSndMgr->device->dsound;
-        globalFocus = gSndMgr->device->globalFocus;
+    if (HasSndDevice(gSndMgrView)) {
+        device = gSndMgrView->device->dsound;
+        globalFocus = gSndMgrView->device->globalFocus;
     }
     PlatSetMovieVolume(gMovie.stream, MovieVolume());
     return PlatStartMovie(gMovie.stream, device, globalFocus);

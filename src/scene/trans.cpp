@@ -428,7 +428,7 @@ int MakeRuleAlpha(int32_t t, int32_t inverted) {
 void UpdateTrans() {
     if (gTrans.active) {
         if (gTrans.progress == 0 && ((GetEffectSkip() && gTrans.kind != 0) || IsMsgSkipping())) {
-            if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
+            if (gScriptVarsView.v[VAR_KEEP_MSG_WND] != 0) {
                 gTrans.kind = TRANS_CUT;
                 gTrans.duration = 0;
             } else {

@@ -48,7 +48,7 @@ void ReportScriptStop(const ScriptCtx& ctx, uint8_t opcode) {
     const char* sentence = opcode == OP_END_OF_FILE ? kEndOfScriptText : kUndefinedOpText;
     ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
                    sentence);
-    if (!gTrans.active) {
+    if (!gTransView.active) {
         QuitGame(ctx.window);
     }
 }
@@ -128,7 +128,7 @@ int RunScript(WndHandle window, InputMode mode, uint32_t now) {
     }
     DismissSkippedMsg();
     if (gScript.voiceStarted && gScript.lipSyncOn &&
-        !IsSndPlaying(gSndMgr, LIP_SYNC_CHANNEL, SND_VOICE)) {
+        !IsSndPlaying(gSndMgrView, LIP_SYNC_CHANNEL, SND_VOICE)) {
         RequestTrackStop(gScript.lipSyncLayer, gScript.lipSyncTrack);
     }
     if (ScriptBusy()) {

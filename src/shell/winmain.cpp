@@ -95,17 +95,17 @@ int PumpMessages(WndHandle /*window*/, PlatMsg* msg) {
 
 int StepGameFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
     if (gShell.active) {
-        ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, gCursor.owned);
+        ReadInputState(&gKeyMapView, &gKeyInputView, &gMouseInputView, &gPadInputView, gCursorView.owned);
     } else {
         ReleaseHeldInput();
         ClearInputState();
     }
     if (!gShell.active && !gShell.redrawRequest)
         return 0;
-    DispatchInput(&gKeyInput, &gMouseInput, &gPadInput, now, window);
+    DispatchInput(&gKeyInputView, &gMouseInputView, &gPadInputView, now, window);
     UpdateTimers(window, now);
-    RunScript(window, gInputMode, now);
-    UpdateFrame(elapsed, gInputMode, now);
+    RunScript(window, gInputModeView, now);
+    UpdateFrame(elapsed, gInputModeView, now);
     DrawGameCursor(window);
     gShell.redrawRequest = 0;
     return 1;

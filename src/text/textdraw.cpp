@@ -36,7 +36,7 @@ void DrawPlainChar(const PlatGlyphFont& font, int32_t slot, uint32_t code, int32
         return;
     int32_t left = cellX + glyph.originX;
     int32_t top = y + font.ascent - glyph.originY;
-    const PixelFormatInfo& f = gDisplay.pixelFormat;
+    const PixelFormatInfo& f = gDisplayView.pixelFormat;
     if (colour != TEXT_SHADOW_COLOUR && GetFontShadow())
         DrawGlyphMaskPixel(left + 1, top + 3, glyph.height, slot,
                            ConvertColorrefToPixel(f, gTxtColours[TEXT_SHADOW_COLOUR]), glyph.width,

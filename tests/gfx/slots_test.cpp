@@ -4,6 +4,7 @@
 #include "display_fixture.h"
 
 #include <cstring>
+#include "gfx/gfx_blocks.h"
 
 using gfxtest::MakeNumberedSlot;
 using gfxtest::SlotPixels;
