@@ -193,6 +193,10 @@ int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mou
     return 1;
 }
 
+int ReadFrameInput(int cursorOwned) {
+    return ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, cursorOwned);
+}
+
 void ClearInputState() {
     if (!gInputDevices.lockReady)
         return;

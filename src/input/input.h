@@ -149,6 +149,9 @@ void InputTimerProc(void* arg);
 // same keys and buttons and no motion. 1, or 0 when input was never set up.
 int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mouse,
                    InputSnapshot* pad, int32_t cursorOwned);
+// Takes this frame's snapshots into the input blocks (gKeyInput, gMouseInput,
+// gPadInput, through gKeyMap): ReadInputState for the frame loop. Its result.
+int ReadFrameInput(int cursorOwned);
 // Discards what the ticker gathered; every frame while the window is inactive.
 // Does nothing when input was never set up.
 void ClearInputState();

@@ -95,7 +95,7 @@ int PumpMessages(WndHandle /*window*/, PlatMsg* msg) {
 
 int StepGameFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
     if (gShell.active) {
-        ReadInputState(&gKeyMapView, &gKeyInputView, &gMouseInputView, &gPadInputView, gCursorView.owned);
+        ReadFrameInput(gCursorView.owned);
     } else {
         ReleaseHeldInput();
         ClearInputState();
