@@ -8,7 +8,7 @@
 #include "platform/plat_store.h"
 
 Settings gSettings;
-const Settings& gSettingsView = gSettings;
+const Settings& view::gSettings = ::gSettings;
 
 namespace {
 

@@ -41,7 +41,9 @@ struct Settings {
     char InstallSrc[PATH_SIZE];
 };
 // Read-only view of gSettings (base/base_blocks.h); written only by base/.
-extern const Settings& gSettingsView;
+namespace view {
+extern const Settings& gSettings;
+} // namespace view
 
 // Reads the settings from the key software\<maker>\<product>. 0 when the key
 // cannot be opened (nothing is created).

@@ -11,9 +11,9 @@
 #include "platform/plat_window.h"
 
 ErrorTexts gErrorTexts;
-const ErrorTexts& gErrorTextsView = gErrorTexts;
+const ErrorTexts& view::gErrorTexts = ::gErrorTexts;
 QuitState gQuit;
-const QuitState& gQuitView = gQuit;
+const QuitState& view::gQuit = ::gQuit;
 
 namespace {
 

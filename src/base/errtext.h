@@ -40,7 +40,9 @@ struct ErrorTexts {
     char slot[ERROR_TEXT_COUNT][ERROR_TEXT_SIZE];
 };
 // Read-only view of gErrorTexts (base/base_blocks.h); written only by base/.
-extern const ErrorTexts& gErrorTextsView;
+namespace view {
+extern const ErrorTexts& gErrorTexts;
+} // namespace view
 
 // Reloads all 17 texts into their slots and returns the one of the id; an id
 // outside 1..17 gives an empty text.
@@ -62,7 +64,9 @@ struct QuitState {
     int32_t closeRequested; // a close waits for the game to ask the quit question
 };
 // Read-only view of gQuit (base/base_blocks.h); written only by base/.
-extern const QuitState& gQuitView;
+namespace view {
+extern const QuitState& gQuit;
+} // namespace view
 
 // Marks the quit as decided and posts the close request; the window then closes
 // without asking.

@@ -4,9 +4,9 @@
 #include <cstring>
 
 ScriptVars gScriptVars;
-const ScriptVars& gScriptVarsView = gScriptVars;
+const ScriptVars& view::gScriptVars = ::gScriptVars;
 ReadFlags gReadFlags;
-const ReadFlags& gReadFlagsView = gReadFlags;
+const ReadFlags& view::gReadFlags = ::gReadFlags;
 
 namespace {
 

@@ -30,13 +30,17 @@ struct ScriptVars {
     int16_t v[SCRIPT_VAR_COUNT];
 };
 // Read-only view of gScriptVars (base/base_blocks.h); written only by base/.
-extern const ScriptVars& gScriptVarsView;
+namespace view {
+extern const ScriptVars& gScriptVars;
+} // namespace view
 
 struct ReadFlags {
     uint8_t bits[READ_FLAG_SIZE];
 };
 // Read-only view of gReadFlags (base/base_blocks.h); written only by base/.
-extern const ReadFlags& gReadFlagsView;
+namespace view {
+extern const ReadFlags& gReadFlags;
+} // namespace view
 
 // The variable at index; an index outside 0..2999 reads 0 (callers check
 // indexes that come from scripts before they get here).

@@ -19,9 +19,9 @@
 #include "text/sel.h"
 
 int32_t gAutoSaveRequest;
-const int32_t& gAutoSaveRequestView = gAutoSaveRequest;
+const int32_t& view::gAutoSaveRequest = ::gAutoSaveRequest;
 int32_t gAutoSavePostponed;
-const int32_t& gAutoSavePostponedView = gAutoSavePostponed;
+const int32_t& view::gAutoSavePostponed = ::gAutoSavePostponed;
 
 namespace {
 
@@ -146,10 +146,10 @@ void RunAutoSave() {
     if (!gAutoSaveRequest) {
         return;
     }
-    if (gMsgView.active && !gMsgView.complete) {
+    if (view::gMsg.active && !view::gMsg.complete) {
         return;
     }
-    if (gSelView.active && gSelWndView.fading) {
+    if (view::gSel.active && view::gSelWnd.fading) {
         gAutoSavePostponed = 1;
         return;
     }
@@ -157,7 +157,7 @@ void RunAutoSave() {
         gAutoSavePostponed = 0;
         return;
     }
-    if (gTransView.active) {
+    if (view::gTrans.active) {
         return;
     }
     int32_t target = 1;
@@ -166,10 +166,10 @@ void RunAutoSave() {
         uint32_t offset = 0;
         char name[SAVE_POS_NAME_SIZE];
         char running[SAVE_POS_NAME_SIZE];
-        memcpy(running, gScriptView.name, sizeof running);
+        memcpy(running, view::gScript.name, sizeof running);
         running[SAVE_POS_NAME_SIZE - 1] = '\0';
         if (ReadAutoSavePos(newest, &offset, name) && strcasecmp(name, running) == 0 &&
-            offset == gScriptView.pc) {
+            offset == view::gScript.pc) {
             gAutoSaveRequest = 0;
             return;
         }

@@ -20,8 +20,8 @@
 #include "text/blog.h"
 #include "text/textdraw.h"
 
-BlogView gBlogScreen;
-const BlogView& gBlogScreenView = gBlogScreen;
+BlogView gBlogView;
+const BlogView& view::gBlogView = ::gBlogView;
 
 namespace {
 
@@ -85,12 +85,12 @@ void SetLineText(char* line, const char* text) {
 }
 
 const BlogRecord& RecordAt(int32_t index) {
-    return gBlogView.records[index];
+    return view::gBlog.records[index];
 }
 
 // The ring index of the i-th record, oldest first.
 int32_t RecordIndex(int32_t i) {
-    int32_t oldest = gBlogView.head - gBlogView.count;
+    int32_t oldest = view::gBlog.head - view::gBlog.count;
     return ((oldest + i) % BLOG_RECORD_COUNT + BLOG_RECORD_COUNT) % BLOG_RECORD_COUNT;
 }
 
@@ -119,20 +119,20 @@ int32_t RecordLines(const BlogRecord& r) {
 
 int32_t CountViewLines() {
     int32_t total = 0;
-    for (int32_t i = 0; i < gBlogView.count; i++) {
+    for (int32_t i = 0; i < view::gBlog.count; i++) {
         total += RecordLines(RecordAt(RecordIndex(i))) + (i > 0 ? 1 : 0);
     }
     return total;
 }
 
 void FreeLines() {
-    free(gBlogScreen.lineRecords);
-    free(gBlogScreen.lineColours);
-    free(gBlogScreen.lineTexts);
-    gBlogScreen.lineRecords = nullptr;
-    gBlogScreen.lineColours = nullptr;
-    gBlogScreen.lineTexts = nullptr;
-    gBlogScreen.lineCount = 0;
+    free(gBlogView.lineRecords);
+    free(gBlogView.lineColours);
+    free(gBlogView.lineTexts);
+    gBlogView.lineRecords = nullptr;
+    gBlogView.lineColours = nullptr;
+    gBlogView.lineTexts = nullptr;
+    gBlogView.lineCount = 0;
 }
 
 void RequestRedraw(int32_t full) {
@@ -143,23 +143,23 @@ void RequestRedraw(int32_t full) {
 }
 
 void SetTopLine(int32_t top) {
-    if (top != gBlogScreen.topLine) {
-        gBlogScreen.topLine = top;
+    if (top != gBlogView.topLine) {
+        gBlogView.topLine = top;
         RequestRedraw(1);
     }
 }
 
 int32_t LastPageTop() {
-    return gBlogScreen.lineCount > BLOG_VIEW_ROWS ? gBlogScreen.lineCount - BLOG_VIEW_ROWS : 0;
+    return gBlogView.lineCount > BLOG_VIEW_ROWS ? gBlogView.lineCount - BLOG_VIEW_ROWS : 0;
 }
 
 // The record of view row r, -1 for none (an empty row, a separator, a choice line).
 int32_t RowRecord(int32_t r) {
-    int32_t line = gBlogScreen.topLine + r;
-    if (r < 0 || r >= BLOG_VIEW_ROWS || line < 0 || line >= gBlogScreen.lineCount) {
+    int32_t line = gBlogView.topLine + r;
+    if (r < 0 || r >= BLOG_VIEW_ROWS || line < 0 || line >= gBlogView.lineCount) {
         return -1;
     }
-    return gBlogScreen.lineRecords[line];
+    return gBlogView.lineRecords[line];
 }
 
 int32_t IsVoicedMessage(int32_t index) {
@@ -177,9 +177,9 @@ void Blit(int32_t dst, int32_t src, const SlotRect& from, int32_t x, int32_t y, 
 }
 
 void BlendIcon(const SlotRect& from, int32_t x, int32_t y) {
-    const MaskPlane mask = {gBlogScreen.iconMask, gBlogScreen.iconW, gBlogScreen.iconH};
+    const MaskPlane mask = {gBlogView.iconMask, gBlogView.iconW, gBlogView.iconH};
     BlendSurface({from.right - from.left, from.bottom - from.top}, {x, y}, {from.left, from.top},
-                 gSceneView.backScene, gSceneView.backScene, SLOT_BLOG_ICONS, {x, y}, 0, &mask,
+                 view::gScene.backScene, view::gScene.backScene, SLOT_BLOG_ICONS, {x, y}, 0, &mask,
                  BLEND_MASK);
 }
 
@@ -194,37 +194,37 @@ int32_t LoadBlogSheet() {
     for (int32_t k = 0; k < count; k++) {
         uint32_t bpp = 0;
         if (!LoadQipToSurfaceEx(BLOG_SHEET_FIRST_SLOT + k, static_cast<uint32_t>(k + 1),
-                                &gBlogScreen.parts[k], &bpp, CHIP_ARCHIVE, "blog.qip")) {
+                                &gBlogView.parts[k], &bpp, CHIP_ARCHIVE, "blog.qip")) {
             return 0;
         }
     }
-    if (!PrecomposeUiParts("blog.msk", BLOG_SHEET_FIRST_SLOT, gBlogScreen.parts, count)) {
+    if (!PrecomposeUiParts("blog.msk", BLOG_SHEET_FIRST_SLOT, gBlogView.parts, count)) {
         return 0;
     }
     if (!LoadPictureMask(1, "blogip.msk", CHIP_ARCHIVE, SCREEN_WIDTH, SCREEN_HEIGHT,
-                         &gBlogScreen.hitRaw, &gBlogScreen.hit)) {
+                         &gBlogView.hitRaw, &gBlogView.hit)) {
         return 0;
     }
     if (!CreateSlot(SLOT_BLOG_TEXT, BLOG_TEXT_W, BLOG_TEXT_H)) {
         return 0;
     }
     SetSlotColorKey(SLOT_BLOG_TEXT, 0);
-    if (!AllocAligned8(static_cast<size_t>(BLOG_TEXT_W) * BLOG_TEXT_H, &gBlogScreen.alpha,
-                       &gBlogScreen.alphaRaw)) {
+    if (!AllocAligned8(static_cast<size_t>(BLOG_TEXT_W) * BLOG_TEXT_H, &gBlogView.alpha,
+                       &gBlogView.alphaRaw)) {
         return 0;
     }
     if (!LoadQipToSurface(SLOT_BLOG_ICONS, 1, CHIP_ARCHIVE, "vicon.qip")) {
         return 0;
     }
     QipEntry mask{};
-    if (!LoadSlotMask(SLOT_BLOG_ICONS, 1, "vicon.msk", CHIP_ARCHIVE, &gBlogScreen.iconMaskRaw,
-                      &gBlogScreen.iconMask, &mask)) {
+    if (!LoadSlotMask(SLOT_BLOG_ICONS, 1, "vicon.msk", CHIP_ARCHIVE, &gBlogView.iconMaskRaw,
+                      &gBlogView.iconMask, &mask)) {
         return 0;
     }
-    gBlogScreen.iconW = static_cast<int32_t>(mask.width);
-    gBlogScreen.iconH = static_cast<int32_t>(mask.height);
+    gBlogView.iconW = static_cast<int32_t>(mask.width);
+    gBlogView.iconH = static_cast<int32_t>(mask.height);
     // The icon sheet must hold every piece the screen draws from it.
-    if (gBlogScreen.iconW < kBandRect.right || gBlogScreen.iconH < kBottomEdgeRect.bottom) {
+    if (gBlogView.iconW < kBandRect.right || gBlogView.iconH < kBottomEdgeRect.bottom) {
         return 0;
     }
     return 1;
@@ -276,26 +276,25 @@ int32_t BuildBlogLines() {
     FreeLines();
     int32_t total = CountViewLines();
     size_t n = total > 0 ? static_cast<size_t>(total) : 1;
-    gBlogScreen.lineRecords = static_cast<int32_t*>(calloc(n, sizeof(int32_t)));
-    gBlogScreen.lineColours = static_cast<int32_t*>(calloc(n, sizeof(int32_t)));
-    gBlogScreen.lineTexts =
-        static_cast<char(*)[BLOG_LINE_TEXT_SIZE]>(calloc(n, BLOG_LINE_TEXT_SIZE));
-    if (gBlogScreen.lineRecords == nullptr || gBlogScreen.lineColours == nullptr ||
-        gBlogScreen.lineTexts == nullptr) {
+    gBlogView.lineRecords = static_cast<int32_t*>(calloc(n, sizeof(int32_t)));
+    gBlogView.lineColours = static_cast<int32_t*>(calloc(n, sizeof(int32_t)));
+    gBlogView.lineTexts = static_cast<char(*)[BLOG_LINE_TEXT_SIZE]>(calloc(n, BLOG_LINE_TEXT_SIZE));
+    if (gBlogView.lineRecords == nullptr || gBlogView.lineColours == nullptr ||
+        gBlogView.lineTexts == nullptr) {
         FreeLines();
         return 0;
     }
     int32_t at = 0;
     auto add = [&](int32_t record, int32_t colour, const char* text) {
-        gBlogScreen.lineRecords[at] = record;
-        gBlogScreen.lineColours[at] = colour;
+        gBlogView.lineRecords[at] = record;
+        gBlogView.lineColours[at] = colour;
         if (text != nullptr) {
-            SetLineText(gBlogScreen.lineTexts[at], text);
+            SetLineText(gBlogView.lineTexts[at], text);
         }
         at++;
     };
     char buf[BLOG_NAME_SIZE + BLOG_CHOICE_SIZE + 8];
-    for (int32_t i = 0; i < gBlogView.count; i++) {
+    for (int32_t i = 0; i < view::gBlog.count; i++) {
         int32_t index = RecordIndex(i);
         const BlogRecord& r = RecordAt(index);
         if (i > 0) {
@@ -327,7 +326,7 @@ int32_t BuildBlogLines() {
             add(index, 0, line);
         }
     }
-    gBlogScreen.lineCount = total;
+    gBlogView.lineCount = total;
     return 1;
 }
 
@@ -335,21 +334,21 @@ void FreeBlogView() {
     for (int32_t s = SLOT_SCREEN; s <= SLOT_SCREEN_LAST; s++) {
         FreeSlot(s);
     }
-    free(gBlogScreen.hitRaw);
-    free(gBlogScreen.alphaRaw);
-    free(gBlogScreen.iconMaskRaw);
-    gBlogScreen.hitRaw = gBlogScreen.hit = nullptr;
-    gBlogScreen.alphaRaw = gBlogScreen.alpha = nullptr;
-    gBlogScreen.iconMaskRaw = gBlogScreen.iconMask = nullptr;
-    gBlogScreen.iconW = gBlogScreen.iconH = 0;
+    free(gBlogView.hitRaw);
+    free(gBlogView.alphaRaw);
+    free(gBlogView.iconMaskRaw);
+    gBlogView.hitRaw = gBlogView.hit = nullptr;
+    gBlogView.alphaRaw = gBlogView.alpha = nullptr;
+    gBlogView.iconMaskRaw = gBlogView.iconMask = nullptr;
+    gBlogView.iconW = gBlogView.iconH = 0;
     FreeLines();
-    memset(gBlogScreen.parts, 0, sizeof gBlogScreen.parts);
-    memset(gBlogScreen.blend, 0, sizeof gBlogScreen.blend);
+    memset(gBlogView.parts, 0, sizeof gBlogView.parts);
+    memset(gBlogView.blend, 0, sizeof gBlogView.blend);
 }
 
 int32_t OpenBlog(int32_t resetHover) {
     if (resetHover) {
-        gBlogScreen.hover = 0;
+        gBlogView.hover = 0;
     }
     int32_t kept = CreateSlot(SLOT_TEMP, SCREEN_WIDTH, SCREEN_HEIGHT);
     if (kept) {
@@ -371,16 +370,16 @@ int32_t OpenBlog(int32_t resetHover) {
     OpenBlogScreen();
     gScreens.screenRedraw = 1;
     gScreens.fullRedraw = 1;
-    gBlogScreen.topLine = LastPageTop();
+    gBlogView.topLine = LastPageTop();
     DrawBlog();
-    CopyRect(gSceneView.shownScene, SLOT_TEMP);
+    CopyRect(view::gScene.shownScene, SLOT_TEMP);
     FreeSlot(SLOT_TEMP);
     StartTrans(TRANS_CROSS_FADE, BLOG_OPEN_MS);
     return 1;
 }
 
 void TryOpenBlog() {
-    if (gBlogView.count > 0 && !gBlogView.screenOpen) {
+    if (view::gBlog.count > 0 && !view::gBlog.screenOpen) {
         OpenBlog(1);
     }
 }
@@ -394,36 +393,36 @@ void CloseBlog() {
 }
 
 void RestoreBlogView() {
-    if (!gBlogView.screenOpen) {
+    if (!view::gBlog.screenOpen) {
         return;
     }
     RedrawGameScreen(0, 0);
     int32_t count = 0;
-    while (count < BLOG_SHEET_MAX_IMAGES && gBlogScreen.parts[count].width != 0) {
+    while (count < BLOG_SHEET_MAX_IMAGES && gBlogView.parts[count].width != 0) {
         count++;
     }
-    PrecomposeUiParts("blog.msk", BLOG_SHEET_FIRST_SLOT, gBlogScreen.parts, count);
+    PrecomposeUiParts("blog.msk", BLOG_SHEET_FIRST_SLOT, gBlogView.parts, count);
     RequestRedraw(1);
 }
 
 int32_t CanBlogPageUp() {
-    return gBlogScreen.topLine != 0;
+    return gBlogView.topLine != 0;
 }
 
 int32_t CanBlogPageDown() {
-    return gBlogScreen.lineCount > BLOG_VIEW_ROWS &&
-           gBlogScreen.topLine + BLOG_VIEW_ROWS < gBlogScreen.lineCount;
+    return gBlogView.lineCount > BLOG_VIEW_ROWS &&
+           gBlogView.topLine + BLOG_VIEW_ROWS < gBlogView.lineCount;
 }
 
 int32_t HitTestBlog(int32_t x, int32_t y) {
-    if (gBlogScreen.hit == nullptr || x < 0 || y < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT) {
+    if (gBlogView.hit == nullptr || x < 0 || y < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT) {
         return 0;
     }
-    return gBlogScreen.hit[static_cast<size_t>(y) * SCREEN_WIDTH + x];
+    return gBlogView.hit[static_cast<size_t>(y) * SCREEN_WIDTH + x];
 }
 
 void DrawBlog() {
-    int32_t back = gSceneView.backScene;
+    int32_t back = view::gScene.backScene;
     BltEntry list[BLOG_BUTTONS + 2] = {};
     int32_t n = 0;
     list[n++] = {back,
@@ -436,10 +435,10 @@ void DrawBlog() {
         if (((b == 1 || b == 2) && !CanBlogPageUp()) ||
             ((b == 3 || b == 4) && !CanBlogPageDown())) {
             image = BLOG_IMAGE_DISABLED + b;
-        } else if (gBlogScreen.hover == b) {
+        } else if (gBlogView.hover == b) {
             image = BLOG_IMAGE_HOVERED + b;
         }
-        const QipEntry& e = gBlogScreen.parts[image - 1];
+        const QipEntry& e = gBlogView.parts[image - 1];
         int32_t x = static_cast<int32_t>(e.x);
         int32_t y = static_cast<int32_t>(e.y);
         int32_t w = static_cast<int32_t>(e.width);
@@ -455,29 +454,29 @@ void DrawBlog() {
 
     const size_t alphaSize = static_cast<size_t>(BLOG_TEXT_W) * BLOG_TEXT_H;
     if (gScreens.fullRedraw) {
-        if (gAntialiasTextView) {
-            memset(gBlogScreen.alpha, 0, alphaSize);
+        if (view::gAntialiasText) {
+            memset(gBlogView.alpha, 0, alphaSize);
         } else {
             FillSlot(SLOT_BLOG_TEXT, 0);
         }
-        memset(gBlogScreen.blend, 0, sizeof gBlogScreen.blend);
+        memset(gBlogView.blend, 0, sizeof gBlogView.blend);
         for (int32_t k = 0; k < BLOG_VIEW_ROWS; k++) {
-            int32_t line = gBlogScreen.topLine + k;
-            if (line >= gBlogScreen.lineCount || gBlogScreen.lineTexts[line][0] == '\0') {
+            int32_t line = gBlogView.topLine + k;
+            if (line >= gBlogView.lineCount || gBlogView.lineTexts[line][0] == '\0') {
                 continue;
             }
-            const char* text = gBlogScreen.lineTexts[line];
+            const char* text = gBlogView.lineTexts[line];
             int32_t y = BLOG_ROW_Y + BLOG_ROW_STEP * k;
-            int32_t h = DrawTextLine(SLOT_BLOG_TEXT, gBlogScreen.lineColours[line], BLOG_ROW_X, y,
+            int32_t h = DrawTextLine(SLOT_BLOG_TEXT, gBlogView.lineColours[line], BLOG_ROW_X, y,
                                      BLOG_CELL_W, BLOG_CELL_H, GetFontName(), text,
-                                     gAntialiasTextView ? gBlogScreen.alpha : nullptr,
-                                     gAntialiasTextView ? alphaSize : 0, nullptr);
-            if (gAntialiasTextView && h > 0) {
+                                     view::gAntialiasText ? gBlogView.alpha : nullptr,
+                                     view::gAntialiasText ? alphaSize : 0, nullptr);
+            if (view::gAntialiasText && h > 0) {
                 int32_t width = static_cast<int32_t>(strlen(text)) * BLOG_CELL_W;
                 if (y + h > BLOG_TEXT_H) {
                     h = BLOG_TEXT_H - y;
                 }
-                gBlogScreen.blend[k] = {
+                gBlogView.blend[k] = {
                     1, BLOG_ROW_X, y, BLOG_AREA_X + BLOG_ROW_X, BLOG_AREA_Y + y, width, h};
             }
         }
@@ -485,7 +484,7 @@ void DrawBlog() {
     }
 
     // Voice icons: one per group of consecutive shown rows of one voiced message.
-    int32_t hoverRow = gBlogScreen.hover - BLOG_ITEM_FIRST_LINE;
+    int32_t hoverRow = gBlogView.hover - BLOG_ITEM_FIRST_LINE;
     for (int32_t i = 0; i < BLOG_VIEW_ROWS;) {
         int32_t record = RowRecord(i);
         if (!IsVoicedMessage(record)) {
@@ -508,9 +507,9 @@ void DrawBlog() {
         i += rows;
     }
 
-    if (gAntialiasTextView) {
-        const MaskPlane mask = {gBlogScreen.alpha, BLOG_TEXT_W, BLOG_TEXT_H};
-        for (const BlogRowBlend& e : gBlogScreen.blend) {
+    if (view::gAntialiasText) {
+        const MaskPlane mask = {gBlogView.alpha, BLOG_TEXT_W, BLOG_TEXT_H};
+        for (const BlogRowBlend& e : gBlogView.blend) {
             if (!e.active) {
                 continue;
             }
@@ -524,26 +523,26 @@ void DrawBlog() {
 }
 
 void ClickBlog() {
-    switch (gBlogScreen.hover) {
+    switch (gBlogView.hover) {
     case BLOG_ITEM_PAGE_UP:
         if (CanBlogPageUp()) {
-            int32_t top = gBlogScreen.topLine - BLOG_VIEW_ROWS;
+            int32_t top = gBlogView.topLine - BLOG_VIEW_ROWS;
             SetTopLine(top < 0 ? 0 : top);
         }
         break;
     case BLOG_ITEM_LINE_UP:
         if (CanBlogPageUp()) {
-            SetTopLine(gBlogScreen.topLine - 1);
+            SetTopLine(gBlogView.topLine - 1);
         }
         break;
     case BLOG_ITEM_LINE_DOWN:
         if (CanBlogPageDown()) {
-            SetTopLine(gBlogScreen.topLine + 1);
+            SetTopLine(gBlogView.topLine + 1);
         }
         break;
     case BLOG_ITEM_PAGE_DOWN:
         if (CanBlogPageDown()) {
-            int32_t top = gBlogScreen.topLine + BLOG_VIEW_ROWS;
+            int32_t top = gBlogView.topLine + BLOG_VIEW_ROWS;
             SetTopLine(top > LastPageTop() ? LastPageTop() : top);
         }
         break;
@@ -561,26 +560,26 @@ void ClickBlog() {
 }
 
 int32_t GetHoveredBlogRecord() {
-    if (!gBlogView.screenOpen) {
+    if (!view::gBlog.screenOpen) {
         return -1;
     }
-    return RowRecord(gBlogScreen.hover - BLOG_ITEM_FIRST_LINE);
+    return RowRecord(gBlogView.hover - BLOG_ITEM_FIRST_LINE);
 }
 
 int32_t GetBlogViewHover() {
-    return gBlogScreen.hover;
+    return gBlogView.hover;
 }
 
 void ClickBlogItem(int32_t item) {
-    if (item != gBlogScreen.hover) {
-        gBlogScreen.hover = item;
+    if (item != gBlogView.hover) {
+        gBlogView.hover = item;
         RequestRedraw(0);
     }
     ClickBlog();
 }
 
 int32_t ScrollBlogViewToTop() {
-    if (gBlogScreen.topLine == 0) {
+    if (gBlogView.topLine == 0) {
         return 0;
     }
     SetTopLine(0);
@@ -600,7 +599,7 @@ int32_t ScrollBlogView(int32_t lines) {
         if (!CanBlogPageUp()) {
             return 0;
         }
-        int32_t top = gBlogScreen.topLine + lines;
+        int32_t top = gBlogView.topLine + lines;
         SetTopLine(top < 0 ? 0 : top);
         return 1;
     }
@@ -608,7 +607,7 @@ int32_t ScrollBlogView(int32_t lines) {
         if (!CanBlogPageDown()) {
             return 0;
         }
-        int32_t top = gBlogScreen.topLine + lines;
+        int32_t top = gBlogView.topLine + lines;
         SetTopLine(top > LastPageTop() ? LastPageTop() : top);
         return 1;
     }
@@ -616,18 +615,18 @@ int32_t ScrollBlogView(int32_t lines) {
 }
 
 int32_t HoverNextBlogVoiceLine() {
-    int32_t shown = gBlogScreen.lineCount < BLOG_VIEW_ROWS ? gBlogScreen.lineCount : BLOG_VIEW_ROWS;
+    int32_t shown = gBlogView.lineCount < BLOG_VIEW_ROWS ? gBlogView.lineCount : BLOG_VIEW_ROWS;
     if (shown <= 0) {
         return 0;
     }
-    int32_t row = gBlogScreen.hover - BLOG_ITEM_FIRST_LINE;
+    int32_t row = gBlogView.hover - BLOG_ITEM_FIRST_LINE;
     int32_t selected = row >= 0 && row < BLOG_VIEW_ROWS ? RowRecord(row) : -1;
     int32_t start = row >= 0 && row < BLOG_VIEW_ROWS ? row + 1 : 0;
     for (int32_t i = 0; i < shown; i++) {
         int32_t r = (start + i) % shown;
         int32_t record = RowRecord(r);
         if (IsVoicedMessage(record) && record != selected) {
-            gBlogScreen.hover = BLOG_ITEM_FIRST_LINE + r;
+            gBlogView.hover = BLOG_ITEM_FIRST_LINE + r;
             RequestRedraw(0);
             return 1;
         }
@@ -636,16 +635,16 @@ int32_t HoverNextBlogVoiceLine() {
 }
 
 void ClearBlogViewButtonHover() {
-    if (gBlogScreen.hover >= BLOG_ITEM_PAGE_UP && gBlogScreen.hover <= BLOG_ITEM_CLOSE) {
-        gBlogScreen.hover = 0;
+    if (gBlogView.hover >= BLOG_ITEM_PAGE_UP && gBlogView.hover <= BLOG_ITEM_CLOSE) {
+        gBlogView.hover = 0;
         RequestRedraw(0);
     }
 }
 
 void HoverBlogViewAt(int32_t x, int32_t y) {
     int32_t id = HitTestBlog(x, y);
-    if (id != gBlogScreen.hover) {
-        gBlogScreen.hover = id;
+    if (id != gBlogView.hover) {
+        gBlogView.hover = id;
         RequestRedraw(0);
     }
 }

@@ -50,7 +50,9 @@ struct CfgScreen {
     uint8_t* hit;
 };
 // Read-only view of gCfg (game/game_blocks.h); written only by game/.
-extern const CfgScreen& gCfgView;
+namespace view {
+extern const CfgScreen& gCfg;
+} // namespace view
 
 // The navigation grid of page 1: a CfgItemId per cell, 0 empty.
 extern const uint8_t kCfgGrid[CFG_GRID_ROWS][CFG_GRID_COLS];

@@ -101,7 +101,7 @@ int LoadResidentResources() {
     if (!AllocMsgTextAlpha() || !AllocRuleAlpha()) {
         return 0;
     }
-    // LoadSelWnd starts from an empty gSelWndView.
+    // LoadSelWnd starts from an empty view::gSelWnd.
     if (!LoadSelWnd()) {
         return 0;
     }

@@ -43,9 +43,9 @@ void DrawScene(const GameLayerOptions& opts) {
     if (opts.scene == LAYER_SCENE_COMPOSED) {
         ComposeScene(opts.forThumbnail);
         SwapScenes();
-        CopySlot(SLOT_FRAME, gSceneView.shownScene);
-    } else if (opts.scene == LAYER_SCENE_SHOWN && !gTransView.active) {
-        CopySlot(SLOT_FRAME, gSceneView.shownScene);
+        CopySlot(SLOT_FRAME, view::gScene.shownScene);
+    } else if (opts.scene == LAYER_SCENE_SHOWN && !view::gTrans.active) {
+        CopySlot(SLOT_FRAME, view::gScene.shownScene);
     }
 }
 
@@ -71,7 +71,7 @@ struct Rerender {
 // Draws the effect animations; with routeEffectHits, marks what they
 // overlap to be rendered again.
 void DrawEffectLayer(const GameLayerOptions& opts, Rerender* rerender) {
-    if (gEffectSetView == nullptr) {
+    if (view::gEffectSet == nullptr) {
         return;
     }
     CfgPoint pos;
@@ -80,20 +80,20 @@ void DrawEffectLayer(const GameLayerOptions& opts, Rerender* rerender) {
     int32_t faceX = pos.x + FACE_LEFT_FROM_MSG;
     int32_t faceY = pos.y + FACE_TOP_FROM_MSG;
     SlotRect faceRect = {faceX, faceY, faceX + FACE_SIZE, faceY + FACE_SIZE};
-    uint32_t hit = DrawEffects(gEffectSetView, msgRect, kSelRect, faceRect);
-    if (!opts.routeEffectHits || hit == 0 || !(gMsgView.active || gSelView.active)) {
+    uint32_t hit = DrawEffects(view::gEffectSet, msgRect, kSelRect, faceRect);
+    if (!opts.routeEffectHits || hit == 0 || !(view::gMsg.active || view::gSel.active)) {
         return;
     }
     if (hit & EFFECT_HIT_MSG) {
-        if (gMsgView.active) {
+        if (view::gMsg.active) {
             RedrawMsgText(1);
             InvalidateMsgWnd();
         }
-        if (gSelView.active) {
+        if (view::gSel.active) {
             rerender->message = InvalidateSelMsg();
         }
     }
-    if ((hit & EFFECT_HIT_SEL) && gSelView.active) {
+    if ((hit & EFFECT_HIT_SEL) && view::gSel.active) {
         rerender->choiceText = InvalidateSelPanel();
     }
     if (hit & EFFECT_HIT_FACE) {
@@ -108,7 +108,7 @@ void DrawSteppedText(const GameLayerOptions& opts, const Rerender& rerender, int
     int busy = opts.stepBusy || shakeHeld || IsGameWaiting();
     if (!busy) {
         DrawSelWnd(n, rerender.choiceText, rerender.message);
-        if (gFullTextView.on) {
+        if (view::gFullText.on) {
             DrawFullText(n);
         } else {
             DrawMsgText(n, 0);
@@ -118,8 +118,8 @@ void DrawSteppedText(const GameLayerOptions& opts, const Rerender& rerender, int
         DrawClkWait();
         return;
     }
-    if (gMsgWndView.fading) {
-        if (gFullTextView.on) {
+    if (view::gMsgWnd.fading) {
+        if (view::gFullText.on) {
             DrawFullText(opts.rawSteps);
         } else {
             DrawMsgText(opts.rawSteps, 0);
@@ -130,22 +130,23 @@ void DrawSteppedText(const GameLayerOptions& opts, const Rerender& rerender, int
         DrawMsgText(n, 1);
         DrawFaceWnd();
     }
-    if (gSelWndView.fading) {
+    if (view::gSelWnd.fading) {
         DrawSelWnd(opts.rawSteps, 1, 1);
     }
-    if (shakeHeld && gShakeView.type == 0) {
+    if (shakeHeld && view::gShake.type == 0) {
         InvalidateMsgWnd();
     }
 }
 
 // A redraw's message layer: everything where it stands.
 void DrawTextAsIs() {
-    if (gTransView.active) {
+    if (view::gTrans.active) {
         return;
     }
     DrawSelWnd(0, 1, 1);
-    if (gMsgView.active || (gScriptVarsView.v[VAR_KEEP_MSG_WND] != 0 && gMsgWndView.visible)) {
-        if (gFullTextView.on) {
+    if (view::gMsg.active ||
+        (view::gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && view::gMsgWnd.visible)) {
+        if (view::gFullText.on) {
             DrawFullText(0);
         } else {
             DrawMsgText(0, 1);
@@ -158,18 +159,18 @@ void DrawTextAsIs() {
 } // namespace
 
 int32_t IsGameWaiting() {
-    return gScriptWaitView.active || IsSeWaited();
+    return view::gScriptWait.active || IsSeWaited();
 }
 
 int32_t KeepsMsgWndWhileWaiting() {
-    return gScriptVarsView.v[VAR_KEEP_MSG_WND] != 0 && gMsgWndView.visible &&
-           gBlogView.count >= 1 && !gFullTextView.on;
+    return view::gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && view::gMsgWnd.visible &&
+           view::gBlog.count >= 1 && !view::gFullText.on;
 }
 
 void DrawGameLayers(const GameLayerOptions& opts) {
     int32_t n = opts.steps;
     DrawScene(opts);
-    if (opts.blendMovie && gMovieView.mode == MOVIE_MODE_OVER_SCENE) {
+    if (opts.blendMovie && view::gMovie.mode == MOVIE_MODE_OVER_SCENE) {
         BlendMovieOverScene();
     }
 
@@ -180,15 +181,15 @@ void DrawGameLayers(const GameLayerOptions& opts) {
     Rerender rerender;
     DrawEffectLayer(opts, &rerender);
     if (opts.routeEffectHits && sceneChanged) {
-        rerender.choiceText = gSelView.panelRedraw;
-        rerender.message = gSelView.msgRedraw;
+        rerender.choiceText = view::gSel.panelRedraw;
+        rerender.message = view::gSel.msgRedraw;
         RedrawMsgText(1);
         InvalidateMsgBackground();
     }
 
     // Read before the screen effect steps the shake.
-    int shakeHeld =
-        gShakeView.type != 0 && gScriptVarsView.v[VAR_KEEP_MSG_WND] != 0 && gShakeView.count > 0;
+    int shakeHeld = view::gShake.type != 0 && view::gScriptVars.v[VAR_KEEP_MSG_WND] != 0 &&
+                    view::gShake.count > 0;
     if (ApplyScreenEffect(n)) {
         // The message window is blended again over the changed frame.
         RedrawMsgText(1);

@@ -84,7 +84,7 @@ void KeysOnYesno(const KeyFrame& in) {
 }
 
 void KeysOnSaveLoad(WndHandle window, const KeyFrame& in) {
-    if (gTransView.active) {
+    if (view::gTrans.active) {
         return;
     }
     if (IsDirRepeat(in, DIR_UP))
@@ -106,7 +106,7 @@ void KeysOnSaveLoad(WndHandle window, const KeyFrame& in) {
 }
 
 void KeysOnCfgScreen(WndHandle window, const KeyFrame& in) {
-    if (gTransView.active) {
+    if (view::gTrans.active) {
         return;
     }
     if (IsDirRepeat(in, DIR_UP))
@@ -126,7 +126,7 @@ void KeysOnCfgScreen(WndHandle window, const KeyFrame& in) {
 }
 
 void KeysOnBlogView(const KeyFrame& in) {
-    if (gTransView.active) {
+    if (view::gTrans.active) {
         return;
     }
     int32_t acted = 0;
@@ -167,7 +167,7 @@ void KeysOnBlogView(const KeyFrame& in) {
         ClickBlogItem(BLOG_ITEM_CLOSE);
         acted = 1;
     }
-    if (!acted && gBlogView.screenOpen) {
+    if (!acted && view::gBlog.screenOpen) {
         int32_t hover = GetBlogViewHover();
         if (hover >= BLOG_ITEM_PAGE_UP && hover <= BLOG_ITEM_CLOSE) {
             ClearBlogViewButtonHover();
@@ -219,12 +219,12 @@ void KeysOnRegions(const KeyFrame& in) {
 // The message window's keys while the script waits for the player.
 void KeysOnMsgWnd(const KeyFrame& in, uint32_t now) {
     if (IsKeyPressed(in, KEY_LEFT) || IsPadPressed(in, PAD_LEFT) || IsKeyPressed(in, KEY_NUMPAD4)) {
-        if (!gMsgView.timed)
+        if (!view::gMsg.timed)
             TryOpenBlog();
     }
     if (IsKeyPressed(in, KEY_RIGHT) || IsPadPressed(in, PAD_RIGHT) ||
         IsKeyPressed(in, KEY_NUMPAD6)) {
-        ToggleAutoMode(gMsgView.complete, now);
+        ToggleAutoMode(view::gMsg.complete, now);
     }
     if (IsKeyPressed(in, KEY_F1) || IsKeyPressed(in, KEY_NUMPAD9) ||
         IsPadPressed(in, PAD_BUTTON4)) {
@@ -250,8 +250,8 @@ void KeysOnSkip(const KeyFrame& in) {
                        IsKeyReleased(in, KEY_NUMPAD5) || IsPadReleased(in, PAD_BUTTON2);
     int32_t pressed = IsKeyPressed(in, KEY_LCONTROL) || IsKeyPressed(in, KEY_RCONTROL) ||
                       IsKeyPressed(in, KEY_NUMPAD5) || IsPadPressed(in, PAD_BUTTON2);
-    if (!gMsgView.skip && (gMsgView.isRead || GetSkipType() == 0)) {
-        if ((held || IsKeyPressed(in, KEY_F3)) && gMsgView.active && !gSelView.active) {
+    if (!view::gMsg.skip && (view::gMsg.isRead || GetSkipType() == 0)) {
+        if ((held || IsKeyPressed(in, KEY_F3)) && view::gMsg.active && !view::gSel.active) {
             StartSkipping();
         }
     }
@@ -269,17 +269,17 @@ void ConfirmOnGameScreen(WndHandle window, uint32_t now) {
     int32_t choose = 1;
     if (IsMsgSkipping()) {
         StopSkipping();
-    } else if (gMsgView.active && !gMsgView.hidden && !gSelView.active) {
+    } else if (view::gMsg.active && !view::gMsg.hidden && !view::gSel.active) {
         // A message revealed whole now is not gone yet: nothing is chosen.
         choose = AdvanceMsg(0);
     }
-    if (choose && gSelView.active && !gMsgView.hidden && !gSelWndView.fading) {
+    if (choose && view::gSel.active && !view::gMsg.hidden && !view::gSelWnd.fading) {
         int32_t item = GetHighlightedSelItem();
         if (item >= 0) {
             ChooseSelItem(window, item);
         }
     }
-    if (gScriptView.brand) {
+    if (view::gScript.brand) {
         AbortCalledScript(now);
         StopWaitedSe();
         EndScriptWaitByPlayer();
@@ -292,37 +292,37 @@ void KeysOnGameScreen(WndHandle window, uint32_t now, const KeyFrame& in) {
     if (gRegion.active) {
         KeysOnRegions(in);
     }
-    if (gSelView.active) {
+    if (view::gSel.active) {
         if (IsDirRepeat(in, DIR_UP))
             HighlightPrevSelItem();
         if (IsDirRepeat(in, DIR_DOWN))
             HighlightNextSelItem();
     }
-    if (gMsgWndView.fading) {
+    if (view::gMsgWnd.fading) {
         return;
     }
-    if ((gMsgView.waiting || gSelView.active) && !gMsgView.hidden && !IsMsgSkipping() &&
-        !gTransView.active) {
+    if ((view::gMsg.waiting || view::gSel.active) && !view::gMsg.hidden && !IsMsgSkipping() &&
+        !view::gTrans.active) {
         KeysOnMsgWnd(in, now);
     }
     if ((IsKeyPressed(in, KEY_TAB) || IsKeyPressed(in, KEY_NUMPAD1) ||
          IsPadPressed(in, PAD_BUTTON6)) &&
-        !IsMsgSkipping() && IsMsgOrSelActive() && !IsSysmenuFading() && !gTransView.active &&
-        !gMsgView.timed) {
+        !IsMsgSkipping() && IsMsgOrSelActive() && !IsSysmenuFading() && !view::gTrans.active &&
+        !view::gMsg.timed) {
         if (GetRButtonMode() == 0)
             OpenSysmenu();
         else
             ToggleMsgHidden();
     }
-    if (!gMsgView.hidden && !gBlogView.screenOpen) {
+    if (!view::gMsg.hidden && !view::gBlog.screenOpen) {
         KeysOnSkip(in);
     }
     if ((IsKeyPressed(in, KEY_SPACE) || IsKeyPressed(in, KEY_NUMPAD7) ||
          IsPadPressed(in, PAD_BUTTON1)) &&
-        !IsMsgSkipping() && IsMsgOrSelActive() && !gMsgView.timed) {
+        !IsMsgSkipping() && IsMsgOrSelActive() && !view::gMsg.timed) {
         if (GetRButtonMode() == 0)
             ToggleMsgHidden();
-        else if (gMsgView.hidden)
+        else if (view::gMsg.hidden)
             SetMsgHidden(0);
         else
             OpenSysmenu();
@@ -334,7 +334,7 @@ void KeysOnGameScreen(WndHandle window, uint32_t now, const KeyFrame& in) {
     }
     // The backlog opened by a key of this very frame takes the keys from the
     // next frame on: Confirm does nothing under it now.
-    if (IsConfirm(in) && !gBlogView.screenOpen) {
+    if (IsConfirm(in) && !view::gBlog.screenOpen) {
         ConfirmOnGameScreen(window, now);
     }
 }
@@ -403,14 +403,14 @@ void ChooseSelItem(WndHandle window, int32_t item) {
 }
 
 void QuickSaveByPlayer() {
-    if (IsSaveLocked() || gMsgView.timed) {
+    if (IsSaveLocked() || view::gMsg.timed) {
         return;
     }
     QuickSave();
 }
 
 void QuickLoadByPlayer() {
-    if (IsSaveLocked() || gMsgView.timed || !IsSaveExist(QUICK_SAVE_SLOT, 0)) {
+    if (IsSaveLocked() || view::gMsg.timed || !IsSaveExist(QUICK_SAVE_SLOT, 0)) {
         return;
     }
     QuickLoad();
@@ -433,7 +433,7 @@ void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys,
     KeyFrame in{keys, pad};
     // Any frame in which the wheel did not move ends the backlog screen's
     // wheel run, whether or not the mouse handlers see the frame.
-    if (gBlogView.screenOpen && gMouseInputView.wheel == 0) {
+    if (view::gBlog.screenOpen && view::gMouseInput.wheel == 0) {
         EndBlogWheelRun();
     }
     // The keys go by the save/load screen's sheet: they move over its rows.
@@ -459,7 +459,7 @@ void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys,
         KeysOnSysmenu(window, in);
         break;
     case INPUT_HOLDER_GAME:
-        if (gShakeView.type != 0 && gShakeView.count >= 0 && IsConfirm(in)) {
+        if (view::gShake.type != 0 && view::gShake.count >= 0 && IsConfirm(in)) {
             EndShakeByPlayer();
             InvalidateMsgWnd();
         } else {

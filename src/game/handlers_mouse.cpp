@@ -66,7 +66,7 @@ void EndBlogWheelRun() {
 }
 
 void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
-    if (wheel == 0 && gBlogView.screenOpen) {
+    if (wheel == 0 && view::gBlog.screenOpen) {
         EndBlogWheelRun();
     }
     // The pointer goes by the save/load screen's sheet, which it hit-tests.
@@ -83,7 +83,7 @@ void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
         SetSysmenuHover(0);
         return;
     }
-    if (!gTransView.active) {
+    if (!view::gTrans.active) {
         switch (holder) {
         case INPUT_HOLDER_SAVELOAD:
             SetSaveLoadHover(HitTestSaveLoad(x, y));
@@ -122,10 +122,10 @@ void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
     }
     int32_t button = HitTestMsgWndBtn(x, y);
     SetMsgWndHover(button > 0 ? button : 0);
-    if (gSelView.active) {
+    if (view::gSel.active) {
         HoverSelRow(x, y);
     }
-    if (gMsgView.hidden || gMsgWndView.fading || gTransView.active || gMsgView.timed) {
+    if (view::gMsg.hidden || view::gMsgWnd.fading || view::gTrans.active || view::gMsg.timed) {
         return;
     }
     if (wheel > 0 && !IsMsgSkipping()) {
@@ -144,7 +144,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
         }
         return;
     case INPUT_HOLDER_SAVELOAD:
-        if (!gTransView.active) {
+        if (!view::gTrans.active) {
             RunSaveLoadItem(window, 1);
         }
         return;
@@ -152,7 +152,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
         ApplyCfgItem(window);
         return;
     case INPUT_HOLDER_BLOG:
-        if (!gTransView.active) {
+        if (!view::gTrans.active) {
             ClickBlog();
         }
         return;
@@ -179,7 +179,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
     }
 
     // The message window's buttons; a refused action also ends the click.
-    if (IsMsgOrSelActive() && !gMsgView.hidden && !gTransView.active && !gMsgWndView.fading) {
+    if (IsMsgOrSelActive() && !view::gMsg.hidden && !view::gTrans.active && !view::gMsgWnd.fading) {
         int32_t button = HitTestMsgWndBtn(x, y);
         if (button >= MSGWND_BTN_QSAVE && button <= MSGWND_BTN_HIDE) {
             switch (button) {
@@ -190,14 +190,14 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
                 QuickLoadByPlayer();
                 break;
             case MSGWND_BTN_SKIP:
-                if (!gSelView.active && !gMsgView.readSkip)
+                if (!view::gSel.active && !view::gMsg.readSkip)
                     StartSkipping();
                 break;
             case MSGWND_BTN_AUTO:
-                ToggleAutoMode(gMsgView.complete, PlatGetTime());
+                ToggleAutoMode(view::gMsg.complete, PlatGetTime());
                 break;
             case MSGWND_BTN_BLOG:
-                if (!gMsgView.timed)
+                if (!view::gMsg.timed)
                     TryOpenBlog();
                 break;
             case MSGWND_BTN_VOICE:
@@ -205,7 +205,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
                     ReplayVoice();
                 break;
             default: // MSGWND_BTN_HIDE
-                if (!gMsgView.readSkip && !gMsgView.timed)
+                if (!view::gMsg.readSkip && !view::gMsg.timed)
                     SetMsgHidden(1);
                 break;
             }
@@ -219,11 +219,11 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
         InvalidateMsgWnd();
     }
     EndScriptWaitByPlayer();
-    if (gMsgView.active && !gMsgView.hidden && !gSelView.active && !gTransView.active &&
-        !gMsgWndView.fading) {
+    if (view::gMsg.active && !view::gMsg.hidden && !view::gSel.active && !view::gTrans.active &&
+        !view::gMsgWnd.fading) {
         AdvanceMsg(1);
     }
-    if (gSelView.active && !gMsgView.hidden && !gTransView.active && !gSelWndView.fading) {
+    if (view::gSel.active && !view::gMsg.hidden && !view::gTrans.active && !view::gSelWnd.fading) {
         int32_t item = HitTestSelRow(x, y);
         if (item >= 0) {
             ChooseSelItem(window, item);
@@ -232,10 +232,10 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
     if (IsMovieWaited()) {
         SkipMovie();
     }
-    if (gScriptView.brand) {
+    if (view::gScript.brand) {
         AbortCalledScript(PlatGetTime());
     }
-    if (gMsgView.hidden) {
+    if (view::gMsg.hidden) {
         SetMsgHidden(0);
     }
 }
@@ -245,20 +245,20 @@ void OnRightClick() {
     case INPUT_HOLDER_YESNO:
         return;
     case INPUT_HOLDER_SAVELOAD:
-        if (!gTransView.active)
+        if (!view::gTrans.active)
             CloseSaveLoadScreen();
         return;
     case INPUT_HOLDER_CFG:
-        if (!gTransView.active)
+        if (!view::gTrans.active)
             CloseCfgScreenToGame();
         return;
     case INPUT_HOLDER_BLOG:
-        if (!gTransView.active)
+        if (!view::gTrans.active)
             CloseBlog();
         return;
     case INPUT_HOLDER_SYSMENU:
         // During a transition the click goes on to the game screen.
-        if (!gTransView.active) {
+        if (!view::gTrans.active) {
             CloseSysmenu();
             return;
         }
@@ -272,11 +272,11 @@ void OnRightClick() {
     if (!IsMsgOrSelActive()) {
         return;
     }
-    if (IsMsgSkipping() || gMsgWndView.fading || gTransView.active || gMsgView.timed) {
+    if (IsMsgSkipping() || view::gMsgWnd.fading || view::gTrans.active || view::gMsg.timed) {
         return;
     }
     // A hidden window is only shown again, whatever the button's mode.
-    if (gMsgView.hidden) {
+    if (view::gMsg.hidden) {
         SetMsgHidden(0);
         return;
     }
@@ -294,7 +294,7 @@ void OnRightClick() {
 }
 
 void OnMiddleClick() {
-    if (gBlogView.screenOpen) {
+    if (view::gBlog.screenOpen) {
         int32_t hover = GetBlogViewHover();
         if (hover >= BLOG_ITEM_FIRST_LINE && hover < BLOG_ITEM_FIRST_LINE + BLOG_VIEW_ROWS &&
             CanReplayBlogLine(GetHoveredBlogRecord())) {
@@ -302,7 +302,7 @@ void OnMiddleClick() {
         }
         return;
     }
-    if (gMsgView.active && CanReplayVoice()) {
+    if (view::gMsg.active && CanReplayVoice()) {
         ReplayVoice();
     }
 }

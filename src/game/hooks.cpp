@@ -105,11 +105,11 @@ int32_t IsAutoOn() {
 }
 
 int32_t IsMoviePlaying() {
-    return gMovieView.mode != MOVIE_MODE_OFF;
+    return view::gMovie.mode != MOVIE_MODE_OFF;
 }
 
 int32_t IsBrandRunning() {
-    return gScriptView.brand;
+    return view::gScript.brand;
 }
 
 int32_t HasQuickSave() {

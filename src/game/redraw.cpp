@@ -26,7 +26,7 @@
 #include "text/sel.h"
 
 MenuBgMask gMenuBgMask;
-const MenuBgMask& gMenuBgMaskView = gMenuBgMask;
+const MenuBgMask& view::gMenuBgMask = ::gMenuBgMask;
 
 namespace {
 
@@ -67,7 +67,7 @@ void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
 }
 
 int DrawMenuBg() {
-    if (!gSceneView.menuBgBuilt) {
+    if (!view::gScene.menuBgBuilt) {
         if (gMenuBgMask.bytes == nullptr) {
             return 0;
         }
@@ -79,7 +79,7 @@ int DrawMenuBg() {
                      SLOT_DIM_FILTER, {0, 0}, 0, &mask, BLEND_MASK);
         MarkMenuBgBuilt();
     }
-    CopySlot(gSceneView.shownScene, SLOT_MENU_BG);
+    CopySlot(view::gScene.shownScene, SLOT_MENU_BG);
     return 1;
 }
 

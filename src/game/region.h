@@ -30,7 +30,9 @@ struct RegionTbl {
     uint8_t grid[REGION_GRID_ROWS][REGION_GRID_COLS];
 };
 // Read-only view of gRegion (game/game_blocks.h); written only by game/.
-extern const RegionTbl& gRegionView;
+namespace view {
+extern const RegionTbl& gRegion;
+} // namespace view
 
 // Loads the table file (from archive, or a plain path when archive is NULL
 // or empty) and its region map (image 1 of the file's map name + ".msk" in

@@ -11,7 +11,7 @@
 #include "game/game_blocks.h"
 
 ResidentMasks gResident;
-const ResidentMasks& gResidentView = gResident;
+const ResidentMasks& view::gResident = ::gResident;
 
 namespace {}
 

@@ -106,10 +106,10 @@ int ReloadPictures() {
 }
 
 void RestartSound() {
-    if (gBgmView.playing && !GetMute(0)) {
-        PlayBgm(gSndMgrView, gBgmView.name, GetVolume(0), 0, 0);
+    if (view::gBgm.playing && !GetMute(0)) {
+        PlayBgm(view::gSndMgr, view::gBgm.name, GetVolume(0), 0, 0);
     } else {
-        StopBgm(gSndMgrView);
+        StopBgm(view::gSndMgr);
     }
     if (gRegion.active) {
         gRegion.active = 0;
@@ -121,11 +121,11 @@ void RestartSound() {
     ClearLipSync();
     StopAllVoices();
     for (int32_t i = 0; i < SE_ENTRY_COUNT; ++i) {
-        const SeEntry& e = gSeEntriesView[i];
+        const SeEntry& e = view::gSeEntries[i];
         if (!e.inUse || !(e.loop || e.wait) || (e.laughter && GetDisableLaugh()) || GetMute(1)) {
             continue;
         }
-        PlaySnd(gSndMgrView, i, e.name, SND_SE, GetSeEntryVolume(e.volume), e.loop, 0, 0);
+        PlaySnd(view::gSndMgr, i, e.name, SND_SE, GetSeEntryVolume(e.volume), e.loop, 0, 0);
     }
 }
 
@@ -149,19 +149,19 @@ int SaveGame(int32_t slot, int32_t isAuto) {
     if (out.empty() && image->tick == kQipMagic) {
         image->tick += 1;
     }
-    WriteSaveImage(out, *image, gEffectSetView != nullptr);
+    WriteSaveImage(out, *image, view::gEffectSet != nullptr);
     PlatMakeDir(GetSaveDir().c_str());
     if (!PlatWriteFileAtomic(GetSaveFilePath(slot, isAuto).c_str(), out.data(), out.size())) {
         return 0;
     }
     if (slot == QUICK_SAVE_SLOT && !isAuto) {
         gSaveLoad.quickSaveExists = 1;
-        if (gSelView.active || gMsgView.active) {
+        if (view::gSel.active || view::gMsg.active) {
             gSaveLoad.quickSaveLit = 1;
         }
     }
     if (!GetMute(1) && !isAuto) {
-        PlaySnd(gSndMgrView, SND_SCRIPT_SE_CHANNELS, "qsave.ogg", SND_SE, GetVolume(1), 0, 0, 0);
+        PlaySnd(view::gSndMgr, SND_SCRIPT_SE_CHANNELS, "qsave.ogg", SND_SE, GetVolume(1), 0, 0, 0);
     }
     return 1;
 }

@@ -26,7 +26,7 @@
 #include "text/msg.h"
 
 SaveLoadScreen gSaveLoad;
-const SaveLoadScreen& gSaveLoadView = gSaveLoad;
+const SaveLoadScreen& view::gSaveLoad = ::gSaveLoad;
 
 namespace {
 
@@ -267,7 +267,7 @@ int OpenSaveLoad(int32_t resetHover, int32_t mode) {
     gScreens.loadOpen = mode == SAVELOAD_LOAD ? 1 : 0;
     gScreens.fullRedraw = 1;
     DrawSaveLoad();
-    BltEntry shown[2] = {{gSceneView.shownScene,
+    BltEntry shown[2] = {{view::gScene.shownScene,
                           SLOT_TEMP,
                           {0, 0, kScreenW, kScreenH},
                           {0, 0, kScreenW, kScreenH},

@@ -87,7 +87,9 @@ struct SaveLoadScreen {
     SaveRowInfo rows[SAVELOAD_ROWS];
 };
 // Read-only view of gSaveLoad (game/game_blocks.h); written only by game/.
-extern const SaveLoadScreen& gSaveLoadView;
+namespace view {
+extern const SaveLoadScreen& gSaveLoad;
+} // namespace view
 
 // The keyboard grid of each mode: item ids, 0 an empty cell.
 extern const uint8_t kSaveLoadGrid[2][SAVELOAD_GRID_ROWS][SAVELOAD_GRID_COLS];

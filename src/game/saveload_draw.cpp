@@ -61,7 +61,7 @@ const char kOpenBracket[] = "\x81\x79";
 const char kCloseBracket[] = "\x81\x7A";
 
 bool HasPart(int32_t part) {
-    return part < gSaveLoad.partCount && gSlotInfoView[SLOT_SCREEN + part].used;
+    return part < gSaveLoad.partCount && view::gSlotInfo[SLOT_SCREEN + part].used;
 }
 
 struct BltBuilder {
@@ -71,7 +71,7 @@ struct BltBuilder {
         if (!HasPart(part) || n >= 63 || w <= 0 || h <= 0) {
             return;
         }
-        list[n++] = {gSceneView.backScene,
+        list[n++] = {view::gScene.backScene,
                      SLOT_SCREEN + part,
                      {sx, sy, sx + w, sy + h},
                      {x, y, x + w, y + h},
@@ -167,7 +167,7 @@ void DrawNewMark() {
     }
     MaskPlane mask = {gResident.newMark.bytes, w, h};
     BlendPos at = {kNewX, kNewY + SAVELOAD_ROW_PITCH * r};
-    BlendSurface({kNewW, kNewH}, at, {cellX, 0}, gSceneView.backScene, gSceneView.backScene,
+    BlendSurface({kNewW, kNewH}, at, {cellX, 0}, view::gScene.backScene, view::gScene.backScene,
                  SLOT_NEW_MARK, at, 0, &mask, BLEND_MASK);
 }
 
@@ -294,11 +294,11 @@ void DrawSaveLoad() {
     BltBuilder thumbs;
     for (int32_t r = 0; r < SAVELOAD_ROWS; ++r) {
         int32_t slot = SLOT_SAVE_THUMB + r;
-        if (!gSlotInfoView[slot].used) {
+        if (!view::gSlotInfo[slot].used) {
             continue;
         }
         int32_t y = kThumbY + SAVELOAD_ROW_PITCH * r;
-        thumbs.list[thumbs.n++] = {gSceneView.backScene,
+        thumbs.list[thumbs.n++] = {view::gScene.backScene,
                                    slot,
                                    {0, 0, SAVE_THUMB_W, SAVE_THUMB_H},
                                    {kThumbX, y, kThumbX + SAVE_THUMB_W, y + SAVE_THUMB_H},
@@ -306,15 +306,15 @@ void DrawSaveLoad() {
     }
     thumbs.Run();
 
-    if (gAntialiasTextView && gSaveLoad.textAlpha != nullptr) {
+    if (view::gAntialiasText && gSaveLoad.textAlpha != nullptr) {
         MaskPlane mask = {gSaveLoad.textAlpha, kScreenW, kScreenH};
         BlendPos at = {kTextRect.left, kTextRect.top};
         BlendSurface({kTextRect.right - kTextRect.left, kTextRect.bottom - kTextRect.top}, at, at,
-                     gSceneView.backScene, gSceneView.backScene, SLOT_SAVE_TEXT, at, 0, &mask,
+                     view::gScene.backScene, view::gScene.backScene, SLOT_SAVE_TEXT, at, 0, &mask,
                      BLEND_MASK);
     } else {
         BltEntry list[2] = {
-            {gSceneView.backScene, SLOT_SAVE_TEXT, kTextRect, kTextRect, BLTFAST_SRCCOLORKEY},
+            {view::gScene.backScene, SLOT_SAVE_TEXT, kTextRect, kTextRect, BLTFAST_SRCCOLORKEY},
             {BLT_LIST_END, 0, {}, {}, 0}};
         BltList(list);
     }

@@ -6,9 +6,9 @@
 #include "base/not_built.h"
 
 ScreenFlags gScreens;
-const ScreenFlags& gScreensView = gScreens;
+const ScreenFlags& view::gScreens = ::gScreens;
 char gChapterTitle[CHAPTER_TITLE_SIZE];
-const char (&gChapterTitleView)[CHAPTER_TITLE_SIZE] = gChapterTitle;
+const char (&view::gChapterTitle)[CHAPTER_TITLE_SIZE] = ::gChapterTitle;
 
 void SetSaveLock(int32_t lock) {
     gScreens.saveLock = lock;

@@ -25,11 +25,13 @@ struct ScreenFlags {
     ThumbnailPlanes thumb; // the scene thumbnail (NULL when none)
 };
 // Read-only view of gScreens (game/game_blocks.h); written only by game/.
-extern const ScreenFlags& gScreensView;
+namespace view {
+extern const ScreenFlags& gScreens;
 
 // The chapter title shown by the save and load screens (at most 26 bytes).
 // Read-only view of gChapterTitle (game/game_blocks.h); written only by game/.
-extern const char (&gChapterTitleView)[CHAPTER_TITLE_SIZE];
+extern const char (&gChapterTitle)[CHAPTER_TITLE_SIZE];
+} // namespace view
 
 enum SaveLoadMode : int32_t {
     SAVELOAD_SAVE = 0,

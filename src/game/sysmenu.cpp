@@ -18,7 +18,7 @@
 #include "sound/sndmgr.h"
 
 Sysmenu gSysmenu;
-const Sysmenu& gSysmenuView = gSysmenu;
+const Sysmenu& view::gSysmenu = ::gSysmenu;
 
 namespace {
 
@@ -166,7 +166,7 @@ void OpenSysmenu() {
         gSysmenu.fadeStep = 1;
         gSysmenu.fading = 1;
         if (GetMute(kSeVolumeClass) == 0) {
-            PlaySnd(gSndMgrView, kOpenSoundChannel, kOpenSound, SND_SE, GetVolume(kSeVolumeClass),
+            PlaySnd(view::gSndMgr, kOpenSoundChannel, kOpenSound, SND_SE, GetVolume(kSeVolumeClass),
                     0, 0, 0);
         }
     } else {
@@ -187,7 +187,7 @@ void CloseSysmenu() {
         gSysmenu.fading = 0;
     }
     ResumeTimers(0);
-    if (gSceneView.menuBgBuilt) {
+    if (view::gScene.menuBgBuilt) {
         InvalidateMenuBg();
         RedrawGameScreen(0, 0);
     }

@@ -44,7 +44,9 @@ struct Sysmenu {
     ResidentBuf hitMask; // "sysmnip.msk": the item under each pixel of picture 0
 };
 // Read-only view of gSysmenu (game/game_blocks.h); written only by game/.
-extern const Sysmenu& gSysmenuView;
+namespace view {
+extern const Sysmenu& gSysmenu;
+} // namespace view
 
 // Loads the sheet at game set-up (empty gSysmenu first): images 1..n of
 // "sysmenu.qip" into SLOT_SYSMENU.. with their entries, masks 1..n of

@@ -20,7 +20,9 @@ struct AutoMode {
     uint32_t armedSince; // ms when it was armed
 };
 // Read-only view of gAuto (game/game_blocks.h); written only by game/.
-extern const AutoMode& gAutoView;
+namespace view {
+extern const AutoMode& gAuto;
+} // namespace view
 
 // Ms per text byte before auto mode dismisses a message, by the AutoMsg
 // setting 1..10 (entry 0 is unused).
@@ -46,7 +48,9 @@ struct CursorAnim {
     CursorKindInfo kinds[CURSOR_KIND_COUNT];
 };
 // Read-only view of gCursorAnim (game/game_blocks.h); written only by game/.
-extern const CursorAnim& gCursorAnimView;
+namespace view {
+extern const CursorAnim& gCursorAnim;
+} // namespace view
 
 // Animation steps: at most one every ANIM_STEP_MIN_MS; the cursor frame moves
 // by one per ANIM_STEP_UNIT_MS that passed.
@@ -67,7 +71,9 @@ struct PadLatch {
     uint32_t time; // ms when it was set
 };
 // Read-only view of gPadLatch (game/game_blocks.h); written only by game/.
-extern const PadLatch (&gPadLatchView)[PAD_LATCH_COUNT];
+namespace view {
+extern const PadLatch (&gPadLatch)[PAD_LATCH_COUNT];
+} // namespace view
 
 // A menu pause: from the first PauseTimers to the next ResumeTimers.
 struct PauseState {
@@ -75,7 +81,9 @@ struct PauseState {
     int32_t paused;
 };
 // Read-only view of gPause (game/game_blocks.h); written only by game/.
-extern const PauseState& gPauseView;
+namespace view {
+extern const PauseState& gPause;
+} // namespace view
 
 // Game set-up: auto mode off and no latch set.
 void InitTimers();

@@ -29,7 +29,7 @@
 #include "text/msg.h"
 
 YesnoDlg gYesno;
-const YesnoDlg& gYesnoView = gYesno;
+const YesnoDlg& view::gYesno = ::gYesno;
 
 namespace {
 
@@ -105,8 +105,8 @@ void OverwriteSelectedRow() {
 // The close request turns into the quit question once nothing runs that the
 // request must wait for.
 int32_t IsCloseHeld() {
-    return gTransView.active || (gShakeView.type != 0 && gShakeView.count >= 1) ||
-                   gSceneView.movesRunning || gSceneView.zoomAnimsRunning || gMsgView.timed
+    return view::gTrans.active || (view::gShake.type != 0 && view::gShake.count >= 1) ||
+                   view::gScene.movesRunning || view::gScene.zoomAnimsRunning || view::gMsg.timed
                ? 1
                : 0;
 }
@@ -195,7 +195,7 @@ void HideYesnoWnd() {
     gYesno.finished = 1;
     gYesno.open = 0;
     InputHolder page = GetOpenPage();
-    if (page != INPUT_HOLDER_SAVELOAD && page != INPUT_HOLDER_CFG && gSceneView.menuBgBuilt) {
+    if (page != INPUT_HOLDER_SAVELOAD && page != INPUT_HOLDER_CFG && view::gScene.menuBgBuilt) {
         ResumeTimers(0);
         InvalidateMenuBg();
         RedrawGameScreen(0, 0);

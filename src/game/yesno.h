@@ -41,7 +41,9 @@ struct YesnoDlg {
     int32_t fading;
 };
 // Read-only view of gYesno (game/game_blocks.h); written only by game/.
-extern const YesnoDlg& gYesnoView;
+namespace view {
+extern const YesnoDlg& gYesno;
+} // namespace view
 
 // Asks question kind (YesnoKind) with the button selection (-1 none, 0 yes):
 // loads the kind's sheet and masks, sets the kind's question flag of

@@ -8,7 +8,7 @@
 #include "platform/plat_window.h"
 
 DisplayState gDisplay;
-const DisplayState& gDisplayView = gDisplay;
+const DisplayState& view::gDisplay = ::gDisplay;
 
 namespace {
 

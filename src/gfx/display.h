@@ -33,7 +33,9 @@ struct DisplayState {
     int32_t width, height; // size of the back buffer
 };
 // Read-only view of gDisplay (gfx/gfx_blocks.h); written only by gfx/.
-extern const DisplayState& gDisplayView;
+namespace view {
+extern const DisplayState& gDisplay;
+} // namespace view
 
 // The windowed display: an 800 x 600 back buffer at the desktop's depth.
 // With reload, every used slot is re-created and reloaded (RecreateSlots),

@@ -1,9 +1,9 @@
 // The writable state blocks of gfx/: only gfx/ (and the save layout, which reads
 // a save into every block, and the tests) include this header; every other folder
-// reads a block through its read-only view gXView, declared beside its type.
+// reads a block through its read-only view view::gX, declared beside its type.
 // clang-format off
 #if !defined(TESSIVON_OWNER_GFX) && !defined(TESSIVON_SAVE_LAYOUT) && !defined(TESSIVON_TEST_ACCESS)
-#error "gfx/gfx_blocks.h: the gfx/ state blocks are written only by gfx/ (other folders read gXView)"
+#error "gfx/gfx_blocks.h: the gfx/ state blocks are written only by gfx/ (other folders read view::gX)"
 #endif
 // clang-format on
 #pragma once
@@ -13,15 +13,15 @@
 #include "gfx/scale.h"
 #include "gfx/slots.h"
 
-// The writable block behind gDisplayView (gfx/display.h).
+// The writable block behind view::gDisplay (gfx/display.h).
 extern DisplayState gDisplay;
-// The writable block behind gMmxMasksView (gfx/pixfmt.h).
+// The writable block behind view::gMmxMasks (gfx/pixfmt.h).
 extern MmxChannelMasks gMmxMasks;
-// The writable block behind gScaleView (gfx/scale.h).
+// The writable block behind view::gScale (gfx/scale.h).
 extern ScaleKernels gScale;
-// The writable block behind gSlotInfoView (gfx/slots.h).
+// The writable block behind view::gSlotInfo (gfx/slots.h).
 extern SlotInfo gSlotInfo[SLOT_COUNT];
-// The writable block behind gSlotSourceView (gfx/slots.h).
+// The writable block behind view::gSlotSource (gfx/slots.h).
 extern SlotSource gSlotSource[SLOT_COUNT];
-// The writable block behind gBackSerialView (gfx/slots.h).
+// The writable block behind view::gBackSerial (gfx/slots.h).
 extern BackBufferSerial gBackSerial;

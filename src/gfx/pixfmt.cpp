@@ -5,7 +5,7 @@
 #include "gfx/gfx_blocks.h"
 
 MmxChannelMasks gMmxMasks;
-const MmxChannelMasks& gMmxMasksView = gMmxMasks;
+const MmxChannelMasks& view::gMmxMasks = ::gMmxMasks;
 
 namespace {
 

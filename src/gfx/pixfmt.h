@@ -34,7 +34,9 @@ struct MmxChannelMasks {
     uint64_t alpha;
 };
 // Read-only view of gMmxMasks (gfx/gfx_blocks.h); written only by gfx/.
-extern const MmxChannelMasks& gMmxMasksView;
+namespace view {
+extern const MmxChannelMasks& gMmxMasks;
+} // namespace view
 
 // Fill info from a 16-bit surface (1), or from a 24- or 32-bit surface (1);
 // 0, with info unchanged, when the surface has no such format.

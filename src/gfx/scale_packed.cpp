@@ -13,7 +13,7 @@
 #endif
 
 ScaleKernels gScale = {-1, 1};
-const ScaleKernels& gScaleView = gScale;
+const ScaleKernels& view::gScale = ::gScale;
 
 namespace {
 

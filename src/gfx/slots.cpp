@@ -10,11 +10,11 @@
 #include "gfx/gfx_blocks.h"
 
 SlotInfo gSlotInfo[SLOT_COUNT];
-const SlotInfo (&gSlotInfoView)[SLOT_COUNT] = gSlotInfo;
+const SlotInfo (&view::gSlotInfo)[SLOT_COUNT] = ::gSlotInfo;
 SlotSource gSlotSource[SLOT_COUNT];
-const SlotSource (&gSlotSourceView)[SLOT_COUNT] = gSlotSource;
+const SlotSource (&view::gSlotSource)[SLOT_COUNT] = ::gSlotSource;
 BackBufferSerial gBackSerial;
-const BackBufferSerial& gBackSerialView = gBackSerial;
+const BackBufferSerial& view::gBackSerial = ::gBackSerial;
 
 namespace {
 

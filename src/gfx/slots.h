@@ -83,9 +83,11 @@ struct SlotSource {
 };
 
 // Read-only view of gSlotInfo (gfx/gfx_blocks.h); written only by gfx/.
-extern const SlotInfo (&gSlotInfoView)[SLOT_COUNT];
+namespace view {
+extern const SlotInfo (&gSlotInfo)[SLOT_COUNT];
 // Read-only view of gSlotSource (gfx/gfx_blocks.h); written only by gfx/.
-extern const SlotSource (&gSlotSourceView)[SLOT_COUNT];
+extern const SlotSource (&gSlotSource)[SLOT_COUNT];
+} // namespace view
 
 // One entry of a blit list. The list ends with an entry whose dst is
 // BLT_LIST_END. dstRect's left and top place the copy; its right and bottom
@@ -158,7 +160,9 @@ struct BackBufferSerial {
     uint32_t presentedValid;
 };
 // Read-only view of gBackSerial (gfx/gfx_blocks.h); written only by gfx/.
-extern const BackBufferSerial& gBackSerialView;
+namespace view {
+extern const BackBufferSerial& gBackSerial;
+} // namespace view
 // The back buffer's write count now: the frame update compares it with the
 // count after its own last copy to learn that nothing else drew there.
 uint32_t GetBackBufferSerial();

@@ -13,9 +13,9 @@
 #include "platform/plat_input.h"
 
 GameCursor gCursor;
-const GameCursor& gCursorView = gCursor;
+const GameCursor& view::gCursor = ::gCursor;
 CursorMask gCursorMask;
-const CursorMask& gCursorMaskView = gCursorMask;
+const CursorMask& view::gCursorMask = ::gCursorMask;
 
 namespace {
 
@@ -102,7 +102,7 @@ SoftCursorCell PlaceGameCursor() {
     if (!gCursor.owned || gInputMode != INPUT_MODE_MOUSE || GetSystemDraw() != 0)
         return {};
     int32_t x = gCursor.x, y = gCursor.y;
-    if (!gDisplayView.windowed) {
+    if (!view::gDisplay.windowed) {
         x = Clamp(x, 0, SCREEN_WIDTH - 1);
         y = Clamp(y, 0, SCREEN_HEIGHT - 1);
     }
@@ -141,7 +141,7 @@ void DrawGameCursor(WndHandle window) {
         gDrawnCell.valid = 0;
         return;
     }
-    if (!gDisplayView.windowed) {
+    if (!view::gDisplay.windowed) {
         gCursor.x = Clamp(gCursor.x, 0, SCREEN_WIDTH - 1);
         gCursor.y = Clamp(gCursor.y, 0, SCREEN_HEIGHT - 1);
     }
@@ -161,7 +161,7 @@ void DrawGameCursor(WndHandle window) {
     } else {
         gDrawnCell.valid = 0;
     }
-    if (gDisplayView.windowed && !IsInsideScreen(gCursor.x, gCursor.y)) {
+    if (view::gDisplay.windowed && !IsInsideScreen(gCursor.x, gCursor.y)) {
         gCursor.owned = 0;
         ReleaseCursorToSystem(window);
     }
@@ -192,10 +192,10 @@ SoftCursorCell PlaceSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int
         srcTop -= dstTop;
         dstTop = 0;
     }
-    if (dstRight > gDisplayView.width)
-        dstRight = gDisplayView.width;
-    if (dstBottom > gDisplayView.height)
-        dstBottom = gDisplayView.height;
+    if (dstRight > view::gDisplay.width)
+        dstRight = view::gDisplay.width;
+    if (dstBottom > view::gDisplay.height)
+        dstBottom = view::gDisplay.height;
     if (dstRight <= dstLeft || dstBottom <= dstTop || srcLeft > INT32_MAX || srcTop > INT32_MAX)
         return {};
     SoftCursorCell c;

@@ -25,7 +25,9 @@ struct GameCursor {
     uint32_t durationMs; // the glide's length
 };
 // Read-only view of gCursor (input/input_blocks.h); written only by input/.
-extern const GameCursor& gCursorView;
+namespace view {
+extern const GameCursor& gCursor;
+} // namespace view
 
 // The cursor sheet's mask ("cursor.msk"): one byte per pixel of the sheet in
 // SLOT_CURSOR, loaded at game set-up and freed at teardown.
@@ -34,7 +36,9 @@ struct CursorMask {
     MaskPlane plane;
 };
 // Read-only view of gCursorMask (input/input_blocks.h); written only by input/.
-extern const CursorMask& gCursorMaskView;
+namespace view {
+extern const CursorMask& gCursorMask;
+} // namespace view
 
 // What the cursor drawer asks of the layers above it. Every entry starts as
 // a no-op (NoHook), so an entry the game leaves out answers kind 0, frame 0,

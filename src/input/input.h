@@ -86,13 +86,15 @@ constexpr int KEY_BIT_RETURN = 4;
 constexpr uint8_t KEY_CODE_NUMPADENTER = 0x9C;
 
 // Read-only view of gKeyInput (input/input_blocks.h); written only by input/.
-extern const InputSnapshot& gKeyInputView;
+namespace view {
+extern const InputSnapshot& gKeyInput;
 // Read-only view of gPadInput (input/input_blocks.h); written only by input/.
-extern const InputSnapshot& gPadInputView;
+extern const InputSnapshot& gPadInput;
 // Read-only view of gMouseInput (input/input_blocks.h); written only by input/.
-extern const MouseSnapshot& gMouseInputView;
+extern const MouseSnapshot& gMouseInput;
 // Read-only view of gKeyMap (input/input_blocks.h); written only by input/.
-extern const KeyMap& gKeyMapView;
+extern const KeyMap& gKeyMap;
+} // namespace view
 
 // The devices and the lock that stands in for the input semaphore: it guards
 // the buffer index, the consumed flag and the buffer being filled.
@@ -105,7 +107,9 @@ struct InputDevices {
     int32_t noWheel;       // the /w option: the wheel reads 0
 };
 // Read-only view of gInputDevices (input/input_blocks.h); written only by input/.
-extern const InputDevices& gInputDevicesView;
+namespace view {
+extern const InputDevices& gInputDevices;
+} // namespace view
 
 constexpr int INPUT_BUFFERS = 2;               // the ticker fills one while a frame reads the other
 constexpr uint32_t INPUT_TIMER_PERIOD_MS = 16; // the ticker's period
@@ -130,7 +134,9 @@ struct InputAccum {
     PadRecord joy[INPUT_BUFFERS];
 };
 // Read-only view of gInputAccum (input/input_blocks.h); written only by input/.
-extern const InputAccum& gInputAccumView;
+namespace view {
+extern const InputAccum& gInputAccum;
+} // namespace view
 
 // Opens the keyboard, the mouse and the pad. 1 all devices ready and the mouse
 // acquired, -1 ready without the mouse, 0 failure (nothing is left open).
@@ -176,6 +182,8 @@ enum InputMode : int32_t {
     INPUT_MODE_MOUSE = 1,
 };
 // Read-only view of gInputMode (input/input_blocks.h); written only by input/.
-extern const InputMode& gInputModeView;
+namespace view {
+extern const InputMode& gInputMode;
+} // namespace view
 // Switches the input mode (the input dispatch decides it each frame).
 void SetInputMode(InputMode mode);

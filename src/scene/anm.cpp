@@ -15,7 +15,7 @@
 #include "base/bytes.h"
 
 AnmRecord gAnms[ANM_LAYER_COUNT];
-const AnmRecord (&gAnmsView)[ANM_LAYER_COUNT] = gAnms;
+const AnmRecord (&view::gAnms)[ANM_LAYER_COUNT] = ::gAnms;
 
 namespace {
 

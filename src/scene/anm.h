@@ -45,7 +45,9 @@ struct AnmRecord {
     AnmTrackState state[ANM_TRACK_COUNT];
 };
 // Read-only view of gAnms (scene/scene_blocks.h); written only by scene/.
-extern const AnmRecord (&gAnmsView)[ANM_LAYER_COUNT];
+namespace view {
+extern const AnmRecord (&gAnms)[ANM_LAYER_COUNT];
+} // namespace view
 
 // Reads the ".anm" file (an entry of archive, or a loose file when archive is
 // NULL or "") into the layer's record and loads its pictures. 0 when the file

@@ -14,7 +14,7 @@
 #include "platform/plat_clock.h"
 
 EffectSet* gEffectSet;
-EffectSet* const& gEffectSetView = gEffectSet;
+EffectSet* const& view::gEffectSet = ::gEffectSet;
 
 namespace {
 

@@ -49,7 +49,9 @@ struct EffectSet {
 // NULL until game set-up makes it (and when memory ran out); game saves hold
 // its record only while it exists.
 // Read-only view of gEffectSet (scene/scene_blocks.h); written only by scene/.
-extern EffectSet* const& gEffectSetView;
+namespace view {
+extern EffectSet* const& gEffectSet;
+} // namespace view
 // Makes the effect set, empty (InitEffectSet); without memory gEffectSet
 // stays NULL and the game goes on without effects.
 void CreateEffectSet();

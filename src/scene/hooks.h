@@ -27,7 +27,9 @@ struct SceneHooks {
     int32_t (*isWeatherHidden)() = NoHook;
 };
 // Read-only view of gSceneHooks (scene/scene_blocks.h); written only by scene/.
-extern const SceneHooks& gSceneHooksView;
+namespace view {
+extern const SceneHooks& gSceneHooks;
+} // namespace view
 
 // Replaces the hooks (all of them; pass {} to disconnect: every entry is its
 // no-op again).

@@ -11,7 +11,7 @@
 #include "gfx/slots.h"
 
 HudSheets gHudSheets;
-const HudSheets& gHudSheetsView = gHudSheets;
+const HudSheets& view::gHudSheets = ::gHudSheets;
 
 namespace {
 

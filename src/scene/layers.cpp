@@ -23,12 +23,12 @@
 #include "base/errtext.h"
 
 LayerRecord gLayers[LAYER_COUNT];
-const LayerRecord (&gLayersView)[LAYER_COUNT] = gLayers;
+const LayerRecord (&view::gLayers)[LAYER_COUNT] = ::gLayers;
 SceneState gScene;
-const SceneState& gSceneView = gScene;
+const SceneState& view::gScene = ::gScene;
 
 SceneHooks gSceneHooks;
-const SceneHooks& gSceneHooksView = gSceneHooks;
+const SceneHooks& view::gSceneHooks = ::gSceneHooks;
 
 void SetSceneHooks(const SceneHooks& hooks) {
     gSceneHooks = hooks;
@@ -184,7 +184,7 @@ int IsWholeCopy(const BltEntry& e) {
         !IsRectInSurface(src, e.srcRect))
         return 0;
     // BltList clips against the size the slot was made with.
-    const SlotInfo& info = gSlotInfoView[e.dst];
+    const SlotInfo& info = view::gSlotInfo[e.dst];
     if (e.dstRect.left < 0 || e.dstRect.top < 0 || e.dstRect.right > info.width ||
         e.dstRect.bottom > info.height)
         return 0;
@@ -554,7 +554,7 @@ void ComposeScene(int32_t forThumbnail) {
     DrawSmallScreen();
 
     gSceneHooks.sceneComposed();
-    if (gScriptVarsView.v[VAR_NEGATIVE] != 0) {
+    if (view::gScriptVars.v[VAR_NEGATIVE] != 0) {
         SlotRect all = kScreenRect;
         InvertSlotRect(gScene.backScene, &all);
     }

@@ -53,7 +53,9 @@ struct LayerRecord {
     uint32_t zoomMs;
 };
 // Read-only view of gLayers (scene/scene_blocks.h); written only by scene/.
-extern const LayerRecord (&gLayersView)[LAYER_COUNT];
+namespace view {
+extern const LayerRecord (&gLayers)[LAYER_COUNT];
+} // namespace view
 
 struct ScenePoint {
     int32_t x;
@@ -77,7 +79,9 @@ struct SceneState {
     int32_t menuBgBuilt;
 };
 // Read-only view of gScene (scene/scene_blocks.h); written only by scene/.
-extern const SceneState& gSceneView;
+namespace view {
+extern const SceneState& gScene;
+} // namespace view
 
 // Zeroes the four layer records (zoom 1.0), their animation records and the
 // scene state, with the

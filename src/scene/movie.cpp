@@ -17,7 +17,7 @@
 #include "sound/sndmgr.h"
 
 MovieState gMovie;
-const MovieState& gMovieView = gMovie;
+const MovieState& view::gMovie = ::gMovie;
 
 namespace {
 
@@ -51,7 +51,7 @@ int OpenMovie(const char* path, int32_t reopen) {
         snprintf(gMovie.name, sizeof gMovie.name, "%s", path);
         gMovie.savedTime = 0;
     }
-    const SurfaceFormat& f = gDisplayView.format;
+    const SurfaceFormat& f = view::gDisplay.format;
     PlatPixelFormat format{f.bpp, f.redMask, f.greenMask, f.blueMask};
     gMovie.stream = PlatOpenMovie(gMovie.name, start, format);
     return gMovie.stream != nullptr ? 1 : 0;
@@ -64,15 +64,15 @@ int PlayMovie() {
     int32_t w = 0, h = 0;
     PlatGetMovieSize(gMovie.stream, &w, &h);
     DestroySurface(gMovie.frame);
-    gMovie.frame = CreateSurface(w, h, gDisplayView.format);
+    gMovie.frame = CreateSurface(w, h, view::gDisplay.format);
     if (gMovie.frame == nullptr) {
         return 0;
     }
     PlatSoundDevice* device = nullptr;
     int32_t globalFocus = 0;
-    if (HasSndDevice(gSndMgrView)) {
-        device = gSndMgrView->device->dsound;
-        globalFocus = gSndMgrView->device->globalFocus;
+    if (HasSndDevice(view::gSndMgr)) {
+        device = view::gSndMgr->device->dsound;
+        globalFocus = view::gSndMgr->device->globalFocus;
     }
     PlatSetMovieVolume(gMovie.stream, MovieVolume());
     return PlatStartMovie(gMovie.stream, device, globalFocus);

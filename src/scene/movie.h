@@ -21,7 +21,9 @@ struct MovieState {
     char name[MOVIE_PATH_SIZE]; // the movie's path, for reopening
 };
 // Read-only view of gMovie (scene/scene_blocks.h); written only by scene/.
-extern const MovieState& gMovieView;
+namespace view {
+extern const MovieState& gMovie;
+} // namespace view
 
 // Opens the movie file at path (reopen 0; a path longer than the name buffer
 // is refused), or the movie remembered by SuspendMovie at its remembered time

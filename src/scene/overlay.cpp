@@ -13,11 +13,11 @@
 #include "platform/plat_clock.h"
 
 SpriteOverlay gSpriteOverlays[SPRITE_OVERLAY_COUNT];
-const SpriteOverlay (&gSpriteOverlaysView)[SPRITE_OVERLAY_COUNT] = gSpriteOverlays;
+const SpriteOverlay (&view::gSpriteOverlays)[SPRITE_OVERLAY_COUNT] = ::gSpriteOverlays;
 SmallScreenState gSmallScreen;
-const SmallScreenState& gSmallScreenView = gSmallScreen;
+const SmallScreenState& view::gSmallScreen = ::gSmallScreen;
 OverlayPic gOverlayPic;
-const OverlayPic& gOverlayPicView = gOverlayPic;
+const OverlayPic& view::gOverlayPic = ::gOverlayPic;
 
 namespace {
 

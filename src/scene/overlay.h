@@ -29,7 +29,9 @@ struct SpriteOverlay {
     char name[OVERLAY_NAME_SIZE]; // picture name without extension
 };
 // Read-only view of gSpriteOverlays (scene/scene_blocks.h); written only by scene/.
-extern const SpriteOverlay (&gSpriteOverlaysView)[SPRITE_OVERLAY_COUNT];
+namespace view {
+extern const SpriteOverlay (&gSpriteOverlays)[SPRITE_OVERLAY_COUNT];
+} // namespace view
 
 // The small screen: a window into a picture in SLOT_FRAME_OVERLAY, drawn over
 // the scene. Saved as 156 bytes.
@@ -62,7 +64,9 @@ struct SmallScreenState {
 };
 using SmallScreen = SmallScreenState;
 // Read-only view of gSmallScreen (scene/scene_blocks.h); written only by scene/.
-extern const SmallScreenState& gSmallScreenView;
+namespace view {
+extern const SmallScreenState& gSmallScreen;
+} // namespace view
 
 // The overlay picture in SLOT_CUTIN, optionally gliding. Saved as 68 bytes.
 struct OverlayPic {
@@ -83,7 +87,9 @@ struct OverlayPic {
     uint32_t start; // glide start time
 };
 // Read-only view of gOverlayPic (scene/scene_blocks.h); written only by scene/.
-extern const OverlayPic& gOverlayPicView;
+namespace view {
+extern const OverlayPic& gOverlayPic;
+} // namespace view
 
 // Coordinates of the small screen are kept inside +-SCENE_COORD_LIMIT: a
 // move that would leave that range stops at its edge, and a saved record

@@ -9,9 +9,9 @@
 #include "scene/scene_blocks.h"
 
 ShakeState gShake;
-const ShakeState& gShakeView = gShake;
+const ShakeState& view::gShake = ::gShake;
 FlashState gFlash;
-const FlashState& gFlashView = gFlash;
+const FlashState& view::gFlash = ::gFlash;
 
 namespace {
 

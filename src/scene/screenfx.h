@@ -25,7 +25,9 @@ struct ShakeState {
     int32_t amp;   // waves: current amplitude
 };
 // Read-only view of gShake (scene/scene_blocks.h); written only by scene/.
-extern const ShakeState& gShakeView;
+namespace view {
+extern const ShakeState& gShake;
+} // namespace view
 
 // A coloured flash over the screen. Saved as 28 bytes (peak followed by 3
 // zero bytes).
@@ -39,7 +41,9 @@ struct FlashState {
     uint32_t colour;   // COLORREF
 };
 // Read-only view of gFlash (scene/scene_blocks.h); written only by scene/.
-extern const FlashState& gFlashView;
+namespace view {
+extern const FlashState& gFlash;
+} // namespace view
 
 // Starts a shake of type with count repetitions and param, from the start of
 // its cycle.

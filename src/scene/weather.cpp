@@ -21,7 +21,7 @@
 #include "scene/scene_blocks.h"
 
 WeatherState gWeather;
-const WeatherState& gWeatherView = gWeather;
+const WeatherState& view::gWeather = ::gWeather;
 
 // Larger masks than the screen are refused.
 constexpr uint32_t kFilMaxSide = 4096;
@@ -69,7 +69,7 @@ int LoadFil(const char* archive, const char* name) {
 }
 
 WeatherSheets gWeatherSheets;
-const WeatherSheets& gWeatherSheetsView = gWeatherSheets;
+const WeatherSheets& view::gWeatherSheets = ::gWeatherSheets;
 
 namespace {
 

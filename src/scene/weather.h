@@ -40,7 +40,9 @@ struct WeatherState {
     WeatherParticle particles[WEATHER_PLANES][WEATHER_PARTICLES];
 };
 // Read-only view of gWeather (scene/scene_blocks.h); written only by scene/.
-extern const WeatherState& gWeatherView;
+namespace view {
+extern const WeatherState& gWeather;
+} // namespace view
 
 // The particle sheets' masks (snow.msk for SLOT_SNOW, rain.msk for
 // SLOT_RAIN) and a work mask of each sheet's size that a particle's clipped
@@ -58,7 +60,9 @@ struct WeatherSheets {
     WeatherSheet rain;
 };
 // Read-only view of gWeatherSheets (scene/scene_blocks.h); written only by scene/.
-extern const WeatherSheets& gWeatherSheetsView;
+namespace view {
+extern const WeatherSheets& gWeatherSheets;
+} // namespace view
 
 // Loads both sheets' masks from CHIP.ARC at the size of the pictures already
 // in SLOT_SNOW and SLOT_RAIN and makes their work masks. 1, or 0 (nothing

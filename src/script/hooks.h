@@ -42,7 +42,9 @@ struct ScriptHooks {
     void (*readRegion)(int16_t* clicked, int16_t* hover) = NoHook;
 };
 // Read-only view of gScriptHooks (script/script_blocks.h); written only by script/.
-extern const ScriptHooks& gScriptHooksView;
+namespace view {
+extern const ScriptHooks& gScriptHooks;
+} // namespace view
 
 // Replaces the hooks (all of them; pass {} to disconnect: every entry is its
 // no-op again).

@@ -48,7 +48,7 @@ void ReportScriptStop(const ScriptCtx& ctx, uint8_t opcode) {
     const char* sentence = opcode == OP_END_OF_FILE ? kEndOfScriptText : kUndefinedOpText;
     ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
                    sentence);
-    if (!gTransView.active) {
+    if (!view::gTrans.active) {
         QuitGame(ctx.window);
     }
 }
@@ -75,7 +75,7 @@ OpHandlerTable MakeOpHandlerTable() {
 // The handler of each opcode; every opcode without one takes the
 // undefined-instruction path.
 OpHandler gOpHandlers[256];
-const OpHandler (&gOpHandlersView)[256] = gOpHandlers;
+const OpHandler (&view::gOpHandlers)[256] = ::gOpHandlers;
 static const bool gOpHandlersInstalled = [] {
     OpHandlerTable table = MakeOpHandlerTable();
     memcpy(gOpHandlers, table.handlers, sizeof gOpHandlers);
@@ -91,7 +91,7 @@ void ReportDamagedScript(WndHandle window) {
 }
 
 ScriptHooks gScriptHooks;
-const ScriptHooks& gScriptHooksView = gScriptHooks;
+const ScriptHooks& view::gScriptHooks = ::gScriptHooks;
 
 void SetScriptHooks(const ScriptHooks& hooks) {
     gScriptHooks = hooks;
@@ -128,7 +128,7 @@ int RunScript(WndHandle window, InputMode mode, uint32_t now) {
     }
     DismissSkippedMsg();
     if (gScript.voiceStarted && gScript.lipSyncOn &&
-        !IsSndPlaying(gSndMgrView, LIP_SYNC_CHANNEL, SND_VOICE)) {
+        !IsSndPlaying(view::gSndMgr, LIP_SYNC_CHANNEL, SND_VOICE)) {
         RequestTrackStop(gScript.lipSyncLayer, gScript.lipSyncTrack);
     }
     if (ScriptBusy()) {

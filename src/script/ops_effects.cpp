@@ -99,9 +99,9 @@ OpResult RunEffectLoad(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gEffectSetView != nullptr &&
-        !LoadEffectSlot(gEffectSetView, slot, name, static_cast<uint32_t>(mode))) {
-        UnloadEffectSlot(gEffectSetView, slot);
+    if (view::gEffectSet != nullptr &&
+        !LoadEffectSlot(view::gEffectSet, slot, name, static_cast<uint32_t>(mode))) {
+        UnloadEffectSlot(view::gEffectSet, slot);
         return Fail(ctx, name);
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
@@ -114,7 +114,7 @@ OpResult RunEffectUnload(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    UnloadEffectSlot(gEffectSetView, slot);
+    UnloadEffectSlot(view::gEffectSet, slot);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -130,7 +130,7 @@ OpResult RunEffectStart(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    StartEffect(gEffectSetView, instance, slot, loop != 0 ? 1 : 0, x, y, ms);
+    StartEffect(view::gEffectSet, instance, slot, loop != 0 ? 1 : 0, x, y, ms);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -141,7 +141,7 @@ OpResult RunEffectStop(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    StopEffect(gEffectSetView, instance);
+    StopEffect(view::gEffectSet, instance);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 

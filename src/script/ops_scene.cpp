@@ -56,7 +56,7 @@ int32_t ResolvePos(OperandReader& r, int32_t constant, uint16_t raw, int fromVar
         r.damaged = 1;
         return 0;
     }
-    return gScriptVarsView.v[raw];
+    return view::gScriptVars.v[raw];
 }
 
 OpResult Fail(ScriptCtx& ctx, int32_t kind, const char* name) {
@@ -66,7 +66,7 @@ OpResult Fail(ScriptCtx& ctx, int32_t kind, const char* name) {
 }
 
 void HideWndUnlessKept() {
-    if (gScriptVarsView.v[VAR_KEEP_MSG_WND] == 0) {
+    if (view::gScriptVars.v[VAR_KEEP_MSG_WND] == 0) {
         HideMsgWnd();
     }
 }
@@ -253,7 +253,7 @@ OpResult RunTrans(ScriptCtx& ctx) {
     }
     PrepareTransScene();
     if (!gScript.brand) {
-        if (kind != 0 && (gMsgView.skip || gMsgView.readSkip)) {
+        if (kind != 0 && (view::gMsg.skip || view::gMsg.readSkip)) {
             kind = TRANS_CROSS_FADE;
         }
     }

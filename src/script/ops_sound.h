@@ -13,7 +13,9 @@ struct BgmState {
     char name[BGM_NAME_SIZE];
 };
 // Read-only view of gBgm (script/script_blocks.h); written only by script/.
-extern const BgmState& gBgmView;
+namespace view {
+extern const BgmState& gBgm;
+} // namespace view
 
 // The entry name of a sound operand: name + ".ogg" when it holds no ".".
 // 0 when the result does not fit size bytes with its NUL.

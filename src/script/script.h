@@ -31,7 +31,9 @@ struct ScriptState {
     int32_t lipSyncTrack;
 };
 // Read-only view of gScript (script/script_blocks.h); written only by script/.
-extern const ScriptState& gScriptView;
+namespace view {
+extern const ScriptState& gScript;
+} // namespace view
 
 struct ScriptFrame {
     uint32_t scriptNo;     // the caller's script number
@@ -44,7 +46,9 @@ struct ScriptCallStack {
     ScriptFrame frame[CALL_STACK_DEPTH];
 };
 // Read-only view of gCallStack (script/script_blocks.h); written only by script/.
-extern const ScriptCallStack& gCallStackView;
+namespace view {
+extern const ScriptCallStack& gCallStack;
+} // namespace view
 
 enum RotateDirection {
     ROTATE_LEFT = 0,

@@ -1,9 +1,9 @@
 // The writable state blocks of script/: only script/ (and the save layout, which reads
 // a save into every block, and the tests) include this header; every other folder
-// reads a block through its read-only view gXView, declared beside its type.
+// reads a block through its read-only view view::gX, declared beside its type.
 // clang-format off
 #if !defined(TESSIVON_OWNER_SCRIPT) && !defined(TESSIVON_SAVE_LAYOUT) && !defined(TESSIVON_TEST_ACCESS)
-#error "script/script_blocks.h: the script/ state blocks are written only by script/ (other folders read gXView)"
+#error "script/script_blocks.h: the script/ state blocks are written only by script/ (other folders read view::gX)"
 #endif
 // clang-format on
 #pragma once
@@ -15,19 +15,19 @@
 #include "script/script_timer.h"
 #include "script/se_entries.h"
 
-// The writable block behind gScriptHooksView (script/hooks.h).
+// The writable block behind view::gScriptHooks (script/hooks.h).
 extern ScriptHooks gScriptHooks;
-// The writable block behind gOpHandlersView (script/opcodes.h).
+// The writable block behind view::gOpHandlers (script/opcodes.h).
 extern OpHandler gOpHandlers[256];
-// The writable block behind gBgmView (script/ops_sound.h).
+// The writable block behind view::gBgm (script/ops_sound.h).
 extern BgmState gBgm;
-// The writable block behind gScriptView (script/script.h).
+// The writable block behind view::gScript (script/script.h).
 extern ScriptState gScript;
-// The writable block behind gCallStackView (script/script.h).
+// The writable block behind view::gCallStack (script/script.h).
 extern ScriptCallStack gCallStack;
-// The writable block behind gScriptTimerView (script/script_timer.h).
+// The writable block behind view::gScriptTimer (script/script_timer.h).
 extern ScriptTimer gScriptTimer;
-// The writable block behind gScriptWaitView (script/script_timer.h).
+// The writable block behind view::gScriptWait (script/script_timer.h).
 extern ScriptWait gScriptWait;
-// The writable block behind gSeEntriesView (script/se_entries.h).
+// The writable block behind view::gSeEntries (script/se_entries.h).
 extern SeEntry gSeEntries[SE_ENTRY_COUNT];

@@ -44,7 +44,7 @@ int ExecSelAction(int32_t item, WndHandle window) {
     if (item < 0 || item >= SEL_ITEM_COUNT) {
         return 0;
     }
-    const SelItem& sel = gSelView.items[item];
+    const SelItem& sel = view::gSel.items[item];
     switch (sel.action) {
     case SEL_ACTION_SCRIPT: {
         char name[SEL_SCRIPT_NAME_SIZE];

@@ -17,9 +17,9 @@
 #include "text/msg.h"
 
 ScriptState gScript;
-const ScriptState& gScriptView = gScript;
+const ScriptState& view::gScript = ::gScript;
 ScriptCallStack gCallStack;
-const ScriptCallStack& gCallStackView = gCallStack;
+const ScriptCallStack& view::gCallStack = ::gCallStack;
 
 namespace {
 
@@ -120,7 +120,7 @@ int CallScript(const char* name) {
         return 0;
     }
     ScriptFrame& frame = gCallStack.frame[gCallStack.depth];
-    frame.scriptNo = static_cast<uint32_t>(gMsgView.scriptNo);
+    frame.scriptNo = static_cast<uint32_t>(view::gMsg.scriptNo);
     frame.returnOffset = gScript.pc;
     memcpy(frame.name, gScript.name, sizeof frame.name);
     if (!LoadScript(SCRIPT_ARCHIVE, name)) {
@@ -154,7 +154,7 @@ void AbortCalledScript(uint32_t /*now*/) {
     StopSceneMotion();
     gScriptTimer.wait = 0;
     for (int channel = 0; channel < ABORT_SE_CHANNELS; channel++) {
-        StopSnd(gSndMgrView, channel, SND_SE);
+        StopSnd(view::gSndMgr, channel, SND_SE);
     }
     ClearAnmWaits();
     StopAllVoices();

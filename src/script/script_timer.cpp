@@ -4,9 +4,9 @@
 #include "sound/sndmgr.h"
 
 ScriptTimer gScriptTimer;
-const ScriptTimer& gScriptTimerView = gScriptTimer;
+const ScriptTimer& view::gScriptTimer = ::gScriptTimer;
 ScriptWait gScriptWait;
-const ScriptWait& gScriptWaitView = gScriptWait;
+const ScriptWait& view::gScriptWait = ::gScriptWait;
 
 void UpdateScriptTimer(uint32_t now) {
     if (gScriptTimer.armed && static_cast<int32_t>(now - gScriptTimer.deadline) >= 0) {

@@ -11,7 +11,9 @@ struct ScriptTimer {
     uint32_t deadline; // ms when it expires
 };
 // Read-only view of gScriptTimer (script/script_blocks.h); written only by script/.
-extern const ScriptTimer& gScriptTimerView;
+namespace view {
+extern const ScriptTimer& gScriptTimer;
+} // namespace view
 
 struct ScriptWait {
     int32_t active;   // a wait instruction holds the script
@@ -19,7 +21,9 @@ struct ScriptWait {
     int32_t duration; // ms of a timed wait; 0 waits for a click
 };
 // Read-only view of gScriptWait (script/script_blocks.h); written only by script/.
-extern const ScriptWait& gScriptWaitView;
+namespace view {
+extern const ScriptWait& gScriptWait;
+} // namespace view
 
 // Once per frame: the script timer expires at its deadline (its expired flag
 // stays set until the next start) and a wait for it ends.

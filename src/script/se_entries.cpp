@@ -4,17 +4,17 @@
 #include "sound/sndmgr.h"
 
 SeEntry gSeEntries[SE_ENTRY_COUNT];
-const SeEntry (&gSeEntriesView)[SE_ENTRY_COUNT] = gSeEntries;
+const SeEntry (&view::gSeEntries)[SE_ENTRY_COUNT] = ::gSeEntries;
 
 int PollSeWaits() {
-    if (!HasSndDevice(gSndMgrView))
+    if (!HasSndDevice(view::gSndMgr))
         return 0;
     int waiting = 0;
     for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
         SeEntry& e = gSeEntries[i];
         if (!e.wait)
             continue;
-        if (IsSndPlaying(gSndMgrView, i, SND_SE)) {
+        if (IsSndPlaying(view::gSndMgr, i, SND_SE)) {
             waiting = 1;
         } else {
             e.loop = 0;
@@ -38,7 +38,7 @@ void StopWaitedSe() {
         return;
     for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
         if (gSeEntries[i].wait) {
-            StopSnd(gSndMgrView, i, SND_SE);
+            StopSnd(view::gSndMgr, i, SND_SE);
             gSeEntries[i].wait = 0;
         }
     }

@@ -17,7 +17,9 @@ struct SeEntry {
     char name[SE_NAME_SIZE];
 };
 // Read-only view of gSeEntries (script/script_blocks.h); written only by script/.
-extern const SeEntry (&gSeEntriesView)[SE_ENTRY_COUNT];
+namespace view {
+extern const SeEntry (&gSeEntries)[SE_ENTRY_COUNT];
+} // namespace view
 
 // 1 while an entry marked wait-for-end still has its effect playing; the
 // entries whose effect ended lose their loop and wait flags. Without a sound

@@ -23,9 +23,9 @@
 #include "shell/shell_blocks.h"
 
 ShellState gShell = {};
-const ShellState& gShellView = gShell;
+const ShellState& view::gShell = ::gShell;
 CmdLineOptions gOptions = {};
-const CmdLineOptions& gOptionsView = gOptions;
+const CmdLineOptions& view::gOptions = ::gOptions;
 
 namespace {
 
@@ -95,17 +95,17 @@ int PumpMessages(WndHandle /*window*/, PlatMsg* msg) {
 
 int StepGameFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
     if (gShell.active) {
-        ReadFrameInput(gCursorView.owned);
+        ReadFrameInput(view::gCursor.owned);
     } else {
         ReleaseHeldInput();
         ClearInputState();
     }
     if (!gShell.active && !gShell.redrawRequest)
         return 0;
-    DispatchInput(&gKeyInputView, &gMouseInputView, &gPadInputView, now, window);
+    DispatchInput(&view::gKeyInput, &view::gMouseInput, &view::gPadInput, now, window);
     UpdateTimers(window, now);
-    RunScript(window, gInputModeView, now);
-    UpdateFrame(elapsed, gInputModeView, now);
+    RunScript(window, view::gInputMode, now);
+    UpdateFrame(elapsed, view::gInputMode, now);
     DrawGameCursor(window);
     gShell.redrawRequest = 0;
     return 1;

@@ -38,7 +38,7 @@ int IsInsideScreen(int32_t x, int32_t y) {
 }
 
 int IsMoviePlaying() {
-    return gMovieView.mode != MOVIE_MODE_OFF;
+    return view::gMovie.mode != MOVIE_MODE_OFF;
 }
 
 int CreateWnd(int fullScreen) {
@@ -300,7 +300,7 @@ int32_t MainWndProc(const PlatMsg& msg) {
         return 0;
     case PMSG_MOUSEMOVE:
         // The pointer came back into the game screen: the game takes the cursor.
-        if (gShell.active && !gCursorView.owned && IsInsideScreen(msg.a, msg.b)) {
+        if (gShell.active && !view::gCursor.owned && IsInsideScreen(msg.a, msg.b)) {
             SetCursorOwned(1);
             ShowSysCursor(0);
         }

@@ -8,7 +8,7 @@
 #include "sound/sound_blocks.h"
 
 SndMgr* gSndMgr = nullptr;
-SndMgr* const& gSndMgrView = gSndMgr;
+SndMgr* const& view::gSndMgr = ::gSndMgr;
 
 namespace {
 

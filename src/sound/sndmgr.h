@@ -32,7 +32,9 @@ struct SndMgr {
     SndDevice* device; // none when it could not be made
 };
 // Read-only view of gSndMgr (sound/sound_blocks.h); written only by sound/.
-extern SndMgr* const& gSndMgrView;
+namespace view {
+extern SndMgr* const& gSndMgr;
+} // namespace view
 
 void CreateSndMgr(SndMgr* mgr, WndHandle window, int32_t keepPlayingInactive);
 void DestroySndMgr(SndMgr* mgr);

@@ -53,7 +53,9 @@ struct BlogRing {
     BlogRecord records[BLOG_RECORD_COUNT];
 };
 // Read-only view of gBlog (text/text_blocks.h); written only by text/.
-extern const BlogRing& gBlogView;
+namespace view {
+extern const BlogRing& gBlog;
+} // namespace view
 
 // Zeroes the whole ring, its count, head and screen flag included.
 void ClearBlog();

@@ -18,7 +18,9 @@ struct FaceWnd {
     char name[FACE_NAME_SIZE];
 };
 // Read-only view of gFace (text/text_blocks.h); written only by text/.
-extern const FaceWnd& gFaceView;
+namespace view {
+extern const FaceWnd& gFace;
+} // namespace view
 
 // Composes (when needed) and draws the face window onto the frame image.
 void DrawFaceWnd();

@@ -8,7 +8,7 @@
 #include "base/cfg.h"
 
 FontList gFontList;
-const FontList& gFontListView = gFontList;
+const FontList& view::gFontList = ::gFontList;
 
 int AddFontName(const char* name) {
     auto* node = static_cast<FontNode*>(calloc(1, sizeof(FontNode)));

@@ -19,7 +19,9 @@ struct FontList {
     FontNode* tail;
 };
 // Read-only view of gFontList (text/text_blocks.h); written only by text/.
-extern const FontList& gFontListView;
+namespace view {
+extern const FontList& gFontList;
+} // namespace view
 
 // Rebuilds the list from the platform's faces for game text.
 void EnumTextFonts();

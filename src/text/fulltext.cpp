@@ -17,11 +17,11 @@
 #include "text/text_blocks.h"
 
 FullTextState gFullText;
-const FullTextState& gFullTextView = gFullText;
+const FullTextState& view::gFullText = ::gFullText;
 int32_t gFullTextStepFrames;
-const int32_t& gFullTextStepFramesView = gFullTextStepFrames;
+const int32_t& view::gFullTextStepFrames = ::gFullTextStepFrames;
 uint8_t* gFullTextAlpha;
-uint8_t* const& gFullTextAlphaView = gFullTextAlpha;
+uint8_t* const& view::gFullTextAlpha = ::gFullTextAlpha;
 
 namespace {
 

@@ -39,15 +39,17 @@ struct FullTextState {
     int32_t pageMsgs;   // completed messages on the page
 };
 // Read-only view of gFullText (text/text_blocks.h); written only by text/.
-extern const FullTextState& gFullTextView;
+namespace view {
+extern const FullTextState& gFullText;
 
 // Not saved: frames since the last typewriter step in this mode.
 // Read-only view of gFullTextStepFrames (text/text_blocks.h); written only by text/.
-extern const int32_t& gFullTextStepFramesView;
+extern const int32_t& gFullTextStepFrames;
 // Not saved: the coverage of the text layer, 800 x 600 bytes, row-major
 // (8-byte aligned; NULL until AllocFullTextAlpha).
 // Read-only view of gFullTextAlpha (text/text_blocks.h); written only by text/.
-extern uint8_t* const& gFullTextAlphaView;
+extern uint8_t* const& gFullTextAlpha;
+} // namespace view
 
 // Game set-up and teardown: the page's alpha buffer. 1 or 0 (no memory).
 int AllocFullTextAlpha();

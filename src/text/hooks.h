@@ -37,7 +37,9 @@ struct TextHooks {
     int32_t (*hoveredBlogRecord)() = NoHoveredBlogRecord;
 };
 // Read-only view of gTextHooks (text/text_blocks.h); written only by text/.
-extern const TextHooks& gTextHooksView;
+namespace view {
+extern const TextHooks& gTextHooks;
+} // namespace view
 
 // Replaces the hooks (all of them; pass {} to disconnect: every entry is its
 // no-op again).

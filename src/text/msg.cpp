@@ -22,17 +22,17 @@
 #include "text/text_blocks.h"
 
 MsgState gMsg;
-const MsgState& gMsgView = gMsg;
+const MsgState& view::gMsg = ::gMsg;
 TextHooks gTextHooks;
-const TextHooks& gTextHooksView = gTextHooks;
+const TextHooks& view::gTextHooks = ::gTextHooks;
 
 void SetTextHooks(const TextHooks& hooks) {
     gTextHooks = hooks;
 }
 int32_t gMsgStepFrames;
-const int32_t& gMsgStepFramesView = gMsgStepFrames;
+const int32_t& view::gMsgStepFrames = ::gMsgStepFrames;
 int32_t gMsgReblend;
-const int32_t& gMsgReblendView = gMsgReblend;
+const int32_t& view::gMsgReblend = ::gMsgReblend;
 
 namespace {
 

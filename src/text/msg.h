@@ -44,15 +44,17 @@ struct MsgState {
     char text[MSG_TEXT_SIZE];       // the message text, NUL-terminated
 };
 // Read-only view of gMsg (text/text_blocks.h); written only by text/.
-extern const MsgState& gMsgView;
+namespace view {
+extern const MsgState& gMsg;
 
 // Not saved: frames accumulated since the last typewriter step, and the
 // request to rebuild the whole window from its background and text layers on
 // the next draw without drawing glyphs again.
 // Read-only view of gMsgStepFrames (text/text_blocks.h); written only by text/.
-extern const int32_t& gMsgStepFramesView;
+extern const int32_t& gMsgStepFrames;
 // Read-only view of gMsgReblend (text/text_blocks.h); written only by text/.
-extern const int32_t& gMsgReblendView;
+extern const int32_t& gMsgReblend;
+} // namespace view
 
 // Metrics of a text size mode: glyph cell per byte, bytes per line, lines,
 // line pitch (cell height + 4).

@@ -68,11 +68,13 @@ struct MsgWnd {
     int32_t fading;
 };
 // Read-only view of gMsgWnd (text/text_blocks.h); written only by text/.
-extern const MsgWnd& gMsgWndView;
+namespace view {
+extern const MsgWnd& gMsgWnd;
 // The frame of the click-wait icon (0..5): a completed message starts it from
 // 0, the game's per-frame timers advance it.
 // Read-only view of gClkWaitFrame (text/text_blocks.h); written only by text/.
-extern const int32_t& gClkWaitFrameView;
+extern const int32_t& gClkWaitFrame;
+} // namespace view
 // One step of the click-wait icon's animation: the next of frameCount frames,
 // back to the first after the last (or when frameCount is below 1).
 void AdvanceClickWaitFrame(int32_t frameCount);

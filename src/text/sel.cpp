@@ -19,9 +19,9 @@
 #include "text/text_blocks.h"
 
 SelState gSel;
-const SelState& gSelView = gSel;
+const SelState& view::gSel = ::gSel;
 SelWndFx gSelWnd;
-const SelWndFx& gSelWndView = gSelWnd;
+const SelWndFx& view::gSelWnd = ::gSelWnd;
 
 namespace {
 

@@ -63,7 +63,9 @@ struct SelState {
     SelItem items[SEL_ITEM_COUNT];
 };
 // Read-only view of gSel (text/text_blocks.h); written only by text/.
-extern const SelState& gSelView;
+namespace view {
+extern const SelState& gSel;
+} // namespace view
 
 // The panel's images and fade, made by game set-up; not saved.
 struct SelWndFx {
@@ -78,7 +80,9 @@ struct SelWndFx {
     int32_t fadeDir; // 1 in, 0 out
 };
 // Read-only view of gSelWnd (text/text_blocks.h); written only by text/.
-extern const SelWndFx& gSelWndView;
+namespace view {
+extern const SelWndFx& gSelWnd;
+} // namespace view
 
 // Shows the choice list the choice instruction read: it replaces gSel whole.
 // A list without an enabled item is dropped at once (not active): 0. Else

@@ -10,7 +10,7 @@
 #include "text/text_blocks.h"
 
 TxtColorTable gTxtColor;
-const TxtColorTable& gTxtColorView = gTxtColor;
+const TxtColorTable& view::gTxtColor = ::gTxtColor;
 
 namespace {
 

@@ -24,7 +24,9 @@ struct TxtColorTable {
     TxtColorEntry entries[TXT_COLOR_ENTRY_COUNT];
 };
 // Read-only view of gTxtColor (text/text_blocks.h); written only by text/.
-extern const TxtColorTable& gTxtColorView;
+namespace view {
+extern const TxtColorTable& gTxtColor;
+} // namespace view
 
 // Reads txtcolor.def into gTxtColor: the loose file wins over the entry of
 // archive (under InstallDir). 1 when a file was read (its pairs up to the

@@ -87,9 +87,8 @@ struct Line {
 
 std::vector<Line> BuiltLines() {
     std::vector<Line> out;
-    for (int32_t i = 0; i < gBlogScreen.lineCount; i++)
-        out.push_back(
-            {gBlogScreen.lineRecords[i], gBlogScreen.lineColours[i], gBlogScreen.lineTexts[i]});
+    for (int32_t i = 0; i < gBlogView.lineCount; i++)
+        out.push_back({gBlogView.lineRecords[i], gBlogView.lineColours[i], gBlogView.lineTexts[i]});
     return out;
 }
 
@@ -147,9 +146,9 @@ TEST_F(ScreenTest, BlogLinesFromTheRing) {
     gBlog.records[0].lines = 0x7FFFFFFF;
     gBlog.records[1].lines = 0x7FFFFFFF;
     ASSERT_EQ(BuildBlogLines(), 1);
-    EXPECT_EQ(gBlogScreen.lineCount, 2 * BLOG_TEXT_SIZE + 1);
-    EXPECT_EQ(gBlogScreen.lineTexts[0], std::string("a"));
-    EXPECT_EQ(gBlogScreen.lineTexts[1], std::string(""));
+    EXPECT_EQ(gBlogView.lineCount, 2 * BLOG_TEXT_SIZE + 1);
+    EXPECT_EQ(gBlogView.lineTexts[0], std::string("a"));
+    EXPECT_EQ(gBlogView.lineTexts[1], std::string(""));
     FreeBlogView();
 }
 
@@ -159,14 +158,14 @@ TEST_F(ScreenTest, BlogScrolling) {
     ASSERT_EQ(OpenBlog(1), 1);
     EXPECT_EQ(gBlog.screenOpen, 1);
     EXPECT_EQ(gPause.paused, 1);
-    EXPECT_EQ(gBlogScreen.lineCount, 10);
-    EXPECT_EQ(gBlogScreen.topLine, 0);
+    EXPECT_EQ(gBlogView.lineCount, 10);
+    EXPECT_EQ(gBlogView.topLine, 0);
     EXPECT_EQ(CanBlogPageUp(), 0);
     EXPECT_EQ(CanBlogPageDown(), 0);
     for (int32_t item :
          {BLOG_ITEM_PAGE_UP, BLOG_ITEM_LINE_UP, BLOG_ITEM_LINE_DOWN, BLOG_ITEM_PAGE_DOWN}) {
         ClickBlogItem(item);
-        EXPECT_EQ(gBlogScreen.topLine, 0) << item;
+        EXPECT_EQ(gBlogView.topLine, 0) << item;
     }
     EXPECT_EQ(ScrollBlogView(2), 0); // the wheel closes the screen then
     CloseBlog();
@@ -176,7 +175,7 @@ TEST_F(ScreenTest, BlogScrolling) {
     // Fifty lines: the view opens at the end (line 31) and pages by 19.
     PutRecords({{Lines(50).c_str()}});
     ASSERT_EQ(OpenBlog(1), 1);
-    EXPECT_EQ(gBlogScreen.topLine, 31);
+    EXPECT_EQ(gBlogView.topLine, 31);
     struct Step {
         const char* name;
         std::function<void()> act;
@@ -198,9 +197,9 @@ TEST_F(ScreenTest, BlogScrolling) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         gScreens.screenRedraw = 0;
-        int32_t before = gBlogScreen.topLine;
+        int32_t before = gBlogView.topLine;
         s.act();
-        EXPECT_EQ(gBlogScreen.topLine, s.top);
+        EXPECT_EQ(gBlogView.topLine, s.top);
         EXPECT_EQ(gScreens.screenRedraw, before != s.top ? 1 : gScreens.screenRedraw);
         if (before != s.top) {
             EXPECT_EQ(gScreens.fullRedraw, 1);
@@ -254,7 +253,7 @@ TEST_F(ScreenTest, BlogVoiceIconsByGroup) {
     ASSERT_EQ(OpenBlog(1), 1);
     // Rows: 0 plain, 1 separator, 2..4 the voiced message, 5 separator, 6 after.
     auto draw = [](int32_t hover) {
-        gBlogScreen.hover = hover;
+        gBlogView.hover = hover;
         DrawBlog();
         return ScreenTest::SlotRgb(gScene.backScene);
     };
@@ -276,7 +275,7 @@ TEST_F(ScreenTest, BlogVoiceIconsByGroup) {
         }
     }
     // Tab goes through the voiced rows, skipping the selected record's rows.
-    gBlogScreen.hover = 0;
+    gBlogView.hover = 0;
     HoverNextBlogVoiceLine();
     EXPECT_EQ(GetBlogViewHover(), BLOG_ITEM_FIRST_LINE + 2);
     HoverNextBlogVoiceLine();
@@ -323,7 +322,7 @@ TEST_F(ScreenTest, BlogOpeningFailures) {
         EXPECT_EQ(gPause.paused, 0);
         EXPECT_EQ(gSlotInfo[SLOT_SCREEN].used, 0u);
         EXPECT_EQ(gSlotInfo[SLOT_TEMP].used, 0u);
-        EXPECT_EQ(gBlogScreen.lineRecords, nullptr);
+        EXPECT_EQ(gBlogView.lineRecords, nullptr);
     }
     WriteChip(kit::ScreenChipEntries());
     EXPECT_EQ(OpenBlog(1), 1);
@@ -360,7 +359,7 @@ TEST_F(ScreenTest, BlogScreenMatchesTheKitsComposition) {
             blanks += i ? "\\n " : " ";
         PutRecords({{blanks.c_str()}});
         ASSERT_EQ(OpenBlog(1), 1);
-        gBlogScreen.hover = c.hover;
+        gBlogView.hover = c.hover;
         gScreens.fullRedraw = 1;
         DrawBlog();
         kit::RgbImage want = looks[0];

@@ -55,7 +55,7 @@ TEST_F(ScreenTest, HandlersDriveTheBacklog) {
     TryOpenBlog();
     ASSERT_EQ(gBlog.screenOpen, 1);
     gTrans.active = 0;
-    ASSERT_EQ(gBlogScreen.topLine, 31);
+    ASSERT_EQ(gBlogView.topLine, 31);
     struct Step {
         const char* name;
         std::function<void()> input;
@@ -83,7 +83,7 @@ TEST_F(ScreenTest, HandlersDriveTheBacklog) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         s.input();
-        EXPECT_EQ(gBlogScreen.topLine, s.top);
+        EXPECT_EQ(gBlogView.topLine, s.top);
     }
     // Tab selects the voiced line (the last shown row); confirm replays it.
     PressKey(KEY_END);
@@ -158,10 +158,10 @@ TEST_F(ScreenTest, BacklogKeysThatChangeNothingClearAHoveredButton) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gBlogScreen.topLine = c.top;
-        gBlogScreen.hover = c.hover;
+        gBlogView.topLine = c.top;
+        gBlogView.hover = c.hover;
         Frame(c.key, 0, false);
-        EXPECT_EQ(gBlogScreen.topLine, c.topAfter);
+        EXPECT_EQ(gBlogView.topLine, c.topAfter);
         EXPECT_EQ(GetBlogViewHover(), c.hoverAfter);
         EXPECT_EQ(gBlog.screenOpen, 1);
         Frame(-1, 0, false);
@@ -176,7 +176,7 @@ TEST_F(ScreenTest, TheBacklogWheelRunEndsWithAnyFrameWithoutWheel) {
     TryOpenBlog();
     ASSERT_EQ(gBlog.screenOpen, 1);
     gTrans.active = 0;
-    ASSERT_EQ(gBlogScreen.topLine, 31);
+    ASSERT_EQ(gBlogView.topLine, 31);
     Frame(-1, 0, false); // whatever run an earlier test left ends here
     struct Step {
         const char* what;
@@ -195,14 +195,14 @@ TEST_F(ScreenTest, TheBacklogWheelRunEndsWithAnyFrameWithoutWheel) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         Frame(-1, s.wheel, s.mouse);
-        EXPECT_EQ(gBlogScreen.topLine, s.top);
+        EXPECT_EQ(gBlogView.topLine, s.top);
     }
     // Down to the last page and past it, which closes the screen; frames
     // without wheel on the game screen then leave the run going when the
     // screen opens again.
     for (int32_t top : {25, 27, 29, 31}) {
         Frame(-1, -1, true);
-        EXPECT_EQ(gBlogScreen.topLine, top);
+        EXPECT_EQ(gBlogView.topLine, top);
     }
     Frame(-1, -1, true);
     ASSERT_EQ(gBlog.screenOpen, 0);
@@ -212,13 +212,13 @@ TEST_F(ScreenTest, TheBacklogWheelRunEndsWithAnyFrameWithoutWheel) {
     }
     TryOpenBlog();
     ASSERT_EQ(gBlog.screenOpen, 1);
-    ASSERT_EQ(gBlogScreen.topLine, 31);
+    ASSERT_EQ(gBlogView.topLine, 31);
     gTrans.active = 0;
     Frame(-1, 1, true);
-    EXPECT_EQ(gBlogScreen.topLine, 29);
+    EXPECT_EQ(gBlogView.topLine, 29);
     Frame(-1, 0, true);
     Frame(-1, 1, true);
-    EXPECT_EQ(gBlogScreen.topLine, 28);
+    EXPECT_EQ(gBlogView.topLine, 28);
 }
 
 TEST_F(ScreenTest, HandlersDriveTheSettings) {
