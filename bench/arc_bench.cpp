@@ -13,6 +13,7 @@
 #include "platform/plat.h"
 #include "script/script.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "kit/arc.h"
 #include "platform/plat.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
 
 namespace {
 

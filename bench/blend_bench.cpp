@@ -20,6 +20,7 @@
 #include "gfx/display.h"
 #include "platform/plat.h"
 #include "base/wnd_handle.h"
+#include "gfx/gfx_blocks.h"
 #include "bench_util.h"
 
 namespace {

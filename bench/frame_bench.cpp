@@ -34,6 +34,9 @@
 #include "text/blog.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
+#include "text/text_blocks.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -34,6 +34,9 @@ extern "C" {
 #include "platform/plat.h"
 #include "platform/plat_clock.h"
 #include "scene/movie.h"
+#include "base/base_blocks.h"
+#include "gfx/gfx_blocks.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/plat.h"
 #include "platform/plat_display.h"
 #include "base/wnd_handle.h"
+#include "gfx/gfx_blocks.h"
 #include "bench_util.h"
 
 namespace {

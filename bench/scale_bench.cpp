@@ -27,6 +27,7 @@
 #include "gfx/scale.h"
 #include "platform/plat.h"
 #include "base/wnd_handle.h"
+#include "gfx/gfx_blocks.h"
 #include "bench_util.h"
 
 namespace {

@@ -32,6 +32,9 @@
 #include "script/script.h"
 #include "script/script_timer.h"
 #include "text/msg.h"
+#include "base/base_blocks.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

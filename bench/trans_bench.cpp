@@ -14,6 +14,7 @@
 #include "scene/layers.h"
 #include "scene/scene_state.h"
 #include "scene/trans.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

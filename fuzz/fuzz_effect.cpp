@@ -11,6 +11,7 @@
 #include "kit/arc.h"
 #include "platform/plat_clock.h"
 #include "scene/effect_anim.h"
+#include "scene/scene_blocks.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::OpenHeadless();

@@ -6,6 +6,7 @@
 #include "gfx/qip.h"
 #include "harness.h"
 #include "scene/weather.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

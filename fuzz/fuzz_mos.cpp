@@ -6,6 +6,7 @@
 #include "gfx/thumb.h"
 #include "harness.h"
 #include "game/redraw.h"
+#include "game/game_blocks.h"
 
 namespace {
 

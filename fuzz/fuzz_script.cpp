@@ -10,6 +10,7 @@
 // is answered.
 #include "harness.h"
 #include "script/script.h"
+#include "script/script_blocks.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::StartGame();

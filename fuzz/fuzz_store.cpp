@@ -13,6 +13,7 @@
 #include "platform/plat_text.h"
 #include "base/cfg.h"
 #include "base/consts.h"
+#include "base/base_blocks.h"
 
 namespace {
 

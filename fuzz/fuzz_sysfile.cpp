@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "platform/plat_file.h"
 #include "base/vars.h"
+#include "base/base_blocks.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::OpenHeadless();

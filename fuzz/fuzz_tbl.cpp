@@ -9,6 +9,8 @@
 #include "base/consts.h"
 #include "base/vars.h"
 #include "game/region.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
 #include "harness.h"
 #include "kit/arc.h"
 #include "kit/fx.h"

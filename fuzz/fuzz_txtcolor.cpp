@@ -7,6 +7,7 @@
 #include "kit/cp932.h"
 #include "text/msg.h"
 #include "text/txtcolor.h"
+#include "text/text_blocks.h"
 
 namespace {
 

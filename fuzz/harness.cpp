@@ -51,6 +51,12 @@
 #include "shell/shell.h"
 #include "shell/wnd.h"
 #include "sound/sndmgr.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "input/input_blocks.h"
+#include "scene/scene_blocks.h"
+#include "shell/shell_blocks.h"
+#include "sound/sound_blocks.h"
 
 #ifndef TESSIVON_SOURCE_DIR
 #error "TESSIVON_SOURCE_DIR must name the source tree (the demo scripts are read from it)"

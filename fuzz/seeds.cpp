@@ -39,6 +39,7 @@
 #include "game/redraw.h"
 #include "script/script.h"
 #include "base/vars.h"
+#include "game/game_blocks.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "base/arc.h"
 #include "base/consts.h"
 #include "game/region.h"
+#include "game/game_blocks.h"
 #include "kit/arc.h"
 #include "kit/fx.h"
 #include "kit/png.h"

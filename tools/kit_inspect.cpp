@@ -9,6 +9,7 @@
 #include "kit/png.h"
 #include "kit_tool.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
 
 namespace {
 

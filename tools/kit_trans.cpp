@@ -17,6 +17,8 @@
 #include "scene/layers.h"
 #include "scene/scene_state.h"
 #include "scene/trans.h"
+#include "gfx/gfx_blocks.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "base/consts.h"
+#include "base/base_blocks.h"
 #include "platform/plat_store.h"
 
 Settings gSettings;
+const Settings& view::gSettings = ::gSettings;
 
 namespace {
 

@@ -40,7 +40,10 @@ struct Settings {
     char InstallDir[PATH_SIZE];
     char InstallSrc[PATH_SIZE];
 };
-extern Settings gSettings;
+// Read-only view of gSettings (base/base_blocks.h); written only by base/.
+namespace view {
+extern const Settings& gSettings;
+} // namespace view
 
 // Reads the settings from the key software\<maker>\<product>. 0 when the key
 // cannot be opened (nothing is created).

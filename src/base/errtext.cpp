@@ -1,4 +1,5 @@
 #include "base/errtext.h"
+#include "base/base_blocks.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,9 @@
 #include "platform/plat_window.h"
 
 ErrorTexts gErrorTexts;
+const ErrorTexts& view::gErrorTexts = ::gErrorTexts;
 QuitState gQuit;
+const QuitState& view::gQuit = ::gQuit;
 
 namespace {
 

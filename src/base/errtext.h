@@ -39,7 +39,10 @@ constexpr int MSGBOX_TEXT_SIZE = 256;
 struct ErrorTexts {
     char slot[ERROR_TEXT_COUNT][ERROR_TEXT_SIZE];
 };
-extern ErrorTexts gErrorTexts;
+// Read-only view of gErrorTexts (base/base_blocks.h); written only by base/.
+namespace view {
+extern const ErrorTexts& gErrorTexts;
+} // namespace view
 
 // Reloads all 17 texts into their slots and returns the one of the id; an id
 // outside 1..17 gives an empty text.
@@ -60,7 +63,10 @@ struct QuitState {
     int32_t quitConfirmed;  // the quit is decided: the window closes without asking
     int32_t closeRequested; // a close waits for the game to ask the quit question
 };
-extern QuitState gQuit;
+// Read-only view of gQuit (base/base_blocks.h); written only by base/.
+namespace view {
+extern const QuitState& gQuit;
+} // namespace view
 
 // Marks the quit as decided and posts the close request; the window then closes
 // without asking.

@@ -1,9 +1,12 @@
 #include "base/vars.h"
+#include "base/base_blocks.h"
 
 #include <cstring>
 
 ScriptVars gScriptVars;
+const ScriptVars& view::gScriptVars = ::gScriptVars;
 ReadFlags gReadFlags;
+const ReadFlags& view::gReadFlags = ::gReadFlags;
 
 namespace {
 

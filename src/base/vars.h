@@ -29,12 +29,18 @@ constexpr int READ_FLAG_SIZE = READ_FLAG_PAGES * READ_FLAG_PAGE_SIZE;
 struct ScriptVars {
     int16_t v[SCRIPT_VAR_COUNT];
 };
-extern ScriptVars gScriptVars;
+// Read-only view of gScriptVars (base/base_blocks.h); written only by base/.
+namespace view {
+extern const ScriptVars& gScriptVars;
+} // namespace view
 
 struct ReadFlags {
     uint8_t bits[READ_FLAG_SIZE];
 };
-extern ReadFlags gReadFlags;
+// Read-only view of gReadFlags (base/base_blocks.h); written only by base/.
+namespace view {
+extern const ReadFlags& gReadFlags;
+} // namespace view
 
 // The variable at index; an index outside 0..2999 reads 0 (callers check
 // indexes that come from scripts before they get here).

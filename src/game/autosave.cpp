@@ -10,6 +10,7 @@
 #include "game/savegame.h"
 #include "game/saveload.h"
 #include "game/screens.h"
+#include "game/game_blocks.h"
 #include "gfx/thumb.h"
 #include "platform/plat_file.h"
 #include "scene/trans.h"
@@ -18,7 +19,9 @@
 #include "text/sel.h"
 
 int32_t gAutoSaveRequest;
+const int32_t& view::gAutoSaveRequest = ::gAutoSaveRequest;
 int32_t gAutoSavePostponed;
+const int32_t& view::gAutoSavePostponed = ::gAutoSavePostponed;
 
 namespace {
 
@@ -143,10 +146,10 @@ void RunAutoSave() {
     if (!gAutoSaveRequest) {
         return;
     }
-    if (gMsg.active && !gMsg.complete) {
+    if (view::gMsg.active && !view::gMsg.complete) {
         return;
     }
-    if (gSel.active && gSelWnd.fading) {
+    if (view::gSel.active && view::gSelWnd.fading) {
         gAutoSavePostponed = 1;
         return;
     }
@@ -154,7 +157,7 @@ void RunAutoSave() {
         gAutoSavePostponed = 0;
         return;
     }
-    if (gTrans.active) {
+    if (view::gTrans.active) {
         return;
     }
     int32_t target = 1;
@@ -163,10 +166,10 @@ void RunAutoSave() {
         uint32_t offset = 0;
         char name[SAVE_POS_NAME_SIZE];
         char running[SAVE_POS_NAME_SIZE];
-        memcpy(running, gScript.name, sizeof running);
+        memcpy(running, view::gScript.name, sizeof running);
         running[SAVE_POS_NAME_SIZE - 1] = '\0';
         if (ReadAutoSavePos(newest, &offset, name) && strcasecmp(name, running) == 0 &&
-            offset == gScript.pc) {
+            offset == view::gScript.pc) {
             gAutoSaveRequest = 0;
             return;
         }

@@ -13,9 +13,13 @@ constexpr int32_t SAVE_POS_NAME_SIZE = 13; // the script name stored in a save, 
 
 // An auto save is wanted: set by the script (and by loading an auto save),
 // cleared once it is written or dropped.
-extern int32_t gAutoSaveRequest;
+// Read-only view of gAutoSaveRequest (game/game_blocks.h); written only by game/.
+namespace view {
+extern const int32_t& gAutoSaveRequest;
 // The request met a fading choice panel: it waits one frame more.
-extern int32_t gAutoSavePostponed;
+// Read-only view of gAutoSavePostponed (game/game_blocks.h); written only by game/.
+extern const int32_t& gAutoSavePostponed;
+} // namespace view
 
 // Writes the requested auto save at the end of the frame, once no message is
 // half revealed, no choice panel fades and no transition runs: into the file

@@ -9,6 +9,7 @@
 #include "game/redraw.h"
 #include "game/screens.h"
 #include "game/timers.h"
+#include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -20,6 +21,7 @@
 #include "text/textdraw.h"
 
 BlogView gBlogView;
+const BlogView& view::gBlogView = ::gBlogView;
 
 namespace {
 
@@ -83,12 +85,12 @@ void SetLineText(char* line, const char* text) {
 }
 
 const BlogRecord& RecordAt(int32_t index) {
-    return gBlog.records[index];
+    return view::gBlog.records[index];
 }
 
 // The ring index of the i-th record, oldest first.
 int32_t RecordIndex(int32_t i) {
-    int32_t oldest = gBlog.head - gBlog.count;
+    int32_t oldest = view::gBlog.head - view::gBlog.count;
     return ((oldest + i) % BLOG_RECORD_COUNT + BLOG_RECORD_COUNT) % BLOG_RECORD_COUNT;
 }
 
@@ -117,7 +119,7 @@ int32_t RecordLines(const BlogRecord& r) {
 
 int32_t CountViewLines() {
     int32_t total = 0;
-    for (int32_t i = 0; i < gBlog.count; i++) {
+    for (int32_t i = 0; i < view::gBlog.count; i++) {
         total += RecordLines(RecordAt(RecordIndex(i))) + (i > 0 ? 1 : 0);
     }
     return total;
@@ -177,7 +179,8 @@ void Blit(int32_t dst, int32_t src, const SlotRect& from, int32_t x, int32_t y, 
 void BlendIcon(const SlotRect& from, int32_t x, int32_t y) {
     const MaskPlane mask = {gBlogView.iconMask, gBlogView.iconW, gBlogView.iconH};
     BlendSurface({from.right - from.left, from.bottom - from.top}, {x, y}, {from.left, from.top},
-                 gScene.backScene, gScene.backScene, SLOT_BLOG_ICONS, {x, y}, 0, &mask, BLEND_MASK);
+                 view::gScene.backScene, view::gScene.backScene, SLOT_BLOG_ICONS, {x, y}, 0, &mask,
+                 BLEND_MASK);
 }
 
 int32_t LoadBlogSheet() {
@@ -291,7 +294,7 @@ int32_t BuildBlogLines() {
         at++;
     };
     char buf[BLOG_NAME_SIZE + BLOG_CHOICE_SIZE + 8];
-    for (int32_t i = 0; i < gBlog.count; i++) {
+    for (int32_t i = 0; i < view::gBlog.count; i++) {
         int32_t index = RecordIndex(i);
         const BlogRecord& r = RecordAt(index);
         if (i > 0) {
@@ -369,14 +372,14 @@ int32_t OpenBlog(int32_t resetHover) {
     gScreens.fullRedraw = 1;
     gBlogView.topLine = LastPageTop();
     DrawBlog();
-    CopyRect(gScene.shownScene, SLOT_TEMP);
+    CopyRect(view::gScene.shownScene, SLOT_TEMP);
     FreeSlot(SLOT_TEMP);
     StartTrans(TRANS_CROSS_FADE, BLOG_OPEN_MS);
     return 1;
 }
 
 void TryOpenBlog() {
-    if (gBlog.count > 0 && !gBlog.screenOpen) {
+    if (view::gBlog.count > 0 && !view::gBlog.screenOpen) {
         OpenBlog(1);
     }
 }
@@ -390,7 +393,7 @@ void CloseBlog() {
 }
 
 void RestoreBlogView() {
-    if (!gBlog.screenOpen) {
+    if (!view::gBlog.screenOpen) {
         return;
     }
     RedrawGameScreen(0, 0);
@@ -419,7 +422,7 @@ int32_t HitTestBlog(int32_t x, int32_t y) {
 }
 
 void DrawBlog() {
-    int32_t back = gScene.backScene;
+    int32_t back = view::gScene.backScene;
     BltEntry list[BLOG_BUTTONS + 2] = {};
     int32_t n = 0;
     list[n++] = {back,
@@ -451,7 +454,7 @@ void DrawBlog() {
 
     const size_t alphaSize = static_cast<size_t>(BLOG_TEXT_W) * BLOG_TEXT_H;
     if (gScreens.fullRedraw) {
-        if (gAntialiasText) {
+        if (view::gAntialiasText) {
             memset(gBlogView.alpha, 0, alphaSize);
         } else {
             FillSlot(SLOT_BLOG_TEXT, 0);
@@ -466,9 +469,9 @@ void DrawBlog() {
             int32_t y = BLOG_ROW_Y + BLOG_ROW_STEP * k;
             int32_t h = DrawTextLine(SLOT_BLOG_TEXT, gBlogView.lineColours[line], BLOG_ROW_X, y,
                                      BLOG_CELL_W, BLOG_CELL_H, GetFontName(), text,
-                                     gAntialiasText ? gBlogView.alpha : nullptr,
-                                     gAntialiasText ? alphaSize : 0, nullptr);
-            if (gAntialiasText && h > 0) {
+                                     view::gAntialiasText ? gBlogView.alpha : nullptr,
+                                     view::gAntialiasText ? alphaSize : 0, nullptr);
+            if (view::gAntialiasText && h > 0) {
                 int32_t width = static_cast<int32_t>(strlen(text)) * BLOG_CELL_W;
                 if (y + h > BLOG_TEXT_H) {
                     h = BLOG_TEXT_H - y;
@@ -504,7 +507,7 @@ void DrawBlog() {
         i += rows;
     }
 
-    if (gAntialiasText) {
+    if (view::gAntialiasText) {
         const MaskPlane mask = {gBlogView.alpha, BLOG_TEXT_W, BLOG_TEXT_H};
         for (const BlogRowBlend& e : gBlogView.blend) {
             if (!e.active) {
@@ -557,7 +560,7 @@ void ClickBlog() {
 }
 
 int32_t GetHoveredBlogRecord() {
-    if (!gBlog.screenOpen) {
+    if (!view::gBlog.screenOpen) {
         return -1;
     }
     return RowRecord(gBlogView.hover - BLOG_ITEM_FIRST_LINE);

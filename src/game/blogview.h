@@ -49,7 +49,10 @@ struct BlogView {
     char (*lineTexts)[BLOG_LINE_TEXT_SIZE];
     BlogRowBlend blend[BLOG_VIEW_ROWS];
 };
-extern BlogView gBlogView;
+// Read-only view of gBlogView (game/game_blocks.h); written only by game/.
+namespace view {
+extern const BlogView& gBlogView;
+} // namespace view
 
 // Opens the screen (hover reset) when the backlog holds a record and the
 // screen is not open.

@@ -10,6 +10,7 @@
 #include "game/redraw.h"
 #include "game/screens.h"
 #include "game/timers.h"
+#include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/loaders.h"
@@ -27,6 +28,7 @@
 #include "text/textdraw.h"
 
 CfgScreen gCfg;
+const CfgScreen& view::gCfg = ::gCfg;
 
 // Rows 10..17 are empty.
 const uint8_t kCfgGrid[CFG_GRID_ROWS][CFG_GRID_COLS] = {
@@ -242,7 +244,7 @@ void AddPiece(PieceList* list, int32_t image, const Rect& r) {
     const QipEntry& e = gCfg.parts[image];
     int32_t x = static_cast<int32_t>(e.x) + r.l;
     int32_t y = static_cast<int32_t>(e.y) + r.t;
-    list->entries[list->count++] = {gScene.backScene,
+    list->entries[list->count++] = {view::gScene.backScene,
                                     SLOT_SCREEN + image,
                                     {r.l, r.t, r.r, r.b},
                                     {x, y, x + (r.r - r.l), y + (r.b - r.t)},
@@ -278,10 +280,10 @@ void DrawFontName() {
     strncpy(name, GetFontName(), FONT_NAME_SIZE);
     TruncateMbcs(name, FONT_NAME_BYTES);
     DrawTextLine(SLOT_CFG_FONT_NAME, FONT_TEXT_COLOUR, FONT_TEXT_X, FONT_TEXT_Y, FONT_CELL_W,
-                 FONT_CELL_H, GetFontName(), name, gAntialiasText ? gCfg.fontAlpha : nullptr,
-                 gAntialiasText ? alphaSize : 0, nullptr);
-    int32_t back = gScene.backScene;
-    if (gAntialiasText) {
+                 FONT_CELL_H, GetFontName(), name, view::gAntialiasText ? gCfg.fontAlpha : nullptr,
+                 view::gAntialiasText ? alphaSize : 0, nullptr);
+    int32_t back = view::gScene.backScene;
+    if (view::gAntialiasText) {
         const MaskPlane mask = {gCfg.fontAlpha, FONT_BOX_W, FONT_BOX_H};
         BlendSurface({FONT_BOX_W, FONT_BOX_H}, {FONT_BOX_X, FONT_BOX_Y}, {0, 0}, back, back,
                      SLOT_CFG_FONT_NAME, {FONT_BOX_X, FONT_BOX_Y}, 0, &mask, BLEND_MASK);
@@ -326,12 +328,12 @@ void DrawSoundRows(PieceList* list) {
 // start; only the laughter entries when onlyLaughter.
 void RestartSeEntries(int32_t onlyLaughter) {
     for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
-        const SeEntry& e = gSeEntries[i];
+        const SeEntry& e = view::gSeEntries[i];
         if (!e.inUse || !(e.loop || e.wait) || (onlyLaughter && !e.laughter) ||
             (e.laughter && GetDisableLaugh())) {
             continue;
         }
-        PlaySnd(gSndMgr, i, e.name, SND_SE, GetSeEntryVolume(e.volume), e.loop, 0, 0);
+        PlaySnd(view::gSndMgr, i, e.name, SND_SE, GetSeEntryVolume(e.volume), e.loop, 0, 0);
     }
 }
 
@@ -358,18 +360,18 @@ void SetVolumeStep(int32_t cls, int32_t step) {
     MarkChanged();
     switch (cls) {
     case CLASS_VOICE_MAIN:
-        SetSndVolume(gSndMgr, VOICE_CHANNEL_MAIN, SND_VOICE, volume);
+        SetSndVolume(view::gSndMgr, VOICE_CHANNEL_MAIN, SND_VOICE, volume);
         break;
     case CLASS_VOICE_OTHER:
-        SetSndVolume(gSndMgr, VOICE_CHANNEL_OTHER, SND_VOICE, volume);
+        SetSndVolume(view::gSndMgr, VOICE_CHANNEL_OTHER, SND_VOICE, volume);
         break;
     case CLASS_SE:
         for (int32_t i = 0; i < SE_CHANNELS; i++) {
-            SetSndVolume(gSndMgr, i, SND_SE, GetSeEntryVolume(gSeEntries[i].volume));
+            SetSndVolume(view::gSndMgr, i, SND_SE, GetSeEntryVolume(view::gSeEntries[i].volume));
         }
         break;
     default:
-        SetBgmVolume(gSndMgr, volume);
+        SetBgmVolume(view::gSndMgr, volume);
         break;
     }
 }
@@ -381,11 +383,11 @@ void ToggleMute(int32_t cls) {
     switch (cls) {
     case CLASS_VOICE_MAIN:
         if (muted)
-            StopSnd(gSndMgr, VOICE_CHANNEL_MAIN, SND_VOICE);
+            StopSnd(view::gSndMgr, VOICE_CHANNEL_MAIN, SND_VOICE);
         break;
     case CLASS_VOICE_OTHER:
         if (muted)
-            StopSnd(gSndMgr, VOICE_CHANNEL_OTHER, SND_VOICE);
+            StopSnd(view::gSndMgr, VOICE_CHANNEL_OTHER, SND_VOICE);
         break;
     case CLASS_SE:
         if (muted)
@@ -395,9 +397,9 @@ void ToggleMute(int32_t cls) {
         break;
     default:
         if (muted)
-            StopBgm(gSndMgr);
-        else if (gBgm.playing)
-            PlayBgm(gSndMgr, gBgm.name, GetVolume(CLASS_BGM), 0, 0);
+            StopBgm(view::gSndMgr);
+        else if (view::gBgm.playing)
+            PlayBgm(view::gSndMgr, view::gBgm.name, GetVolume(CLASS_BGM), 0, 0);
         break;
     }
 }
@@ -408,8 +410,8 @@ void SetLaughter(int32_t disable) {
     }
     if (disable) {
         for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
-            if (gSeEntries[i].inUse && gSeEntries[i].laughter)
-                StopSnd(gSndMgr, i, SND_SE);
+            if (view::gSeEntries[i].inUse && view::gSeEntries[i].laughter)
+                StopSnd(view::gSndMgr, i, SND_SE);
         }
     } else if (!GetMute(CLASS_SE)) {
         RestartSeEntries(1);
@@ -423,7 +425,7 @@ void SetSystemCursor(int32_t on) {
 }
 
 void SwitchDisplay(WndHandle window, int32_t toFullScreen) {
-    int32_t fullScreen = gDisplay.windowed ? 0 : 1;
+    int32_t fullScreen = view::gDisplay.windowed ? 0 : 1;
     if (fullScreen == toFullScreen || gToggleDisplay == nullptr) {
         return;
     }
@@ -560,7 +562,7 @@ int32_t OpenCfgScreen(int32_t page) {
     gCfg.item = 0;
     gScreens.fullRedraw = 1;
     DrawCfgScreen(1);
-    CopyScreen(gScene.shownScene, SLOT_TEMP);
+    CopyScreen(view::gScene.shownScene, SLOT_TEMP);
     FreeSlot(SLOT_TEMP);
     StartTrans(TRANS_CROSS_FADE, CFG_OPEN_MS);
     return 1;

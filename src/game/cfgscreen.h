@@ -49,7 +49,10 @@ struct CfgScreen {
     uint8_t* hitRaw; // the hit mask: a CfgItemId per screen pixel, 800 x 600
     uint8_t* hit;
 };
-extern CfgScreen gCfg;
+// Read-only view of gCfg (game/game_blocks.h); written only by game/.
+namespace view {
+extern const CfgScreen& gCfg;
+} // namespace view
 
 // The navigation grid of page 1: a CfgItemId per cell, 0 empty.
 extern const uint8_t kCfgGrid[CFG_GRID_ROWS][CFG_GRID_COLS];

@@ -13,6 +13,7 @@
 #include "game/screens.h"
 #include "game/sysmenu.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "gfx/slots.h"
 #include "scene/anm.h"
 #include "scene/layers.h"
@@ -30,12 +31,12 @@ int AnyMenuScreenOpen() {
 // The branch of the open menu screens (the game screen is not drawn).
 void DrawMenuScreens() {
     int32_t cfgDrew = 0;
-    if (gCfg.open && !gTrans.active) {
+    if (gCfg.open && !view::gTrans.active) {
         cfgDrew = DrawCfgScreen(gScreens.fullRedraw);
         gScreens.fullRedraw = 0;
         gCfg.changed = 0;
     }
-    if (gTrans.active) {
+    if (view::gTrans.active) {
         UpdateTrans();
         return;
     }
@@ -49,7 +50,7 @@ void DrawMenuScreens() {
         if (gCfg.open && cfgDrew) {
             SwapScenes();
         }
-        if (gBlog.screenOpen && gScreens.screenRedraw) {
+        if (view::gBlog.screenOpen && gScreens.screenRedraw) {
             DrawBlog();
             SwapScenes();
             gScreens.screenRedraw = 0;
@@ -68,27 +69,27 @@ void DrawMenuScreens() {
 // Advances the transition, or the layer animations, moves, zooms and the
 // small screen's pan, and recomposes the scene where they changed it.
 void StepScene(SceneStep* step) {
-    step->transAtStart = gTrans.active;
+    step->transAtStart = view::gTrans.active;
     if (step->transAtStart) {
         UpdateTrans();
-        if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
+        if (view::gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
             step->sceneChanged = 1;
         }
     } else {
         step->anmMask = UpdateLayerAnms(0);
     }
     int recompose = 0;
-    if (gSmallScreen.moving || gSmallScreen.scrolling) {
+    if (view::gSmallScreen.moving || view::gSmallScreen.scrolling) {
         step->panAtStart = 1;
         UpdateViewPan();
         recompose = 1;
     }
-    step->movesAtStart = gScene.movesRunning;
+    step->movesAtStart = view::gScene.movesRunning;
     if (step->movesAtStart) {
         UpdateLayerMoves();
         recompose = 1;
     }
-    step->zoomAtStart = gScene.zoomAnimsRunning;
+    step->zoomAtStart = view::gScene.zoomAnimsRunning;
     if (step->zoomAtStart) {
         UpdateLayerZoom();
     }
@@ -96,8 +97,8 @@ void StepScene(SceneStep* step) {
         ComposeScene(0);
         SwapScenes();
     }
-    if (step->anmMask != 0 && !gScene.movesRunning && !gScene.zoomAnimsRunning &&
-        !gSmallScreen.moving && !gSmallScreen.scrolling) {
+    if (step->anmMask != 0 && !view::gScene.movesRunning && !view::gScene.zoomAnimsRunning &&
+        !view::gSmallScreen.moving && !view::gSmallScreen.scrolling) {
         InvalidateShownZooms();
         ComposeScene(0);
         step->sceneChanged = 1;
@@ -122,13 +123,13 @@ void UpdateFrame(uint32_t elapsed, InputMode /*mode*/, uint32_t now) {
 
     FrameKind kind = FRAME_FULL;
     int32_t onlyAnmStep = 0;
-    if (AnyMenuScreenOpen() && gMovie.mode == MOVIE_MODE_OFF) {
+    if (AnyMenuScreenOpen() && view::gMovie.mode == MOVIE_MODE_OFF) {
         BreakQuietCalm();
         DrawMenuScreens();
     } else {
         SceneStep step;
         GameLayerOptions layers;
-        if (gMovie.mode == MOVIE_MODE_FULL || gMovie.mode == MOVIE_MODE_FULL_WAIT) {
+        if (view::gMovie.mode == MOVIE_MODE_FULL || view::gMovie.mode == MOVIE_MODE_FULL_WAIT) {
             BreakQuietCalm();
             if (UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}) == 1) {
                 EndMovie();

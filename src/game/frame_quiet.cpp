@@ -12,6 +12,7 @@
 #include "game/game_layers.h"
 #include "game/sysmenu.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "gfx/slots.h"
 #include "gfx/surface.h"
 #include "input/cursor.h"
@@ -122,12 +123,13 @@ int32_t CanDrawIconAlone(const QuietKey& key) {
 // leaves the frame calm (time passing changes nothing drawn), except where
 // the window it keeps over the scene would not be drawn again as it is.
 int32_t IsCalmBesideAnmsAndMsg(const SceneStep& step) {
-    if (step.transAtStart || gTrans.active || step.panAtStart || step.movesAtStart ||
-        step.zoomAtStart || gScene.movesRunning || gScene.zoomAnimsRunning || gSmallScreen.moving ||
-        gSmallScreen.scrolling || gMovie.mode != MOVIE_MODE_OFF) {
+    if (step.transAtStart || view::gTrans.active || step.panAtStart || step.movesAtStart ||
+        step.zoomAtStart || view::gScene.movesRunning || view::gScene.zoomAnimsRunning ||
+        view::gSmallScreen.moving || view::gSmallScreen.scrolling ||
+        view::gMovie.mode != MOVIE_MODE_OFF) {
         return 0;
     }
-    if (gWeather.active || AnyEffectRunning(gEffectSet) || IsScreenEffectRunning()) {
+    if (view::gWeather.active || AnyEffectRunning(view::gEffectSet) || IsScreenEffectRunning()) {
         return 0;
     }
     // A waiting frame that keeps the message window draws it again each
@@ -135,10 +137,10 @@ int32_t IsCalmBesideAnmsAndMsg(const SceneStep& step) {
     // not (the drawing would otherwise build the window from the frame or
     // step the typewriter).
     if (IsGameWaiting() && KeepsMsgWndWhileWaiting() &&
-        !(gMsg.complete && gMsg.shownBytes != 0 && !gMsg.redraw)) {
+        !(view::gMsg.complete && view::gMsg.shownBytes != 0 && !view::gMsg.redraw)) {
         return 0;
     }
-    if (gSel.active || gSelWnd.fading || gFullText.on || GetFaceWndDraw() == 2) {
+    if (view::gSel.active || view::gSelWnd.fading || view::gFullText.on || GetFaceWndDraw() == 2) {
         return 0;
     }
     if (IsSysmenuOpen() || gSysmenu.fading || IsYesnoShown() || !IsOverlayPicSettled()) {
@@ -163,31 +165,31 @@ int32_t IsOnlyAnAnmStep(const SceneStep& step) {
 
 void ReadQuietKey(QuietKey* key) {
     memset(key, 0, sizeof *key);
-    key->shownScene = gScene.shownScene;
+    key->shownScene = view::gScene.shownScene;
     key->sceneSwaps = GetSceneSwapCount();
     key->scriptSteps = GetScriptStepCount();
     key->drawnElsewhere = gQuietFrame.drawnElsewhere;
     key->waiting = IsGameWaiting();
     // The icon is not drawn while the game waits (its clock runs on).
-    key->clkWaitFrame = key->waiting ? -1 : gClkWaitFrame;
+    key->clkWaitFrame = key->waiting ? -1 : view::gClkWaitFrame;
     key->keepsMsgWnd = KeepsMsgWndWhileWaiting();
     CfgPoint pos;
     GetMsgPos(&pos);
     key->msgX = pos.x;
     key->msgY = pos.y;
     GetMsgWndBtnImages(key->btnImages);
-    key->msgActive = gMsg.active;
-    key->msgComplete = gMsg.complete;
-    key->msgHidden = gMsg.hidden;
-    key->msgSkip = gMsg.skip;
-    key->msgReadSkip = gMsg.readSkip;
-    key->msgTimed = gMsg.timed;
-    key->msgShownBytes = gMsg.shownBytes;
-    key->msgWndVisible = gMsgWnd.visible;
+    key->msgActive = view::gMsg.active;
+    key->msgComplete = view::gMsg.complete;
+    key->msgHidden = view::gMsg.hidden;
+    key->msgSkip = view::gMsg.skip;
+    key->msgReadSkip = view::gMsg.readSkip;
+    key->msgTimed = view::gMsg.timed;
+    key->msgShownBytes = view::gMsg.shownBytes;
+    key->msgWndVisible = view::gMsgWnd.visible;
     key->faceDraw = GetFaceWndDraw();
-    key->overlayShown = static_cast<int32_t>(gOverlayPic.shown);
-    key->overlayX = gOverlayPic.x;
-    key->overlayY = gOverlayPic.y;
+    key->overlayShown = static_cast<int32_t>(view::gOverlayPic.shown);
+    key->overlayX = view::gOverlayPic.x;
+    key->overlayY = view::gOverlayPic.y;
     key->cursor = GetSoftCursorCell();
 }
 
@@ -273,10 +275,10 @@ FrameKind DecideQuietFrame(const SceneStep& step, int32_t* onlyAnmStep) {
     ReadQuietKey(&key);
     QuietKey sameIcon = key;
     sameIcon.clkWaitFrame = gQuietFrame.lastKey.clkWaitFrame;
-    int32_t kept = calm && gQuietFrame.lastCalm &&
-                   memcmp(&sameIcon, &gQuietFrame.lastKey, sizeof key) == 0 &&
-                   memcmp(gScriptVars.v, gQuietFrame.lastVars, sizeof gQuietFrame.lastVars) == 0 &&
-                   IsBackBufferPresented();
+    int32_t kept =
+        calm && gQuietFrame.lastCalm && memcmp(&sameIcon, &gQuietFrame.lastKey, sizeof key) == 0 &&
+        memcmp(view::gScriptVars.v, gQuietFrame.lastVars, sizeof gQuietFrame.lastVars) == 0 &&
+        IsBackBufferPresented();
     FrameKind kind = FRAME_FULL;
     if (kept && key.clkWaitFrame == gQuietFrame.lastKey.clkWaitFrame) {
         kind = FRAME_QUIET;
@@ -286,7 +288,7 @@ FrameKind DecideQuietFrame(const SceneStep& step, int32_t* onlyAnmStep) {
     gQuietFrame.lastCalm = calm;
     *onlyAnmStep = IsOnlyAnAnmStep(step);
     gQuietFrame.lastKey = key;
-    memcpy(gQuietFrame.lastVars, gScriptVars.v, sizeof gQuietFrame.lastVars);
+    memcpy(gQuietFrame.lastVars, view::gScriptVars.v, sizeof gQuietFrame.lastVars);
     if (kind == FRAME_FULL) {
         // Saved again where this frame draws the icon. The menu and movie
         // frames leave it as it is: they end the calm, so the frame after

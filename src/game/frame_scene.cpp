@@ -17,7 +17,7 @@ constexpr SlotRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 // What SLOT_FRAME was last made equal to. The invariant, while valid: the
 // frame slot's surface (frame) holds the pixels of slot scene at its write
 // count sceneWrites everywhere outside the area of the frame slot written
-// since (gSlotWrites.frame, which every write into the frame slot joins:
+// since (view::gSlotWrites.frame, which every write into the frame slot joins:
 // the message window, its icon, the choice rows, the face, the effects, the
 // soft cursor, a transition or anything that takes the surface whole). So
 // copying that area back from the same, unwritten scene slot leaves the frame
@@ -66,7 +66,7 @@ void CheckPartialCopy(int32_t scene) {
 } // namespace
 
 void CopyShownSceneChanged() {
-    int32_t scene = gScene.shownScene;
+    int32_t scene = view::gScene.shownScene;
     const Surface* frame = PeekSlotSurface(SLOT_FRAME);
     SlotWriteArea written;
     TakeFrameWrites(&written);

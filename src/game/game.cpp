@@ -31,6 +31,7 @@
 #include "scene/overlay.h"
 #include "scene/scene_state.h"
 #include "game/redraw.h"
+#include "game/game_blocks.h"
 #include "scene/trans.h"
 #include "scene/weather.h"
 #include "script/ops_sound.h"
@@ -100,7 +101,7 @@ int LoadResidentResources() {
     if (!AllocMsgTextAlpha() || !AllocRuleAlpha()) {
         return 0;
     }
-    // LoadSelWnd starts from an empty gSelWnd.
+    // LoadSelWnd starts from an empty view::gSelWnd.
     if (!LoadSelWnd()) {
         return 0;
     }

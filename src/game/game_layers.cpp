@@ -40,7 +40,7 @@ void DrawScene(const GameLayerOptions& opts) {
         ComposeScene(opts.forThumbnail);
         SwapScenes();
         CopyShownSceneChanged();
-    } else if (opts.scene == LAYER_SCENE_SHOWN && !gTrans.active) {
+    } else if (opts.scene == LAYER_SCENE_SHOWN && !view::gTrans.active) {
         CopyShownSceneChanged();
     }
 }
@@ -67,7 +67,7 @@ struct Rerender {
 // Draws the effect animations; with routeEffectHits, marks what they
 // overlap to be rendered again.
 void DrawEffectLayer(const GameLayerOptions& opts, Rerender* rerender) {
-    if (gEffectSet == nullptr) {
+    if (view::gEffectSet == nullptr) {
         return;
     }
     CfgPoint pos;
@@ -76,20 +76,20 @@ void DrawEffectLayer(const GameLayerOptions& opts, Rerender* rerender) {
     int32_t faceX = pos.x + FACE_LEFT_FROM_MSG;
     int32_t faceY = pos.y + FACE_TOP_FROM_MSG;
     SlotRect faceRect = {faceX, faceY, faceX + FACE_SIZE, faceY + FACE_SIZE};
-    uint32_t hit = DrawEffects(gEffectSet, msgRect, kSelRect, faceRect);
-    if (!opts.routeEffectHits || hit == 0 || !(gMsg.active || gSel.active)) {
+    uint32_t hit = DrawEffects(view::gEffectSet, msgRect, kSelRect, faceRect);
+    if (!opts.routeEffectHits || hit == 0 || !(view::gMsg.active || view::gSel.active)) {
         return;
     }
     if (hit & EFFECT_HIT_MSG) {
-        if (gMsg.active) {
+        if (view::gMsg.active) {
             RedrawMsgText(1);
             InvalidateMsgWnd();
         }
-        if (gSel.active) {
+        if (view::gSel.active) {
             rerender->message = InvalidateSelMsg();
         }
     }
-    if ((hit & EFFECT_HIT_SEL) && gSel.active) {
+    if ((hit & EFFECT_HIT_SEL) && view::gSel.active) {
         rerender->choiceText = InvalidateSelPanel();
     }
     if (hit & EFFECT_HIT_FACE) {
@@ -104,7 +104,7 @@ void DrawSteppedText(const GameLayerOptions& opts, const Rerender& rerender, int
     int busy = opts.stepBusy || shakeHeld || IsGameWaiting();
     if (!busy) {
         DrawSelWnd(n, rerender.choiceText, rerender.message);
-        if (gFullText.on) {
+        if (view::gFullText.on) {
             DrawFullText(n);
         } else {
             DrawMsgText(n, 0);
@@ -114,8 +114,8 @@ void DrawSteppedText(const GameLayerOptions& opts, const Rerender& rerender, int
         DrawClkWait();
         return;
     }
-    if (gMsgWnd.fading) {
-        if (gFullText.on) {
+    if (view::gMsgWnd.fading) {
+        if (view::gFullText.on) {
             DrawFullText(opts.rawSteps);
         } else {
             DrawMsgText(opts.rawSteps, 0);
@@ -126,22 +126,23 @@ void DrawSteppedText(const GameLayerOptions& opts, const Rerender& rerender, int
         DrawMsgText(n, 1);
         DrawFaceWnd();
     }
-    if (gSelWnd.fading) {
+    if (view::gSelWnd.fading) {
         DrawSelWnd(opts.rawSteps, 1, 1);
     }
-    if (shakeHeld && gShake.type == 0) {
+    if (shakeHeld && view::gShake.type == 0) {
         InvalidateMsgWnd();
     }
 }
 
 // A redraw's message layer: everything where it stands.
 void DrawTextAsIs() {
-    if (gTrans.active) {
+    if (view::gTrans.active) {
         return;
     }
     DrawSelWnd(0, 1, 1);
-    if (gMsg.active || (gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible)) {
-        if (gFullText.on) {
+    if (view::gMsg.active ||
+        (view::gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && view::gMsgWnd.visible)) {
+        if (view::gFullText.on) {
             DrawFullText(0);
         } else {
             DrawMsgText(0, 1);
@@ -154,18 +155,18 @@ void DrawTextAsIs() {
 } // namespace
 
 int32_t IsGameWaiting() {
-    return gScriptWait.active || IsSeWaited();
+    return view::gScriptWait.active || IsSeWaited();
 }
 
 int32_t KeepsMsgWndWhileWaiting() {
-    return gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gMsgWnd.visible && gBlog.count >= 1 &&
-           !gFullText.on;
+    return view::gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && view::gMsgWnd.visible &&
+           view::gBlog.count >= 1 && !view::gFullText.on;
 }
 
 void DrawGameLayers(const GameLayerOptions& opts) {
     int32_t n = opts.steps;
     DrawScene(opts);
-    if (opts.blendMovie && gMovie.mode == MOVIE_MODE_OVER_SCENE) {
+    if (opts.blendMovie && view::gMovie.mode == MOVIE_MODE_OVER_SCENE) {
         BlendMovieOverScene();
     }
 
@@ -176,14 +177,15 @@ void DrawGameLayers(const GameLayerOptions& opts) {
     Rerender rerender;
     DrawEffectLayer(opts, &rerender);
     if (opts.routeEffectHits && sceneChanged) {
-        rerender.choiceText = gSel.panelRedraw;
-        rerender.message = gSel.msgRedraw;
+        rerender.choiceText = view::gSel.panelRedraw;
+        rerender.message = view::gSel.msgRedraw;
         RedrawMsgText(1);
         InvalidateMsgBackground();
     }
 
     // Read before the screen effect steps the shake.
-    int shakeHeld = gShake.type != 0 && gScriptVars.v[VAR_KEEP_MSG_WND] != 0 && gShake.count > 0;
+    int shakeHeld = view::gShake.type != 0 && view::gScriptVars.v[VAR_KEEP_MSG_WND] != 0 &&
+                    view::gShake.count > 0;
     if (ApplyScreenEffect(n)) {
         // The message window is blended again over the changed frame.
         RedrawMsgText(1);

@@ -11,6 +11,7 @@
 #include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "scene/effects.h"
 #include "scene/screenfx.h"
 #include "scene/layers.h"
@@ -83,7 +84,7 @@ void KeysOnYesno(const KeyFrame& in) {
 }
 
 void KeysOnSaveLoad(WndHandle window, const KeyFrame& in) {
-    if (gTrans.active) {
+    if (view::gTrans.active) {
         return;
     }
     if (IsDirRepeat(in, DIR_UP))
@@ -105,7 +106,7 @@ void KeysOnSaveLoad(WndHandle window, const KeyFrame& in) {
 }
 
 void KeysOnCfgScreen(WndHandle window, const KeyFrame& in) {
-    if (gTrans.active) {
+    if (view::gTrans.active) {
         return;
     }
     if (IsDirRepeat(in, DIR_UP))
@@ -125,7 +126,7 @@ void KeysOnCfgScreen(WndHandle window, const KeyFrame& in) {
 }
 
 void KeysOnBlogView(const KeyFrame& in) {
-    if (gTrans.active) {
+    if (view::gTrans.active) {
         return;
     }
     int32_t acted = 0;
@@ -166,7 +167,7 @@ void KeysOnBlogView(const KeyFrame& in) {
         ClickBlogItem(BLOG_ITEM_CLOSE);
         acted = 1;
     }
-    if (!acted && gBlog.screenOpen) {
+    if (!acted && view::gBlog.screenOpen) {
         int32_t hover = GetBlogViewHover();
         if (hover >= BLOG_ITEM_PAGE_UP && hover <= BLOG_ITEM_CLOSE) {
             ClearBlogViewButtonHover();
@@ -218,12 +219,12 @@ void KeysOnRegions(const KeyFrame& in) {
 // The message window's keys while the script waits for the player.
 void KeysOnMsgWnd(const KeyFrame& in, uint32_t now) {
     if (IsKeyPressed(in, KEY_LEFT) || IsPadPressed(in, PAD_LEFT) || IsKeyPressed(in, KEY_NUMPAD4)) {
-        if (!gMsg.timed)
+        if (!view::gMsg.timed)
             TryOpenBlog();
     }
     if (IsKeyPressed(in, KEY_RIGHT) || IsPadPressed(in, PAD_RIGHT) ||
         IsKeyPressed(in, KEY_NUMPAD6)) {
-        ToggleAutoMode(gMsg.complete, now);
+        ToggleAutoMode(view::gMsg.complete, now);
     }
     if (IsKeyPressed(in, KEY_F1) || IsKeyPressed(in, KEY_NUMPAD9) ||
         IsPadPressed(in, PAD_BUTTON4)) {
@@ -249,8 +250,8 @@ void KeysOnSkip(const KeyFrame& in) {
                        IsKeyReleased(in, KEY_NUMPAD5) || IsPadReleased(in, PAD_BUTTON2);
     int32_t pressed = IsKeyPressed(in, KEY_LCONTROL) || IsKeyPressed(in, KEY_RCONTROL) ||
                       IsKeyPressed(in, KEY_NUMPAD5) || IsPadPressed(in, PAD_BUTTON2);
-    if (!gMsg.skip && (gMsg.isRead || GetSkipType() == 0)) {
-        if ((held || IsKeyPressed(in, KEY_F3)) && gMsg.active && !gSel.active) {
+    if (!view::gMsg.skip && (view::gMsg.isRead || GetSkipType() == 0)) {
+        if ((held || IsKeyPressed(in, KEY_F3)) && view::gMsg.active && !view::gSel.active) {
             StartSkipping();
         }
     }
@@ -268,17 +269,17 @@ void ConfirmOnGameScreen(WndHandle window, uint32_t now) {
     int32_t choose = 1;
     if (IsMsgSkipping()) {
         StopSkipping();
-    } else if (gMsg.active && !gMsg.hidden && !gSel.active) {
+    } else if (view::gMsg.active && !view::gMsg.hidden && !view::gSel.active) {
         // A message revealed whole now is not gone yet: nothing is chosen.
         choose = AdvanceMsg(0);
     }
-    if (choose && gSel.active && !gMsg.hidden && !gSelWnd.fading) {
+    if (choose && view::gSel.active && !view::gMsg.hidden && !view::gSelWnd.fading) {
         int32_t item = GetHighlightedSelItem();
         if (item >= 0) {
             ChooseSelItem(window, item);
         }
     }
-    if (gScript.brand) {
+    if (view::gScript.brand) {
         AbortCalledScript(now);
         StopWaitedSe();
         EndScriptWaitByPlayer();
@@ -291,36 +292,37 @@ void KeysOnGameScreen(WndHandle window, uint32_t now, const KeyFrame& in) {
     if (gRegion.active) {
         KeysOnRegions(in);
     }
-    if (gSel.active) {
+    if (view::gSel.active) {
         if (IsDirRepeat(in, DIR_UP))
             HighlightPrevSelItem();
         if (IsDirRepeat(in, DIR_DOWN))
             HighlightNextSelItem();
     }
-    if (gMsgWnd.fading) {
+    if (view::gMsgWnd.fading) {
         return;
     }
-    if ((gMsg.waiting || gSel.active) && !gMsg.hidden && !IsMsgSkipping() && !gTrans.active) {
+    if ((view::gMsg.waiting || view::gSel.active) && !view::gMsg.hidden && !IsMsgSkipping() &&
+        !view::gTrans.active) {
         KeysOnMsgWnd(in, now);
     }
     if ((IsKeyPressed(in, KEY_TAB) || IsKeyPressed(in, KEY_NUMPAD1) ||
          IsPadPressed(in, PAD_BUTTON6)) &&
-        !IsMsgSkipping() && IsMsgOrSelActive() && !IsSysmenuFading() && !gTrans.active &&
-        !gMsg.timed) {
+        !IsMsgSkipping() && IsMsgOrSelActive() && !IsSysmenuFading() && !view::gTrans.active &&
+        !view::gMsg.timed) {
         if (GetRButtonMode() == 0)
             OpenSysmenu();
         else
             ToggleMsgHidden();
     }
-    if (!gMsg.hidden && !gBlog.screenOpen) {
+    if (!view::gMsg.hidden && !view::gBlog.screenOpen) {
         KeysOnSkip(in);
     }
     if ((IsKeyPressed(in, KEY_SPACE) || IsKeyPressed(in, KEY_NUMPAD7) ||
          IsPadPressed(in, PAD_BUTTON1)) &&
-        !IsMsgSkipping() && IsMsgOrSelActive() && !gMsg.timed) {
+        !IsMsgSkipping() && IsMsgOrSelActive() && !view::gMsg.timed) {
         if (GetRButtonMode() == 0)
             ToggleMsgHidden();
-        else if (gMsg.hidden)
+        else if (view::gMsg.hidden)
             SetMsgHidden(0);
         else
             OpenSysmenu();
@@ -332,7 +334,7 @@ void KeysOnGameScreen(WndHandle window, uint32_t now, const KeyFrame& in) {
     }
     // The backlog opened by a key of this very frame takes the keys from the
     // next frame on: Confirm does nothing under it now.
-    if (IsConfirm(in) && !gBlog.screenOpen) {
+    if (IsConfirm(in) && !view::gBlog.screenOpen) {
         ConfirmOnGameScreen(window, now);
     }
 }
@@ -401,14 +403,14 @@ void ChooseSelItem(WndHandle window, int32_t item) {
 }
 
 void QuickSaveByPlayer() {
-    if (IsSaveLocked() || gMsg.timed) {
+    if (IsSaveLocked() || view::gMsg.timed) {
         return;
     }
     QuickSave();
 }
 
 void QuickLoadByPlayer() {
-    if (IsSaveLocked() || gMsg.timed || !IsSaveExist(QUICK_SAVE_SLOT, 0)) {
+    if (IsSaveLocked() || view::gMsg.timed || !IsSaveExist(QUICK_SAVE_SLOT, 0)) {
         return;
     }
     QuickLoad();
@@ -431,7 +433,7 @@ void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys,
     KeyFrame in{keys, pad};
     // Any frame in which the wheel did not move ends the backlog screen's
     // wheel run, whether or not the mouse handlers see the frame.
-    if (gBlog.screenOpen && gMouseInput.wheel == 0) {
+    if (view::gBlog.screenOpen && view::gMouseInput.wheel == 0) {
         EndBlogWheelRun();
     }
     // The keys go by the save/load screen's sheet: they move over its rows.
@@ -457,7 +459,7 @@ void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys,
         KeysOnSysmenu(window, in);
         break;
     case INPUT_HOLDER_GAME:
-        if (gShake.type != 0 && gShake.count >= 0 && IsConfirm(in)) {
+        if (view::gShake.type != 0 && view::gShake.count >= 0 && IsConfirm(in)) {
             EndShakeByPlayer();
             InvalidateMsgWnd();
         } else {

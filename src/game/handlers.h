@@ -12,7 +12,7 @@
 #include "input/input.h"
 
 // The keys and the pad, every frame in both input modes. It also ends the
-// backlog screen's wheel run in a frame whose mouse snapshot (gMouseInput)
+// backlog screen's wheel run in a frame whose mouse snapshot (view::gMouseInput)
 // has no wheel motion while that screen is open.
 void OnKeyInput(WndHandle window, uint32_t now, const InputSnapshot* keys,
                 const InputSnapshot* pad);

@@ -12,6 +12,7 @@
 #include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "input/cursor.h"
 #include "platform/plat_clock.h"
 #include "scene/effects.h"
@@ -65,7 +66,7 @@ void EndBlogWheelRun() {
 }
 
 void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
-    if (wheel == 0 && gBlog.screenOpen) {
+    if (wheel == 0 && view::gBlog.screenOpen) {
         EndBlogWheelRun();
     }
     // The pointer goes by the save/load screen's sheet, which it hit-tests.
@@ -82,7 +83,7 @@ void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
         SetSysmenuHover(0);
         return;
     }
-    if (!gTrans.active) {
+    if (!view::gTrans.active) {
         switch (holder) {
         case INPUT_HOLDER_SAVELOAD:
             SetSaveLoadHover(HitTestSaveLoad(x, y));
@@ -121,10 +122,10 @@ void OnMouseMove(int32_t x, int32_t y, int32_t wheel) {
     }
     int32_t button = HitTestMsgWndBtn(x, y);
     SetMsgWndHover(button > 0 ? button : 0);
-    if (gSel.active) {
+    if (view::gSel.active) {
         HoverSelRow(x, y);
     }
-    if (gMsg.hidden || gMsgWnd.fading || gTrans.active || gMsg.timed) {
+    if (view::gMsg.hidden || view::gMsgWnd.fading || view::gTrans.active || view::gMsg.timed) {
         return;
     }
     if (wheel > 0 && !IsMsgSkipping()) {
@@ -143,7 +144,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
         }
         return;
     case INPUT_HOLDER_SAVELOAD:
-        if (!gTrans.active) {
+        if (!view::gTrans.active) {
             RunSaveLoadItem(window, 1);
         }
         return;
@@ -151,7 +152,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
         ApplyCfgItem(window);
         return;
     case INPUT_HOLDER_BLOG:
-        if (!gTrans.active) {
+        if (!view::gTrans.active) {
             ClickBlog();
         }
         return;
@@ -178,7 +179,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
     }
 
     // The message window's buttons; a refused action also ends the click.
-    if (IsMsgOrSelActive() && !gMsg.hidden && !gTrans.active && !gMsgWnd.fading) {
+    if (IsMsgOrSelActive() && !view::gMsg.hidden && !view::gTrans.active && !view::gMsgWnd.fading) {
         int32_t button = HitTestMsgWndBtn(x, y);
         if (button >= MSGWND_BTN_QSAVE && button <= MSGWND_BTN_HIDE) {
             switch (button) {
@@ -189,14 +190,14 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
                 QuickLoadByPlayer();
                 break;
             case MSGWND_BTN_SKIP:
-                if (!gSel.active && !gMsg.readSkip)
+                if (!view::gSel.active && !view::gMsg.readSkip)
                     StartSkipping();
                 break;
             case MSGWND_BTN_AUTO:
-                ToggleAutoMode(gMsg.complete, PlatGetTime());
+                ToggleAutoMode(view::gMsg.complete, PlatGetTime());
                 break;
             case MSGWND_BTN_BLOG:
-                if (!gMsg.timed)
+                if (!view::gMsg.timed)
                     TryOpenBlog();
                 break;
             case MSGWND_BTN_VOICE:
@@ -204,7 +205,7 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
                     ReplayVoice();
                 break;
             default: // MSGWND_BTN_HIDE
-                if (!gMsg.readSkip && !gMsg.timed)
+                if (!view::gMsg.readSkip && !view::gMsg.timed)
                     SetMsgHidden(1);
                 break;
             }
@@ -218,10 +219,11 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
         InvalidateMsgWnd();
     }
     EndScriptWaitByPlayer();
-    if (gMsg.active && !gMsg.hidden && !gSel.active && !gTrans.active && !gMsgWnd.fading) {
+    if (view::gMsg.active && !view::gMsg.hidden && !view::gSel.active && !view::gTrans.active &&
+        !view::gMsgWnd.fading) {
         AdvanceMsg(1);
     }
-    if (gSel.active && !gMsg.hidden && !gTrans.active && !gSelWnd.fading) {
+    if (view::gSel.active && !view::gMsg.hidden && !view::gTrans.active && !view::gSelWnd.fading) {
         int32_t item = HitTestSelRow(x, y);
         if (item >= 0) {
             ChooseSelItem(window, item);
@@ -230,10 +232,10 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
     if (IsMovieWaited()) {
         SkipMovie();
     }
-    if (gScript.brand) {
+    if (view::gScript.brand) {
         AbortCalledScript(PlatGetTime());
     }
-    if (gMsg.hidden) {
+    if (view::gMsg.hidden) {
         SetMsgHidden(0);
     }
 }
@@ -243,20 +245,20 @@ void OnRightClick() {
     case INPUT_HOLDER_YESNO:
         return;
     case INPUT_HOLDER_SAVELOAD:
-        if (!gTrans.active)
+        if (!view::gTrans.active)
             CloseSaveLoadScreen();
         return;
     case INPUT_HOLDER_CFG:
-        if (!gTrans.active)
+        if (!view::gTrans.active)
             CloseCfgScreenToGame();
         return;
     case INPUT_HOLDER_BLOG:
-        if (!gTrans.active)
+        if (!view::gTrans.active)
             CloseBlog();
         return;
     case INPUT_HOLDER_SYSMENU:
         // During a transition the click goes on to the game screen.
-        if (!gTrans.active) {
+        if (!view::gTrans.active) {
             CloseSysmenu();
             return;
         }
@@ -270,11 +272,11 @@ void OnRightClick() {
     if (!IsMsgOrSelActive()) {
         return;
     }
-    if (IsMsgSkipping() || gMsgWnd.fading || gTrans.active || gMsg.timed) {
+    if (IsMsgSkipping() || view::gMsgWnd.fading || view::gTrans.active || view::gMsg.timed) {
         return;
     }
     // A hidden window is only shown again, whatever the button's mode.
-    if (gMsg.hidden) {
+    if (view::gMsg.hidden) {
         SetMsgHidden(0);
         return;
     }
@@ -292,7 +294,7 @@ void OnRightClick() {
 }
 
 void OnMiddleClick() {
-    if (gBlog.screenOpen) {
+    if (view::gBlog.screenOpen) {
         int32_t hover = GetBlogViewHover();
         if (hover >= BLOG_ITEM_FIRST_LINE && hover < BLOG_ITEM_FIRST_LINE + BLOG_VIEW_ROWS &&
             CanReplayBlogLine(GetHoveredBlogRecord())) {
@@ -300,7 +302,7 @@ void OnMiddleClick() {
         }
         return;
     }
-    if (gMsg.active && CanReplayVoice()) {
+    if (view::gMsg.active && CanReplayVoice()) {
         ReplayVoice();
     }
 }

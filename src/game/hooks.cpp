@@ -11,6 +11,7 @@
 #include "game/sysmenu.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "base/consts.h"
 #include "input/cursor.h"
 #include "scene/movie.h"
@@ -104,11 +105,11 @@ int32_t IsAutoOn() {
 }
 
 int32_t IsMoviePlaying() {
-    return gMovie.mode != MOVIE_MODE_OFF;
+    return view::gMovie.mode != MOVIE_MODE_OFF;
 }
 
 int32_t IsBrandRunning() {
-    return gScript.brand;
+    return view::gScript.brand;
 }
 
 int32_t HasQuickSave() {

@@ -5,6 +5,7 @@
 #include "game/screens.h"
 #include "game/sysmenu.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "text/blog.h"
 
 InputHolder GetOpenPage(SaveLoadTest test) {

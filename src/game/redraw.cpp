@@ -6,6 +6,7 @@
 #include "game/frame.h"
 #include "game/game_layers.h"
 #include "game/screens.h"
+#include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -25,6 +26,7 @@
 #include "text/sel.h"
 
 MenuBgMask gMenuBgMask;
+const MenuBgMask& view::gMenuBgMask = ::gMenuBgMask;
 
 namespace {
 
@@ -65,7 +67,7 @@ void RedrawGameScreen(int32_t forThumbnail, int32_t withText) {
 }
 
 int DrawMenuBg() {
-    if (!gScene.menuBgBuilt) {
+    if (!view::gScene.menuBgBuilt) {
         if (gMenuBgMask.bytes == nullptr) {
             return 0;
         }
@@ -77,7 +79,7 @@ int DrawMenuBg() {
                      SLOT_DIM_FILTER, {0, 0}, 0, &mask, BLEND_MASK);
         MarkMenuBgBuilt();
     }
-    CopySlot(gScene.shownScene, SLOT_MENU_BG);
+    CopySlot(view::gScene.shownScene, SLOT_MENU_BG);
     return 1;
 }
 

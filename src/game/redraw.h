@@ -12,7 +12,10 @@ struct MenuBgMask {
     int32_t width;  // the size of the dimming picture
     int32_t height;
 };
-extern MenuBgMask gMenuBgMask;
+// Read-only view of gMenuBgMask (game/game_blocks.h); written only by game/.
+namespace view {
+extern const MenuBgMask& gMenuBgMask;
+} // namespace view
 
 // Loads "tdfilt.msk" from CHIP.ARC (clearing the built flag first) for the
 // dimming picture already in SLOT_DIM_FILTER. 1, or 0 (no mask) when it is
@@ -28,7 +31,7 @@ void FreeMenuBgMask();
 // as a save thumbnail shows it.
 void RedrawGameScreen(int32_t forThumbnail, int32_t withText);
 // Builds the dimmed game screen into SLOT_MENU_BG once (until
-// gScene.menuBgBuilt is cleared) and copies it into the shown scene. 0 when
+// view::gScene.menuBgBuilt is cleared) and copies it into the shown scene. 0 when
 // the dimming mask is missing and nothing was built yet, else 1.
 int DrawMenuBg();
 // Captures the scene thumbnail for the next save into gScreens.thumb

@@ -1,4 +1,5 @@
 #include "game/region.h"
+#include "game/game_blocks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/plat_file.h"
 
 RegionTbl gRegion;
+const RegionTbl& view::gRegion = ::gRegion;
 
 namespace {
 
@@ -44,7 +46,7 @@ int IsEnabledId(uint32_t id) {
         return 0;
     }
     uint32_t var = gRegion.varIndex[id - 1];
-    return var < static_cast<uint32_t>(SCRIPT_VAR_COUNT) && gScriptVars.v[var] != 0;
+    return var < static_cast<uint32_t>(SCRIPT_VAR_COUNT) && view::gScriptVars.v[var] != 0;
 }
 
 int IsEnabledCell(int32_t col, int32_t row) {

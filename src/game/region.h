@@ -29,7 +29,10 @@ struct RegionTbl {
     uint8_t* mask; // 8-byte aligned, maskWidth x maskHeight
     uint8_t grid[REGION_GRID_ROWS][REGION_GRID_COLS];
 };
-extern RegionTbl gRegion;
+// Read-only view of gRegion (game/game_blocks.h); written only by game/.
+namespace view {
+extern const RegionTbl& gRegion;
+} // namespace view
 
 // Loads the table file (from archive, or a plain path when archive is NULL
 // or empty) and its region map (image 1 of the file's map name + ".msk" in

@@ -8,8 +8,10 @@
 #include "base/alloc.h"
 #include "base/errtext.h"
 #include "game/sysmenu.h"
+#include "game/game_blocks.h"
 
 ResidentMasks gResident;
+const ResidentMasks& view::gResident = ::gResident;
 
 namespace {}
 

@@ -16,7 +16,10 @@ struct ResidentBuf {
 struct ResidentMasks {
     ResidentBuf newMark; // "new.msk"
 };
-extern ResidentMasks gResident;
+// Read-only view of gResident (game/game_blocks.h); written only by game/.
+namespace view {
+extern const ResidentMasks& gResident;
+} // namespace view
 
 // Loads image `image` of an 8-bit mask of CHIP.ARC into buf (empty first),
 // the mask of a picture whose directory entry is picture. 1, or 0 (buf empty)

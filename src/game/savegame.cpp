@@ -16,6 +16,7 @@
 #include "game/screens.h"
 #include "game/sysfile.h"
 #include "game/timers.h"
+#include "game/game_blocks.h"
 #include "base/bytes.h"
 #include "base/lzss.h"
 #include "gfx/loaders.h"
@@ -105,10 +106,10 @@ int ReloadPictures() {
 }
 
 void RestartSound() {
-    if (gBgm.playing && !GetMute(0)) {
-        PlayBgm(gSndMgr, gBgm.name, GetVolume(0), 0, 0);
+    if (view::gBgm.playing && !GetMute(0)) {
+        PlayBgm(view::gSndMgr, view::gBgm.name, GetVolume(0), 0, 0);
     } else {
-        StopBgm(gSndMgr);
+        StopBgm(view::gSndMgr);
     }
     if (gRegion.active) {
         gRegion.active = 0;
@@ -120,11 +121,11 @@ void RestartSound() {
     ClearLipSync();
     StopAllVoices();
     for (int32_t i = 0; i < SE_ENTRY_COUNT; ++i) {
-        const SeEntry& e = gSeEntries[i];
+        const SeEntry& e = view::gSeEntries[i];
         if (!e.inUse || !(e.loop || e.wait) || (e.laughter && GetDisableLaugh()) || GetMute(1)) {
             continue;
         }
-        PlaySnd(gSndMgr, i, e.name, SND_SE, GetSeEntryVolume(e.volume), e.loop, 0, 0);
+        PlaySnd(view::gSndMgr, i, e.name, SND_SE, GetSeEntryVolume(e.volume), e.loop, 0, 0);
     }
 }
 
@@ -148,19 +149,19 @@ int SaveGame(int32_t slot, int32_t isAuto) {
     if (out.empty() && image->tick == kQipMagic) {
         image->tick += 1;
     }
-    WriteSaveImage(out, *image, gEffectSet != nullptr);
+    WriteSaveImage(out, *image, view::gEffectSet != nullptr);
     PlatMakeDir(GetSaveDir().c_str());
     if (!PlatWriteFileAtomic(GetSaveFilePath(slot, isAuto).c_str(), out.data(), out.size())) {
         return 0;
     }
     if (slot == QUICK_SAVE_SLOT && !isAuto) {
         gSaveLoad.quickSaveExists = 1;
-        if (gSel.active || gMsg.active) {
+        if (view::gSel.active || view::gMsg.active) {
             gSaveLoad.quickSaveLit = 1;
         }
     }
     if (!GetMute(1) && !isAuto) {
-        PlaySnd(gSndMgr, SND_SCRIPT_SE_CHANNELS, "qsave.ogg", SND_SE, GetVolume(1), 0, 0, 0);
+        PlaySnd(view::gSndMgr, SND_SCRIPT_SE_CHANNELS, "qsave.ogg", SND_SE, GetVolume(1), 0, 0, 0);
     }
     return 1;
 }

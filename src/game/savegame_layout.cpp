@@ -4,6 +4,11 @@
 
 #include "base/range.h"
 #include "platform/plat_clock.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
+#include "text/text_blocks.h"
+#include "script/script_blocks.h"
+#include "game/game_blocks.h"
 
 namespace {
 

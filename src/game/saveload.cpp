@@ -15,6 +15,7 @@
 #include "game/sysfile.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
 #include "gfx/thumb.h"
@@ -25,6 +26,7 @@
 #include "text/msg.h"
 
 SaveLoadScreen gSaveLoad;
+const SaveLoadScreen& view::gSaveLoad = ::gSaveLoad;
 
 namespace {
 
@@ -265,9 +267,12 @@ int OpenSaveLoad(int32_t resetHover, int32_t mode) {
     gScreens.loadOpen = mode == SAVELOAD_LOAD ? 1 : 0;
     gScreens.fullRedraw = 1;
     DrawSaveLoad();
-    BltEntry shown[2] = {
-        {gScene.shownScene, SLOT_TEMP, {0, 0, kScreenW, kScreenH}, {0, 0, kScreenW, kScreenH}, 0},
-        {BLT_LIST_END, 0, {}, {}, 0}};
+    BltEntry shown[2] = {{view::gScene.shownScene,
+                          SLOT_TEMP,
+                          {0, 0, kScreenW, kScreenH},
+                          {0, 0, kScreenW, kScreenH},
+                          0},
+                         {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(shown);
     StartTrans(TRANS_CROSS_FADE, kFadeMs);
     FreeSlot(SLOT_TEMP);

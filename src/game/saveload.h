@@ -86,7 +86,10 @@ struct SaveLoadScreen {
     int32_t asaveOrder[3]; // auto saves shown in rows 0..2 of page 10, 0 none
     SaveRowInfo rows[SAVELOAD_ROWS];
 };
-extern SaveLoadScreen gSaveLoad;
+// Read-only view of gSaveLoad (game/game_blocks.h); written only by game/.
+namespace view {
+extern const SaveLoadScreen& gSaveLoad;
+} // namespace view
 
 // The keyboard grid of each mode: item ids, 0 an empty cell.
 extern const uint8_t kSaveLoadGrid[2][SAVELOAD_GRID_ROWS][SAVELOAD_GRID_COLS];

@@ -12,6 +12,7 @@
 #include "gfx/slots.h"
 #include "gfx/surface.h"
 #include "game/savegame.h"
+#include "game/game_blocks.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_file.h"
 #include "scene/layers.h"
@@ -60,7 +61,7 @@ const char kOpenBracket[] = "\x81\x79";
 const char kCloseBracket[] = "\x81\x7A";
 
 bool HasPart(int32_t part) {
-    return part < gSaveLoad.partCount && gSlotInfo[SLOT_SCREEN + part].used;
+    return part < gSaveLoad.partCount && view::gSlotInfo[SLOT_SCREEN + part].used;
 }
 
 struct BltBuilder {
@@ -70,7 +71,7 @@ struct BltBuilder {
         if (!HasPart(part) || n >= 63 || w <= 0 || h <= 0) {
             return;
         }
-        list[n++] = {gScene.backScene,
+        list[n++] = {view::gScene.backScene,
                      SLOT_SCREEN + part,
                      {sx, sy, sx + w, sy + h},
                      {x, y, x + w, y + h},
@@ -166,8 +167,8 @@ void DrawNewMark() {
     }
     MaskPlane mask = {gResident.newMark.bytes, w, h};
     BlendPos at = {kNewX, kNewY + SAVELOAD_ROW_PITCH * r};
-    BlendSurface({kNewW, kNewH}, at, {cellX, 0}, gScene.backScene, gScene.backScene, SLOT_NEW_MARK,
-                 at, 0, &mask, BLEND_MASK);
+    BlendSurface({kNewW, kNewH}, at, {cellX, 0}, view::gScene.backScene, view::gScene.backScene,
+                 SLOT_NEW_MARK, at, 0, &mask, BLEND_MASK);
 }
 
 } // namespace
@@ -293,11 +294,11 @@ void DrawSaveLoad() {
     BltBuilder thumbs;
     for (int32_t r = 0; r < SAVELOAD_ROWS; ++r) {
         int32_t slot = SLOT_SAVE_THUMB + r;
-        if (!gSlotInfo[slot].used) {
+        if (!view::gSlotInfo[slot].used) {
             continue;
         }
         int32_t y = kThumbY + SAVELOAD_ROW_PITCH * r;
-        thumbs.list[thumbs.n++] = {gScene.backScene,
+        thumbs.list[thumbs.n++] = {view::gScene.backScene,
                                    slot,
                                    {0, 0, SAVE_THUMB_W, SAVE_THUMB_H},
                                    {kThumbX, y, kThumbX + SAVE_THUMB_W, y + SAVE_THUMB_H},
@@ -305,14 +306,15 @@ void DrawSaveLoad() {
     }
     thumbs.Run();
 
-    if (gAntialiasText && gSaveLoad.textAlpha != nullptr) {
+    if (view::gAntialiasText && gSaveLoad.textAlpha != nullptr) {
         MaskPlane mask = {gSaveLoad.textAlpha, kScreenW, kScreenH};
         BlendPos at = {kTextRect.left, kTextRect.top};
         BlendSurface({kTextRect.right - kTextRect.left, kTextRect.bottom - kTextRect.top}, at, at,
-                     gScene.backScene, gScene.backScene, SLOT_SAVE_TEXT, at, 0, &mask, BLEND_MASK);
+                     view::gScene.backScene, view::gScene.backScene, SLOT_SAVE_TEXT, at, 0, &mask,
+                     BLEND_MASK);
     } else {
         BltEntry list[2] = {
-            {gScene.backScene, SLOT_SAVE_TEXT, kTextRect, kTextRect, BLTFAST_SRCCOLORKEY},
+            {view::gScene.backScene, SLOT_SAVE_TEXT, kTextRect, kTextRect, BLTFAST_SRCCOLORKEY},
             {BLT_LIST_END, 0, {}, {}, 0}};
         BltList(list);
     }

@@ -2,6 +2,7 @@
 // pointer and the cursor's moves over the navigation grid.
 #include "game/saveload.h"
 #include "game/screens.h"
+#include "game/game_blocks.h"
 
 namespace {
 

@@ -1,11 +1,14 @@
 #include "game/screens.h"
+#include "game/game_blocks.h"
 
 #include <cstring>
 
 #include "base/not_built.h"
 
 ScreenFlags gScreens;
+const ScreenFlags& view::gScreens = ::gScreens;
 char gChapterTitle[CHAPTER_TITLE_SIZE];
+const char (&view::gChapterTitle)[CHAPTER_TITLE_SIZE] = ::gChapterTitle;
 
 void SetSaveLock(int32_t lock) {
     gScreens.saveLock = lock;

@@ -24,10 +24,14 @@ struct ScreenFlags {
     int32_t thumbValid;    // thumb holds a scene thumbnail for the next save
     ThumbnailPlanes thumb; // the scene thumbnail (NULL when none)
 };
-extern ScreenFlags gScreens;
+// Read-only view of gScreens (game/game_blocks.h); written only by game/.
+namespace view {
+extern const ScreenFlags& gScreens;
 
 // The chapter title shown by the save and load screens (at most 26 bytes).
-extern char gChapterTitle[CHAPTER_TITLE_SIZE];
+// Read-only view of gChapterTitle (game/game_blocks.h); written only by game/.
+extern const char (&gChapterTitle)[CHAPTER_TITLE_SIZE];
+} // namespace view
 
 enum SaveLoadMode : int32_t {
     SAVELOAD_SAVE = 0,

@@ -20,11 +20,11 @@ std::string GetSysFilePath() {
 // then the read flags.
 void PutSysImage(uint8_t* data) {
     for (int i = 0; i < GLOBAL_VAR_COUNT; i++) {
-        uint16_t v = static_cast<uint16_t>(gScriptVars.v[GLOBAL_VAR_FIRST + i]);
+        uint16_t v = static_cast<uint16_t>(view::gScriptVars.v[GLOBAL_VAR_FIRST + i]);
         data[2 * i] = static_cast<uint8_t>(v);
         data[2 * i + 1] = static_cast<uint8_t>(v >> 8);
     }
-    memcpy(data + 2 * GLOBAL_VAR_COUNT, gReadFlags.bits, READ_FLAG_SIZE);
+    memcpy(data + 2 * GLOBAL_VAR_COUNT, view::gReadFlags.bits, READ_FLAG_SIZE);
 }
 
 void GetSysImage(const uint8_t* data) {

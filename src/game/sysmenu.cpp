@@ -9,6 +9,7 @@
 #include "game/screens.h"
 #include "game/timers.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -17,6 +18,7 @@
 #include "sound/sndmgr.h"
 
 Sysmenu gSysmenu;
+const Sysmenu& view::gSysmenu = ::gSysmenu;
 
 namespace {
 
@@ -164,8 +166,8 @@ void OpenSysmenu() {
         gSysmenu.fadeStep = 1;
         gSysmenu.fading = 1;
         if (GetMute(kSeVolumeClass) == 0) {
-            PlaySnd(gSndMgr, kOpenSoundChannel, kOpenSound, SND_SE, GetVolume(kSeVolumeClass), 0, 0,
-                    0);
+            PlaySnd(view::gSndMgr, kOpenSoundChannel, kOpenSound, SND_SE, GetVolume(kSeVolumeClass),
+                    0, 0, 0);
         }
     } else {
         gSysmenu.fading = 0;
@@ -185,7 +187,7 @@ void CloseSysmenu() {
         gSysmenu.fading = 0;
     }
     ResumeTimers(0);
-    if (gScene.menuBgBuilt) {
+    if (view::gScene.menuBgBuilt) {
         InvalidateMenuBg();
         RedrawGameScreen(0, 0);
     }

@@ -43,7 +43,10 @@ struct Sysmenu {
     ResidentBuf partMask[SYSMENU_PART_COUNT]; // its mask, laid out like the picture
     ResidentBuf hitMask; // "sysmnip.msk": the item under each pixel of picture 0
 };
-extern Sysmenu gSysmenu;
+// Read-only view of gSysmenu (game/game_blocks.h); written only by game/.
+namespace view {
+extern const Sysmenu& gSysmenu;
+} // namespace view
 
 // Loads the sheet at game set-up (empty gSysmenu first): images 1..n of
 // "sysmenu.qip" into SLOT_SYSMENU.. with their entries, masks 1..n of

@@ -6,6 +6,7 @@
 #include "game/sysmenu.h"
 #include "game/screens.h"
 #include "game/yesno.h"
+#include "game/game_blocks.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_window.h"
 #include "scene/effects.h"
@@ -18,9 +19,13 @@
 #include "text/msgwnd.h"
 
 AutoMode gAuto;
+const AutoMode& view::gAuto = ::gAuto;
 CursorAnim gCursorAnim = {6, 0, 0, 0, {{1, {0, 0}}}};
+const CursorAnim& view::gCursorAnim = ::gCursorAnim;
 PadLatch gPadLatch[PAD_LATCH_COUNT];
+const PadLatch (&view::gPadLatch)[PAD_LATCH_COUNT] = ::gPadLatch;
 PauseState gPause;
+const PauseState& view::gPause = ::gPause;
 
 namespace {
 
@@ -80,12 +85,12 @@ void RunAutoMode(uint32_t now) {
     }
     uint32_t elapsed = now - gAuto.armedSince;
     uint32_t level = static_cast<uint32_t>(GetAutoMsgLevel());
-    if (!gScriptWait.active) {
+    if (!view::gScriptWait.active) {
         uint32_t delay = AutoMsgTable[level] * static_cast<uint32_t>(gAuto.lengthUnits);
         if (elapsed >= delay && IsAnyVoicePlaying() != 1) {
             DismissMsg();
         }
-    } else if (gScriptWait.duration == 0) {
+    } else if (view::gScriptWait.duration == 0) {
         if (elapsed >= level * AUTO_WAIT_STEP_MS) {
             EndScriptWait();
         }
@@ -145,14 +150,14 @@ void ShiftTimers(uint32_t elapsed, uint32_t extra) {
     // small screen's scroll and move, the overlay picture's glide and the
     // transition resume where they stood.
     ShiftSceneClocks(d);
-    ShiftEffectTimes(gEffectSet, d);
+    ShiftEffectTimes(view::gEffectSet, d);
 }
 
 int PauseTimers() {
     if (gPause.paused) {
         return 0;
     }
-    SetEffectsFrozen(gEffectSet, 1);
+    SetEffectsFrozen(view::gEffectSet, 1);
     gPause.pauseStart = PlatGetTime();
     gPause.paused = 1;
     return 1;
@@ -163,7 +168,7 @@ void ResumeTimers(uint32_t extra) {
         return;
     }
     ShiftTimers(PlatGetTime() - gPause.pauseStart, extra);
-    SetEffectsFrozen(gEffectSet, 0);
+    SetEffectsFrozen(view::gEffectSet, 0);
     gPause.paused = 0;
 }
 

@@ -19,7 +19,10 @@ struct AutoMode {
     int32_t lengthUnits; // byte length of the current message text
     uint32_t armedSince; // ms when it was armed
 };
-extern AutoMode gAuto;
+// Read-only view of gAuto (game/game_blocks.h); written only by game/.
+namespace view {
+extern const AutoMode& gAuto;
+} // namespace view
 
 // Ms per text byte before auto mode dismisses a message, by the AutoMsg
 // setting 1..10 (entry 0 is unused).
@@ -44,7 +47,10 @@ struct CursorAnim {
     uint32_t lastStep; // ms of the last animation step
     CursorKindInfo kinds[CURSOR_KIND_COUNT];
 };
-extern CursorAnim gCursorAnim;
+// Read-only view of gCursorAnim (game/game_blocks.h); written only by game/.
+namespace view {
+extern const CursorAnim& gCursorAnim;
+} // namespace view
 
 // Animation steps: at most one every ANIM_STEP_MIN_MS; the cursor frame moves
 // by one per ANIM_STEP_UNIT_MS that passed.
@@ -64,14 +70,20 @@ struct PadLatch {
     int32_t set;
     uint32_t time; // ms when it was set
 };
-extern PadLatch gPadLatch[PAD_LATCH_COUNT];
+// Read-only view of gPadLatch (game/game_blocks.h); written only by game/.
+namespace view {
+extern const PadLatch (&gPadLatch)[PAD_LATCH_COUNT];
+} // namespace view
 
 // A menu pause: from the first PauseTimers to the next ResumeTimers.
 struct PauseState {
     uint32_t pauseStart; // ms when the pause began
     int32_t paused;
 };
-extern PauseState gPause;
+// Read-only view of gPause (game/game_blocks.h); written only by game/.
+namespace view {
+extern const PauseState& gPause;
+} // namespace view
 
 // Game set-up: auto mode off and no latch set.
 void InitTimers();

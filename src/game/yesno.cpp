@@ -15,6 +15,7 @@
 #include "game/screens.h"
 #include "game/sysmenu.h"
 #include "game/timers.h"
+#include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -28,6 +29,7 @@
 #include "text/msg.h"
 
 YesnoDlg gYesno;
+const YesnoDlg& view::gYesno = ::gYesno;
 
 namespace {
 
@@ -103,8 +105,8 @@ void OverwriteSelectedRow() {
 // The close request turns into the quit question once nothing runs that the
 // request must wait for.
 int32_t IsCloseHeld() {
-    return gTrans.active || (gShake.type != 0 && gShake.count >= 1) || gScene.movesRunning ||
-                   gScene.zoomAnimsRunning || gMsg.timed
+    return view::gTrans.active || (view::gShake.type != 0 && view::gShake.count >= 1) ||
+                   view::gScene.movesRunning || view::gScene.zoomAnimsRunning || view::gMsg.timed
                ? 1
                : 0;
 }
@@ -193,7 +195,7 @@ void HideYesnoWnd() {
     gYesno.finished = 1;
     gYesno.open = 0;
     InputHolder page = GetOpenPage();
-    if (page != INPUT_HOLDER_SAVELOAD && page != INPUT_HOLDER_CFG && gScene.menuBgBuilt) {
+    if (page != INPUT_HOLDER_SAVELOAD && page != INPUT_HOLDER_CFG && view::gScene.menuBgBuilt) {
         ResumeTimers(0);
         InvalidateMenuBg();
         RedrawGameScreen(0, 0);

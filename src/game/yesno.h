@@ -40,7 +40,10 @@ struct YesnoDlg {
     int32_t fadeIn;                  // 1 fading in, 0 fading out
     int32_t fading;
 };
-extern YesnoDlg gYesno;
+// Read-only view of gYesno (game/game_blocks.h); written only by game/.
+namespace view {
+extern const YesnoDlg& gYesno;
+} // namespace view
 
 // Asks question kind (YesnoKind) with the button selection (-1 none, 0 yes):
 // loads the kind's sheet and masks, sets the kind's question flag of

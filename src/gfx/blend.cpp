@@ -5,6 +5,7 @@
 #include "gfx/blend_rows.h"
 #include "gfx/display.h"
 #include "gfx/slots.h"
+#include "gfx/gfx_blocks.h"
 
 namespace {
 

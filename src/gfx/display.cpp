@@ -3,10 +3,12 @@
 #include "base/consts.h"
 #include "gfx/cpu.h"
 #include "gfx/loaders.h"
+#include "gfx/gfx_blocks.h"
 #include "platform/plat_display.h"
 #include "platform/plat_window.h"
 
 DisplayState gDisplay;
+const DisplayState& view::gDisplay = ::gDisplay;
 
 namespace {
 

@@ -32,7 +32,10 @@ struct DisplayState {
     int32_t bpp;           // 16, 24 or 32
     int32_t width, height; // size of the back buffer
 };
-extern DisplayState gDisplay;
+// Read-only view of gDisplay (gfx/gfx_blocks.h); written only by gfx/.
+namespace view {
+extern const DisplayState& gDisplay;
+} // namespace view
 
 // The windowed display: an 800 x 600 back buffer at the desktop's depth.
 // With reload, every used slot is re-created and reloaded (RecreateSlots),

@@ -4,6 +4,7 @@
 
 #include "gfx/display.h"
 #include "gfx/slots.h"
+#include "gfx/gfx_blocks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -6,6 +6,7 @@
 #include "base/consts.h"
 #include "gfx/display.h"
 #include "gfx/slots.h"
+#include "gfx/gfx_blocks.h"
 
 namespace {
 

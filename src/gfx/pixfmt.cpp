@@ -2,8 +2,10 @@
 
 #include "gfx/display.h"
 #include "gfx/surface.h"
+#include "gfx/gfx_blocks.h"
 
 MmxChannelMasks gMmxMasks;
+const MmxChannelMasks& view::gMmxMasks = ::gMmxMasks;
 
 namespace {
 

@@ -33,7 +33,10 @@ struct MmxChannelMasks {
     uint64_t blue;
     uint64_t alpha;
 };
-extern MmxChannelMasks gMmxMasks;
+// Read-only view of gMmxMasks (gfx/gfx_blocks.h); written only by gfx/.
+namespace view {
+extern const MmxChannelMasks& gMmxMasks;
+} // namespace view
 
 // Fill info from a 16-bit surface (1), or from a 24- or 32-bit surface (1);
 // 0, with info unchanged, when the surface has no such format.

@@ -9,6 +9,7 @@
 #include "gfx/slots.h"
 #include "gfx/scale_packed.h"
 #include "gfx/scale_point.h"
+#include "gfx/gfx_blocks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

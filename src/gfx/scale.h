@@ -48,7 +48,10 @@ struct ScaleKernels {
     int32_t avx2;
     int32_t pointRows;
 };
-extern ScaleKernels gScale;
+// Read-only view of gScale (gfx/gfx_blocks.h); written only by gfx/.
+namespace view {
+extern const ScaleKernels& gScale;
+} // namespace view
 
 // Copies srcRect of src into dstRect of dst. Both rectangles must lie inside
 // their surfaces and the surfaces share a depth (16, 24 or 32); there is no

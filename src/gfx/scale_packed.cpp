@@ -6,12 +6,14 @@
 
 #include "gfx/display.h"
 #include "gfx/scale.h"
+#include "gfx/gfx_blocks.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
 ScaleKernels gScale = {-1, 1};
+const ScaleKernels& view::gScale = ::gScale;
 
 namespace {
 

@@ -7,11 +7,16 @@
 #include "gfx/loaders.h"
 #include "gfx/scale.h"
 #include "gfx/upload.h"
+#include "gfx/gfx_blocks.h"
 
 SlotInfo gSlotInfo[SLOT_COUNT];
+const SlotInfo (&view::gSlotInfo)[SLOT_COUNT] = ::gSlotInfo;
 SlotSource gSlotSource[SLOT_COUNT];
+const SlotSource (&view::gSlotSource)[SLOT_COUNT] = ::gSlotSource;
 BackBufferSerial gBackSerial;
+const BackBufferSerial& view::gBackSerial = ::gBackSerial;
 SlotWrites gSlotWrites;
+const SlotWrites& view::gSlotWrites = ::gSlotWrites;
 
 namespace {
 

@@ -82,8 +82,12 @@ struct SlotSource {
     char file[SLOT_NAME_SIZE];    // "" when there is nothing to reload
 };
 
-extern SlotInfo gSlotInfo[SLOT_COUNT];
-extern SlotSource gSlotSource[SLOT_COUNT];
+// Read-only view of gSlotInfo (gfx/gfx_blocks.h); written only by gfx/.
+namespace view {
+extern const SlotInfo (&gSlotInfo)[SLOT_COUNT];
+// Read-only view of gSlotSource (gfx/gfx_blocks.h); written only by gfx/.
+extern const SlotSource (&gSlotSource)[SLOT_COUNT];
+} // namespace view
 
 // One entry of a blit list. The list ends with an entry whose dst is
 // BLT_LIST_END. dstRect's left and top place the copy; its right and bottom
@@ -156,7 +160,10 @@ struct BackBufferSerial {
     uint32_t presented;
     uint32_t presentedValid;
 };
-extern BackBufferSerial gBackSerial;
+// Read-only view of gBackSerial (gfx/gfx_blocks.h); written only by gfx/.
+namespace view {
+extern const BackBufferSerial& gBackSerial;
+} // namespace view
 // The back buffer's write count now: the frame update compares it with the
 // count after its own last copy to learn that nothing else drew there.
 uint32_t GetBackBufferSerial();
@@ -196,7 +203,10 @@ struct SlotWrites {
     int32_t backTop;            // the back buffer's rows written since the last
     int32_t backBottom;         // present, bottom exclusive (equal: none)
 };
-extern SlotWrites gSlotWrites;
+// Read-only view of gSlotWrites (gfx/gfx_blocks.h); written only by gfx/.
+namespace view {
+extern const SlotWrites& gSlotWrites;
+} // namespace view
 // A drawing call wrote rect of the slot (SLOT_BACK: the back buffer); the
 // rectangle is clipped to the surface. Nothing for an empty slot.
 void NoteSlotWrite(int32_t slot, const SlotRect& rect);

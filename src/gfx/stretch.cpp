@@ -7,6 +7,7 @@
 #include "gfx/display.h"
 #include "gfx/scale.h"
 #include "gfx/slots.h"
+#include "gfx/gfx_blocks.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "gfx/display.h"
 #include "gfx/scale.h"
+#include "gfx/gfx_blocks.h"
 #include "base/cfg.h"
 
 void GetThumbnailSize(uint32_t width, uint32_t height, int32_t* w, int32_t* h) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx/display.h"
+#include "gfx/gfx_blocks.h"
 
 void ConvertPlanarRows(Surface* s, int32_t dstX, int32_t dstY, const uint8_t* planes,
                        int32_t imageWidth, int32_t imageHeight, int32_t col0, int32_t row0,

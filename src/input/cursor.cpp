@@ -8,11 +8,14 @@
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
 #include "input/input.h"
+#include "input/input_blocks.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_input.h"
 
 GameCursor gCursor;
+const GameCursor& view::gCursor = ::gCursor;
 CursorMask gCursorMask;
+const CursorMask& view::gCursorMask = ::gCursorMask;
 
 namespace {
 
@@ -99,7 +102,7 @@ SoftCursorCell PlaceGameCursor() {
     if (!gCursor.owned || gInputMode != INPUT_MODE_MOUSE || GetSystemDraw() != 0)
         return {};
     int32_t x = gCursor.x, y = gCursor.y;
-    if (!gDisplay.windowed) {
+    if (!view::gDisplay.windowed) {
         x = Clamp(x, 0, SCREEN_WIDTH - 1);
         y = Clamp(y, 0, SCREEN_HEIGHT - 1);
     }
@@ -138,7 +141,7 @@ void DrawGameCursor(WndHandle window) {
         gDrawnCell.valid = 0;
         return;
     }
-    if (!gDisplay.windowed) {
+    if (!view::gDisplay.windowed) {
         gCursor.x = Clamp(gCursor.x, 0, SCREEN_WIDTH - 1);
         gCursor.y = Clamp(gCursor.y, 0, SCREEN_HEIGHT - 1);
     }
@@ -158,7 +161,7 @@ void DrawGameCursor(WndHandle window) {
     } else {
         gDrawnCell.valid = 0;
     }
-    if (gDisplay.windowed && !IsInsideScreen(gCursor.x, gCursor.y)) {
+    if (view::gDisplay.windowed && !IsInsideScreen(gCursor.x, gCursor.y)) {
         gCursor.owned = 0;
         ReleaseCursorToSystem(window);
     }
@@ -189,10 +192,10 @@ SoftCursorCell PlaceSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int
         srcTop -= dstTop;
         dstTop = 0;
     }
-    if (dstRight > gDisplay.width)
-        dstRight = gDisplay.width;
-    if (dstBottom > gDisplay.height)
-        dstBottom = gDisplay.height;
+    if (dstRight > view::gDisplay.width)
+        dstRight = view::gDisplay.width;
+    if (dstBottom > view::gDisplay.height)
+        dstBottom = view::gDisplay.height;
     if (dstRight <= dstLeft || dstBottom <= dstTop || srcLeft > INT32_MAX || srcTop > INT32_MAX)
         return {};
     SoftCursorCell c;

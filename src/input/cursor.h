@@ -24,7 +24,10 @@ struct GameCursor {
     uint32_t startMs;    // clock at the glide's start
     uint32_t durationMs; // the glide's length
 };
-extern GameCursor gCursor;
+// Read-only view of gCursor (input/input_blocks.h); written only by input/.
+namespace view {
+extern const GameCursor& gCursor;
+} // namespace view
 
 // The cursor sheet's mask ("cursor.msk"): one byte per pixel of the sheet in
 // SLOT_CURSOR, loaded at game set-up and freed at teardown.
@@ -32,7 +35,10 @@ struct CursorMask {
     uint8_t* raw; // the allocation
     MaskPlane plane;
 };
-extern CursorMask gCursorMask;
+// Read-only view of gCursorMask (input/input_blocks.h); written only by input/.
+namespace view {
+extern const CursorMask& gCursorMask;
+} // namespace view
 
 // What the cursor drawer asks of the layers above it. Every entry starts as
 // a no-op (NoHook), so an entry the game leaves out answers kind 0, frame 0,

@@ -1,4 +1,5 @@
 #include "input/input.h"
+#include "input/input_blocks.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -6,14 +7,21 @@
 #include "base/cfg.h"
 
 InputMode gInputMode = INPUT_MODE_MOUSE;
+const InputMode& view::gInputMode = ::gInputMode;
 InputSnapshot gKeyInput;
+const InputSnapshot& view::gKeyInput = ::gKeyInput;
 InputSnapshot gPadInput;
+const InputSnapshot& view::gPadInput = ::gPadInput;
 MouseSnapshot gMouseInput;
+const MouseSnapshot& view::gMouseInput = ::gMouseInput;
 KeyMap gKeyMap = {{0xC8, 0xD0, 0xCB, 0xCD, 0x1C, 0x39, 0x1D, 0x9D, 0x0F, 0x01,
                    0x3B, 0x3C, 0x3D, 0x3E, 0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C,
                    0x4D, 0x47, 0x48, 0x49, 0xC7, 0xCF, 0xC9, 0xD1}};
+const KeyMap& view::gKeyMap = ::gKeyMap;
 InputDevices gInputDevices;
+const InputDevices& view::gInputDevices = ::gInputDevices;
 InputAccum gInputAccum;
+const InputAccum& view::gInputAccum = ::gInputAccum;
 
 namespace {
 
@@ -209,6 +217,10 @@ int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mou
     gInputDevices.padSeen = joy.present;
     UpdateSnapshot(pad, padBits);
     return 1;
+}
+
+int ReadFrameInput(int cursorOwned) {
+    return ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, cursorOwned);
 }
 
 void ClearInputState() {

@@ -85,10 +85,16 @@ struct KeyMap {
 constexpr int KEY_BIT_RETURN = 4;
 constexpr uint8_t KEY_CODE_NUMPADENTER = 0x9C;
 
-extern InputSnapshot gKeyInput;
-extern InputSnapshot gPadInput;
-extern MouseSnapshot gMouseInput;
-extern KeyMap gKeyMap;
+// Read-only view of gKeyInput (input/input_blocks.h); written only by input/.
+namespace view {
+extern const InputSnapshot& gKeyInput;
+// Read-only view of gPadInput (input/input_blocks.h); written only by input/.
+extern const InputSnapshot& gPadInput;
+// Read-only view of gMouseInput (input/input_blocks.h); written only by input/.
+extern const MouseSnapshot& gMouseInput;
+// Read-only view of gKeyMap (input/input_blocks.h); written only by input/.
+extern const KeyMap& gKeyMap;
+} // namespace view
 
 // The devices and the lock that stands in for the input semaphore: it guards
 // the buffer index, the consumed flag and the buffer being filled.
@@ -100,7 +106,10 @@ struct InputDevices {
     int32_t padSeen;       // the last snapshot had a pad
     int32_t noWheel;       // the /w option: the wheel reads 0
 };
-extern InputDevices gInputDevices;
+// Read-only view of gInputDevices (input/input_blocks.h); written only by input/.
+namespace view {
+extern const InputDevices& gInputDevices;
+} // namespace view
 
 constexpr int INPUT_BUFFERS = 2;               // the ticker fills one while a frame reads the other
 constexpr uint32_t INPUT_TIMER_PERIOD_MS = 16; // the ticker's period
@@ -124,7 +133,10 @@ struct InputAccum {
     uint8_t mouse[INPUT_BUFFERS][PLAT_MOUSE_BUTTONS];
     PadRecord joy[INPUT_BUFFERS];
 };
-extern InputAccum gInputAccum;
+// Read-only view of gInputAccum (input/input_blocks.h); written only by input/.
+namespace view {
+extern const InputAccum& gInputAccum;
+} // namespace view
 
 // Opens the keyboard, the mouse and the pad. 1 all devices ready and the mouse
 // acquired, -1 ready without the mouse, 0 failure (nothing is left open).
@@ -149,6 +161,9 @@ int InputTimerProc(void* arg);
 // same keys and buttons and no motion. 1, or 0 when input was never set up.
 int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mouse,
                    InputSnapshot* pad, int32_t cursorOwned);
+// Takes this frame's snapshots into the input blocks (gKeyInput, gMouseInput,
+// gPadInput, through gKeyMap): ReadInputState for the frame loop. Its result.
+int ReadFrameInput(int cursorOwned);
 // Discards what the ticker gathered; every frame while the window is inactive.
 // Does nothing when input was never set up.
 void ClearInputState();
@@ -172,6 +187,9 @@ enum InputMode : int32_t {
     INPUT_MODE_KEYS = 0,
     INPUT_MODE_MOUSE = 1,
 };
-extern InputMode gInputMode;
+// Read-only view of gInputMode (input/input_blocks.h); written only by input/.
+namespace view {
+extern const InputMode& gInputMode;
+} // namespace view
 // Switches the input mode (the input dispatch decides it each frame).
 void SetInputMode(InputMode mode);

@@ -9,11 +9,13 @@
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
 #include "scene/layers.h"
+#include "scene/scene_blocks.h"
 #include "base/cfg.h"
 #include "base/arc.h"
 #include "base/bytes.h"
 
 AnmRecord gAnms[ANM_LAYER_COUNT];
+const AnmRecord (&view::gAnms)[ANM_LAYER_COUNT] = ::gAnms;
 
 namespace {
 

@@ -44,7 +44,10 @@ struct AnmRecord {
     QipEntry parts[ANM_PART_COUNT]; // directory entry of picture v (image v + 1)
     AnmTrackState state[ANM_TRACK_COUNT];
 };
-extern AnmRecord gAnms[ANM_LAYER_COUNT];
+// Read-only view of gAnms (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const AnmRecord (&gAnms)[ANM_LAYER_COUNT];
+} // namespace view
 
 // Reads the ".anm" file (an entry of archive, or a loose file when archive is
 // NULL or "") into the layer's record and loads its pictures. 0 when the file

@@ -1,4 +1,5 @@
 #include "scene/effect_anim.h"
+#include "scene/scene_blocks.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "platform/plat_clock.h"
 
 EffectSet* gEffectSet;
+EffectSet* const& view::gEffectSet = ::gEffectSet;
 
 namespace {
 

@@ -48,7 +48,10 @@ struct EffectSet {
 };
 // NULL until game set-up makes it (and when memory ran out); game saves hold
 // its record only while it exists.
-extern EffectSet* gEffectSet;
+// Read-only view of gEffectSet (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern EffectSet* const& gEffectSet;
+} // namespace view
 // Makes the effect set, empty (InitEffectSet); without memory gEffectSet
 // stays NULL and the game goes on without effects.
 void CreateEffectSet();

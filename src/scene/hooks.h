@@ -26,7 +26,10 @@ struct SceneHooks {
     // neither moved nor drawn under them.
     int32_t (*isWeatherHidden)() = NoHook;
 };
-extern SceneHooks gSceneHooks;
+// Read-only view of gSceneHooks (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const SceneHooks& gSceneHooks;
+} // namespace view
 
 // Replaces the hooks (all of them; pass {} to disconnect: every entry is its
 // no-op again).

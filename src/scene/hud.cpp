@@ -1,4 +1,5 @@
 #include "scene/hud.h"
+#include "scene/scene_blocks.h"
 
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "gfx/slots.h"
 
 HudSheets gHudSheets;
+const HudSheets& view::gHudSheets = ::gHudSheets;
 
 namespace {
 

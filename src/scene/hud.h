@@ -18,7 +18,10 @@ struct HudSheets {
     int32_t tvWidth;
     int32_t tvHeight;
 };
-extern HudSheets gHudSheets;
+// Read-only view of gHudSheets (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const HudSheets& gHudSheets;
+} // namespace view
 
 // Loads the HUD sheet (score.qip) into SLOT_HUD and the frame sheet
 // (tvfrm0.qip) into SLOT_TVFRAME from CHIP.ARC, each with its mask. A mask

@@ -9,6 +9,7 @@
 #include "gfx/qip.h"
 #include "gfx/slots.h"
 #include "scene/anm.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

@@ -16,15 +16,19 @@
 #include "scene/overlay.h"
 #include "scene/sprite_cover.h"
 #include "scene/trans.h"
+#include "scene/scene_blocks.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/alloc.h"
 #include "base/errtext.h"
 
 LayerRecord gLayers[LAYER_COUNT];
+const LayerRecord (&view::gLayers)[LAYER_COUNT] = ::gLayers;
 SceneState gScene;
+const SceneState& view::gScene = ::gScene;
 
 SceneHooks gSceneHooks;
+const SceneHooks& view::gSceneHooks = ::gSceneHooks;
 
 void SetSceneHooks(const SceneHooks& hooks) {
     gSceneHooks = hooks;
@@ -180,7 +184,7 @@ int IsWholeCopy(const BltEntry& e) {
         !IsRectInSurface(src, e.srcRect))
         return 0;
     // BltList clips against the size the slot was made with.
-    const SlotInfo& info = gSlotInfo[e.dst];
+    const SlotInfo& info = view::gSlotInfo[e.dst];
     if (e.dstRect.left < 0 || e.dstRect.top < 0 || e.dstRect.right > info.width ||
         e.dstRect.bottom > info.height)
         return 0;
@@ -550,7 +554,7 @@ void ComposeScene(int32_t forThumbnail) {
     DrawSmallScreen();
 
     gSceneHooks.sceneComposed();
-    if (gScriptVars.v[VAR_NEGATIVE] != 0) {
+    if (view::gScriptVars.v[VAR_NEGATIVE] != 0) {
         SlotRect all = kScreenRect;
         InvertSlotRect(gScene.backScene, &all);
     }

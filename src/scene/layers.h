@@ -52,7 +52,10 @@ struct LayerRecord {
     double zoomTo;
     uint32_t zoomMs;
 };
-extern LayerRecord gLayers[LAYER_COUNT];
+// Read-only view of gLayers (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const LayerRecord (&gLayers)[LAYER_COUNT];
+} // namespace view
 
 struct ScenePoint {
     int32_t x;
@@ -75,7 +78,10 @@ struct SceneState {
     int32_t zoomAnchor;          // 1: sprites zoom about spriteZoomCentre
     int32_t menuBgBuilt;
 };
-extern SceneState gScene;
+// Read-only view of gScene (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const SceneState& gScene;
+} // namespace view
 
 // Zeroes the four layer records (zoom 1.0), their animation records and the
 // scene state, with the

@@ -11,12 +11,15 @@
 #include "gfx/scale.h"
 #include "gfx/slots.h"
 #include "scene/layers.h"
+#include "scene/scene_blocks.h"
 #include "sound/snd_device.h"
 #include "sound/snd_stream.h"
 #include "sound/sndmgr.h"
 
 MovieState gMovie;
+const MovieState& view::gMovie = ::gMovie;
 MovieScaledState gMovieScaled;
+const MovieScaledState& view::gMovieScaled = ::gMovieScaled;
 
 namespace {
 
@@ -94,7 +97,7 @@ int OpenMovie(const char* path, int32_t reopen) {
         snprintf(gMovie.name, sizeof gMovie.name, "%s", path);
         gMovie.savedTime = 0;
     }
-    const SurfaceFormat& f = gDisplay.format;
+    const SurfaceFormat& f = view::gDisplay.format;
     PlatPixelFormat format{f.bpp, f.redMask, f.greenMask, f.blueMask};
     gMovie.stream = PlatOpenMovie(gMovie.name, start, format);
     return gMovie.stream != nullptr ? 1 : 0;
@@ -108,15 +111,15 @@ int PlayMovie() {
     PlatGetMovieSize(gMovie.stream, &w, &h);
     DestroySurface(gMovie.frame);
     FreeScaledPicture();
-    gMovie.frame = CreateSurface(w, h, gDisplay.format);
+    gMovie.frame = CreateSurface(w, h, view::gDisplay.format);
     if (gMovie.frame == nullptr) {
         return 0;
     }
     PlatSoundDevice* device = nullptr;
     int32_t globalFocus = 0;
-    if (HasSndDevice(gSndMgr)) {
-        device = gSndMgr->device->dsound;
-        globalFocus = gSndMgr->device->globalFocus;
+    if (HasSndDevice(view::gSndMgr)) {
+        device = view::gSndMgr->device->dsound;
+        globalFocus = view::gSndMgr->device->globalFocus;
     }
     PlatSetMovieVolume(gMovie.stream, MovieVolume());
     return PlatStartMovie(gMovie.stream, device, globalFocus);

@@ -20,7 +20,10 @@ struct MovieState {
     int64_t savedTime;          // ms into the movie, remembered across a display-mode switch
     char name[MOVIE_PATH_SIZE]; // the movie's path, for reopening
 };
-extern MovieState gMovie;
+// Read-only view of gMovie (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const MovieState& gMovie;
+} // namespace view
 
 // The movie's picture scaled to the size it is drawn at, kept while the
 // picture stays: a movie's picture changes about every 33 ms and the game's
@@ -33,7 +36,10 @@ struct MovieScaledState {
     int32_t filter;   // the UseFilt it was scaled with
     int32_t off;      // 1: every update scales afresh (tests and benchmarks compare)
 };
-extern MovieScaledState gMovieScaled;
+// Read-only view of gMovieScaled (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const MovieScaledState& gMovieScaled;
+} // namespace view
 
 // Opens the movie file at path (reopen 0; a path longer than the name buffer
 // is refused), or the movie remembered by SuspendMovie at its remembered time

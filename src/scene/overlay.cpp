@@ -1,4 +1,5 @@
 #include "scene/overlay.h"
+#include "scene/scene_blocks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,11 @@
 #include "platform/plat_clock.h"
 
 SpriteOverlay gSpriteOverlays[SPRITE_OVERLAY_COUNT];
+const SpriteOverlay (&view::gSpriteOverlays)[SPRITE_OVERLAY_COUNT] = ::gSpriteOverlays;
 SmallScreenState gSmallScreen;
+const SmallScreenState& view::gSmallScreen = ::gSmallScreen;
 OverlayPic gOverlayPic;
+const OverlayPic& view::gOverlayPic = ::gOverlayPic;
 
 namespace {
 

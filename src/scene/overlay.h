@@ -28,7 +28,10 @@ struct SpriteOverlay {
     uint8_t* mask;                // its aligned view
     char name[OVERLAY_NAME_SIZE]; // picture name without extension
 };
-extern SpriteOverlay gSpriteOverlays[SPRITE_OVERLAY_COUNT];
+// Read-only view of gSpriteOverlays (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const SpriteOverlay (&gSpriteOverlays)[SPRITE_OVERLAY_COUNT];
+} // namespace view
 
 // The small screen: a window into a picture in SLOT_FRAME_OVERLAY, drawn over
 // the scene. Saved as 156 bytes.
@@ -60,7 +63,10 @@ struct SmallScreenState {
     uint32_t moveStart;
 };
 using SmallScreen = SmallScreenState;
-extern SmallScreenState gSmallScreen;
+// Read-only view of gSmallScreen (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const SmallScreenState& gSmallScreen;
+} // namespace view
 
 // The overlay picture in SLOT_CUTIN, optionally gliding. Saved as 68 bytes.
 struct OverlayPic {
@@ -80,7 +86,10 @@ struct OverlayPic {
     uint32_t ms;    // glide duration
     uint32_t start; // glide start time
 };
-extern OverlayPic gOverlayPic;
+// Read-only view of gOverlayPic (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const OverlayPic& gOverlayPic;
+} // namespace view
 
 // Coordinates of the small screen are kept inside +-SCENE_COORD_LIMIT: a
 // move that would leave that range stops at its edge, and a saved record

@@ -18,6 +18,7 @@
 #include "scene/overlay.h"
 #include "scene/trans.h"
 #include "scene/weather.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

@@ -6,9 +6,12 @@
 #include "gfx/slots.h"
 #include "gfx/wave.h"
 #include "scene/weather.h"
+#include "scene/scene_blocks.h"
 
 ShakeState gShake;
+const ShakeState& view::gShake = ::gShake;
 FlashState gFlash;
+const FlashState& view::gFlash = ::gFlash;
 
 namespace {
 

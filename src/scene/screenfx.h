@@ -24,7 +24,10 @@ struct ShakeState {
     int32_t param; // jolt: strength (offsets times param + 1); waves: target amplitude
     int32_t amp;   // waves: current amplitude
 };
-extern ShakeState gShake;
+// Read-only view of gShake (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const ShakeState& gShake;
+} // namespace view
 
 // A coloured flash over the screen. Saved as 28 bytes (peak followed by 3
 // zero bytes).
@@ -37,7 +40,10 @@ struct FlashState {
     int32_t step;      // alpha change per frame
     uint32_t colour;   // COLORREF
 };
-extern FlashState gFlash;
+// Read-only view of gFlash (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const FlashState& gFlash;
+} // namespace view
 
 // Starts a shake of type with count repetitions and param, from the start of
 // its cycle.

@@ -1,4 +1,5 @@
 #include "scene/sprite_cover.h"
+#include "scene/scene_blocks.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -19,13 +19,17 @@
 #include "scene/hooks.h"
 #include "scene/layers.h"
 #include "scene/trans_kernels.h"
+#include "scene/scene_blocks.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/errtext.h"
 
 TransState gTrans;
+const TransState& view::gTrans = ::gTrans;
 RuleMask gRuleMask;
+const RuleMask& view::gRuleMask = ::gRuleMask;
 uint8_t* gRuleAlpha;
+uint8_t* const& view::gRuleAlpha = ::gRuleAlpha;
 
 namespace {
 
@@ -424,7 +428,7 @@ int MakeRuleAlpha(int32_t t, int32_t inverted) {
 void UpdateTrans() {
     if (gTrans.active) {
         if (gTrans.progress == 0 && ((GetEffectSkip() && gTrans.kind != 0) || IsMsgSkipping())) {
-            if (gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
+            if (view::gScriptVars.v[VAR_KEEP_MSG_WND] != 0) {
                 gTrans.kind = TRANS_CUT;
                 gTrans.duration = 0;
             } else {

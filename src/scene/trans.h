@@ -30,7 +30,10 @@ struct TransState {
     uint32_t start;    // clock when it started (moved on by paused time)
     uint32_t duration; // ms
 };
-extern TransState gTrans;
+// Read-only view of gTrans (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const TransState& gTrans;
+} // namespace view
 
 // The rule image of the rule transitions: an 800 x 600 byte plane.
 struct RuleMask {
@@ -39,12 +42,16 @@ struct RuleMask {
     uint8_t* bytes;
     char name[RULE_NAME_SIZE];
 };
-extern RuleMask gRuleMask;
+// Read-only view of gRuleMask (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const RuleMask& gRuleMask;
 
 // The rule alpha map, rebuilt by MakeRuleAlpha for each step of kinds 27,
 // 42, 44 and 45; allocated by game set-up (zeroed: it shows the old scene
 // until a rule image was loaded).
-extern uint8_t* gRuleAlpha;
+// Read-only view of gRuleAlpha (scene/scene_blocks.h); written only by scene/.
+extern uint8_t* const& gRuleAlpha;
+} // namespace view
 int AllocRuleAlpha();
 void FreeRuleAlpha();
 // Loads image 1 of name + ".msk" from CHIP.ARC as the rule image (800 x 600,

@@ -47,7 +47,7 @@ std::vector<uint8_t> MakeColumnMask(const TransCopy& c, int32_t count, Fn isNew)
 // Every row takes the new columns isNew(x) says: packed through a byte mask,
 // plain as runs.
 template <typename Fn> void CopyColumnPattern(const TransCopy& c, Fn isNew) {
-    if (gDisplay.mmx) {
+    if (view::gDisplay.mmx) {
         std::vector<uint8_t> mask = MakeColumnMask(c, c.clipW, isNew);
         SelectTransRows(c, 0, c.clipH, mask.data(), 0, 1);
         return;
@@ -181,7 +181,7 @@ int DrawInterlaceColumns(int32_t dst, int32_t newScene, int32_t oldScene, int32_
     if (!BeginTransCopy(dst, newScene, oldScene, &c))
         return 0;
     p = ClampStep(p, 0, kInterlaceColumnSteps);
-    if (gDisplay.mmx) {
+    if (view::gDisplay.mmx) {
         int32_t w = c.width;
         CopyColumnPattern(c, [&](int32_t x) {
             return (x % 2 == 0 && x / 2 < p) || ((w - 1 - x) % 2 == 0 && (w - 1 - x) / 2 < p);
@@ -204,7 +204,7 @@ int DrawSlantBlinds(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) 
     if (!BeginTransCopy(dst, newScene, oldScene, &c))
         return 0;
     p = ClampStep(p, 0, TRANS_BAND);
-    if (gDisplay.mmx) {
+    if (view::gDisplay.mmx) {
         // Row y reads the pattern x mod 16 < p from y mod 16 pixels on.
         std::vector<uint8_t> mask =
             MakeColumnMask(c, c.clipW + TRANS_BAND, [&](int32_t x) { return x % TRANS_BAND < p; });

@@ -139,7 +139,7 @@ int DrawDither(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
         return 0;
     p = ClampStep(p, 0, kDitherSteps);
     int32_t stage = p == 0 ? 0 : (p - 1) / 2;
-    int32_t plain = gDisplay.mmx ? 0 : 1;
+    int32_t plain = view::gDisplay.mmx ? 0 : 1;
     for (int32_t y = 0; y < c.clipH; ++y) {
         int32_t cls = y % kPattern;
         RowRoutine r = cls % 2 == 0 ? kEvenRows[stage] : kOddRows[stage];

@@ -86,7 +86,7 @@ int DrawRuleCut(const RulePlane* rule, int32_t dst, int32_t newScene, int32_t ol
     // plane hold.
     int32_t w = std::min({d->width, n->width, o->width, rule->width});
     int32_t h = std::min({d->height, n->height, o->height, rule->height});
-    int packed = gDisplay.mmx && bytes != 3;
+    int packed = view::gDisplay.mmx && bytes != 3;
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* dr = SurfacePixelAt(d, 0, y);
         const uint8_t* nr = SurfacePixelAt(n, 0, y);

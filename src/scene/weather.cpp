@@ -18,8 +18,10 @@
 #include "scene/hooks.h"
 #include "scene/layers.h"
 #include "scene/overlay.h"
+#include "scene/scene_blocks.h"
 
 WeatherState gWeather;
+const WeatherState& view::gWeather = ::gWeather;
 
 // Larger masks than the screen are refused.
 constexpr uint32_t kFilMaxSide = 4096;
@@ -67,6 +69,7 @@ int LoadFil(const char* archive, const char* name) {
 }
 
 WeatherSheets gWeatherSheets;
+const WeatherSheets& view::gWeatherSheets = ::gWeatherSheets;
 
 namespace {
 

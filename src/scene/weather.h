@@ -39,7 +39,10 @@ struct WeatherState {
     char filName[WEATHER_NAME_SIZE];
     WeatherParticle particles[WEATHER_PLANES][WEATHER_PARTICLES];
 };
-extern WeatherState gWeather;
+// Read-only view of gWeather (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const WeatherState& gWeather;
+} // namespace view
 
 // The particle sheets' masks (snow.msk for SLOT_SNOW, rain.msk for
 // SLOT_RAIN) and a work mask of each sheet's size that a particle's clipped
@@ -56,7 +59,10 @@ struct WeatherSheets {
     WeatherSheet snow;
     WeatherSheet rain;
 };
-extern WeatherSheets gWeatherSheets;
+// Read-only view of gWeatherSheets (scene/scene_blocks.h); written only by scene/.
+namespace view {
+extern const WeatherSheets& gWeatherSheets;
+} // namespace view
 
 // Loads both sheets' masks from CHIP.ARC at the size of the pictures already
 // in SLOT_SNOW and SLOT_RAIN and makes their work masks. 1, or 0 (nothing

@@ -41,7 +41,10 @@ struct ScriptHooks {
     void (*freeRegionTbl)() = NoHook;
     void (*readRegion)(int16_t* clicked, int16_t* hover) = NoHook;
 };
-extern ScriptHooks gScriptHooks;
+// Read-only view of gScriptHooks (script/script_blocks.h); written only by script/.
+namespace view {
+extern const ScriptHooks& gScriptHooks;
+} // namespace view
 
 // Replaces the hooks (all of them; pass {} to disconnect: every entry is its
 // no-op again).

@@ -13,6 +13,7 @@
 #include "script/script.h"
 #include "script/script_timer.h"
 #include "script/se_entries.h"
+#include "script/script_blocks.h"
 #include "base/errtext.h"
 #include "sound/sndmgr.h"
 #include "text/fulltext.h"
@@ -47,7 +48,7 @@ void ReportScriptStop(const ScriptCtx& ctx, uint8_t opcode) {
     const char* sentence = opcode == OP_END_OF_FILE ? kEndOfScriptText : kUndefinedOpText;
     ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
                    sentence);
-    if (!gTrans.active) {
+    if (!view::gTrans.active) {
         QuitGame(ctx.window);
     }
 }
@@ -74,6 +75,7 @@ OpHandlerTable MakeOpHandlerTable() {
 // The handler of each opcode; every opcode without one takes the
 // undefined-instruction path.
 OpHandler gOpHandlers[256];
+const OpHandler (&view::gOpHandlers)[256] = ::gOpHandlers;
 static const bool gOpHandlersInstalled = [] {
     OpHandlerTable table = MakeOpHandlerTable();
     memcpy(gOpHandlers, table.handlers, sizeof gOpHandlers);
@@ -89,6 +91,7 @@ void ReportDamagedScript(WndHandle window) {
 }
 
 ScriptHooks gScriptHooks;
+const ScriptHooks& view::gScriptHooks = ::gScriptHooks;
 
 void SetScriptHooks(const ScriptHooks& hooks) {
     gScriptHooks = hooks;
@@ -125,7 +128,7 @@ int RunScript(WndHandle window, InputMode mode, uint32_t now) {
     }
     DismissSkippedMsg();
     if (gScript.voiceStarted && gScript.lipSyncOn &&
-        !IsSndPlaying(gSndMgr, LIP_SYNC_CHANNEL, SND_VOICE)) {
+        !IsSndPlaying(view::gSndMgr, LIP_SYNC_CHANNEL, SND_VOICE)) {
         RequestTrackStop(gScript.lipSyncLayer, gScript.lipSyncTrack);
     }
     if (ScriptBusy()) {

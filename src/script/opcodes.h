@@ -32,7 +32,10 @@ using OpHandler = OpResult (*)(ScriptCtx& ctx);
 
 // The handler of each opcode; NULL for an opcode without one, which takes the
 // undefined-instruction path.
-extern OpHandler gOpHandlers[256];
+// Read-only view of gOpHandlers (script/script_blocks.h); written only by script/.
+namespace view {
+extern const OpHandler (&gOpHandlers)[256];
+} // namespace view
 
 // Reads operands from the running script, starting at an offset.
 struct OperandReader {

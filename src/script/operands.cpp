@@ -2,6 +2,7 @@
 
 #include "script/opcodes.h"
 #include "script/script.h"
+#include "script/script_blocks.h"
 
 namespace {
 

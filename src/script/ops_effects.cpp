@@ -17,6 +17,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_error.h"
+#include "script/script_blocks.h"
 
 namespace {
 
@@ -98,9 +99,9 @@ OpResult RunEffectLoad(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gEffectSet != nullptr &&
-        !LoadEffectSlot(gEffectSet, slot, name, static_cast<uint32_t>(mode))) {
-        UnloadEffectSlot(gEffectSet, slot);
+    if (view::gEffectSet != nullptr &&
+        !LoadEffectSlot(view::gEffectSet, slot, name, static_cast<uint32_t>(mode))) {
+        UnloadEffectSlot(view::gEffectSet, slot);
         return Fail(ctx, name);
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
@@ -113,7 +114,7 @@ OpResult RunEffectUnload(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    UnloadEffectSlot(gEffectSet, slot);
+    UnloadEffectSlot(view::gEffectSet, slot);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -129,7 +130,7 @@ OpResult RunEffectStart(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    StartEffect(gEffectSet, instance, slot, loop != 0 ? 1 : 0, x, y, ms);
+    StartEffect(view::gEffectSet, instance, slot, loop != 0 ? 1 : 0, x, y, ms);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 
@@ -140,7 +141,7 @@ OpResult RunEffectStop(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    StopEffect(gEffectSet, instance);
+    StopEffect(view::gEffectSet, instance);
     return CompleteOp(r, ctx, OP_CONTINUE);
 }
 

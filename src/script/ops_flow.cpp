@@ -10,6 +10,7 @@
 #include "script/script.h"
 #include "script/script_error.h"
 #include "script/var_ops.h"
+#include "script/script_blocks.h"
 #include "base/vars.h"
 #include "base/errtext.h"
 #include "text/face.h"
@@ -43,7 +44,7 @@ int16_t ReadValueOperand(OperandReader& r, bool isVar) {
         r.damaged = 1;
         return 0;
     }
-    return gScriptVars.v[raw];
+    return view::gScriptVars.v[raw];
 }
 
 bool TestCondition(int condition, int16_t l, int16_t r) {
@@ -68,7 +69,7 @@ bool TestCondition(int condition, int16_t l, int16_t r) {
 OpResult RunIf(ScriptCtx& ctx) {
     OperandReader r = BeginOperands();
     uint8_t condition = ReadU8(r);
-    int16_t left = gScriptVars.v[ReadVarIndex(r)];
+    int16_t left = view::gScriptVars.v[ReadVarIndex(r)];
     int16_t right = ReadValueOperand(r, (condition & IF_RIGHT_IS_VAR) != 0);
     int32_t skip = ReadS32(r);
     SkipTrailingByte(r);
@@ -100,20 +101,20 @@ OpResult RunVar(ScriptCtx& ctx) {
         if (!IsVarIndex(target) || (rawIsIndex && !IsVarIndex(raw))) {
             r.damaged = 1;
         } else if (valueIsVar) {
-            value = gScriptVars.v[raw];
+            value = view::gScriptVars.v[raw];
         }
     }
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    int16_t tvFrameBefore = gScriptVars.v[VAR_TV_FRAME];
+    int16_t tvFrameBefore = view::gScriptVars.v[VAR_TV_FRAME];
     if (op == VAR_OP_CLEAR) {
         ClearGameVars();
         CancelMsgSkip();
     } else {
         ApplyVarOp(op, target, value);
     }
-    if (gScriptVars.v[VAR_TV_FRAME] != tvFrameBefore) {
+    if (view::gScriptVars.v[VAR_TV_FRAME] != tvFrameBefore) {
         InvalidateMsgBackground();
     }
     gScript.pc = r.pos;
@@ -123,7 +124,7 @@ OpResult RunVar(ScriptCtx& ctx) {
 OpResult RunEndGame(ScriptCtx& ctx) {
     // During a transition it only ends the frame, and runs again once the
     // transition is over.
-    if (!gTrans.active) {
+    if (!view::gTrans.active) {
         QuitGame(ctx.window);
     }
     return OP_END_FRAME;

@@ -8,6 +8,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_error.h"
+#include "script/script_blocks.h"
 #include "base/cfg.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"

@@ -16,6 +16,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_error.h"
+#include "script/script_blocks.h"
 #include "text/face.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
@@ -55,7 +56,7 @@ int32_t ResolvePos(OperandReader& r, int16_t constant, int fromVar) {
         r.damaged = 1;
         return 0;
     }
-    return gScriptVars.v[index];
+    return view::gScriptVars.v[index];
 }
 
 // A picture name must fit the record that keeps it.
@@ -111,7 +112,7 @@ OpResult RunShake(ScriptCtx& ctx) {
     if (!FinishAfterTrailingByte(r, ctx)) {
         return OP_FAIL;
     }
-    if (gMsg.skip || gMsg.readSkip || GetEffectSkip()) {
+    if (view::gMsg.skip || view::gMsg.readSkip || GetEffectSkip()) {
         return CompleteOp(r, ctx, OP_END_FRAME);
     }
     StartShake(type, count, param);
@@ -119,7 +120,7 @@ OpResult RunShake(ScriptCtx& ctx) {
         return CompleteOp(r, ctx, OP_CONTINUE);
     }
     OpResult result = CompleteOp(r, ctx, OP_END_FRAME);
-    if (gScriptVars.v[VAR_KEEP_MSG_WND] == 0) {
+    if (view::gScriptVars.v[VAR_KEEP_MSG_WND] == 0) {
         HideMsgWnd();
     }
     return result;

@@ -12,6 +12,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_error.h"
+#include "script/script_blocks.h"
 #include "base/vars.h"
 #include "base/errtext.h"
 #include "text/msg.h"
@@ -55,7 +56,7 @@ int32_t ResolvePos(OperandReader& r, int32_t constant, uint16_t raw, int fromVar
         r.damaged = 1;
         return 0;
     }
-    return gScriptVars.v[raw];
+    return view::gScriptVars.v[raw];
 }
 
 OpResult Fail(ScriptCtx& ctx, int32_t kind, const char* name) {
@@ -65,7 +66,7 @@ OpResult Fail(ScriptCtx& ctx, int32_t kind, const char* name) {
 }
 
 void HideWndUnlessKept() {
-    if (gScriptVars.v[VAR_KEEP_MSG_WND] == 0) {
+    if (view::gScriptVars.v[VAR_KEEP_MSG_WND] == 0) {
         HideMsgWnd();
     }
 }
@@ -252,7 +253,7 @@ OpResult RunTrans(ScriptCtx& ctx) {
     }
     PrepareTransScene();
     if (!gScript.brand) {
-        if (kind != 0 && (gMsg.skip || gMsg.readSkip)) {
+        if (kind != 0 && (view::gMsg.skip || view::gMsg.readSkip)) {
             kind = TRANS_CROSS_FADE;
         }
     }

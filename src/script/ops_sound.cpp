@@ -16,6 +16,7 @@
 #include "script/script.h"
 #include "script/script_error.h"
 #include "script/se_entries.h"
+#include "script/script_blocks.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "sound/sndmgr.h"
@@ -24,6 +25,7 @@
 #include "text/msgwnd.h"
 
 BgmState gBgm;
+const BgmState& view::gBgm = ::gBgm;
 
 namespace {
 
@@ -87,7 +89,7 @@ OpResult RunBgm(ScriptCtx& ctx) {
     snprintf(gBgm.name, sizeof gBgm.name, "%s", name);
     if (GetMute(CLASS_BGM)) {
         gBgm.playing = 1; // wanted: unmuting starts it
-    } else if (PlayBgm(gSndMgr, name, GetVolume(CLASS_BGM), crossFade ? 1 : 0, fadeMs)) {
+    } else if (PlayBgm(view::gSndMgr, name, GetVolume(CLASS_BGM), crossFade ? 1 : 0, fadeMs)) {
         gBgm.playing = 1;
     } else {
         ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
@@ -104,9 +106,9 @@ OpResult RunBgmStop(ScriptCtx& ctx) {
         return OP_FAIL;
     }
     if (fade && fadeMs != 0) {
-        FadeOutBgm(gSndMgr, fadeMs);
+        FadeOutBgm(view::gSndMgr, fadeMs);
     } else {
-        StopBgm(gSndMgr);
+        StopBgm(view::gSndMgr);
     }
     gBgm.playing = 0;
     return CompleteOp(r, ctx, OP_CONTINUE);
@@ -118,7 +120,7 @@ int32_t ReadLipSyncOperand(OperandReader& r, bool isVar) {
     if (!isVar) {
         return ReadS16(r);
     }
-    return gScriptVars.v[ReadVarIndex(r)];
+    return view::gScriptVars.v[ReadVarIndex(r)];
 }
 
 OpResult RunVoice(ScriptCtx& ctx) {
@@ -144,7 +146,7 @@ OpResult RunVoice(ScriptCtx& ctx) {
         int32_t cls = VoiceClass(group);
         if (!GetMute(cls)) {
             int32_t channel = group != 0 ? VOICE_CHANNEL_OTHER : VOICE_CHANNEL_MAIN;
-            if (PlaySnd(gSndMgr, channel, name, SND_VOICE, GetVolume(cls), 0, 0, 0)) {
+            if (PlaySnd(view::gSndMgr, channel, name, SND_VOICE, GetVolume(cls), 0, 0, 0)) {
                 gScript.voiceStarted = 1;
             } else {
                 ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
@@ -187,7 +189,7 @@ OpResult RunSe(ScriptCtx& ctx) {
     }
     SeEntry& e = gSeEntries[channel];
     e.loop = e.wait = e.inUse = 0;
-    StopSnd(gSndMgr, channel, SND_SE);
+    StopSnd(view::gSndMgr, channel, SND_SE);
     e.inUse = 1;
     memset(e.name, 0, sizeof e.name);
     memcpy(e.name, name, strnlen(name, sizeof e.name - 1)); // it fits: checked when read
@@ -198,7 +200,7 @@ OpResult RunSe(ScriptCtx& ctx) {
 
     bool audible = !GetMute(CLASS_SE) && !(e.laughter && GetDisableLaugh());
     if (audible && (!IsMsgSkipping() || e.loop)) {
-        if (!PlaySnd(gSndMgr, channel, name, SND_SE, GetSeEntryVolume(e.volume), e.loop,
+        if (!PlaySnd(view::gSndMgr, channel, name, SND_SE, GetSeEntryVolume(e.volume), e.loop,
                      useFadeIn ? 1 : 0, fadeMs)) {
             ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
         }
@@ -206,7 +208,7 @@ OpResult RunSe(ScriptCtx& ctx) {
     gScript.pc = r.pos;
     e.wait = audible && !IsMsgSkipping() && wait ? 1 : 0;
     if (e.wait) {
-        if (gScriptVars.v[VAR_KEEP_MSG_WND] == 0) {
+        if (view::gScriptVars.v[VAR_KEEP_MSG_WND] == 0) {
             HideMsgWnd();
         }
         return OP_END_FRAME; // the gate waits for the end of the effect
@@ -221,7 +223,7 @@ OpResult RunSeStop(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    StopSnd(gSndMgr, channel, SND_SE);
+    StopSnd(view::gSndMgr, channel, SND_SE);
     SeEntry& e = gSeEntries[channel];
     e.loop = e.wait = e.inUse = 0;
     return CompleteOp(r, ctx, OP_CONTINUE);
@@ -239,7 +241,7 @@ OpResult RunVoice2(ScriptCtx& ctx) {
     int32_t cls = VoiceClass(group);
     if (!IsMsgSkipping() && !GetMute(cls)) {
         int32_t channel = group != 0 ? VOICE2_CHANNEL_OTHER : VOICE2_CHANNEL_MAIN;
-        if (!PlaySnd(gSndMgr, channel, name, SND_VOICE, GetVolume(cls), 0, 0, 0)) {
+        if (!PlaySnd(view::gSndMgr, channel, name, SND_VOICE, GetVolume(cls), 0, 0, 0)) {
             ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
         }
     }
@@ -256,7 +258,7 @@ OpResult RunSeVolume(ScriptCtx& ctx) {
     }
     gSeEntries[channel].volume = volume;
     if (!GetMute(CLASS_SE)) {
-        SetSndVolume(gSndMgr, channel, SND_SE, GetSeEntryVolume(volume));
+        SetSndVolume(view::gSndMgr, channel, SND_SE, GetSeEntryVolume(volume));
     }
     return CompleteOp(r, ctx, OP_CONTINUE);
 }

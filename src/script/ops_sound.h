@@ -12,7 +12,10 @@ struct BgmState {
     int32_t playing; // music is wanted (started, or asked for while music was muted)
     char name[BGM_NAME_SIZE];
 };
-extern BgmState gBgm;
+// Read-only view of gBgm (script/script_blocks.h); written only by script/.
+namespace view {
+extern const BgmState& gBgm;
+} // namespace view
 
 // The entry name of a sound operand: name + ".ogg" when it holds no ".".
 // 0 when the result does not fit size bytes with its NUL.

@@ -11,6 +11,7 @@
 #include "script/ops.h"
 #include "script/script.h"
 #include "script/script_timer.h"
+#include "script/script_blocks.h"
 #include "base/consts.h"
 #include "base/vars.h"
 #include "base/errtext.h"
@@ -107,7 +108,7 @@ OpResult OpenSaveLoadFromScript(ScriptCtx& ctx, int32_t save) {
         return OP_FAIL;
     }
     gScriptHooks.openSaveLoad(save, ctx.mode == INPUT_MODE_MOUSE ? 1 : 0,
-                              gScriptVars.v[VAR_SCRIPT_SAVE_SCREEN] == 0 ? 1 : 0);
+                              view::gScriptVars.v[VAR_SCRIPT_SAVE_SCREEN] == 0 ? 1 : 0);
     return CompleteOp(r, ctx, OP_END_FRAME);
 }
 
@@ -217,7 +218,7 @@ OpResult RunAutoSave(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    if (gScriptVars.v[VAR_NO_READ_SKIP] == 0) {
+    if (view::gScriptVars.v[VAR_NO_READ_SKIP] == 0) {
         gScriptHooks.requestAutoSave();
     }
     return CompleteOp(r, ctx, OP_CONTINUE);

@@ -10,6 +10,7 @@
 #include "script/opcodes.h"
 #include "script/ops.h"
 #include "script/script.h"
+#include "script/script_blocks.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "input/cursor.h"
@@ -66,7 +67,7 @@ template <size_t N> void StoreField(char (&field)[N], const char* s) {
 OpResult ShowText(const OperandReader& r, uint16_t id, int32_t nameColour, int32_t textColour,
                   const char* name, const char* text) {
     StartMsg(name, nameColour, textColour, text);
-    gScriptHooks.disarmAutoMode(static_cast<int32_t>(strlen(gMsg.text)));
+    gScriptHooks.disarmAutoMode(static_cast<int32_t>(strlen(view::gMsg.text)));
     gScript.pc = r.pos;
 
     // A voice belongs to the message only when the voice instruction came
@@ -75,18 +76,18 @@ OpResult ShowText(const OperandReader& r, uint16_t id, int32_t nameColour, int32
     if (!afterVoice) {
         DropBlogVoice();
     }
-    ColorizeMsgText(gMsg.textColour);
+    ColorizeMsgText(view::gMsg.textColour);
     AddBlog(BLOG_MESSAGE, 0, nullptr);
 
     int32_t oldReadSkip = DecideMsgReadSkip(id);
-    if (oldReadSkip && !gMsg.readSkip && afterVoice && CanReplayVoice()) {
+    if (oldReadSkip && !view::gMsg.readSkip && afterVoice && CanReplayVoice()) {
         ReplayVoice(); // the voice skipped over is played now that the text stops
-    } else if (!oldReadSkip && gMsg.readSkip) {
+    } else if (!oldReadSkip && view::gMsg.readSkip) {
         StopAllVoices();
     }
     MarkMsgShown(id);
     ShowMsgWnd();
-    SetMsgTiming(gScriptVars.v[VAR_TIMED_TEXT]);
+    SetMsgTiming(view::gScriptVars.v[VAR_TIMED_TEXT]);
     return OP_END_FRAME;
 }
 
@@ -122,9 +123,9 @@ OpResult RunAppendText(ScriptCtx& ctx) {
         return OP_FAIL;
     }
     gScript.pc = r.pos;
-    int32_t len = static_cast<int32_t>(strnlen(text, sizeof gMsg.text));
+    int32_t len = static_cast<int32_t>(strnlen(text, sizeof view::gMsg.text));
     // Nothing shown, or full-text mode: the notice, and nothing is appended.
-    if (gMsg.shownBytes == 0 || gFullText.on) {
+    if (view::gMsg.shownBytes == 0 || view::gFullText.on) {
         int32_t shown = CutMsgText(text, len, APPEND_NOTICE_TEXT_MAX);
         ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "%s[%.*s]",
                        kCannotAppendText, static_cast<int>(shown), text);
@@ -133,13 +134,13 @@ OpResult RunAppendText(ScriptCtx& ctx) {
     int32_t add = AppendMsgText(text);
     gScriptHooks.disarmAutoMode(static_cast<int32_t>(add));
 
-    ColorizeMsgText(gMsg.textColour);
+    ColorizeMsgText(view::gMsg.textColour);
     AddBlog(BLOG_REWRITE, 0, nullptr);
     DecideMsgReadSkip(id);
     MarkMsgShown(id);
     RedrawMsgText(0);
     InvalidateMsgWnd();
-    if (!gMsgWnd.visible) {
+    if (!view::gMsgWnd.visible) {
         ShowMsgWnd();
     }
     return OP_END_FRAME;
@@ -151,7 +152,7 @@ int16_t ReadChoiceValue(OperandReader& r, bool isVar) {
     if (!isVar) {
         return ReadS16(r);
     }
-    return gScriptVars.v[ReadVarIndex(r)];
+    return view::gScriptVars.v[ReadVarIndex(r)];
 }
 
 // Reads one choice item into item. An action other than 3, 6 and 7 has no
@@ -215,7 +216,7 @@ OpResult RunChoice(ScriptCtx& ctx) {
     list.msgRedraw = 1;
     gScript.pc = r.pos;
 
-    if (gFullText.on) {
+    if (view::gFullText.on) {
         ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "%s", kChoiceInFullText);
     }
     if (!ShowSel(list)) {

@@ -30,7 +30,10 @@ struct ScriptState {
     int32_t lipSyncLayer;
     int32_t lipSyncTrack;
 };
-extern ScriptState gScript;
+// Read-only view of gScript (script/script_blocks.h); written only by script/.
+namespace view {
+extern const ScriptState& gScript;
+} // namespace view
 
 struct ScriptFrame {
     uint32_t scriptNo;     // the caller's script number
@@ -42,7 +45,10 @@ struct ScriptCallStack {
     uint32_t depth; // 0..8
     ScriptFrame frame[CALL_STACK_DEPTH];
 };
-extern ScriptCallStack gCallStack;
+// Read-only view of gCallStack (script/script_blocks.h); written only by script/.
+namespace view {
+extern const ScriptCallStack& gCallStack;
+} // namespace view
 
 enum RotateDirection {
     ROTATE_LEFT = 0,

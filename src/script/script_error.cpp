@@ -7,6 +7,7 @@
 #include "script/script.h"
 #include "base/vars.h"
 #include "script/var_ops.h"
+#include "script/script_blocks.h"
 #include "base/errtext.h"
 #include "text/msg.h"
 #include "text/sel.h"
@@ -43,7 +44,7 @@ int ExecSelAction(int32_t item, WndHandle window) {
     if (item < 0 || item >= SEL_ITEM_COUNT) {
         return 0;
     }
-    const SelItem& sel = gSel.items[item];
+    const SelItem& sel = view::gSel.items[item];
     switch (sel.action) {
     case SEL_ACTION_SCRIPT: {
         char name[SEL_SCRIPT_NAME_SIZE];

@@ -12,11 +12,14 @@
 #include "scene/trans.h"
 #include "script/script.h"
 #include "script/script_timer.h"
+#include "script/script_blocks.h"
 #include "sound/sndmgr.h"
 #include "text/msg.h"
 
 ScriptState gScript;
+const ScriptState& view::gScript = ::gScript;
 ScriptCallStack gCallStack;
+const ScriptCallStack& view::gCallStack = ::gCallStack;
 
 namespace {
 
@@ -117,7 +120,7 @@ int CallScript(const char* name) {
         return 0;
     }
     ScriptFrame& frame = gCallStack.frame[gCallStack.depth];
-    frame.scriptNo = static_cast<uint32_t>(gMsg.scriptNo);
+    frame.scriptNo = static_cast<uint32_t>(view::gMsg.scriptNo);
     frame.returnOffset = gScript.pc;
     memcpy(frame.name, gScript.name, sizeof frame.name);
     if (!LoadScript(SCRIPT_ARCHIVE, name)) {
@@ -151,7 +154,7 @@ void AbortCalledScript(uint32_t /*now*/) {
     StopSceneMotion();
     gScriptTimer.wait = 0;
     for (int channel = 0; channel < ABORT_SE_CHANNELS; channel++) {
-        StopSnd(gSndMgr, channel, SND_SE);
+        StopSnd(view::gSndMgr, channel, SND_SE);
     }
     ClearAnmWaits();
     StopAllVoices();

@@ -6,6 +6,7 @@
 #include "script/script.h"
 #include "script/script_timer.h"
 #include "script/se_entries.h"
+#include "script/script_blocks.h"
 
 void InitScriptState() {
     gBgm = {};

@@ -1,9 +1,12 @@
 #include "script/script_timer.h"
+#include "script/script_blocks.h"
 
 #include "sound/sndmgr.h"
 
 ScriptTimer gScriptTimer;
+const ScriptTimer& view::gScriptTimer = ::gScriptTimer;
 ScriptWait gScriptWait;
+const ScriptWait& view::gScriptWait = ::gScriptWait;
 
 void UpdateScriptTimer(uint32_t now) {
     if (gScriptTimer.armed && static_cast<int32_t>(now - gScriptTimer.deadline) >= 0) {

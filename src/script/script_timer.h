@@ -10,14 +10,20 @@ struct ScriptTimer {
     uint32_t start;    // ms when the timer was started
     uint32_t deadline; // ms when it expires
 };
-extern ScriptTimer gScriptTimer;
+// Read-only view of gScriptTimer (script/script_blocks.h); written only by script/.
+namespace view {
+extern const ScriptTimer& gScriptTimer;
+} // namespace view
 
 struct ScriptWait {
     int32_t active;   // a wait instruction holds the script
     uint32_t start;   // ms when a timed wait began
     int32_t duration; // ms of a timed wait; 0 waits for a click
 };
-extern ScriptWait gScriptWait;
+// Read-only view of gScriptWait (script/script_blocks.h); written only by script/.
+namespace view {
+extern const ScriptWait& gScriptWait;
+} // namespace view
 
 // Once per frame: the script timer expires at its deadline (its expired flag
 // stays set until the next start) and a wait for it ends.

@@ -16,7 +16,10 @@ struct SeEntry {
     int32_t volume; // 0..10, tenths of the sound-effect volume
     char name[SE_NAME_SIZE];
 };
-extern SeEntry gSeEntries[SE_ENTRY_COUNT];
+// Read-only view of gSeEntries (script/script_blocks.h); written only by script/.
+namespace view {
+extern const SeEntry (&gSeEntries)[SE_ENTRY_COUNT];
+} // namespace view
 
 // 1 while an entry marked wait-for-end still has its effect playing; the
 // entries whose effect ended lose their loop and wait flags. Without a sound

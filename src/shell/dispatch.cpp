@@ -49,7 +49,7 @@ void DispatchInput(const InputSnapshot* keys, const MouseSnapshot* mouse, const 
     }
     sTargets.onKeyInput(window, now, keys, pad);
 
-    if (!gCursor.owned || gInputMode != INPUT_MODE_MOUSE) {
+    if (!view::gCursor.owned || view::gInputMode != INPUT_MODE_MOUSE) {
         return;
     }
     // A glide takes the whole frame: no hover and no clicks.

@@ -13,7 +13,7 @@ constexpr int32_t MOUSE_MODE_THRESHOLD = 2;
 // Chooses whether the keys and pad or the mouse drive the interface, and hands
 // this frame's snapshots to the game's key and mouse handlers: the keys in
 // every frame; in mouse mode, while the game owns the cursor, a running
-// cursor glide takes the frame, else the pointer goes to gCursor and, inside
+// cursor glide takes the frame, else the pointer goes to view::gCursor and, inside
 // the game screen, to the pointer handler and the click handlers (left, right,
 // middle, in that order) or to the handler of a frame without a new press.
 void DispatchInput(const InputSnapshot* keys, const MouseSnapshot* mouse, const InputSnapshot* pad,

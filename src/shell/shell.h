@@ -20,13 +20,19 @@ struct ShellState {
     int32_t redrawRequest;
     int32_t imeState; // 0 never set, 1 input method on, 2 off
 };
-extern ShellState gShell;
+// Read-only view of gShell (shell/shell_blocks.h); written only by shell/.
+namespace view {
+extern const ShellState& gShell;
+} // namespace view
 
 struct CmdLineOptions {
     int32_t noVidMem; // "/n": off-screen surfaces in system memory
     int32_t noWheel;  // "/w": the mouse wheel is ignored
 };
-extern CmdLineOptions gOptions;
+// Read-only view of gOptions (shell/shell_blocks.h); written only by shell/.
+namespace view {
+extern const CmdLineOptions& gOptions;
+} // namespace view
 
 constexpr int START_SCRIPT_SIZE = 260;
 // A frame starts at most every FRAME_MS milliseconds.

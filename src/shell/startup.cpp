@@ -11,6 +11,7 @@
 #include "base/errtext.h"
 #include "input/input.h"
 #include "shell/shell.h"
+#include "shell/shell_blocks.h"
 #include "sound/sndmgr.h"
 
 namespace {

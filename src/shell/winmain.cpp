@@ -20,9 +20,12 @@
 #include "shell/shell.h"
 #include "shell/usage.h"
 #include "shell/wnd.h"
+#include "shell/shell_blocks.h"
 
 ShellState gShell = {};
+const ShellState& view::gShell = ::gShell;
 CmdLineOptions gOptions = {};
+const CmdLineOptions& view::gOptions = ::gOptions;
 
 namespace {
 
@@ -92,17 +95,17 @@ int PumpMessages(WndHandle /*window*/, PlatMsg* msg) {
 
 int StepGameFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
     if (gShell.active) {
-        ReadInputState(&gKeyMap, &gKeyInput, &gMouseInput, &gPadInput, gCursor.owned);
+        ReadFrameInput(view::gCursor.owned);
     } else {
         ReleaseHeldInput();
         ClearInputState();
     }
     if (!gShell.active && !gShell.redrawRequest)
         return 0;
-    DispatchInput(&gKeyInput, &gMouseInput, &gPadInput, now, window);
+    DispatchInput(&view::gKeyInput, &view::gMouseInput, &view::gPadInput, now, window);
     UpdateTimers(window, now);
-    RunScript(window, gInputMode, now);
-    UpdateFrame(elapsed, gInputMode, now);
+    RunScript(window, view::gInputMode, now);
+    UpdateFrame(elapsed, view::gInputMode, now);
     DrawGameCursor(window);
     gShell.redrawRequest = 0;
     return 1;

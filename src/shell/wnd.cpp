@@ -13,6 +13,7 @@
 #include "scene/movie.h"
 #include "text/msg.h"
 #include "shell/shell.h"
+#include "shell/shell_blocks.h"
 #include "text/msgwnd.h"
 
 namespace {
@@ -37,7 +38,7 @@ int IsInsideScreen(int32_t x, int32_t y) {
 }
 
 int IsMoviePlaying() {
-    return gMovie.mode != MOVIE_MODE_OFF;
+    return view::gMovie.mode != MOVIE_MODE_OFF;
 }
 
 int CreateWnd(int fullScreen) {
@@ -299,7 +300,7 @@ int32_t MainWndProc(const PlatMsg& msg) {
         return 0;
     case PMSG_MOUSEMOVE:
         // The pointer came back into the game screen: the game takes the cursor.
-        if (gShell.active && !gCursor.owned && IsInsideScreen(msg.a, msg.b)) {
+        if (gShell.active && !view::gCursor.owned && IsInsideScreen(msg.a, msg.b)) {
             SetCursorOwned(1);
             ShowSysCursor(0);
         }

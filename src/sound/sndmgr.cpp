@@ -5,8 +5,10 @@
 #include "base/consts.h"
 #include "base/cfg.h"
 #include "sound/snd_device.h"
+#include "sound/sound_blocks.h"
 
 SndMgr* gSndMgr = nullptr;
+SndMgr* const& view::gSndMgr = ::gSndMgr;
 
 namespace {
 

@@ -31,7 +31,10 @@ struct SndMgr {
     int32_t bgmToggle; // the current music plays in slot 20 + bgmToggle
     SndDevice* device; // none when it could not be made
 };
-extern SndMgr* gSndMgr;
+// Read-only view of gSndMgr (sound/sound_blocks.h); written only by sound/.
+namespace view {
+extern SndMgr* const& gSndMgr;
+} // namespace view
 
 void CreateSndMgr(SndMgr* mgr, WndHandle window, int32_t keepPlayingInactive);
 void DestroySndMgr(SndMgr* mgr);

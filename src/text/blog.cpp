@@ -8,8 +8,10 @@
 #include "text/hooks.h"
 #include "text/msg.h"
 #include "text/sel.h"
+#include "text/text_blocks.h"
 
 BlogRing gBlog;
+const BlogRing& view::gBlog = ::gBlog;
 
 namespace {
 
@@ -222,7 +224,7 @@ int32_t PlayBlogVoice(int32_t index) {
     memcpy(name, r.voiceFile, sizeof name);
     name[BLOG_VOICE_FILE_SIZE - 1] = '\0';
     bool other = r.voiceClass == 1;
-    return PlaySnd(gSndMgr, other ? VOICE_CHANNEL_OTHER : VOICE_CHANNEL_MAIN, name, SND_VOICE,
+    return PlaySnd(view::gSndMgr, other ? VOICE_CHANNEL_OTHER : VOICE_CHANNEL_MAIN, name, SND_VOICE,
                    GetVolume(other ? VOICE_CLASS_OTHER : VOICE_CLASS_MAIN), 0, 0, 0)
                ? 1
                : 0;

@@ -52,7 +52,10 @@ struct BlogRing {
     int32_t head;       // the record the next commit writes; the newest is head - 1
     BlogRecord records[BLOG_RECORD_COUNT];
 };
-extern BlogRing gBlog;
+// Read-only view of gBlog (text/text_blocks.h); written only by text/.
+namespace view {
+extern const BlogRing& gBlog;
+} // namespace view
 
 // Zeroes the whole ring, its count, head and screen flag included.
 void ClearBlog();

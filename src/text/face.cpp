@@ -15,8 +15,10 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
+#include "text/text_blocks.h"
 
 FaceWnd gFace;
+const FaceWnd& view::gFace = ::gFace;
 
 namespace {
 
@@ -49,7 +51,7 @@ int32_t IsFaceShown() {
 int32_t GetFaceWndDraw() {
     if (!IsFaceShown())
         return 0;
-    return gFace.composed && !(GetScriptVar(VAR_KEEP_MSG_WND) != 0 && gTrans.active) ? 1 : 2;
+    return gFace.composed && !(GetScriptVar(VAR_KEEP_MSG_WND) != 0 && view::gTrans.active) ? 1 : 2;
 }
 
 void DrawFaceWnd() {
@@ -58,7 +60,7 @@ void DrawFaceWnd() {
     CfgPoint pos;
     GetMsgPos(&pos);
     int32_t left = pos.x + FACE_LEFT_FROM_MSG, top = pos.y + FACE_TOP_FROM_MSG;
-    if (!gFace.composed || (GetScriptVar(VAR_KEEP_MSG_WND) != 0 && gTrans.active)) {
+    if (!gFace.composed || (GetScriptVar(VAR_KEEP_MSG_WND) != 0 && view::gTrans.active)) {
         BltEntry grab[2] = {};
         grab[0] = {SLOT_FACE_WND,
                    SLOT_FRAME,

@@ -17,7 +17,10 @@ struct FaceWnd {
     uint8_t* mask;    // aligned view
     char name[FACE_NAME_SIZE];
 };
-extern FaceWnd gFace;
+// Read-only view of gFace (text/text_blocks.h); written only by text/.
+namespace view {
+extern const FaceWnd& gFace;
+} // namespace view
 
 // Composes (when needed) and draws the face window onto the frame image.
 void DrawFaceWnd();

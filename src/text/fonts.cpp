@@ -1,4 +1,5 @@
 #include "text/fonts.h"
+#include "text/text_blocks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "base/cfg.h"
 
 FontList gFontList;
+const FontList& view::gFontList = ::gFontList;
 
 int AddFontName(const char* name) {
     auto* node = static_cast<FontNode*>(calloc(1, sizeof(FontNode)));

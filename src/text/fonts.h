@@ -18,7 +18,10 @@ struct FontList {
     FontNode* selected;
     FontNode* tail;
 };
-extern FontList gFontList;
+// Read-only view of gFontList (text/text_blocks.h); written only by text/.
+namespace view {
+extern const FontList& gFontList;
+} // namespace view
 
 // Rebuilds the list from the platform's faces for game text.
 void EnumTextFonts();

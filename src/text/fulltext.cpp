@@ -14,10 +14,14 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/textdraw.h"
+#include "text/text_blocks.h"
 
 FullTextState gFullText;
+const FullTextState& view::gFullText = ::gFullText;
 int32_t gFullTextStepFrames;
+const int32_t& view::gFullTextStepFrames = ::gFullTextStepFrames;
 uint8_t* gFullTextAlpha;
+uint8_t* const& view::gFullTextAlpha = ::gFullTextAlpha;
 
 namespace {
 

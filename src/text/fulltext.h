@@ -38,13 +38,18 @@ struct FullTextState {
     int32_t pageLines;  // rows used on the page by completed messages and names
     int32_t pageMsgs;   // completed messages on the page
 };
-extern FullTextState gFullText;
+// Read-only view of gFullText (text/text_blocks.h); written only by text/.
+namespace view {
+extern const FullTextState& gFullText;
 
 // Not saved: frames since the last typewriter step in this mode.
-extern int32_t gFullTextStepFrames;
+// Read-only view of gFullTextStepFrames (text/text_blocks.h); written only by text/.
+extern const int32_t& gFullTextStepFrames;
 // Not saved: the coverage of the text layer, 800 x 600 bytes, row-major
 // (8-byte aligned; NULL until AllocFullTextAlpha).
-extern uint8_t* gFullTextAlpha;
+// Read-only view of gFullTextAlpha (text/text_blocks.h); written only by text/.
+extern uint8_t* const& gFullTextAlpha;
+} // namespace view
 
 // Game set-up and teardown: the page's alpha buffer. 1 or 0 (no memory).
 int AllocFullTextAlpha();

@@ -36,7 +36,10 @@ struct TextHooks {
     // The backlog record of the line hovered on the backlog screen, or -1.
     int32_t (*hoveredBlogRecord)() = NoHoveredBlogRecord;
 };
-extern TextHooks gTextHooks;
+// Read-only view of gTextHooks (text/text_blocks.h); written only by text/.
+namespace view {
+extern const TextHooks& gTextHooks;
+} // namespace view
 
 // Replaces the hooks (all of them; pass {} to disconnect: every entry is its
 // no-op again).

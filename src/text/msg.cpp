@@ -19,15 +19,20 @@
 #include "text/msgwnd.h"
 #include "text/sel.h"
 #include "text/textdraw.h"
+#include "text/text_blocks.h"
 
 MsgState gMsg;
+const MsgState& view::gMsg = ::gMsg;
 TextHooks gTextHooks;
+const TextHooks& view::gTextHooks = ::gTextHooks;
 
 void SetTextHooks(const TextHooks& hooks) {
     gTextHooks = hooks;
 }
 int32_t gMsgStepFrames;
+const int32_t& view::gMsgStepFrames = ::gMsgStepFrames;
 int32_t gMsgReblend;
+const int32_t& view::gMsgReblend = ::gMsgReblend;
 
 namespace {
 

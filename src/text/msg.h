@@ -43,13 +43,18 @@ struct MsgState {
     char name[MSG_TEXT_SIZE];       // the speaker name, NUL-terminated
     char text[MSG_TEXT_SIZE];       // the message text, NUL-terminated
 };
-extern MsgState gMsg;
+// Read-only view of gMsg (text/text_blocks.h); written only by text/.
+namespace view {
+extern const MsgState& gMsg;
 
 // Not saved: frames accumulated since the last typewriter step, and the
 // request to rebuild the whole window from its background and text layers on
 // the next draw without drawing glyphs again.
-extern int32_t gMsgStepFrames;
-extern int32_t gMsgReblend;
+// Read-only view of gMsgStepFrames (text/text_blocks.h); written only by text/.
+extern const int32_t& gMsgStepFrames;
+// Read-only view of gMsgReblend (text/text_blocks.h); written only by text/.
+extern const int32_t& gMsgReblend;
+} // namespace view
 
 // Metrics of a text size mode: glyph cell per byte, bytes per line, lines,
 // line pitch (cell height + 4).

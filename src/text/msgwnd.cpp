@@ -17,9 +17,12 @@
 #include "text/hooks.h"
 #include "text/msg.h"
 #include "text/sel.h"
+#include "text/text_blocks.h"
 
 MsgWnd gMsgWnd;
+const MsgWnd& view::gMsgWnd = ::gMsgWnd;
 int32_t gClkWaitFrame;
+const int32_t& view::gClkWaitFrame = ::gClkWaitFrame;
 
 namespace {
 
@@ -90,7 +93,7 @@ int32_t IsSysmenuOpen() {
 // is put out.
 int32_t PickButtonImage(int32_t b, int32_t putOut) {
     int32_t skipping = gMsg.skip || gMsg.readSkip;
-    int32_t busy = IsYesnoOpen() || gTrans.active || IsSysmenuOpen();
+    int32_t busy = IsYesnoOpen() || view::gTrans.active || IsSysmenuOpen();
     int32_t img =
         gMsgWnd.hoveredBtn == b ? MSGWND_PART_HOVERED + b - 1 : MSGWND_PART_NORMAL + b - 1;
     int32_t disabled = MSGWND_PART_DISABLED + b - 1;
@@ -103,7 +106,7 @@ int32_t PickButtonImage(int32_t b, int32_t putOut) {
         // Lit while the quick save's confirmation sound plays; the flag
         // goes when the sound has ended.
         if (gTextHooks.isQuickSaveLit()) {
-            if (IsSndPlaying(gSndMgr, kQuickSaveSeChannel, SND_SE))
+            if (IsSndPlaying(view::gSndMgr, kQuickSaveSeChannel, SND_SE))
                 img = MSGWND_PART_LIT_QSAVE;
             else if (putOut)
                 gTextHooks.putOutQuickSave();
@@ -128,7 +131,7 @@ int32_t PickButtonImage(int32_t b, int32_t putOut) {
     case MSGWND_BTN_AUTO:
         if (skipping)
             img = disabled;
-        if (gTrans.active)
+        if (view::gTrans.active)
             img = disabled;
         if (gTextHooks.isAutoOn())
             img = MSGWND_PART_LIT_AUTO;

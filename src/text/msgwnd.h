@@ -67,10 +67,14 @@ struct MsgWnd {
     int32_t fadeDir; // 1 fading in, 0 fading out
     int32_t fading;
 };
-extern MsgWnd gMsgWnd;
+// Read-only view of gMsgWnd (text/text_blocks.h); written only by text/.
+namespace view {
+extern const MsgWnd& gMsgWnd;
 // The frame of the click-wait icon (0..5): a completed message starts it from
 // 0, the game's per-frame timers advance it.
-extern int32_t gClkWaitFrame;
+// Read-only view of gClkWaitFrame (text/text_blocks.h); written only by text/.
+extern const int32_t& gClkWaitFrame;
+} // namespace view
 // One step of the click-wait icon's animation: the next of frameCount frames,
 // back to the first after the last (or when frameCount is below 1).
 void AdvanceClickWaitFrame(int32_t frameCount);

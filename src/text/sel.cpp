@@ -16,9 +16,12 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/textdraw.h"
+#include "text/text_blocks.h"
 
 SelState gSel;
+const SelState& view::gSel = ::gSel;
 SelWndFx gSelWnd;
+const SelWndFx& view::gSelWnd = ::gSelWnd;
 
 namespace {
 

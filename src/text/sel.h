@@ -62,7 +62,10 @@ struct SelState {
     int32_t enabledCount; // enabled items
     SelItem items[SEL_ITEM_COUNT];
 };
-extern SelState gSel;
+// Read-only view of gSel (text/text_blocks.h); written only by text/.
+namespace view {
+extern const SelState& gSel;
+} // namespace view
 
 // The panel's images and fade, made by game set-up; not saved.
 struct SelWndFx {
@@ -76,7 +79,10 @@ struct SelWndFx {
     int32_t fading;
     int32_t fadeDir; // 1 in, 0 out
 };
-extern SelWndFx gSelWnd;
+// Read-only view of gSelWnd (text/text_blocks.h); written only by text/.
+namespace view {
+extern const SelWndFx& gSelWnd;
+} // namespace view
 
 // Shows the choice list the choice instruction read: it replaces gSel whole.
 // A list without an enabled item is dropped at once (not active): 0. Else

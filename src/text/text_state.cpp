@@ -7,6 +7,7 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
+#include "text/text_blocks.h"
 
 void InitTextState() {
     gMsg = {};

@@ -1,4 +1,5 @@
 #include "text/textdraw.h"
+#include "text/text_blocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "base/cfg.h"
 
 int32_t gAntialiasText = 1;
+const int32_t& view::gAntialiasText = ::gAntialiasText;
 
 const uint32_t gTxtColours[16] = {
     0xFFFFFF, 0xA387FF, 0xEF9A00, 0x9DFF9D, 0xBEFAFF, 0xB8B8B8, 0xFF80FF, 0x7C4114,
@@ -34,7 +36,7 @@ void DrawPlainChar(const PlatGlyphFont& font, int32_t slot, uint32_t code, int32
         return;
     int32_t left = cellX + glyph.originX;
     int32_t top = y + font.ascent - glyph.originY;
-    const PixelFormatInfo& f = gDisplay.pixelFormat;
+    const PixelFormatInfo& f = view::gDisplay.pixelFormat;
     if (colour != TEXT_SHADOW_COLOUR && GetFontShadow())
         DrawGlyphMaskPixel(left + 1, top + 3, glyph.height, slot,
                            ConvertColorrefToPixel(f, gTxtColours[TEXT_SHADOW_COLOUR]), glyph.width,

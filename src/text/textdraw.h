@@ -17,7 +17,10 @@
 struct MaskPlane;
 
 // Anti-aliased text on. Once 0 it stays 0 for the rest of the run.
-extern int32_t gAntialiasText;
+// Read-only view of gAntialiasText (text/text_blocks.h); written only by text/.
+namespace view {
+extern const int32_t& gAntialiasText;
+} // namespace view
 // Plain-mode colours of the colour codes, as COLORREF 0x00BBGGRR; code 7 is
 // also the plain-mode shadow colour.
 extern const uint32_t gTxtColours[16];

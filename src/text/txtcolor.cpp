@@ -7,8 +7,10 @@
 
 #include "base/arc.h"
 #include "text/msg.h"
+#include "text/text_blocks.h"
 
 TxtColorTable gTxtColor;
+const TxtColorTable& view::gTxtColor = ::gTxtColor;
 
 namespace {
 

@@ -23,7 +23,10 @@ struct TxtColorTable {
     int32_t count;
     TxtColorEntry entries[TXT_COLOR_ENTRY_COUNT];
 };
-extern TxtColorTable gTxtColor;
+// Read-only view of gTxtColor (text/text_blocks.h); written only by text/.
+namespace view {
+extern const TxtColorTable& gTxtColor;
+} // namespace view
 
 // Reads txtcolor.def into gTxtColor: the loose file wins over the entry of
 // archive (under InstallDir). 1 when a file was read (its pairs up to the

@@ -6,6 +6,7 @@
 #include "base/arc.h"
 #include "kit/arc.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
 #include "test_util.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "kit/reg.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
 #include "test_util.h"
 
 namespace {

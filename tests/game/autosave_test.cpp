@@ -30,6 +30,10 @@
 #include "script/script.h"
 #include "text/msg.h"
 #include "text/sel.h"
+#include "game/game_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -13,6 +13,12 @@
 #include <functional>
 #include "text/blog.h"
 #include "text/textdraw.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "gfx/gfx_blocks.h"
+#include "scene/scene_blocks.h"
+#include "sound/sound_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -15,6 +15,12 @@
 #include "kit/draw.h"
 #include "script/ops_sound.h"
 #include "script/se_entries.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "gfx/gfx_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
+#include "sound/sound_blocks.h"
 
 namespace {
 

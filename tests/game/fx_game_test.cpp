@@ -32,6 +32,10 @@
 #include "scene/weather.h"
 #include "script/script.h"
 #include "text/msg.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "scene/scene_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

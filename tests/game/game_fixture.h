@@ -24,6 +24,8 @@
 #include "scene/trans.h"
 #include "sound/snd_fixture.h"
 #include "sound/sndmgr.h"
+#include "base/base_blocks.h"
+#include "sound/sound_blocks.h"
 
 namespace gametest {
 

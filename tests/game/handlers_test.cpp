@@ -37,6 +37,12 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
+#include "sound/sound_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

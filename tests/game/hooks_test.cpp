@@ -7,6 +7,9 @@
 #include "scene/hooks.h"
 #include "script/hooks.h"
 #include "text/hooks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "game/sysmenu.h"
 #include "game/yesno.h"
 #include "text/blog.h"
+#include "game/game_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -37,6 +37,10 @@
 #include "text/blog.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
+#include "base/base_blocks.h"
+#include "input/input_blocks.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -21,6 +21,9 @@
 #include "script/script.h"
 #include "base/vars.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "scene/screenfx.h"
 #include "script/script.h"
 #include "base/cfg.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

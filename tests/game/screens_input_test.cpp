@@ -10,6 +10,12 @@
 #include "game/screens.h"
 #include "game/timers.h"
 #include "text/blog.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "input/input_blocks.h"
+#include "scene/scene_blocks.h"
+#include "sound/sound_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 #include "base/vars.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
 #include "test_util.h"
 
 namespace {

@@ -23,6 +23,12 @@
 #include "text/blog.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
+#include "sound/sound_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

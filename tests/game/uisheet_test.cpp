@@ -14,6 +14,7 @@
 #include "kit/draw.h"
 #include "kit/screen_images.h"
 #include "sound/snd_fixture.h"
+#include "base/base_blocks.h"
 
 namespace {
 

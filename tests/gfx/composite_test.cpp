@@ -10,6 +10,8 @@
 #include "kit/qip.h"
 #include "platform/plat_window.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
+#include "gfx/gfx_blocks.h"
 
 #include <sys/resource.h>
 

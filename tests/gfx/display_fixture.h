@@ -12,6 +12,7 @@
 #include "gfx/slots.h"
 #include "platform/plat.h"
 #include "base/wnd_handle.h"
+#include "gfx/gfx_blocks.h"
 #include "kit/blend_ref.h"
 
 namespace gfxtest {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "gfx/glyph.h"
+#include "gfx/gfx_blocks.h"
 
 namespace {
 

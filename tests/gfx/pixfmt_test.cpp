@@ -4,6 +4,7 @@
 
 #include "gfx/cpu.h"
 #include "gfx/pixfmt.h"
+#include "gfx/gfx_blocks.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "kit/arc.h"
 #include "kit/qip.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
 #include "test_util.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "gfx/loaders.h"
 #include "kit/qip.h"
 #include "platform/plat_window.h"
+#include "gfx/gfx_blocks.h"
 
 #include <cstdio>
 #include <map>

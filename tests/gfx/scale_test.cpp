@@ -6,6 +6,7 @@
 #include "test_util.h"
 
 #include "gfx/scale.h"
+#include "gfx/gfx_blocks.h"
 
 #include <random>
 

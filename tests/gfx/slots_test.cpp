@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/blend.h"
+#include "gfx/gfx_blocks.h"
 
 using gfxtest::MakeNumberedSlot;
 using gfxtest::SlotPixels;

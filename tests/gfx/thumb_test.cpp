@@ -6,6 +6,7 @@
 #include "gfx/gradient.h"
 #include "gfx/thumb.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_display.h"
 #include "platform/plat_input.h"
+#include "input/input_blocks.h"
 #include "test_util.h"
 
 namespace {

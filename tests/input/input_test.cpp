@@ -20,6 +20,8 @@
 #include "platform/plat_input_impl.h"
 #include "platform/plat_test_util.h"
 #include "platform/plat_window.h"
+#include "base/base_blocks.h"
+#include "input/input_blocks.h"
 
 namespace {
 

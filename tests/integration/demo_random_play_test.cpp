@@ -46,6 +46,8 @@
 #include "shell/dispatch.h"
 #include "shell/shell.h"
 #include "shell/wnd.h"
+#include "input/input_blocks.h"
+#include "shell/shell_blocks.h"
 
 namespace {
 

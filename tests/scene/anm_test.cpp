@@ -5,6 +5,7 @@
 
 #include "kit/anm.h"
 #include "kit/arc.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

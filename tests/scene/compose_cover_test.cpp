@@ -10,6 +10,8 @@
 #include <random>
 
 #include "scene/sprite_cover.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

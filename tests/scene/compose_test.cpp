@@ -4,6 +4,8 @@
 #include "scene_fixture.h"
 
 #include "gfx/gradient.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
 #include "kit/anm.h"
 #include "kit/arc.h"
 #include "kit/draw.h"

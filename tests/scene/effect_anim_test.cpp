@@ -10,6 +10,7 @@
 #include "kit/fx.h"
 #include "kit/qip.h"
 #include "scene/effect_anim.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

@@ -15,6 +15,10 @@
 #include "text/msgwnd.h"
 #include "text/sel.h"
 #include "text/text_fixture.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "scene/scene_blocks.h"
+#include "text/text_blocks.h"
 
 #include <set>
 #include <utility>

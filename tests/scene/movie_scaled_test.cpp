@@ -16,6 +16,8 @@
 #include "kit/movie.h"
 #include "platform/plat_clock.h"
 #include "scene/movie.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
 #include "test_util.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/plat_clock.h"
 #include "scene/movie.h"
 #include "scene/scene_state.h"
+#include "scene/scene_blocks.h"
 #include "test_util.h"
 
 namespace {

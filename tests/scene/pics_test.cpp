@@ -9,6 +9,8 @@
 #include "scene/hud.h"
 #include "scene/overlay.h"
 #include "scene/screenfx.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

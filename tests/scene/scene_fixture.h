@@ -24,6 +24,8 @@
 #include "base/errtext.h"
 #include "text/msg.h"
 #include "text/text_state.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
 #include "test_util.h"
 
 namespace scenetest {

@@ -16,6 +16,9 @@
 #include "script/script.h"
 #include "shell/dispatch.h"
 #include "base/wnd_handle.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "gfx/wave.h"
 #include "kit/blend_ref.h"
 #include "scene/trans_kernels.h"
+#include "gfx/gfx_blocks.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include "scene_fixture.h"
 
 #include "game/frame.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "scene/hooks.h"
 #include "scene/overlay.h"
 #include "scene/weather.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 

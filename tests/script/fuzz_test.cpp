@@ -5,6 +5,9 @@
 #include "base/errtext.h"
 #include "scene/trans.h"
 #include "script/script_fixture.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
 
 namespace {
 

@@ -14,6 +14,11 @@
 #include "text/fulltext.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -13,6 +13,10 @@
 #include "scene/effect_anim.h"
 #include "scene/scene_state.h"
 #include "scene/weather.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
 
 namespace {
 

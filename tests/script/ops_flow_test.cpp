@@ -6,6 +6,10 @@
 #include "script/script_fixture.h"
 #include "base/vars.h"
 #include "text/face.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

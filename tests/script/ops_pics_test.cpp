@@ -15,6 +15,9 @@
 #include "text/face.h"
 #include "text/msgwnd.h"
 #include "text/text_state.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -11,6 +11,10 @@
 #include "scene/scene_state.h"
 #include "scene/trans.h"
 #include "base/vars.h"
+#include "base/base_blocks.h"
+#include "scene/scene_blocks.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -12,6 +12,10 @@
 #include "sound/sndmgr.h"
 #include "text/blog.h"
 #include "text/msgwnd.h"
+#include "base/base_blocks.h"
+#include "script/script_blocks.h"
+#include "sound/sound_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

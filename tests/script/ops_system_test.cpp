@@ -13,6 +13,10 @@
 #include "text/fulltext.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -15,6 +15,10 @@
 #include "text/msgwnd.h"
 #include "text/sel.h"
 #include "text/txtcolor.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

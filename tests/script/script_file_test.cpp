@@ -1,4 +1,6 @@
 #include "script/script_fixture.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -19,6 +19,9 @@
 #include "shell/shell.h"
 #include "test_util.h"
 #include "text/msg.h"
+#include "base/base_blocks.h"
+#include "script/script_blocks.h"
+#include "text/text_blocks.h"
 
 class ScriptTest : public testing::Test {
   protected:

@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "platform/plat_input.h"
 #include "shell/dispatch.h"
+#include "input/input_blocks.h"
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include "script/script.h"
 #include "game/timers.h"
 #include "shell/shell.h"
+#include "script/script_blocks.h"
+#include "shell/shell_blocks.h"
 #include "test_util.h"
 
 namespace {

@@ -17,6 +17,9 @@
 #include "game/yesno.h"
 #include "input/input.h"
 #include "shell/shell.h"
+#include "game/game_blocks.h"
+#include "input/input_blocks.h"
+#include "script/script_blocks.h"
 #include "test_util.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/plat_window.h"
 #include "shell/shell.h"
 #include "shell/usage.h"
+#include "shell/shell_blocks.h"
 #include "test_util.h"
 
 namespace {

@@ -16,6 +16,10 @@
 #include "input/cursor.h"
 #include "shell/shell.h"
 #include "shell/wnd.h"
+#include "base/base_blocks.h"
+#include "gfx/gfx_blocks.h"
+#include "input/input_blocks.h"
+#include "shell/shell_blocks.h"
 #include "test_util.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "kit/arc.h"
 #include "kit/ogg.h"
 #include "base/cfg.h"
+#include "base/base_blocks.h"
 #include "test_util.h"
 
 namespace sndtest {

@@ -7,6 +7,8 @@
 #include "sound/snd_device.h"
 #include "sound/snd_stream.h"
 #include "sound/sndmgr.h"
+#include "script/script_blocks.h"
+#include "sound/sound_blocks.h"
 
 #include <cstring>
 

@@ -10,6 +10,8 @@
 #include "text/blog.h"
 #include "text/msg.h"
 #include "text/sel.h"
+#include "base/base_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -22,6 +22,9 @@
 #include "text/face.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
+#include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
+#include "base/base_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "test_util.h"
 #include "text/msg.h"
 #include "text/txtcolor.h"
+#include "base/base_blocks.h"
+#include "text/text_blocks.h"
 
 namespace {
 
