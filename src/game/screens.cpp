@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "base/not_built.h"
-
 ScreenFlags gScreens;
 char gChapterTitle[CHAPTER_TITLE_SIZE];
 

@@ -65,7 +65,7 @@ class ScriptTest : public testing::Test {
         if (result != nullptr) {
             *result = r;
         }
-        return testutil::WithoutNotBuiltLines(testing::internal::GetCapturedStderr());
+        return testing::internal::GetCapturedStderr();
     }
     // 1 when a close request is waiting in the queue (QuitGame posts one).
     static int DrainMessages() {
