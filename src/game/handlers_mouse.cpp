@@ -292,7 +292,7 @@ void OnRightClick() {
 }
 
 void OnMiddleClick() {
-    if (gBlog.screenOpen) {
+    if (IsMiddleClickForBlog(GetInputHolder())) {
         int32_t hover = GetBlogViewHover();
         if (hover >= BLOG_ITEM_FIRST_LINE && hover < BLOG_ITEM_FIRST_LINE + BLOG_VIEW_ROWS &&
             CanReplayBlogLine(GetHoveredBlogRecord())) {
@@ -300,6 +300,7 @@ void OnMiddleClick() {
         }
         return;
     }
+    // The message's voice replays whatever else holds the input.
     if (gMsg.active && CanReplayVoice()) {
         ReplayVoice();
     }

@@ -290,8 +290,11 @@ void HandleYesnoResult(WndHandle window) {
     // While something runs the request stays pending for a later frame.
     if (!IsCloseHeld() && TakeCloseRequest()) {
         // Over an open question or the popup menu the request is dropped.
-        if (!gYesno.open && !IsSysmenuOpen()) {
-            if (GetOpenPage() == INPUT_HOLDER_GAME) {
+        InputHolder holder = GetInputHolder();
+        if (CanAskQuit(holder)) {
+            // Asked over the game screen, the question stands on the menu
+            // background; over a page, on the page.
+            if (holder == INPUT_HOLDER_GAME) {
                 InvalidateMenuBg();
                 DrawMenuBg();
             }
