@@ -41,8 +41,7 @@ int LoadMenuBgMask() {
     FreeMenuBgMask();
     InvalidateMenuBg();
     QipEntry entry{};
-    if (!LoadSlotMask(SLOT_DIM_FILTER, 1, "tdfilt.msk", CHIP_ARCHIVE, &gMenuBgMask.raw,
-                      &gMenuBgMask.bytes, &entry)) {
+    if (!LoadSlotMask(SLOT_DIM_FILTER, 1, "tdfilt.msk", CHIP_ARCHIVE, &gMenuBgMask.bytes, &entry)) {
         return 0;
     }
     gMenuBgMask.width = static_cast<int32_t>(entry.width);
@@ -51,7 +50,7 @@ int LoadMenuBgMask() {
 }
 
 void FreeMenuBgMask() {
-    free(gMenuBgMask.raw);
+    free(gMenuBgMask.bytes);
     gMenuBgMask = {};
 }
 

@@ -133,7 +133,8 @@ class SceneTest : public ::testing::Test {
         ASSERT_EQ(CreateSlot(SLOT_LAYER_COMPOSE + layer, pic.w, pic.h), 1);
         LayerRecord& rec = gLayers[layer];
         FreeLayerMask(layer);
-        ASSERT_EQ(AllocAligned8(mask.size(), &rec.mask, &rec.maskRaw), 1);
+        rec.mask = AllocAligned8(mask.size());
+        ASSERT_NE(rec.mask, nullptr);
         memcpy(rec.mask, mask.data(), mask.size());
         rec.src = {0, 0, pic.w, pic.h};
         rec.dst = {x, y, x + pic.w, y + pic.h};

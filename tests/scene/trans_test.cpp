@@ -143,7 +143,8 @@ TEST_F(TransTest, RuleAlphaMapNormalAndInverted) {
     for (size_t i = 0; i < rule.size(); ++i)
         rule[i] = uint8_t(i % 256);
     EXPECT_EQ(MakeRuleAlpha(10, 0), 0); // no rule image
-    ASSERT_EQ(AllocAligned8(rule.size(), &gRuleMask.bytes, &gRuleMask.raw), 1);
+    gRuleMask.bytes = AllocAligned8(rule.size());
+    ASSERT_NE(gRuleMask.bytes, nullptr);
     memcpy(gRuleMask.bytes, rule.data(), rule.size());
     gRuleMask.loaded = 1;
     struct Case {

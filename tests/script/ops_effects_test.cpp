@@ -223,10 +223,10 @@ TEST_F(EffectOpsTest, AMissingClipMaskIsASoftErrorAndTheFreeClearsIt) {
     EXPECT_NE(err.find("ファイル[outside]がオープンできません"), std::string::npos) << err;
     EXPECT_EQ(DrainMessages(), 0);
     EXPECT_EQ(gScriptVars.v[2], 6); // the script went on
-    EXPECT_EQ(gWeather.filRaw, nullptr);
+    EXPECT_EQ(gWeather.filBits, nullptr);
     EXPECT_STREQ(gWeather.filName, "");
     EXPECT_EQ(RunFrame(), "");
-    EXPECT_EQ(gWeather.filRaw, nullptr);
+    EXPECT_EQ(gWeather.filBits, nullptr);
     EXPECT_STREQ(gWeather.filName, "");
 }
 
