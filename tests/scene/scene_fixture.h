@@ -170,4 +170,18 @@ inline std::vector<uint8_t> MaskPattern(int w, int h, uint32_t seed) {
     return m;
 }
 
+// A transition from one pattern (the shown scene) to another (the back
+// scene), the pictures kept to compare the frames with.
+class TransTest : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        oldPic_ = Pattern(800, 600, 21);
+        newPic_ = Pattern(800, 600, 22);
+        PutRef(gScene.shownScene, oldPic_);
+        PutRef(gScene.backScene, newPic_);
+    }
+    RefImage oldPic_, newPic_;
+};
+
 } // namespace scenetest

@@ -92,7 +92,7 @@ TEST_F(EffectOpsTest, MalformedOperandsAreDamagedScripts) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetShellState();
+        ResetQuitState();
         gWeather = {};
         LoadBytes(c.bytes);
         int result = 1;
@@ -172,7 +172,7 @@ TEST_F(EffectOpsTest, WeatherOfAKindWithoutParticlesIsKeptAndFillsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        ResetShellState();
+        ResetQuitState();
         gWeather = {};
         SeedRandom(11);
         // Large snow spread over the screen first, then the kind in question.

@@ -16,7 +16,7 @@
 #include "script/opcodes.h"
 #include "script/script.h"
 #include "base/cfg.h"
-#include "shell/shell.h"
+#include "base/errtext.h"
 #include "test_util.h"
 #include "text/msg.h"
 
@@ -26,7 +26,7 @@ class ScriptTest : public testing::Test {
         testutil::UseHeadlessPlatform();
         testutil::ConnectSubsystemHooks();
         DrainMessages();
-        ResetShellState();
+        ResetQuitState();
         gSettings = {};
         snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp_.path().c_str());
         gScript = {};
