@@ -81,7 +81,7 @@ void SetSprite(int32_t s, uint32_t seed) {
     FillPicture(LayerBaseSlot(layer), kSpriteW, kSpriteH, seed);
     LayerRecord& rec = gLayers[layer];
     FreeLayerMask(layer);
-    AllocAligned8(size_t(kSpriteW) * kSpriteH, &rec.mask, &rec.maskRaw);
+    rec.mask = AllocAligned8(size_t(kSpriteW) * kSpriteH);
     double cx = kSpriteW / 2.0, cy = kSpriteH / 2.0;
     for (int32_t y = 0; y < kSpriteH; ++y)
         for (int32_t x = 0; x < kSpriteW; ++x) {

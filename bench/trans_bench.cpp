@@ -35,7 +35,7 @@ void BM_TransKind(benchmark::State& state) {
     InitSceneState();
     CreateSceneSlots();
     AllocRuleAlpha();
-    AllocAligned8(size_t(W) * H, &gRuleMask.bytes, &gRuleMask.raw);
+    gRuleMask.bytes = AllocAligned8(size_t(W) * H);
     std::mt19937 rng(7);
     for (int32_t i = 0; i < W * H; ++i)
         gRuleMask.bytes[i] = uint8_t(rng());

@@ -33,14 +33,13 @@ void TryImage(uint32_t image) {
         std::vector<uint8_t> indices(pixels);
         LoadQipImage8(kFile, nullptr, &got, indices.data(), indices.size(), image);
     }
-    uint8_t* raw = nullptr;
-    uint8_t* aligned = nullptr;
+    uint8_t* mask = nullptr;
     QipEntry maskEntry{};
-    if (LoadQipMask(image, kFile, nullptr, &raw, &aligned, &maskEntry)) {
+    if (LoadQipMask(image, kFile, nullptr, &mask, &maskEntry)) {
         if (maskEntry.width != entry.width || maskEntry.height != entry.height) {
             fuzz::Die("LoadQipMask's entry differs from the directory");
         }
-        free(raw);
+        free(mask);
     }
     QipEntry slotEntry{};
     uint32_t slotBpp = 0;

@@ -1,6 +1,5 @@
 // Helpers shared by the engine's tests: a private temporary directory, the
-// headless platform, a settings store made with the kit, and the reports of
-// the functions not built yet on standard error.
+// headless platform and a settings store made with the kit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,41 +59,6 @@ inline std::string WriteInstallStore(const TempDir& tmp, const std::string& dir,
     EXPECT_EQ(kit::WriteRegFile(path, section), 1);
     setenv("TESSIVON_REGISTRY", path.c_str(), 1);
     return path;
-}
-
-// A run prints "tessivon: not built yet: <function>" on standard error at the
-// first call of each stand-in it meets.
-inline const std::string kNotBuiltPrefix = "tessivon: not built yet: ";
-
-// Standard error without those lines: what the code under test reported.
-inline std::string WithoutNotBuiltLines(const std::string& err) {
-    std::string out;
-    size_t start = 0;
-    while (start < err.size()) {
-        size_t end = err.find('\n', start);
-        end = end == std::string::npos ? err.size() : end + 1;
-        if (err.compare(start, kNotBuiltPrefix.size(), kNotBuiltPrefix) != 0) {
-            out.append(err, start, end - start);
-        }
-        start = end;
-    }
-    return out;
-}
-
-// The functions those lines name, in the order of standard error.
-inline std::vector<std::string> GetNotBuiltNames(const std::string& err) {
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start < err.size()) {
-        size_t end = err.find('\n', start);
-        end = end == std::string::npos ? err.size() : end;
-        if (err.compare(start, kNotBuiltPrefix.size(), kNotBuiltPrefix) == 0) {
-            names.push_back(
-                err.substr(start + kNotBuiltPrefix.size(), end - start - kNotBuiltPrefix.size()));
-        }
-        start = end + 1;
-    }
-    return names;
 }
 
 } // namespace testutil

@@ -91,11 +91,10 @@ std::string LoadRule(const std::string& path) {
         return path + ": the rule picture must be 800 x 600";
     }
     size_t n = size_t(SCREEN_WIDTH) * SCREEN_HEIGHT;
-    gRuleMask.raw = static_cast<uint8_t*>(malloc(n));
-    if (gRuleMask.raw == nullptr) {
+    gRuleMask.bytes = static_cast<uint8_t*>(malloc(n));
+    if (gRuleMask.bytes == nullptr) {
         return "out of memory";
     }
-    gRuleMask.bytes = gRuleMask.raw;
     for (size_t i = 0; i < n; i++) {
         gRuleMask.bytes[i] = png.rgba[i * 4];
     }

@@ -2,17 +2,18 @@
 
 #include <cstdlib>
 
-uint8_t* AlignPtr8(uint8_t* raw) {
-    uintptr_t p = reinterpret_cast<uintptr_t>(raw);
-    return reinterpret_cast<uint8_t*>((p + 7) & ~static_cast<uintptr_t>(7));
-}
+namespace {
 
-int AllocAligned8(size_t size, uint8_t** aligned, uint8_t** raw) {
-    uint8_t* block = size <= SIZE_MAX - 7 ? static_cast<uint8_t*>(malloc(size + 7)) : nullptr;
-    *raw = block;
-    if (block == nullptr) {
-        return 0;
+constexpr size_t kAlign = 8;
+
+} // namespace
+
+uint8_t* AllocAligned8(size_t size) {
+    if (size > SIZE_MAX - (kAlign - 1)) {
+        return nullptr;
     }
-    *aligned = AlignPtr8(block);
-    return 1;
+    // aligned_alloc takes a whole number of alignments; its block is freed
+    // with free().
+    size_t rounded = size == 0 ? kAlign : (size + kAlign - 1) & ~(kAlign - 1);
+    return static_cast<uint8_t*>(std::aligned_alloc(kAlign, rounded));
 }

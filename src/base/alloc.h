@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Allocates size + 7 bytes; *aligned is the block rounded up to a multiple of 8
-// and *raw what must be freed. 0 (raw = NULL, aligned untouched) when it fails.
-int AllocAligned8(size_t size, uint8_t** aligned, uint8_t** raw);
-// Rounds a raw block address up to the next multiple of 8.
-uint8_t* AlignPtr8(uint8_t* raw);
+// A new block of at least size bytes starting on an 8-byte boundary, its
+// bytes not cleared; free() releases it (free(NULL) does nothing). A size of
+// 0 still gives a block to free. NULL when it fails, also for a size too
+// large to round up to a multiple of 8.
+uint8_t* AllocAligned8(size_t size);

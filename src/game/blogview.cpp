@@ -202,23 +202,22 @@ int32_t LoadBlogSheet() {
         return 0;
     }
     if (!LoadPictureMask(1, "blogip.msk", CHIP_ARCHIVE, SCREEN_WIDTH, SCREEN_HEIGHT,
-                         &gBlogView.hitRaw, &gBlogView.hit)) {
+                         &gBlogView.hit)) {
         return 0;
     }
     if (!CreateSlot(SLOT_BLOG_TEXT, BLOG_TEXT_W, BLOG_TEXT_H)) {
         return 0;
     }
     SetSlotColorKey(SLOT_BLOG_TEXT, 0);
-    if (!AllocAligned8(static_cast<size_t>(BLOG_TEXT_W) * BLOG_TEXT_H, &gBlogView.alpha,
-                       &gBlogView.alphaRaw)) {
+    gBlogView.alpha = AllocAligned8(static_cast<size_t>(BLOG_TEXT_W) * BLOG_TEXT_H);
+    if (gBlogView.alpha == nullptr) {
         return 0;
     }
     if (!LoadQipToSurface(SLOT_BLOG_ICONS, 1, CHIP_ARCHIVE, "vicon.qip")) {
         return 0;
     }
     QipEntry mask{};
-    if (!LoadSlotMask(SLOT_BLOG_ICONS, 1, "vicon.msk", CHIP_ARCHIVE, &gBlogView.iconMaskRaw,
-                      &gBlogView.iconMask, &mask)) {
+    if (!LoadSlotMask(SLOT_BLOG_ICONS, 1, "vicon.msk", CHIP_ARCHIVE, &gBlogView.iconMask, &mask)) {
         return 0;
     }
     gBlogView.iconW = static_cast<int32_t>(mask.width);
@@ -334,12 +333,12 @@ void FreeBlogView() {
     for (int32_t s = SLOT_SCREEN; s <= SLOT_SCREEN_LAST; s++) {
         FreeSlot(s);
     }
-    free(gBlogView.hitRaw);
-    free(gBlogView.alphaRaw);
-    free(gBlogView.iconMaskRaw);
-    gBlogView.hitRaw = gBlogView.hit = nullptr;
-    gBlogView.alphaRaw = gBlogView.alpha = nullptr;
-    gBlogView.iconMaskRaw = gBlogView.iconMask = nullptr;
+    free(gBlogView.hit);
+    free(gBlogView.alpha);
+    free(gBlogView.iconMask);
+    gBlogView.hit = nullptr;
+    gBlogView.alpha = nullptr;
+    gBlogView.iconMask = nullptr;
     gBlogView.iconW = gBlogView.iconH = 0;
     FreeLines();
     memset(gBlogView.parts, 0, sizeof gBlogView.parts);

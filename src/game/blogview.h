@@ -37,12 +37,9 @@ struct BlogView {
     int32_t lineCount;            // lines of the flattened backlog
     int32_t topLine;              // the line shown in row 0
     QipEntry parts[UI_SHEET_MAX]; // the entries of "blog.qip"'s images
-    uint8_t* hitRaw;              // "blogip.msk" image 1: the hovered id per screen pixel
-    uint8_t* hit;
-    uint8_t* alphaRaw; // the text layer's alpha, 608 x 508
-    uint8_t* alpha;
-    uint8_t* iconMaskRaw; // "vicon.msk" image 1, at the icon sheet's size
-    uint8_t* iconMask;
+    uint8_t* hit;                 // "blogip.msk" image 1: the hovered id per screen pixel
+    uint8_t* alpha;               // the text layer's alpha, 608 x 508
+    uint8_t* iconMask;            // "vicon.msk" image 1, at the icon sheet's size
     int32_t iconW, iconH;
     int32_t* lineRecords; // per line: the ring index of its record, or -1
     int32_t* lineColours; // per line: colour code 0 or 10

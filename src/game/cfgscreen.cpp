@@ -516,10 +516,10 @@ namespace {
 // caller.
 void ReleaseCfgScreen() {
     FreeCfgSheet();
-    free(gCfg.fontAlphaRaw);
-    free(gCfg.hitRaw);
-    gCfg.fontAlphaRaw = gCfg.fontAlpha = nullptr;
-    gCfg.hitRaw = gCfg.hit = nullptr;
+    free(gCfg.fontAlpha);
+    free(gCfg.hit);
+    gCfg.fontAlpha = nullptr;
+    gCfg.hit = nullptr;
     gCfg.open = 0;
 }
 
@@ -536,16 +536,15 @@ int32_t OpenCfgScreen(int32_t page) {
     int began = PauseTimers();
     RedrawGameScreen(0, 0);
     gCfg.open = 1;
-    int32_t ok = LoadCfgSheet() && CreateSlot(SLOT_CFG_FONT_NAME, FONT_BOX_W, FONT_BOX_H) &&
-                 AllocAligned8(static_cast<size_t>(FONT_BOX_W) * FONT_BOX_H, &gCfg.fontAlpha,
-                               &gCfg.fontAlphaRaw);
+    int32_t ok =
+        LoadCfgSheet() && CreateSlot(SLOT_CFG_FONT_NAME, FONT_BOX_W, FONT_BOX_H) &&
+        (gCfg.fontAlpha = AllocAligned8(static_cast<size_t>(FONT_BOX_W) * FONT_BOX_H)) != nullptr;
     if (ok) {
         SetSlotColorKey(SLOT_CFG_FONT_NAME, 0);
         gCfg.page = page - 1;
         char name[16];
         snprintf(name, sizeof name, "cfg_p%dm.msk", page);
-        ok = LoadPictureMask(1, name, CHIP_ARCHIVE, SCREEN_WIDTH, SCREEN_HEIGHT, &gCfg.hitRaw,
-                             &gCfg.hit);
+        ok = LoadPictureMask(1, name, CHIP_ARCHIVE, SCREEN_WIDTH, SCREEN_HEIGHT, &gCfg.hit);
     }
     if (!ok) {
         // Only a pause this call began ends here: one the popup menu began

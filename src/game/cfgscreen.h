@@ -44,10 +44,8 @@ struct CfgScreen {
     int32_t cursorCol;
     int32_t cursorRow;
     QipEntry parts[UI_SHEET_MAX]; // the entries of the sheet's images
-    uint8_t* fontAlphaRaw;        // the font-name box's alpha, 208 x 28
-    uint8_t* fontAlpha;
-    uint8_t* hitRaw; // the hit mask: a CfgItemId per screen pixel, 800 x 600
-    uint8_t* hit;
+    uint8_t* fontAlpha;           // the font-name box's alpha, 208 x 28
+    uint8_t* hit;                 // the hit mask: a CfgItemId per screen pixel, 800 x 600
 };
 // Read-only view of gCfg (game/game_blocks.h); written only by game/.
 namespace view {

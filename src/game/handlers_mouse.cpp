@@ -294,7 +294,7 @@ void OnRightClick() {
 }
 
 void OnMiddleClick() {
-    if (view::gBlog.screenOpen) {
+    if (IsMiddleClickForBlog(GetInputHolder())) {
         int32_t hover = GetBlogViewHover();
         if (hover >= BLOG_ITEM_FIRST_LINE && hover < BLOG_ITEM_FIRST_LINE + BLOG_VIEW_ROWS &&
             CanReplayBlogLine(GetHoveredBlogRecord())) {
@@ -302,6 +302,7 @@ void OnMiddleClick() {
         }
         return;
     }
+    // The message's voice replays whatever else holds the input.
     if (view::gMsg.active && CanReplayVoice()) {
         ReplayVoice();
     }

@@ -33,3 +33,20 @@ InputHolder GetInputHolder(SaveLoadTest test) {
     }
     return IsSysmenuOpen() ? INPUT_HOLDER_SYSMENU : INPUT_HOLDER_GAME;
 }
+
+int32_t IsMiddleClickForBlog(InputHolder holder) {
+    if (holder == INPUT_HOLDER_BLOG) {
+        return 1;
+    }
+    // Under the menu or on the game screen no page is open, so the backlog
+    // can only lie under the dialog or a page above it.
+    int32_t over = holder == INPUT_HOLDER_YESNO || holder == INPUT_HOLDER_SAVELOAD ||
+                   holder == INPUT_HOLDER_CFG;
+    return over && IsBlogScreenOpen() ? 1 : 0;
+}
+
+int32_t CanAskQuit(InputHolder holder) {
+    // The holder names a page over the menu; the menu's own flag is asked so
+    // that an open menu drops the request wherever it lies.
+    return holder != INPUT_HOLDER_YESNO && !IsSysmenuOpen() ? 1 : 0;
+}

@@ -32,3 +32,14 @@ InputHolder GetOpenPage(SaveLoadTest test = SAVELOAD_BY_FLAGS);
 // What holds the input: the yes/no dialog, else the open page
 // (GetOpenPage), else the popup menu, else the game screen.
 InputHolder GetInputHolder(SaveLoadTest test = SAVELOAD_BY_FLAGS);
+
+// Whether the middle click goes to the backlog screen, holder being
+// GetInputHolder(): when the backlog holds the input, and also when it is
+// open under the yes/no dialog or another page. The middle click only
+// replays voices, which the dialog and the other pages have no use for, so
+// an open backlog screen takes it through them. 1 or 0.
+int32_t IsMiddleClickForBlog(InputHolder holder);
+// Whether a close request may open the quit question now, holder being
+// GetInputHolder(): not over the yes/no dialog, and not while the popup menu
+// is open, even under a page (where the holder names the page). 1 or 0.
+int32_t CanAskQuit(InputHolder holder);

@@ -43,8 +43,7 @@ int LoadMenuBgMask() {
     FreeMenuBgMask();
     InvalidateMenuBg();
     QipEntry entry{};
-    if (!LoadSlotMask(SLOT_DIM_FILTER, 1, "tdfilt.msk", CHIP_ARCHIVE, &gMenuBgMask.raw,
-                      &gMenuBgMask.bytes, &entry)) {
+    if (!LoadSlotMask(SLOT_DIM_FILTER, 1, "tdfilt.msk", CHIP_ARCHIVE, &gMenuBgMask.bytes, &entry)) {
         return 0;
     }
     gMenuBgMask.width = static_cast<int32_t>(entry.width);
@@ -53,7 +52,7 @@ int LoadMenuBgMask() {
 }
 
 void FreeMenuBgMask() {
-    free(gMenuBgMask.raw);
+    free(gMenuBgMask.bytes);
     gMenuBgMask = {};
 }
 

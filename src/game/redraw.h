@@ -7,8 +7,7 @@
 
 // The dimming picture's mask ("tdfilt.msk"), loaded at game set-up.
 struct MenuBgMask {
-    uint8_t* raw;   // the allocation
-    uint8_t* bytes; // its 8-byte-aligned view, width x height
+    uint8_t* bytes; // 8-byte aligned, width x height
     int32_t width;  // the size of the dimming picture
     int32_t height;
 };

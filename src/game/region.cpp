@@ -104,8 +104,7 @@ int LoadRegionTbl(const char* file, const char* archive) {
     if (gRegion.active) {
         FreeRegionTbl();
     }
-    free(gRegion.maskRaw);
-    gRegion.maskRaw = nullptr;
+    free(gRegion.mask);
     gRegion.mask = nullptr;
     gRegion.active = 0;
     memset(gRegion.file, 0, sizeof gRegion.file);
@@ -135,10 +134,9 @@ int LoadRegionTbl(const char* file, const char* archive) {
     if (!ReadQipEntry(archive, mapName, 1, &entry, &bpp)) {
         return 0;
     }
-    uint8_t* raw = nullptr;
     uint8_t* mask = nullptr;
     // The map is read at the size its entry gives, and only at that size.
-    if (!LoadPictureMask(1, mapName, CHIP_ARCHIVE, entry.width, entry.height, &raw, &mask)) {
+    if (!LoadPictureMask(1, mapName, CHIP_ARCHIVE, entry.width, entry.height, &mask)) {
         return 0;
     }
     gRegion.value = ReadLe32(bytes);
@@ -146,14 +144,13 @@ int LoadRegionTbl(const char* file, const char* archive) {
     memcpy(gRegion.grid, bytes + kTblGridAt, sizeof gRegion.grid);
     gRegion.maskWidth = entry.width;
     gRegion.maskHeight = entry.height;
-    gRegion.maskRaw = raw;
     gRegion.mask = mask;
     gRegion.active = 1;
     return 1;
 }
 
 void FreeRegionTbl() {
-    free(gRegion.maskRaw);
+    free(gRegion.mask);
     gRegion = {};
 }
 

@@ -25,7 +25,6 @@ struct RegionTbl {
     int32_t col; // keyboard selection, 0..15
     int32_t row; // 0..17
     uint32_t varIndex[REGION_ID_COUNT];
-    uint8_t* maskRaw;
     uint8_t* mask; // 8-byte aligned, maskWidth x maskHeight
     uint8_t grid[REGION_GRID_ROWS][REGION_GRID_COLS];
 };

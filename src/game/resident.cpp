@@ -17,19 +17,18 @@ namespace {}
 
 int LoadResidentMask(ResidentBuf* buf, const char* file, uint32_t image, const QipEntry& picture) {
     *buf = {};
-    return LoadPictureMask(image, file, CHIP_ARCHIVE, picture.width, picture.height, &buf->raw,
-                           &buf->bytes);
+    return LoadPictureMask(image, file, CHIP_ARCHIVE, picture.width, picture.height, &buf->bytes);
 }
 
 int LoadResidentSlotMask(ResidentBuf* buf, const char* file, int32_t slot) {
     *buf = {};
-    return LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, &buf->raw, &buf->bytes);
+    return LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, &buf->bytes);
 }
 
 int AllocResidentBuf(ResidentBuf* buf, uint32_t size) {
     *buf = {};
-    if (!AllocAligned8(size, &buf->bytes, &buf->raw)) {
-        *buf = {};
+    buf->bytes = AllocAligned8(size);
+    if (buf->bytes == nullptr) {
         return 0;
     }
     memset(buf->bytes, 0, size);
@@ -37,7 +36,7 @@ int AllocResidentBuf(ResidentBuf* buf, uint32_t size) {
 }
 
 void FreeResidentBuf(ResidentBuf* buf) {
-    free(buf->raw);
+    free(buf->bytes);
     *buf = {};
 }
 

@@ -7,9 +7,8 @@
 #include "base/consts.h"
 #include "gfx/qip.h"
 
-// An allocation and its 8-byte-aligned view; freed through raw.
+// An 8-byte-aligned buffer; NULL when empty.
 struct ResidentBuf {
-    uint8_t* raw;
     uint8_t* bytes;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/alloc.h"
 #include "base/cfg.h"
 #include "base/errtext.h"
 #include "game/handler_actions.h"
@@ -115,10 +116,7 @@ int LoadSheet(int32_t mode) {
         return 0;
     }
     QipEntry hit = {};
-    if (!LoadQipMask(1, HitMaskFile(mode), CHIP_ARCHIVE, &gSaveLoad.hitMaskRaw, &gSaveLoad.hitMask,
-                     &hit)) {
-        gSaveLoad.hitMaskRaw = nullptr;
-        gSaveLoad.hitMask = nullptr;
+    if (!LoadQipMask(1, HitMaskFile(mode), CHIP_ARCHIVE, &gSaveLoad.hitMask, &hit)) {
         return 0;
     }
     gSaveLoad.hitMaskW = int32_t(hit.width);
@@ -127,12 +125,11 @@ int LoadSheet(int32_t mode) {
         return 0;
     }
     size_t alphaSize = size_t(kScreenW) * kScreenH;
-    gSaveLoad.textAlphaRaw = static_cast<uint8_t*>(calloc(alphaSize + 8, 1));
-    if (gSaveLoad.textAlphaRaw == nullptr) {
+    gSaveLoad.textAlpha = AllocAligned8(alphaSize);
+    if (gSaveLoad.textAlpha == nullptr) {
         return 0;
     }
-    uintptr_t p = reinterpret_cast<uintptr_t>(gSaveLoad.textAlphaRaw);
-    gSaveLoad.textAlpha = gSaveLoad.textAlphaRaw + ((8 - (p & 7)) & 7);
+    memset(gSaveLoad.textAlpha, 0, alphaSize);
     return 1;
 }
 
@@ -203,13 +200,11 @@ void FreeSaveLoad() {
     for (int32_t slot = SLOT_SCREEN; slot <= SLOT_SCREEN_LAST; ++slot) {
         FreeSlot(slot);
     }
-    free(gSaveLoad.hitMaskRaw);
-    gSaveLoad.hitMaskRaw = nullptr;
+    free(gSaveLoad.hitMask);
     gSaveLoad.hitMask = nullptr;
     gSaveLoad.hitMaskW = 0;
     gSaveLoad.hitMaskH = 0;
-    free(gSaveLoad.textAlphaRaw);
-    gSaveLoad.textAlphaRaw = nullptr;
+    free(gSaveLoad.textAlpha);
     gSaveLoad.textAlpha = nullptr;
     gSaveLoad.partCount = 0;
     gSaveLoad.loaded = 0;

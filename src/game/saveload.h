@@ -73,13 +73,11 @@ struct SaveLoadScreen {
     int32_t loaded;          // the sheet and buffers are loaded: the screen is up
     int32_t quickSaveExists; // the quick save file exists
     int32_t quickSaveLit;    // the quick-save notice is shown
-    uint8_t* hitMaskRaw;     // the hit mask as allocated, and its aligned bytes
-    uint8_t* hitMask;
-    int32_t hitMaskW; // its size
+    uint8_t* hitMask;        // the hit mask, 8-byte aligned
+    int32_t hitMaskW;        // its size
     int32_t hitMaskH;
-    uint8_t* textAlphaRaw; // the 800 x 600 coverage of the text layer
-    uint8_t* textAlpha;
-    int32_t cursorCol; // the keyboard cursor on the grid
+    uint8_t* textAlpha; // the 800 x 600 coverage of the text layer
+    int32_t cursorCol;  // the keyboard cursor on the grid
     int32_t cursorRow;
     int32_t partCount; // sheet images loaded into SLOT_SCREEN..
     QipEntry parts[UI_SHEET_MAX];

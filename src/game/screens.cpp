@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "base/not_built.h"
-
 ScreenFlags gScreens;
 const ScreenFlags& view::gScreens = ::gScreens;
 char gChapterTitle[CHAPTER_TITLE_SIZE];

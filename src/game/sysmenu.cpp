@@ -86,16 +86,15 @@ int DrawPictures(int32_t fading) {
             continue;
         }
         size_t n = static_cast<size_t>(gSysmenu.part[k].width) * gSysmenu.part[k].height;
-        uint8_t* raw = nullptr;
-        uint8_t* bytes = nullptr;
-        if (!AllocAligned8(n, &bytes, &raw)) {
+        uint8_t* bytes = AllocAligned8(n);
+        if (bytes == nullptr) {
             return 0;
         }
         for (size_t p = 0; p < n; p++) {
             bytes[p] = static_cast<uint8_t>(static_cast<int32_t>(mask[p] * f));
         }
         BlendPicture(k, bytes);
-        free(raw);
+        free(bytes);
     }
     return 1;
 }

@@ -10,7 +10,6 @@
 namespace {
 
 struct SheetMask {
-    uint8_t* raw;
     uint8_t* bytes;
     int32_t width;
     int32_t height;
@@ -18,7 +17,7 @@ struct SheetMask {
 
 void FreeSheetMasks(SheetMask* masks, int32_t count) {
     for (int32_t k = 0; k < count; k++) {
-        free(masks[k].raw);
+        free(masks[k].bytes);
     }
 }
 
@@ -55,7 +54,7 @@ int PrecomposeUiParts(const char* maskFile, int32_t baseSlot, const QipEntry* pa
     for (int32_t k = 0; k < n; k++) {
         QipEntry entry{};
         if (!LoadSlotMask(baseSlot + k, static_cast<uint32_t>(k + 1), maskFile, CHIP_ARCHIVE,
-                          &masks[k].raw, &masks[k].bytes, &entry)) {
+                          &masks[k].bytes, &entry)) {
             FreeSheetMasks(masks, k);
             return 0;
         }

@@ -76,16 +76,15 @@ void BlendPart(int32_t k, const uint8_t* mask) {
 int BlendPartFaded(int32_t k, double f) {
     const QipEntry& e = gYesno.part[k];
     size_t n = static_cast<size_t>(e.width) * e.height;
-    uint8_t* raw = nullptr;
     uint8_t* bytes = nullptr;
-    if (gYesno.mask[k] == nullptr || !AllocAligned8(n, &bytes, &raw)) {
+    if (gYesno.mask[k] == nullptr || (bytes = AllocAligned8(n)) == nullptr) {
         return 0;
     }
     for (size_t i = 0; i < n; i++) {
         bytes[i] = static_cast<uint8_t>(static_cast<int32_t>(gYesno.mask[k][i] * f));
     }
     BlendPart(k, bytes);
-    free(raw);
+    free(bytes);
     return 1;
 }
 
@@ -139,11 +138,11 @@ int32_t OpenYesno(int32_t kind, int32_t selection) {
     for (int32_t i = 1; ok && i <= n; i++) {
         ok =
             LoadPictureMask(static_cast<uint32_t>(i), masks, CHIP_ARCHIVE, gYesno.part[i - 1].width,
-                            gYesno.part[i - 1].height, &gYesno.maskRaw[i - 1], &gYesno.mask[i - 1]);
+                            gYesno.part[i - 1].height, &gYesno.mask[i - 1]);
     }
     if (ok) {
         ok = LoadPictureMask(1, kHitMaskFile, CHIP_ARCHIVE, gYesno.part[0].width,
-                             gYesno.part[0].height, &gYesno.hitMaskRaw, &gYesno.hitMask);
+                             gYesno.part[0].height, &gYesno.hitMask);
     }
     if (!ok) {
         CloseYesno();
@@ -163,12 +162,10 @@ int32_t OpenYesno(int32_t kind, int32_t selection) {
 void CloseYesno() {
     for (int32_t k = 0; k < YESNO_PART_COUNT; k++) {
         FreeSlot(SLOT_YESNO + k);
-        free(gYesno.maskRaw[k]);
-        gYesno.maskRaw[k] = nullptr;
+        free(gYesno.mask[k]);
         gYesno.mask[k] = nullptr;
     }
-    free(gYesno.hitMaskRaw);
-    gYesno.hitMaskRaw = nullptr;
+    free(gYesno.hitMask);
     gYesno.hitMask = nullptr;
 }
 
@@ -292,8 +289,11 @@ void HandleYesnoResult(WndHandle window) {
     // While something runs the request stays pending for a later frame.
     if (!IsCloseHeld() && TakeCloseRequest()) {
         // Over an open question or the popup menu the request is dropped.
-        if (!gYesno.open && !IsSysmenuOpen()) {
-            if (GetOpenPage() == INPUT_HOLDER_GAME) {
+        InputHolder holder = GetInputHolder();
+        if (CanAskQuit(holder)) {
+            // Asked over the game screen, the question stands on the menu
+            // background; over a page, on the page.
+            if (holder == INPUT_HOLDER_GAME) {
                 InvalidateMenuBg();
                 DrawMenuBg();
             }

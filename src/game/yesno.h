@@ -31,10 +31,8 @@ struct YesnoDlg {
     int32_t open;     // the dialog accepts input
     int32_t redraw;   // draw the dialog again on its next draw (the picture under it changed)
     int32_t finished; // closed with an answer the next frame carries out
-    uint8_t* maskRaw[YESNO_PART_COUNT]; // mask k (image k + 1): the allocation
-    uint8_t* mask[YESNO_PART_COUNT];    // and its 8-byte-aligned view
-    uint8_t* hitMaskRaw;                // "yesnoip.msk", laid out like the base
-    uint8_t* hitMask;
+    uint8_t* mask[YESNO_PART_COUNT]; // mask k (image k + 1), 8-byte aligned
+    uint8_t* hitMask;                // "yesnoip.msk", laid out like the base
     QipEntry part[YESNO_PART_COUNT]; // the directory entry of image k + 1
     int32_t fadeStep;                // 1..10 while fading
     int32_t fadeIn;                  // 1 fading in, 0 fading out

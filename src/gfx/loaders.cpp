@@ -103,10 +103,9 @@ int LoadQipComposite(int32_t slot, uint32_t partMask, const char* archive, const
     return 1;
 }
 
-int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t** raw,
-                uint8_t** aligned, QipEntry* entryOut) {
-    *raw = nullptr;
-    *aligned = nullptr;
+int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t** mask,
+                QipEntry* entryOut) {
+    *mask = nullptr;
     QipEntry entry{};
     uint32_t bpp = 0;
     if (!CheckQipImage(archive, file, image, &entry, &bpp) || bpp != 8)
@@ -114,7 +113,7 @@ int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t**
     if (!IsLoadableSize(entry))
         return 0;
     size_t size = size_t(entry.width) * entry.height;
-    // malloc's blocks start on a 16-byte boundary, so raw and aligned agree.
+    // malloc's blocks start on a 16-byte boundary.
     uint8_t* buffer = static_cast<uint8_t*>(malloc(size));
     if (!buffer)
         return 0;
@@ -124,22 +123,20 @@ int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t**
         free(buffer);
         return 0;
     }
-    *raw = buffer;
-    *aligned = buffer;
+    *mask = buffer;
     if (entryOut)
         *entryOut = entry;
     return 1;
 }
 
 int LoadPictureMask(uint32_t image, const char* file, const char* archive, uint32_t width,
-                    uint32_t height, uint8_t** raw, uint8_t** aligned, QipEntry* entryOut) {
+                    uint32_t height, uint8_t** mask, QipEntry* entryOut) {
     QipEntry entry{};
-    if (!LoadQipMask(image, file, archive, raw, aligned, &entry))
+    if (!LoadQipMask(image, file, archive, mask, &entry))
         return 0;
     if (entry.width != width || entry.height != height) {
-        free(*raw);
-        *raw = nullptr;
-        *aligned = nullptr;
+        free(*mask);
+        *mask = nullptr;
         return 0;
     }
     if (entryOut)
@@ -147,13 +144,12 @@ int LoadPictureMask(uint32_t image, const char* file, const char* archive, uint3
     return 1;
 }
 
-int LoadSlotMask(int32_t slot, uint32_t image, const char* file, const char* archive, uint8_t** raw,
-                 uint8_t** aligned, QipEntry* entry) {
-    *raw = nullptr;
-    *aligned = nullptr;
+int LoadSlotMask(int32_t slot, uint32_t image, const char* file, const char* archive,
+                 uint8_t** mask, QipEntry* entry) {
+    *mask = nullptr;
     int32_t w = 0;
     int32_t h = 0;
     if (!GetSurfaceSize(slot, &w, &h))
         return 0;
-    return LoadPictureMask(image, file, archive, uint32_t(w), uint32_t(h), raw, aligned, entry);
+    return LoadPictureMask(image, file, archive, uint32_t(w), uint32_t(h), mask, entry);
 }

@@ -24,18 +24,18 @@ int LoadQipToSurfaceEx(int32_t slot, uint32_t image, QipEntry* entry, uint32_t* 
 // 1, or 0 at the first failure (parts drawn before stay drawn).
 int LoadQipComposite(int32_t slot, uint32_t partMask, const char* archive, const char* file);
 // An 8-bit image as width x height bytes (its raw indices: mask values) in a
-// new buffer starting on an 8-byte boundary. *aligned is where the bytes
-// start, *raw what the caller frees (free()). entry, when given, gets the
-// image's directory entry (its size). 1, or 0 with nothing allocated for a
-// missing or damaged image or a file that is not 8-bit.
-int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t** raw,
-                uint8_t** aligned, QipEntry* entry = nullptr);
+// new buffer starting on an 8-byte boundary, *mask, which the caller frees
+// (free()). entry, when given, gets the image's directory entry (its size).
+// 1, or 0 with *mask NULL and nothing allocated for a missing or damaged
+// image or a file that is not 8-bit.
+int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t** mask,
+                QipEntry* entry = nullptr);
 // The mask of a picture of width x height: LoadQipMask, and also 0 with
 // nothing allocated when the mask's size differs from the picture's, so that
 // its users may read it at the picture's size.
 int LoadPictureMask(uint32_t image, const char* file, const char* archive, uint32_t width,
-                    uint32_t height, uint8_t** raw, uint8_t** aligned, QipEntry* entry = nullptr);
+                    uint32_t height, uint8_t** mask, QipEntry* entry = nullptr);
 // The mask of the picture in slot: LoadPictureMask at the slot's surface
 // size; 0 with nothing allocated when the slot is empty.
-int LoadSlotMask(int32_t slot, uint32_t image, const char* file, const char* archive, uint8_t** raw,
-                 uint8_t** aligned, QipEntry* entry = nullptr);
+int LoadSlotMask(int32_t slot, uint32_t image, const char* file, const char* archive,
+                 uint8_t** mask, QipEntry* entry = nullptr);

@@ -230,19 +230,18 @@ const MaskPlane* GetCursorMask() {
 
 int LoadCursorMask(const char* archive) {
     FreeCursorMask();
-    uint8_t* raw = nullptr;
     uint8_t* bytes = nullptr;
     int32_t width = 0, height = 0;
     if (!GetSurfaceSize(SLOT_CURSOR, &width, &height) ||
-        !LoadSlotMask(SLOT_CURSOR, 1, "cursor.msk", archive, &raw, &bytes))
+        !LoadSlotMask(SLOT_CURSOR, 1, "cursor.msk", archive, &bytes))
         return 0;
-    gCursorMask.raw = raw;
+    gCursorMask.owned = bytes;
     gCursorMask.plane = {bytes, width, height};
     return 1;
 }
 
 void FreeCursorMask() {
-    free(gCursorMask.raw);
+    free(gCursorMask.owned);
     gCursorMask = {};
 }
 

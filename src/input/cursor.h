@@ -32,8 +32,8 @@ extern const GameCursor& gCursor;
 // The cursor sheet's mask ("cursor.msk"): one byte per pixel of the sheet in
 // SLOT_CURSOR, loaded at game set-up and freed at teardown.
 struct CursorMask {
-    uint8_t* raw; // the allocation
-    MaskPlane plane;
+    uint8_t* owned;  // the loaded mask, freed at teardown (NULL: plane is borrowed)
+    MaskPlane plane; // the mask read: the loaded one, or one a test lends
 };
 // Read-only view of gCursorMask (input/input_blocks.h); written only by input/.
 namespace view {

@@ -30,8 +30,7 @@ int IsInstance(int32_t i) {
 void FreeEffectAnim(EffectAnim* anim) {
     for (int32_t i = 0; i < EFFECT_FRAME_COUNT; ++i) {
         FreeSlot(static_cast<int32_t>(anim->base) + i);
-        free(anim->maskRaw[i]);
-        anim->maskRaw[i] = nullptr;
+        free(anim->mask[i]);
         anim->mask[i] = nullptr;
     }
 }
@@ -52,7 +51,6 @@ void LoadEffectAnim(EffectAnim* anim, int32_t s, const char* name, uint32_t mode
     anim->error = 0;
     anim->count = 0;
     anim->mode = 0;
-    memset(anim->maskRaw, 0, sizeof anim->maskRaw);
     memset(anim->mask, 0, sizeof anim->mask);
     memset(anim->frame, 0, sizeof anim->frame);
     memset(anim->name, 0, sizeof anim->name);
@@ -79,7 +77,7 @@ void LoadEffectAnim(EffectAnim* anim, int32_t s, const char* name, uint32_t mode
     snprintf(file, sizeof file, "%s.msk", name);
     for (uint32_t i = 0; i < count; ++i) {
         QipEntry entry{};
-        if (!LoadQipMask(i + 1, file, EFFECT_ARCHIVE, &anim->maskRaw[i], &anim->mask[i], &entry)) {
+        if (!LoadQipMask(i + 1, file, EFFECT_ARCHIVE, &anim->mask[i], &entry)) {
             if (mode == BLEND_MASK) {
                 anim->error = -1;
                 return;
@@ -114,7 +112,7 @@ SlotRect DrawEffectFrame(const EffectAnim* anim, uint32_t f, int32_t x, int32_t 
     int32_t left = static_cast<int32_t>(left64);
     int32_t top = static_cast<int32_t>(top64);
     int32_t slot = static_cast<int32_t>(anim->base + f);
-    if (anim->maskRaw[f] != nullptr) {
+    if (anim->mask[f] != nullptr) {
         MaskPlane mask{anim->mask[f], w, h};
         BlendSurface({w, h}, {left, top}, {0, 0}, SLOT_FRAME, SLOT_FRAME, slot, {left, top}, 0,
                      &mask, anim->mode | BLEND_MASK);

@@ -31,12 +31,11 @@ struct EffectInstance {
 };
 
 struct EffectAnim {
-    uint32_t base;  // surface slot of frame 0
-    int32_t error;  // 0 loaded, -1 the load failed
-    uint32_t count; // frames, 1..30; 0 until loaded
-    uint32_t mode;  // blend flags of the frames
-    uint8_t* maskRaw[EFFECT_FRAME_COUNT];
-    uint8_t* mask[EFFECT_FRAME_COUNT]; // frame width x height bytes where maskRaw is set
+    uint32_t base;                     // surface slot of frame 0
+    int32_t error;                     // 0 loaded, -1 the load failed
+    uint32_t count;                    // frames, 1..30; 0 until loaded
+    uint32_t mode;                     // blend flags of the frames
+    uint8_t* mask[EFFECT_FRAME_COUNT]; // frame width x height bytes, or NULL
     QipEntry frame[EFFECT_FRAME_COUNT];
     char name[EFFECT_NAME_SIZE];
 };

@@ -116,11 +116,11 @@ void DrawHud(int32_t mode) {
     }
 }
 
-int LoadSheet(int32_t slot, const char* picture, const char* maskFile, uint8_t** raw,
-              uint8_t** mask, int32_t* w, int32_t* h) {
+int LoadSheet(int32_t slot, const char* picture, const char* maskFile, uint8_t** mask, int32_t* w,
+              int32_t* h) {
     QipEntry entry{};
     if (!LoadQipToSurface(slot, 1, CHIP_ARCHIVE, picture) ||
-        !LoadSlotMask(slot, 1, maskFile, CHIP_ARCHIVE, raw, mask, &entry)) {
+        !LoadSlotMask(slot, 1, maskFile, CHIP_ARCHIVE, mask, &entry)) {
         return 0;
     }
     *w = static_cast<int32_t>(entry.width);
@@ -133,15 +133,13 @@ int LoadSheet(int32_t slot, const char* picture, const char* maskFile, uint8_t**
 int LoadHudSheets() {
     FreeHudSheets();
     HudSheets& s = gHudSheets;
-    return LoadSheet(SLOT_TVFRAME, "tvfrm0.qip", "tvfrm0.msk", &s.tvRaw, &s.tv, &s.tvWidth,
-                     &s.tvHeight) &&
-           LoadSheet(SLOT_HUD, "score.qip", "score.msk", &s.hudRaw, &s.hud, &s.hudWidth,
-                     &s.hudHeight);
+    return LoadSheet(SLOT_TVFRAME, "tvfrm0.qip", "tvfrm0.msk", &s.tv, &s.tvWidth, &s.tvHeight) &&
+           LoadSheet(SLOT_HUD, "score.qip", "score.msk", &s.hud, &s.hudWidth, &s.hudHeight);
 }
 
 void FreeHudSheets() {
-    free(gHudSheets.hudRaw);
-    free(gHudSheets.tvRaw);
+    free(gHudSheets.hud);
+    free(gHudSheets.tv);
     gHudSheets = {};
 }
 

@@ -9,12 +9,10 @@
 
 // The masks of the two sheets, each laid out like its sheet (its own size).
 struct HudSheets {
-    uint8_t* hudRaw; // "score.msk", the mask of the HUD sheet in SLOT_HUD
-    uint8_t* hud;
+    uint8_t* hud; // "score.msk", the mask of the HUD sheet in SLOT_HUD
     int32_t hudWidth;
     int32_t hudHeight;
-    uint8_t* tvRaw; // "tvfrm0.msk", the mask of the frame sheet in SLOT_TVFRAME
-    uint8_t* tv;
+    uint8_t* tv; // "tvfrm0.msk", the mask of the frame sheet in SLOT_TVFRAME
     int32_t tvWidth;
     int32_t tvHeight;
 };

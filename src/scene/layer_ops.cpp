@@ -43,7 +43,9 @@ int LoadSpriteMask(int32_t layer, const char* name, const QipEntry& picture,
     }
     size_t size = static_cast<size_t>(entry.width) * entry.height;
     LayerRecord& rec = gLayers[layer];
-    if (size == 0 || !AllocAligned8(size, &rec.mask, &rec.maskRaw)) {
+    // FreeLayerMask left rec.mask NULL, which a failed allocation keeps.
+    rec.mask = size == 0 ? nullptr : AllocAligned8(size);
+    if (rec.mask == nullptr) {
         return FailLoad(error, SCENE_LOAD_ALLOC, file);
     }
     if (!LoadQipImage8(file, CHIP_ARCHIVE, &entry, rec.mask, size, 1) ||

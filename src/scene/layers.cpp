@@ -117,24 +117,23 @@ void WhiteOutBackground(int32_t target) {
     char file[64];
     const char* name = bg.anmInUse ? gAnms[0].base : bg.name;
     snprintf(file, sizeof file, "%.*s.mos", LAYER_NAME_SIZE - 1, name);
-    uint8_t* raw = nullptr;
-    uint8_t* aligned = nullptr;
+    uint8_t* mask = nullptr;
     // The mask is laid out like the background picture; one of another size
     // counts as missing.
     QipEntry entry = {};
     if (!LoadPictureMask(1, file, CHIP_ARCHIVE, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                         &raw, &aligned, &entry)) {
+                         &mask, &entry)) {
         return;
     }
     if (CreateSlot(SLOT_TEMP2, w, h)) {
         FillSlot(SLOT_TEMP2, COLOUR_WHITE);
-        MaskPlane plane = {aligned, static_cast<int32_t>(entry.width),
+        MaskPlane plane = {mask, static_cast<int32_t>(entry.width),
                            static_cast<int32_t>(entry.height)};
         BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {bg.src.left, bg.src.top}, target,
                      target, SLOT_TEMP2, {0, 0}, 0, &plane, BLEND_MASK);
         FreeSlot(SLOT_TEMP2);
     }
-    free(raw);
+    free(mask);
     if (bg.zoomOn) {
         bg.zoomDirty = 1;
     }
@@ -265,8 +264,11 @@ int RebuildSpriteZoom(int32_t layer) {
     }
     FreeLayerZoomMask(layer);
     rec.zoomDirty = 0;
-    if (!CreateSlot(SLOT_LAYER_ZOOM + layer, zw, zh) ||
-        !AllocAligned8(static_cast<size_t>(zw) * zh, &rec.zoomMask, &rec.zoomMaskRaw)) {
+    if (!CreateSlot(SLOT_LAYER_ZOOM + layer, zw, zh)) {
+        return 0;
+    }
+    rec.zoomMask = AllocAligned8(static_cast<size_t>(zw) * zh);
+    if (rec.zoomMask == nullptr) {
         return 0;
     }
     memset(rec.zoomMask, 0, static_cast<size_t>(zw) * zh);
@@ -401,7 +403,7 @@ void DrawSpriteOverlays() {
     for (int32_t s = 0; s < SPRITE_COUNT; s++) {
         const SpriteOverlay& ov = gSpriteOverlays[s];
         const LayerRecord& rec = gLayers[s + 1];
-        if (!rec.shown || !ov.shown || ov.maskRaw == nullptr || ov.mask == nullptr) {
+        if (!rec.shown || !ov.shown || ov.mask == nullptr) {
             continue;
         }
         MaskPlane plane = {ov.mask, ov.w, ov.h};
@@ -439,8 +441,7 @@ void FreeLayerMask(int32_t layer) {
     if (layer < 0 || layer >= LAYER_COUNT) {
         return;
     }
-    free(gLayers[layer].maskRaw);
-    gLayers[layer].maskRaw = nullptr;
+    free(gLayers[layer].mask);
     gLayers[layer].mask = nullptr;
     ForgetSpriteMaskRuns(layer);
 }
@@ -449,8 +450,7 @@ void FreeLayerZoomMask(int32_t layer) {
     if (layer < 0 || layer >= LAYER_COUNT) {
         return;
     }
-    free(gLayers[layer].zoomMaskRaw);
-    gLayers[layer].zoomMaskRaw = nullptr;
+    free(gLayers[layer].zoomMask);
     gLayers[layer].zoomMask = nullptr;
 }
 

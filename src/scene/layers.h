@@ -30,8 +30,7 @@ struct LayerRecord {
     uint32_t partMask; // part mask the picture was composed with
     SlotRect src;      // background: the 800 x 600 scroll window; sprite: {0, 0, w, h}
     SlotRect dst;      // background: the screen; sprite: its place on the screen
-    uint8_t* maskRaw;  // sprites: the mask allocation
-    uint8_t* mask;     // its 8-byte-aligned view, src width x src height bytes
+    uint8_t* mask;     // sprites: 8-byte aligned, src width x src height bytes
     char name[LAYER_NAME_SIZE];
     int32_t fade;    // while moving: 1 fade in, -1 fade out, 0 none
     uint32_t moving; // a timed move is prepared or running
@@ -44,8 +43,7 @@ struct LayerRecord {
     uint32_t zoomDirty; // the zoomed picture must be rebuilt
     uint32_t zoomable;  // the last zoom computation gave non-empty rectangles
     SlotRect zoomSrc;
-    SlotRect zoomDst; // screen coordinates
-    uint8_t* zoomMaskRaw;
+    SlotRect zoomDst;  // screen coordinates
     uint8_t* zoomMask; // zoomDst width x height bytes
     uint32_t zoomAnim; // a zoom animation is prepared or running
     double zoomFrom;

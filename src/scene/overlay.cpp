@@ -74,8 +74,7 @@ int32_t GlideStep(int32_t from, int32_t to, uint32_t t, uint32_t ms) {
 }
 
 void FreeSmallScreenMask() {
-    free(gSmallScreen.maskRaw);
-    gSmallScreen.maskRaw = nullptr;
+    free(gSmallScreen.mask);
     gSmallScreen.mask = nullptr;
     gSmallScreen.maskWidth = 0;
     gSmallScreen.maskHeight = 0;
@@ -84,11 +83,10 @@ void FreeSmallScreenMask() {
 // The mask name + ".msk" of the picture in slot: 1 loaded, 0 missing (no
 // such file or image), -1 present but not usable (damaged, or of another
 // size than the picture).
-int32_t LoadOptionalMask(int32_t slot, const char* name, uint8_t** raw, uint8_t** mask,
-                         QipEntry* entry) {
+int32_t LoadOptionalMask(int32_t slot, const char* name, uint8_t** mask, QipEntry* entry) {
     char file[OVERLAY_NAME_SIZE + 8];
     FormatFile(file, sizeof file, name, ".msk");
-    if (LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, raw, mask, entry)) {
+    if (LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, mask, entry)) {
         return 1;
     }
     QipEntry probe{};
@@ -114,7 +112,7 @@ int LoadOverlayPic(const char* name, int32_t x, int32_t y) {
         return 0;
     }
     FormatFile(file, sizeof file, name, ".msk");
-    if (!LoadSlotMask(SLOT_CUTIN, 1, file, CHIP_ARCHIVE, &gOverlayPic.maskRaw, &gOverlayPic.mask)) {
+    if (!LoadSlotMask(SLOT_CUTIN, 1, file, CHIP_ARCHIVE, &gOverlayPic.mask)) {
         FreeSlot(SLOT_CUTIN);
         return 0;
     }
@@ -138,8 +136,7 @@ void FreeOverlayPic() {
 }
 
 void FreeOverlayPicMask() {
-    free(gOverlayPic.maskRaw);
-    gOverlayPic.maskRaw = nullptr;
+    free(gOverlayPic.mask);
     gOverlayPic.mask = nullptr;
 }
 
@@ -206,7 +203,7 @@ int LoadSmallScreen(const char* name, int32_t x, int32_t y, uint32_t partMask,
             return 0;
         }
         QipEntry maskEntry{};
-        if (LoadOptionalMask(SLOT_FRAME_OVERLAY, name, &ss.maskRaw, &ss.mask, &maskEntry) < 0) {
+        if (LoadOptionalMask(SLOT_FRAME_OVERLAY, name, &ss.mask, &maskEntry) < 0) {
             SetFile(error, name, ".msk");
             return 0;
         }
@@ -228,7 +225,6 @@ int LoadSmallScreen(const char* name, int32_t x, int32_t y, uint32_t partMask,
 
 int ReloadSmallScreen() {
     SmallScreenState& ss = gSmallScreen;
-    ss.maskRaw = nullptr;
     ss.mask = nullptr;
     ss.maskWidth = 0;
     ss.maskHeight = 0;
@@ -248,7 +244,7 @@ int ReloadSmallScreen() {
         return 0;
     }
     QipEntry maskEntry{};
-    int32_t mask = LoadOptionalMask(SLOT_FRAME_OVERLAY, ss.name, &ss.maskRaw, &ss.mask, &maskEntry);
+    int32_t mask = LoadOptionalMask(SLOT_FRAME_OVERLAY, ss.name, &ss.mask, &maskEntry);
     if (mask < 0) {
         return 0;
     }
@@ -363,8 +359,7 @@ int LoadSpriteOverlay(int32_t sprite, const char* name, int32_t x, int32_t y,
     o.dx = x;
     o.dy = y;
     if (strncasecmp(name, o.name, sizeof o.name) != 0) {
-        free(o.maskRaw);
-        o.maskRaw = nullptr;
+        free(o.mask);
         o.mask = nullptr;
         memset(o.name, 0, sizeof o.name);
         char file[OVERLAY_NAME_SIZE + 8];
@@ -378,7 +373,7 @@ int LoadSpriteOverlay(int32_t sprite, const char* name, int32_t x, int32_t y,
         o.w = static_cast<int32_t>(entry.width);
         o.h = static_cast<int32_t>(entry.height);
         FormatFile(file, sizeof file, name, ".msk");
-        if (!LoadSlotMask(SLOT_CHAR_OVERLAY + sprite, 1, file, CHIP_ARCHIVE, &o.maskRaw, &o.mask)) {
+        if (!LoadSlotMask(SLOT_CHAR_OVERLAY + sprite, 1, file, CHIP_ARCHIVE, &o.mask)) {
             SetFile(error, name, ".msk");
             return 0;
         }

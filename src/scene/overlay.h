@@ -17,15 +17,14 @@ constexpr int32_t SPRITE_OVERLAY_COUNT = 3;
 
 // A picture laid over a sprite (slot SLOT_CHAR_OVERLAY + s), following the
 // sprite's place on the screen. Saved as 40 bytes: shown, w, h, dx, dy,
-// maskRaw, mask, name.
+// two pointer words (not kept), name.
 struct SpriteOverlay {
     uint32_t shown;
     int32_t dx; // offset from the sprite's destination top-left
     int32_t dy;
     int32_t w;
     int32_t h;
-    uint8_t* maskRaw;             // w x h mask allocation; no mask, nothing drawn
-    uint8_t* mask;                // its aligned view
+    uint8_t* mask;                // w x h, 8-byte aligned; no mask, nothing drawn
     char name[OVERLAY_NAME_SIZE]; // picture name without extension
 };
 // Read-only view of gSpriteOverlays (scene/scene_blocks.h); written only by scene/.
@@ -48,7 +47,6 @@ struct SmallScreenState {
     SlotRect picture;   // {0, 0, w, h} of the picture
     char name[OVERLAY_NAME_SIZE];
     QipEntry entry;      // directory entry of the picture's image 1
-    uint8_t* maskRaw;    // mask allocation (NULL: drawn without mask)
     int32_t scrollFromX; // window top-left at the start of the scroll
     int32_t scrollFromY;
     int32_t scrollDx;
@@ -76,7 +74,6 @@ struct OverlayPic {
     int32_t y;
     uint32_t w;
     uint32_t h;
-    uint8_t* maskRaw;
     uint8_t* mask;   // 8-byte aligned, w x h bytes
     uint32_t moving; // a glide runs
     int32_t fromX;

@@ -30,22 +30,20 @@ constexpr int32_t SPRITE_MASK_SLOT = SLOT_LAYER_COMPOSE;
 
 // The mask name + ".msk" of the picture in slot; one of another size than
 // the picture is not loaded (0), so that it is never read past its end.
-int LoadNamedMask(int32_t slot, const char* name, uint8_t** raw, uint8_t** mask, QipEntry* entry) {
+int LoadNamedMask(int32_t slot, const char* name, uint8_t** mask, QipEntry* entry) {
     char file[OVERLAY_NAME_SIZE + 8];
     snprintf(file, sizeof file, "%.*s.msk", OVERLAY_NAME_SIZE - 1, name);
-    return LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, raw, mask, entry);
+    return LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, mask, entry);
 }
 
 void FreeSmallScreenMask() {
-    free(gSmallScreen.maskRaw);
-    gSmallScreen.maskRaw = nullptr;
+    free(gSmallScreen.mask);
     gSmallScreen.mask = nullptr;
 }
 
 void FreeSpriteOverlayMasks() {
     for (SpriteOverlay& o : gSpriteOverlays) {
-        free(o.maskRaw);
-        o.maskRaw = nullptr;
+        free(o.mask);
         o.mask = nullptr;
     }
 }
@@ -218,9 +216,7 @@ int ReloadLayers() {
     }
     for (int32_t L = 0; L < LAYER_COUNT; ++L) {
         LayerRecord& rec = gLayers[L];
-        rec.zoomMaskRaw = nullptr;
         rec.zoomMask = nullptr;
-        rec.maskRaw = nullptr;
         rec.mask = nullptr;
         ForgetSpriteMaskRuns(L);
         if (rec.zoomOn) {
@@ -244,7 +240,7 @@ int ReloadLayers() {
             // A sprite is drawn through its mask over its whole picture:
             // the saved window must be the picture the mask was read for.
             QipEntry entry{};
-            if (!LoadNamedMask(LayerBaseSlot(L), maskName, &rec.maskRaw, &rec.mask, &entry) ||
+            if (!LoadNamedMask(LayerBaseSlot(L), maskName, &rec.mask, &entry) ||
                 rec.src.left != 0 || rec.src.top != 0 ||
                 rec.src.right != static_cast<int32_t>(entry.width) ||
                 rec.src.bottom != static_cast<int32_t>(entry.height) ||
@@ -310,12 +306,11 @@ int ReloadSpriteOverlays() {
         // The overlay is drawn through its mask at its saved size.
         QipEntry entry{};
         if (!LoadQipToSurface(SLOT_CHAR_OVERLAY + i, 1, CHIP_ARCHIVE, file) ||
-            !LoadNamedMask(SLOT_CHAR_OVERLAY + i, o.name, &o.maskRaw, &o.mask, &entry)) {
+            !LoadNamedMask(SLOT_CHAR_OVERLAY + i, o.name, &o.mask, &entry)) {
             return 0;
         }
         if (o.w != static_cast<int32_t>(entry.width) || o.h != static_cast<int32_t>(entry.height)) {
-            free(o.maskRaw);
-            o.maskRaw = nullptr;
+            free(o.mask);
             o.mask = nullptr;
             return 0;
         }

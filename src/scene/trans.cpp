@@ -326,7 +326,7 @@ void FreeRuleAlpha() {
 }
 
 void FreeRuleMask() {
-    free(gRuleMask.raw);
+    free(gRuleMask.bytes);
     gRuleMask = {};
 }
 
@@ -335,7 +335,7 @@ int LoadRuleMask(const char* name) {
     char file[RULE_NAME_SIZE + 8];
     snprintf(file, sizeof file, "%.*s.msk", RULE_NAME_SIZE - 1, name);
     QipEntry entry = {};
-    if (!LoadQipMask(1, file, CHIP_ARCHIVE, &gRuleMask.raw, &gRuleMask.bytes, &entry)) {
+    if (!LoadQipMask(1, file, CHIP_ARCHIVE, &gRuleMask.bytes, &entry)) {
         gRuleMask = {};
         return 0;
     }

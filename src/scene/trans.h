@@ -38,7 +38,6 @@ extern const TransState& gTrans;
 // The rule image of the rule transitions: an 800 x 600 byte plane.
 struct RuleMask {
     uint32_t loaded;
-    uint8_t* raw;
     uint8_t* bytes;
     char name[RULE_NAME_SIZE];
 };

@@ -27,8 +27,7 @@ const WeatherState& view::gWeather = ::gWeather;
 constexpr uint32_t kFilMaxSide = 4096;
 
 void FreeFil() {
-    free(gWeather.filRaw);
-    gWeather.filRaw = nullptr;
+    free(gWeather.filBits);
     gWeather.filBits = nullptr;
     gWeather.filWidth = 0;
     gWeather.filHeight = 0;
@@ -50,16 +49,14 @@ int LoadFil(const char* archive, const char* name) {
     }
     uint32_t rowBytes = (header.width + 7) >> 3;
     size_t size = static_cast<size_t>(rowBytes) * header.height;
-    uint8_t* raw = nullptr;
-    uint8_t* bits = nullptr;
-    if (!AllocAligned8(size, &bits, &raw)) {
+    uint8_t* bits = AllocAligned8(size);
+    if (bits == nullptr) {
         return 0;
     }
     if (!ReadFilBitmap(file, archive, bits, size)) {
-        free(raw);
+        free(bits);
         return 0;
     }
-    gWeather.filRaw = raw;
     gWeather.filBits = bits;
     gWeather.filWidth = header.width;
     gWeather.filHeight = header.height;
@@ -144,8 +141,8 @@ SwayTables MakeSwayTables() {
 const SwayTables kSway = MakeSwayTables();
 
 void FreeSheet(WeatherSheet* sheet) {
-    free(sheet->maskRaw);
-    free(sheet->workRaw);
+    free(sheet->mask);
+    free(sheet->work);
     *sheet = {};
 }
 
@@ -153,12 +150,12 @@ int LoadSheet(WeatherSheet* sheet, int32_t slot, const char* file) {
     *sheet = {};
     int32_t w = 0;
     int32_t h = 0;
-    if (!GetSurfaceSize(slot, &w, &h) ||
-        !LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, &sheet->maskRaw, &sheet->mask)) {
+    if (!GetSurfaceSize(slot, &w, &h) || !LoadSlotMask(slot, 1, file, CHIP_ARCHIVE, &sheet->mask)) {
         return 0;
     }
     size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (!AllocAligned8(size, &sheet->work, &sheet->workRaw)) {
+    sheet->work = AllocAligned8(size);
+    if (sheet->work == nullptr) {
         FreeSheet(sheet);
         return 0;
     }
@@ -220,7 +217,7 @@ void CoverBySprites(const WorkView& v) {
         SlotRect rect;
         const uint8_t* mask;
         if (rec.zoomOn) {
-            if (rec.zoomMaskRaw == nullptr) {
+            if (rec.zoomMask == nullptr) {
                 continue;
             }
             rect = rec.zoomDst;

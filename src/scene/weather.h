@@ -34,8 +34,7 @@ struct WeatherState {
     uint32_t filWidth; // the clip bit mask
     uint32_t filHeight;
     uint32_t filRowBytes; // (width + 7) >> 3
-    uint8_t* filRaw;      // allocation of the bit mask
-    uint8_t* filBits;     // 8-byte-aligned view: rows top down, MSB leftmost
+    uint8_t* filBits;     // the bit mask, 8-byte aligned: rows top down, MSB leftmost
     char filName[WEATHER_NAME_SIZE];
     WeatherParticle particles[WEATHER_PLANES][WEATHER_PARTICLES];
 };
@@ -48,9 +47,7 @@ extern const WeatherState& gWeather;
 // SLOT_RAIN) and a work mask of each sheet's size that a particle's clipped
 // mask is written into before it is drawn. Loaded at game set-up.
 struct WeatherSheet {
-    uint8_t* maskRaw;
     uint8_t* mask; // width x height bytes, like the sheet
-    uint8_t* workRaw;
     uint8_t* work; // width x height bytes
     int32_t width;
     int32_t height;

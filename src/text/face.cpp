@@ -103,7 +103,7 @@ int LoadFace(const char* name) {
         return 0;
     // The mask is read at the face's size: one of another size fails.
     if (!LoadPictureMask(1, (base + ".msk").c_str(), CHIP_ARCHIVE, gFaceEntry.width,
-                         gFaceEntry.height, &gFace.maskBuf, &gFace.mask, &gFaceMaskEntry)) {
+                         gFaceEntry.height, &gFace.mask, &gFaceMaskEntry)) {
         FreeFace();
         return 0;
     }
@@ -113,9 +113,9 @@ int LoadFace(const char* name) {
 }
 
 void FreeFace() {
-    if (!gFace.maskBuf)
+    if (!gFace.mask)
         return;
-    free(gFace.maskBuf);
+    free(gFace.mask);
     gFace = {};
     gFaceMaskEntry = {};
 }

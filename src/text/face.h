@@ -13,8 +13,7 @@ constexpr int32_t FACE_TOP_FROM_MSG = 8;
 struct FaceWnd {
     int32_t loaded;   // a face picture is loaded
     int32_t composed; // the face window is composed
-    uint8_t* maskBuf; // the face mask, as allocated
-    uint8_t* mask;    // aligned view
+    uint8_t* mask;    // the face mask, 8-byte aligned
     char name[FACE_NAME_SIZE];
 };
 // Read-only view of gFace (text/text_blocks.h); written only by text/.

@@ -35,8 +35,6 @@ constexpr int32_t kBracketBytes = 2;
 // A name line: the longest name (the message's field) in its brackets.
 constexpr int32_t kNameLineSize = MSG_TEXT_SIZE + 2 * kBracketBytes;
 
-uint8_t* gAlphaRaw;
-
 size_t AlphaSize() {
     return gFullTextAlpha ? kAlphaSize : 0;
 }
@@ -192,8 +190,8 @@ void DrawPageMsg(const char* name, int32_t nameSize, int32_t nameColour, const c
 
 int AllocFullTextAlpha() {
     FreeFullTextAlpha();
-    if (!AllocAligned8(kAlphaSize, &gFullTextAlpha, &gAlphaRaw)) {
-        gFullTextAlpha = nullptr;
+    gFullTextAlpha = AllocAligned8(kAlphaSize);
+    if (gFullTextAlpha == nullptr) {
         return 0;
     }
     memset(gFullTextAlpha, 0, kAlphaSize);
@@ -201,8 +199,7 @@ int AllocFullTextAlpha() {
 }
 
 void FreeFullTextAlpha() {
-    free(gAlphaRaw);
-    gAlphaRaw = nullptr;
+    free(gFullTextAlpha);
     gFullTextAlpha = nullptr;
 }
 

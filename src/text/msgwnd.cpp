@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/alloc.h"
 #include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
@@ -39,7 +40,6 @@ QipEntry gHitMaskEntry;
 
 // The click-wait icon's mask.
 struct ClkWaitMask {
-    uint8_t* buf;
     uint8_t* mask;
     QipEntry entry;
 };
@@ -58,13 +58,11 @@ int32_t StyleImageCount(int32_t n) {
 
 void FreeStyleMasks(int32_t count) {
     for (int32_t k = 0; k < count && k < MSGWND_PART_COUNT; ++k) {
-        free(gMsgWnd.maskBufs[k]);
-        gMsgWnd.maskBufs[k] = nullptr;
+        free(gMsgWnd.masks[k]);
         gMsgWnd.masks[k] = nullptr;
         gMaskEntries[k] = {};
     }
-    free(gMsgWnd.hitMaskBuf);
-    gMsgWnd.hitMaskBuf = nullptr;
+    free(gMsgWnd.hitMask);
     gMsgWnd.hitMask = nullptr;
     gHitMaskEntry = {};
 }
@@ -190,12 +188,12 @@ int LoadMsgWnd(int32_t n) {
     for (int32_t k = 1; k <= count; ++k) {
         const QipEntry& image = gMsgWnd.parts[k - 1];
         if (!LoadPictureMask(uint32_t(k), masks, CHIP_ARCHIVE, image.width, image.height,
-                             &gMsgWnd.maskBufs[k - 1], &gMsgWnd.masks[k - 1], &gMaskEntries[k - 1]))
+                             &gMsgWnd.masks[k - 1], &gMaskEntries[k - 1]))
             return 0;
     }
     const QipEntry& base = gMsgWnd.parts[MSGWND_PART_BASE];
-    if (!LoadPictureMask(1, hit, CHIP_ARCHIVE, base.width, base.height, &gMsgWnd.hitMaskBuf,
-                         &gMsgWnd.hitMask, &gHitMaskEntry)) {
+    if (!LoadPictureMask(1, hit, CHIP_ARCHIVE, base.width, base.height, &gMsgWnd.hitMask,
+                         &gHitMaskEntry)) {
         FreeMsgWnd();
         return 0;
     }
@@ -346,29 +344,27 @@ void StopSkip() {
 int AllocMsgTextAlpha() {
     FreeMsgTextAlpha();
     // Rows of the alpha buffer start 8-byte aligned as the blend reads them.
-    gMsgWnd.textAlphaBuf =
-        static_cast<uint8_t*>(calloc(size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT + 8, 1));
-    if (!gMsgWnd.textAlphaBuf)
+    size_t size = size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT;
+    gMsgWnd.textAlpha = AllocAligned8(size);
+    if (!gMsgWnd.textAlpha)
         return 0;
-    uintptr_t p = reinterpret_cast<uintptr_t>(gMsgWnd.textAlphaBuf);
-    gMsgWnd.textAlpha = gMsgWnd.textAlphaBuf + ((8 - (p & 7)) & 7);
+    memset(gMsgWnd.textAlpha, 0, size);
     return 1;
 }
 
 void FreeMsgTextAlpha() {
-    free(gMsgWnd.textAlphaBuf);
-    gMsgWnd.textAlphaBuf = nullptr;
+    free(gMsgWnd.textAlpha);
     gMsgWnd.textAlpha = nullptr;
 }
 
 int LoadClkWaitMask() {
     FreeClkWaitMask();
-    return LoadSlotMask(SLOT_CLKWAIT, 1, "clkwait.msk", CHIP_ARCHIVE, &gClkWaitMask.buf,
-                        &gClkWaitMask.mask, &gClkWaitMask.entry);
+    return LoadSlotMask(SLOT_CLKWAIT, 1, "clkwait.msk", CHIP_ARCHIVE, &gClkWaitMask.mask,
+                        &gClkWaitMask.entry);
 }
 
 void FreeClkWaitMask() {
-    free(gClkWaitMask.buf);
+    free(gClkWaitMask.mask);
     gClkWaitMask = {};
 }
 

@@ -54,14 +54,11 @@ constexpr int32_t CLKWAIT_Y = 117;
 constexpr int32_t CLKWAIT_SIZE = 20;
 
 struct MsgWnd {
-    int32_t hoveredBtn;                   // button id 1..7 under the pointer, else 0
-    uint8_t* maskBufs[MSGWND_PART_COUNT]; // byte mask of style image i, as allocated
-    uint8_t* masks[MSGWND_PART_COUNT];    // the same, 8-byte-aligned view
-    uint8_t* hitMaskBuf;                  // button id per pixel of the base image
-    uint8_t* hitMask;                     // aligned view
-    uint8_t* textAlphaBuf;                // 616 x 182 coverage of the text layer
-    uint8_t* textAlpha;                   // aligned view
-    QipEntry parts[MSGWND_PART_COUNT];    // entry of each style image (size, place)
+    int32_t hoveredBtn;                // button id 1..7 under the pointer, else 0
+    uint8_t* masks[MSGWND_PART_COUNT]; // byte mask of style image i, 8-byte aligned
+    uint8_t* hitMask;                  // button id per pixel of the base image
+    uint8_t* textAlpha;                // 616 x 182 coverage of the text layer
+    QipEntry parts[MSGWND_PART_COUNT]; // entry of each style image (size, place)
     int32_t fadeStep;
     int32_t visible;
     int32_t fadeDir; // 1 fading in, 0 fading out

@@ -220,12 +220,12 @@ int LoadSelWnd() {
     FreeSelWnd();
     // Each row mask has its row picture's size.
     if (!LoadQipToSurface(SLOT_SELWND0, 1, CHIP_ARCHIVE, "SelWnd0.qip") ||
-        !LoadSlotMask(SLOT_SELWND0, 1, "SelWnd0.msk", CHIP_ARCHIVE, &gSelWnd.mask0Buf,
-                      &gSelWnd.mask0, &gSelMaskEntry[0]) ||
+        !LoadSlotMask(SLOT_SELWND0, 1, "SelWnd0.msk", CHIP_ARCHIVE, &gSelWnd.mask0,
+                      &gSelMaskEntry[0]) ||
         !LoadQipToSurface(SLOT_SELWND1, 1, CHIP_ARCHIVE, "SelWnd1.qip") ||
-        !LoadSlotMask(SLOT_SELWND1, 1, "SelWnd1.msk", CHIP_ARCHIVE, &gSelWnd.mask1Buf,
-                      &gSelWnd.mask1, &gSelMaskEntry[1]) ||
-        !AllocAligned8(SEL_ALPHA_SIZE, &gSelWnd.alpha, &gSelWnd.alphaBuf)) {
+        !LoadSlotMask(SLOT_SELWND1, 1, "SelWnd1.msk", CHIP_ARCHIVE, &gSelWnd.mask1,
+                      &gSelMaskEntry[1]) ||
+        (gSelWnd.alpha = AllocAligned8(SEL_ALPHA_SIZE)) == nullptr) {
         FreeSelWnd();
         return 0;
     }
@@ -242,9 +242,9 @@ int LoadSelWnd() {
 }
 
 void FreeSelWnd() {
-    free(gSelWnd.mask0Buf);
-    free(gSelWnd.mask1Buf);
-    free(gSelWnd.alphaBuf);
+    free(gSelWnd.mask0);
+    free(gSelWnd.mask1);
+    free(gSelWnd.alpha);
     gSelWnd = {};
     memset(gSelMaskEntry, 0, sizeof gSelMaskEntry);
 }
@@ -322,9 +322,8 @@ int StepSelFade(int32_t frames) {
     const QipEntry& entry = gSelMaskEntry[0];
     size_t size = static_cast<size_t>(entry.width) * entry.height;
     int32_t result = 1;
-    uint8_t* raw = nullptr;
     uint8_t* faded = nullptr;
-    if (gSelWnd.mask0 == nullptr || size == 0 || !AllocAligned8(size, &faded, &raw)) {
+    if (gSelWnd.mask0 == nullptr || size == 0 || (faded = AllocAligned8(size)) == nullptr) {
         result = 0; // nothing drawn this step; the step still counts
     } else {
         for (size_t i = 0; i < size; i++) {
@@ -339,7 +338,7 @@ int StepSelFade(int32_t frames) {
             BlendSurface({SEL_ROW_W, SEL_ROW_H}, {SEL_PANEL_X, y}, {0, 0}, SLOT_FRAME, SLOT_FRAME,
                          SLOT_SELWND0, {SEL_PANEL_X, y}, 0, &mask, BLEND_MASK);
         }
-        free(raw);
+        free(faded);
     }
     gSelWnd.fadeStep += frames;
     if (gSelWnd.fadeStep > SEL_FADE_STEPS) {

@@ -69,12 +69,9 @@ extern const SelState& gSel;
 
 // The panel's images and fade, made by game set-up; not saved.
 struct SelWndFx {
-    uint8_t* mask0Buf; // SelWnd0.msk as allocated, and its aligned view
-    uint8_t* mask0;
-    uint8_t* mask1Buf; // SelWnd1.msk
-    uint8_t* mask1;
-    uint8_t* alphaBuf; // 444 x 204 coverage of the choice text layer
-    uint8_t* alpha;
+    uint8_t* mask0; // SelWnd0.msk, 8-byte aligned
+    uint8_t* mask1; // SelWnd1.msk
+    uint8_t* alpha; // 444 x 204 coverage of the choice text layer
     int32_t fadeStep;
     int32_t fading;
     int32_t fadeDir; // 1 in, 0 out

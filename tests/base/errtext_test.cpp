@@ -78,26 +78,20 @@ TEST(MessageBox, IsCopiedToStandardErrorInUtf8) {
     EXPECT_NE(err.find("messagebox: tessivon: レジストリエラーです"), std::string::npos) << err;
 }
 
-TEST(AllocAligned8, RoundsTheRawBlockUpToEightBytes) {
-    alignas(8) uint8_t block[32];
-    EXPECT_EQ(AlignPtr8(block), block);
-    EXPECT_EQ(AlignPtr8(block + 4), block + 8);
-    EXPECT_EQ(AlignPtr8(block + 1), block + 8);
-
-    uint8_t* aligned = nullptr;
-    uint8_t* raw = nullptr;
-    ASSERT_EQ(AllocAligned8(100, &aligned, &raw), 1);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 8, 0u);
-    EXPECT_GE(aligned, raw);
-    EXPECT_LT(aligned, raw + 8);
-    memset(aligned, 0, 100);
-    free(raw);
-
-    uint8_t* untouched = reinterpret_cast<uint8_t*>(0x1234);
-    aligned = untouched;
-    EXPECT_EQ(AllocAligned8(SIZE_MAX - 3, &aligned, &raw), 0);
-    EXPECT_EQ(raw, nullptr);
-    EXPECT_EQ(aligned, untouched);
+// Every size, odd ones and 0 included, gets a block on an 8-byte boundary
+// with all its bytes usable, which free() releases; a size that cannot be
+// rounded up to 8 fails with NULL.
+TEST(AllocAligned8, GivesAnAlignedBlockOfEverySize) {
+    for (size_t size : {size_t(0), size_t(1), size_t(3), size_t(7), size_t(8), size_t(9),
+                        size_t(100), size_t(4097)}) {
+        uint8_t* block = AllocAligned8(size);
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u) << size;
+        memset(block, 0xA5, size);
+        free(block);
+    }
+    EXPECT_EQ(AllocAligned8(SIZE_MAX - 3), nullptr);
+    EXPECT_EQ(AllocAligned8(SIZE_MAX - 6), nullptr);
 }
 
 } // namespace

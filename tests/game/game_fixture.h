@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gfx/display_fixture.h"
+#include "subsystem_hooks.h"
 #include "test_util.h"
 
 #include <cstdio>
@@ -29,23 +30,9 @@
 
 namespace gametest {
 
-// Opens the headless display at 32 bits, resets the settings to a type 2
-// install in tmp, and writes tmp's CHIP.ARC with the resident pictures and
-// extra. Result: 1, or 0 when the archive could not be written.
-inline int OpenInstall(const testutil::TempDir& tmp,
-                       const std::vector<kit::ChipEntry>& extra = {}) {
-    gfxtest::OpenDisplay(32);
-    gSettings = {};
-    gSettings.InstallType = 2;
-    snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp.path().c_str());
-    return kit::WriteResidentChipArc(tmp / "CHIP.ARC", extra);
-}
-
-// Undoes OpenInstall: empty settings and the display closed.
-inline void CloseInstall() {
-    gSettings = {};
-    gfxtest::CloseDisplay();
-}
+// The install of the subsystems' tests (OpenInstall, CloseInstall).
+using testutil::CloseInstall;
+using testutil::OpenInstall;
 
 // A running game on the headless display with a kit-made CHIP.ARC that holds
 // the resident pictures and (by default) the backlog and settings sheets,

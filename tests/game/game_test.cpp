@@ -86,11 +86,11 @@ TEST_F(GameTest, SetUpLoadsTheResidentSetAndTeardownFreesIt) {
     EXPECT_NE(gEffectSet, nullptr);
     EXPECT_EQ(gMsg.redraw, 1);
     ReleaseGame();
-    EXPECT_EQ(gHudSheets.hudRaw, nullptr);
-    EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
-    EXPECT_EQ(gMenuBgMask.raw, nullptr);
+    EXPECT_EQ(gHudSheets.hud, nullptr);
+    EXPECT_EQ(gSysmenu.partMask[0].bytes, nullptr);
+    EXPECT_EQ(gMenuBgMask.bytes, nullptr);
     EXPECT_EQ(gEffectSet, nullptr);
-    EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
+    EXPECT_EQ(gMsgWnd.textAlpha, nullptr);
 }
 
 // Each damaged entry fails the set-up; the slots stay and every mask and
@@ -105,11 +105,11 @@ TEST_F(GameTest, AMissingResidentPictureFailsTheSetUp) {
         EXPECT_EQ(InitGame({}, "START"), 0);
         EXPECT_NE(GetSlotSurface(SLOT_FRAME), nullptr);
         EXPECT_NE(GetSlotSurface(SLOT_MENU_BG), nullptr);
-        EXPECT_EQ(gWeatherSheets.snow.maskRaw, nullptr);
+        EXPECT_EQ(gWeatherSheets.snow.mask, nullptr);
         EXPECT_EQ(gFullTextAlpha, nullptr);
-        EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
-        EXPECT_EQ(gMenuBgMask.raw, nullptr);
-        EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
+        EXPECT_EQ(gSysmenu.partMask[0].bytes, nullptr);
+        EXPECT_EQ(gMenuBgMask.bytes, nullptr);
+        EXPECT_EQ(gMsgWnd.textAlpha, nullptr);
     }
 }
 
@@ -190,10 +190,10 @@ TEST_F(GameTest, AResidentMaskOfAnotherSizeThanItsPictureFailsTheSetUp) {
         EXPECT_EQ(gMsgWnd.masks[0], nullptr);
         EXPECT_EQ(gMsgWnd.hitMask, nullptr);
         EXPECT_EQ(gSelWnd.mask0, nullptr);
-        EXPECT_EQ(gWeatherSheets.snow.maskRaw, nullptr);
-        EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
-        EXPECT_EQ(gMenuBgMask.raw, nullptr);
-        EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
+        EXPECT_EQ(gWeatherSheets.snow.mask, nullptr);
+        EXPECT_EQ(gSysmenu.partMask[0].bytes, nullptr);
+        EXPECT_EQ(gMenuBgMask.bytes, nullptr);
+        EXPECT_EQ(gMsgWnd.textAlpha, nullptr);
     }
 }
 
@@ -205,7 +205,6 @@ TEST_F(GameTest, ADimmingMaskOfAnotherSizeIsNotLoadedNorRead) {
     ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", {{"tdfilt.msk", kit::BuildMsk({half})}}),
               1);
     EXPECT_EQ(LoadMenuBgMask(), 0);
-    EXPECT_EQ(gMenuBgMask.raw, nullptr);
     EXPECT_EQ(gMenuBgMask.bytes, nullptr);
     FillSlot(gScene.shownScene, 0x0000FF); // red
     EXPECT_EQ(DrawMenuBg(), 0);
@@ -313,17 +312,17 @@ TEST_F(GameTest, ThePopupMenuSheetIsBoundedByItsTables) {
             EXPECT_NE(gSysmenu.partMask[100].bytes, nullptr);
             ReleaseGame();
         } else {
-            EXPECT_EQ(gSysmenu.partMask[0].raw, nullptr);
-            EXPECT_EQ(gWeatherSheets.snow.maskRaw, nullptr);
+            EXPECT_EQ(gSysmenu.partMask[0].bytes, nullptr);
+            EXPECT_EQ(gWeatherSheets.snow.mask, nullptr);
         }
     }
 }
 
 TEST_F(GameTest, AMissingFirstScriptFreesWhatWasMade) {
     EXPECT_EQ(InitGame({}, "NOSUCH"), 0);
-    EXPECT_EQ(gHudSheets.hudRaw, nullptr);
-    EXPECT_EQ(gMenuBgMask.raw, nullptr);
-    EXPECT_EQ(gMsgWnd.textAlphaBuf, nullptr);
+    EXPECT_EQ(gHudSheets.hud, nullptr);
+    EXPECT_EQ(gMenuBgMask.bytes, nullptr);
+    EXPECT_EQ(gMsgWnd.textAlpha, nullptr);
 }
 
 TEST_F(GameTest, TeardownWritesTheSystemFile) {

@@ -99,4 +99,34 @@ TEST_F(InputHolderTest, TheTopmostOpenScreenHoldsTheInput) {
     }
 }
 
+// The middle click and the close request read the flags by hand before they
+// asked the holder; over every mix of open screens the holder's answers give
+// the same decisions as those tests, written out here.
+TEST_F(InputHolderTest, TheMiddleClickAndTheQuitQuestionDecideAsTheirFlagTests) {
+    for (int bits = 0; bits < 1 << 7; bits++) {
+        OpenFlags f;
+        f.yesno = bits & 1;
+        f.saveScreen = bits >> 1 & 1;
+        f.loadScreen = bits >> 2 & 1;
+        f.sheet = bits >> 3 & 1;
+        f.cfg = bits >> 4 & 1;
+        f.blog = bits >> 5 & 1;
+        f.sysmenu = bits >> 6 & 1;
+        Set(f);
+        // The backlog screen took the middle click whenever it was open.
+        int32_t toBlog = f.blog;
+        // A close request asked the question unless the dialog or the menu
+        // was open, over the menu background when no page was open.
+        int32_t ask = !f.yesno && !f.sysmenu;
+        int32_t overGame = !(f.saveScreen || f.loadScreen) && !f.cfg && !f.blog;
+
+        InputHolder holder = GetInputHolder();
+        EXPECT_EQ(IsMiddleClickForBlog(holder), toBlog) << "open flags " << bits;
+        EXPECT_EQ(CanAskQuit(holder), ask) << "open flags " << bits;
+        if (ask) {
+            EXPECT_EQ(holder == INPUT_HOLDER_GAME, overGame != 0) << "open flags " << bits;
+        }
+    }
+}
+
 } // namespace

@@ -122,9 +122,9 @@ TEST_P(Composite, PartsOverTheBaseAndAMaskReloadAfterAModeSwitch) {
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_CHARA, 39, 29), Expected(part4_, 3, 3));
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_CHARA, 35, 29), Expected(base_, 35, 29));
 
-    uint8_t *raw = nullptr, *aligned = nullptr;
+    uint8_t* aligned = nullptr;
     QipEntry entry{};
-    ASSERT_EQ(LoadQipMask(1, "CHARA.msk", "CHIP.ARC", &raw, &aligned, &entry), 1);
+    ASSERT_EQ(LoadQipMask(1, "CHARA.msk", "CHIP.ARC", &aligned, &entry), 1);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 8, 0u);
     EXPECT_EQ(Bytes(aligned, aligned + 40 * 30), maskBytes_);
     MaskPlane mask{aligned, int32_t(entry.width), int32_t(entry.height)};
@@ -139,7 +139,7 @@ TEST_P(Composite, PartsOverTheBaseAndAMaskReloadAfterAModeSwitch) {
     EXPECT_EQ(gfxtest::SlotPixels(SLOT_CHARA), chara);
     EXPECT_EQ(GetSlotSurface(SLOT_CHARA)->colorKey, key);
     EXPECT_EQ(BlendOverBackground(mask), blended);
-    free(raw);
+    free(aligned);
 }
 
 TEST_P(Composite, DamagedAndMismatchedInputsFailWithoutAFault) {
@@ -181,13 +181,12 @@ TEST_P(Composite, DamagedAndMismatchedInputsFailWithoutAFault) {
     EXPECT_EQ(LoadQipComposite(SLOT_CHARA, 1, "CHIP.ARC", "CUT.qip"), 0);
     EXPECT_EQ(LoadQipComposite(SLOT_CHARA, 1, "CHIP.ARC", "BIG.qip"), 0);
     EXPECT_EQ(LoadQipComposite(SLOT_CHARA, 1, "CHIP.ARC", "SHORT.qip"), 0);
-    uint8_t *raw = reinterpret_cast<uint8_t*>(1), *aligned = raw;
-    EXPECT_EQ(LoadQipMask(1, "DEEP.msk", "CHIP.ARC", &raw, &aligned), 0);
-    EXPECT_EQ(raw, nullptr);
-    EXPECT_EQ(aligned, nullptr);
-    EXPECT_EQ(LoadQipMask(1, "BAD.msk", "CHIP.ARC", &raw, &aligned), 0);
-    EXPECT_EQ(LoadQipMask(2, "BAD.msk", "CHIP.ARC", &raw, &aligned), 0);
-    EXPECT_EQ(raw, nullptr);
+    uint8_t* mask = reinterpret_cast<uint8_t*>(1);
+    EXPECT_EQ(LoadQipMask(1, "DEEP.msk", "CHIP.ARC", &mask), 0);
+    EXPECT_EQ(mask, nullptr);
+    EXPECT_EQ(LoadQipMask(1, "BAD.msk", "CHIP.ARC", &mask), 0);
+    EXPECT_EQ(LoadQipMask(2, "BAD.msk", "CHIP.ARC", &mask), 0);
+    EXPECT_EQ(mask, nullptr);
 }
 
 // Bytes of private writable memory the process has mapped now (VmData).
@@ -211,11 +210,10 @@ void LoadHugeWithLittleMemory() {
     getrlimit(RLIMIT_DATA, &limit);
     limit.rlim_cur = GetDataBytes() + (128u << 20);
     setrlimit(RLIMIT_DATA, &limit);
-    uint8_t* raw = nullptr;
-    uint8_t* aligned = nullptr;
+    uint8_t* mask = nullptr;
     int loaded = LoadQipToSurface(SLOT_CHARA, 1, "CHIP.ARC", "HUGE.qip") +
-                 LoadQipMask(1, "HUGE.msk", "CHIP.ARC", &raw, &aligned);
-    exit(loaded == 0 && raw == nullptr ? 0 : 1);
+                 LoadQipMask(1, "HUGE.msk", "CHIP.ARC", &mask);
+    exit(loaded == 0 && mask == nullptr ? 0 : 1);
 }
 
 // An entry that claims the largest picture (16384 x 16384) over a stream of

@@ -105,8 +105,6 @@ TEST_F(DialogRunTest, TheQuitQuestionAnsweredNoGoesOnAndYesEnds) {
                   "800 keydown escape\n830 keyup escape\n"
                   "2000 end\n"),
               0);
-    if (!InputIsBuilt())
-        GTEST_SKIP() << "the input devices are not built: keys do not reach the game";
     int16_t goneOn = SysVar(1000);
     EXPECT_GE(goneOn, 90);
     EXPECT_TRUE(std::filesystem::exists(tmp_ / "game/savedata/save00"));
@@ -144,8 +142,6 @@ TEST_F(DialogRunTest, RightClickOpensThePopupMenuAndItsTitleItemWorks) {
        << "1700 buttondown left\n1730 buttonup left\n"
        << "3000 end\n";
     ASSERT_EQ(Run(in.str()), 0);
-    if (!InputIsBuilt())
-        GTEST_SKIP() << "the input devices are not built: clicks do not reach the game";
     EXPECT_EQ(SysVar(1001), 1) << err_;
     // The menu over the dimmed screen, its first item highlighted: the cursor
     // glided onto it (the cursor's own cell is left out).

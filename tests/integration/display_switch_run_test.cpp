@@ -184,7 +184,6 @@ TEST_F(DisplaySwitchRunTest, TheSwitchKeepsThePictureOfEveryOpenScreen) {
                       ".png\n4200 end\n"),
                   0)
             << err_;
-        ASSERT_TRUE(InputIsBuilt()) << err_;
         kit::RgbImage before = Dump("before" + k + ".png");
         // The scene is under every screen: a black picture proves nothing.
         kit::RgbImage black = before;
@@ -228,7 +227,6 @@ TEST_F(DisplaySwitchRunTest, TheStartUpsCorrectionOfAnOffScreenPositionIsStored)
             ASSERT_EQ(kit::SetSettingNumbers(s, "WndPos", {c.x, c.y}), 1);
         });
         ASSERT_EQ(Run(AltEnter(500) + AltEnter(1000) + "1500 end\n"), 0) << err_;
-        ASSERT_TRUE(InputIsBuilt()) << err_;
         // The switches happened: the mode is stored as it was at the start.
         kit::Bytes mode = StoreValue("DisplayMode");
         ASSERT_EQ(mode.size(), 4u);
@@ -269,7 +267,6 @@ TEST_F(DisplaySwitchRunTest, ThePointerBackOnTheGameScreenGivesTheCursorBack) {
                       "\n2000 dump back.png\n2200 end\n"),
                   0)
             << err_;
-        ASSERT_TRUE(InputIsBuilt()) << err_;
         kit::RgbImage in = Dump("in.png");
         // The game's cursor over the scene, then none once the pointer left.
         ASSERT_NE(kit::DiffRgb(in, scene), "");

@@ -79,7 +79,6 @@ TEST_F(FilesRunTest, SaveOverTheFileSizeLimitFailsWithItsNotice) {
     std::string in = Key(1000, "tab") + Key(1400, "down") + Key(1600, "return") +
                      Key(2200, "down") + Key(2400, "return") + "3000 end\n";
     ASSERT_EQ(Run(in, "prlimit --fsize=100000"), 0) << err_;
-    ASSERT_TRUE(InputIsBuilt()) << err_;
     EXPECT_EQ(Count(err_, "messagebox: "), 1u) << err_;
     kit::Bytes sys;
     ASSERT_EQ(kit::ReadFileBytes(tmp_ / "game/savedata/save00", &sys), 1);

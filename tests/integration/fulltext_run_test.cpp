@@ -149,7 +149,6 @@ TEST_F(FullTextRunTest, PageOverTheDimmedSceneComesBackAfterQuickLoad) {
                      "5000 dump after.png\n"
                      "5200 end\n";
     ASSERT_EQ(Run(in), 0) << err_;
-    ASSERT_TRUE(InputIsBuilt()) << err_;
     EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
     kit::RgbImage before = Dump("before.png");
     kit::RgbImage after = Dump("after.png");
@@ -225,7 +224,6 @@ TEST_F(FullTextRunTest, TextPastTheLastRowIsNotDrawnAndNoPageStartsByItself) {
     in += "2900 dump five.png\n" + Key(3000, "return") + "3300 dump six.png\n" +
           Key(3400, "return") + "3700 dump seven.png\n3900 end\n";
     ASSERT_EQ(Run(in), 0) << err_;
-    ASSERT_TRUE(InputIsBuilt()) << err_;
     EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
     kit::RgbImage five = Dump("five.png"), six = Dump("six.png"), seven = Dump("seven.png");
     ASSERT_EQ(five.width, 800u);
@@ -322,7 +320,6 @@ TEST_F(FullTextRunTest, DemoChapterPagesAndReturns) {
                      "8000 dump after.png\n"
                      "8300 end\n";
     ASSERT_EQ(Run(in), 0) << err_;
-    ASSERT_TRUE(InputIsBuilt()) << err_;
     EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
     {
         SCOPED_TRACE("page 1");

@@ -63,10 +63,6 @@ class GameRunTest : public testing::Test {
         err_ = ss.str();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // The player's input reaches the game only once the input devices exist.
-    bool InputIsBuilt() const {
-        return err_.find("not built yet: ReadInputState") == std::string::npos;
-    }
     // Global variable `index` (1000..) from the system file.
     int16_t SysVar(int index) {
         kit::Bytes file;

@@ -262,9 +262,6 @@ TEST_F(RunTest, RunsAreRepeatable) {
 
 namespace {
 
-// What the demo's run meets that is not built yet, in name order.
-const std::vector<std::string> kDemoNotBuilt = {};
-
 TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
     // A copy of the demo game, so the run's save directory stays out of the build.
     TempDir tmp;
@@ -298,11 +295,6 @@ TEST(DemoGame, RunsItsScriptsAndKeepsItsResults) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         std::string err = ReadText(tmp / "err.txt");
         EXPECT_EQ(err.find("messagebox"), std::string::npos) << err;
-        // Each piece not built yet that the demo meets is named once: the
-        // list shrinks as they are built.
-        std::vector<std::string> notBuilt = testutil::GetNotBuiltNames(err);
-        std::sort(notBuilt.begin(), notBuilt.end());
-        EXPECT_EQ(notBuilt, kDemoNotBuilt) << err;
         kit::Bytes sys;
         ASSERT_EQ(kit::ReadFileBytes(tmp / "game/savedata/save00", &sys), 1);
         ASSERT_EQ(sys.size(), 516000u);

@@ -107,7 +107,6 @@ TEST_F(SaveLoadRunTest, KeysSaveIntoPageTwoAndLoadItBack) {
         // Closed; the first message advanced again.
         Key(11200, "escape") + Key(11800, "return") + "12500 end\n";
     ASSERT_EQ(Run(in), 0) << err_;
-    ASSERT_TRUE(InputIsBuilt()) << err_;
     EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
     for (int slot = 1; slot <= 40; ++slot) {
         char name[32];
@@ -166,7 +165,6 @@ TEST_F(SaveLoadRunTest, SaveAndLoadScreenDumpsShowTheSheets) {
                      Key(2800, "down") + Key(3000, "down") + Key(3200, "down") + Key(3400, "down") +
                      "3700 dump load_tab.png\n" + "4000 end\n";
     ASSERT_EQ(Run(in), 0) << err_;
-    ASSERT_TRUE(InputIsBuilt()) << err_;
     struct Case {
         const char* file;
         uint32_t mode, hover;
@@ -208,7 +206,6 @@ TEST_F(SaveLoadRunTest, ALongMessageSummaryStaysInsideItsRow) {
     std::string in = Key(1000, "space") + Key(1400, "down") + Key(1600, "return") +
                      Key(2200, "down") + Key(2400, "return") + "3000 dump long.png\n3200 end\n";
     ASSERT_EQ(Run(in), 0) << err_;
-    ASSERT_TRUE(InputIsBuilt()) << err_;
     ASSERT_EQ(StateOf(1).size(), kStateSize) << err_;
     kit::RgbImage got = Dump("long.png");
     kit::RgbImage want = kit::SaveLoadScreenRef(Black(), 0, 0, 1);
@@ -228,7 +225,6 @@ TEST_F(SaveLoadRunTest, BacklogScreenDumpShowsTheSheet) {
                          "idle: OP_NEXT_FRAME\n"
                          "OP_JUMP idle\n"}});
     ASSERT_EQ(Run(Key(1000, "left") + "1600 dump blog.png\n2000 end\n"), 0) << err_;
-    ASSERT_TRUE(InputIsBuilt()) << err_;
     std::vector<kit::QipImageSource> images = kit::BlogSheetImages();
     std::vector<kit::RgbImage> looks =
         kit::PrecomposeSheetRef(Black(), images, kit::BlogSheetMasks());

@@ -63,10 +63,6 @@ TEST_F(ScreensRunTest, SettingsChangedOnTheScreenAreStored) {
        << "2500 keydown escape\n2560 keyup escape\n"
        << "4000 end\n";
     ASSERT_EQ(Run(in.str()), 0) << err_;
-    if (err_.find("events are not supported yet") != std::string::npos ||
-        err_.find(testutil::kNotBuiltPrefix + "ReadInputState") != std::string::npos) {
-        GTEST_SKIP() << "the input devices are not built yet: the run gets no input\n" << err_;
-    }
     EXPECT_EQ(StoreNumber("Volume", 3), 600) << err_;
     EXPECT_EQ(StoreNumber("Volume", 2), 1000);
     EXPECT_EQ(StoreNumber("MsgSpeed", 0), 1) << err_;

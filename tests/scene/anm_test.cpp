@@ -167,7 +167,8 @@ TEST_F(AnmTest, CurrentPartsAreDrawnOverTheSprite) {
     ASSERT_EQ(LoadAnm("CHIP.ARC", "EYES.anm", 1), 1);
     std::vector<uint8_t> mask(40 * 30, 255);
     LayerRecord& rec = gLayers[1];
-    ASSERT_EQ(AllocAligned8(mask.size(), &rec.mask, &rec.maskRaw), 1);
+    rec.mask = AllocAligned8(mask.size());
+    ASSERT_NE(rec.mask, nullptr);
     memset(rec.mask, 255, mask.size());
     ASSERT_EQ(CreateSlot(SLOT_LAYER_COMPOSE + 1, 40, 30), 1);
     rec.src = {0, 0, 40, 30};

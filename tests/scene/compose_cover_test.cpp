@@ -72,7 +72,8 @@ void PutSprite(int s, int w, int h, const std::vector<uint8_t>& mask, int x, int
     FillRaw(LayerBaseSlot(layer), rng);
     LayerRecord& rec = gLayers[layer];
     FreeLayerMask(layer);
-    ASSERT_EQ(AllocAligned8(mask.size(), &rec.mask, &rec.maskRaw), 1);
+    rec.mask = AllocAligned8(mask.size());
+    ASSERT_NE(rec.mask, nullptr);
     memcpy(rec.mask, mask.data(), mask.size());
     rec.src = {0, 0, w, h};
     rec.dst = {x, y, x + w, y + h};
@@ -266,7 +267,8 @@ TEST_P(ComposeCover, ShortcutFollowsChangedMasks) {
     LayerRecord& rec = gLayers[2];
     std::vector<uint8_t> stripes = MakeMask(MASK_STRIPES, 255, 560, rng);
     FreeLayerMask(2);
-    ASSERT_EQ(AllocAligned8(stripes.size(), &rec.mask, &rec.maskRaw), 1);
+    rec.mask = AllocAligned8(stripes.size());
+    ASSERT_NE(rec.mask, nullptr);
     memcpy(rec.mask, stripes.data(), stripes.size());
     EXPECT_TRUE(SamePixels(ComposeBothWays(0)));
 

@@ -135,7 +135,8 @@ class SceneTest : public ::testing::Test {
         ASSERT_EQ(CreateSlot(SLOT_LAYER_COMPOSE + layer, pic.w, pic.h), 1);
         LayerRecord& rec = gLayers[layer];
         FreeLayerMask(layer);
-        ASSERT_EQ(AllocAligned8(mask.size(), &rec.mask, &rec.maskRaw), 1);
+        rec.mask = AllocAligned8(mask.size());
+        ASSERT_NE(rec.mask, nullptr);
         memcpy(rec.mask, mask.data(), mask.size());
         rec.src = {0, 0, pic.w, pic.h};
         rec.dst = {x, y, x + pic.w, y + pic.h};
@@ -170,5 +171,19 @@ inline std::vector<uint8_t> MaskPattern(int w, int h, uint32_t seed) {
         m[i] = uint8_t(i % 9 == 0 ? 0 : i % 4 == 0 ? 255 : (i * 13 + seed) & 0xFF);
     return m;
 }
+
+// A transition from one pattern (the shown scene) to another (the back
+// scene), the pictures kept to compare the frames with.
+class TransTest : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        oldPic_ = Pattern(800, 600, 21);
+        newPic_ = Pattern(800, 600, 22);
+        PutRef(gScene.shownScene, oldPic_);
+        PutRef(gScene.backScene, newPic_);
+    }
+    RefImage oldPic_, newPic_;
+};
 
 } // namespace scenetest

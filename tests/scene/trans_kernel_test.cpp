@@ -55,7 +55,8 @@ class TransKernelTest : public SceneTest {
     }
     void LoadRule() {
         FreeRuleMask();
-        ASSERT_EQ(AllocAligned8(rule_.size(), &gRuleMask.bytes, &gRuleMask.raw), 1);
+        gRuleMask.bytes = AllocAligned8(rule_.size());
+        ASSERT_NE(gRuleMask.bytes, nullptr);
         memcpy(gRuleMask.bytes, rule_.data(), rule_.size());
         gRuleMask.loaded = 1;
     }

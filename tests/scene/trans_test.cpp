@@ -3,7 +3,6 @@
 // the rule alpha map and the kept sprite animations.
 #include "scene_fixture.h"
 
-#include "game/frame.h"
 #include "base/base_blocks.h"
 #include "scene/scene_blocks.h"
 #include "text/text_blocks.h"
@@ -20,18 +19,6 @@ constexpr int32_t kSteps[46] = {0,   16,  16,  16,  16,  32,  40,  300, 16,  16,
 bool EndsAtS(int kind) {
     return (kind >= 1 && kind <= 20) || (kind >= 28 && kind <= 31);
 }
-
-class TransTest : public SceneTest {
-  protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        oldPic_ = Pattern(800, 600, 21);
-        newPic_ = Pattern(800, 600, 22);
-        PutRef(gScene.shownScene, oldPic_);
-        PutRef(gScene.backScene, newPic_);
-    }
-    RefImage oldPic_, newPic_;
-};
 
 TEST_F(TransTest, StepTableAndEndRuleOfEveryKind) {
     for (int kind = 0; kind < 46; ++kind) {
@@ -146,7 +133,8 @@ TEST_F(TransTest, RuleAlphaMapNormalAndInverted) {
     for (size_t i = 0; i < rule.size(); ++i)
         rule[i] = uint8_t(i % 256);
     EXPECT_EQ(MakeRuleAlpha(10, 0), 0); // no rule image
-    ASSERT_EQ(AllocAligned8(rule.size(), &gRuleMask.bytes, &gRuleMask.raw), 1);
+    gRuleMask.bytes = AllocAligned8(rule.size());
+    ASSERT_NE(gRuleMask.bytes, nullptr);
     memcpy(gRuleMask.bytes, rule.data(), rule.size());
     gRuleMask.loaded = 1;
     struct Case {
@@ -191,29 +179,6 @@ TEST_F(TransTest, KeptSpriteAnimationIsDrawnOverTheStepAndPendingFollowsTheLayer
     EXPECT_EQ(gScene.transAnmPending[0], 0u);
     EXPECT_EQ(gScene.transAnmPending[1], 1u);
     EXPECT_EQ(gScene.transAnmPending[2], 0u);
-}
-
-TEST_F(TransTest, FrameShowsTheNewSceneInTheFrameTheTransitionEnds) {
-    StartTrans(25, 300);
-    UpdateFrame(15, INPUT_MODE_MOUSE, PlatGetTime());
-    PlatSleep(400);
-    UpdateFrame(15, INPUT_MODE_MOUSE, PlatGetTime());
-    EXPECT_EQ(gTrans.active, 0);
-    EXPECT_TRUE(SameImage(newPic_, ReadRef(SLOT_FRAME)));
-}
-
-TEST(FrameCounts, ClampedAndRaw) {
-    struct Case {
-        uint32_t elapsed;
-        int32_t n, raw;
-    } cases[] = {{0, 1, 1},   {14, 1, 1},   {15, 1, 1},
-                 {29, 1, 1},  {30, 2, 2},   {120, 8, 8},
-                 {134, 8, 8}, {300, 8, 20}, {0xFFFFFFFFu, 8, 286331153}};
-    for (const Case& c : cases) {
-        FrameCounts f = GetFrameCounts(c.elapsed);
-        EXPECT_EQ(f.n, c.n) << c.elapsed;
-        EXPECT_EQ(f.raw, c.raw) << c.elapsed;
-    }
 }
 
 } // namespace

@@ -73,7 +73,7 @@ class FuzzTest : public ScriptTest {
     void RunBytes(const kit::Bytes& plain) {
         WriteLoose("START", plain);
         ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
-        ResetShellState();
+        ResetQuitState();
         gTrans = {};
         for (int frame = 0; frame < 4 && gScript.buffer != nullptr; frame++) {
             testing::internal::CaptureStderr();

@@ -73,7 +73,7 @@ TEST_F(ScriptTest, EveryUnassignedOpcodeIsUndefined) {
          {0x00, 0x0d, 0x20, 0x29, 0x40, 0x5a, 0x6f, 0x80, 0x8f, 0xb0, 0xb9, 0xdf, 0xe6, 0xfe}) {
         WriteArchive({{"START", {static_cast<uint8_t>(op)}}});
         ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
-        ResetShellState();
+        ResetQuitState();
         std::string err = RunFrame();
         EXPECT_NE(err.find(kUndefined), std::string::npos) << op;
         EXPECT_EQ(gScript.lastOpcode, op);
@@ -133,7 +133,7 @@ TEST_F(ScriptTest, WaitGateHoldsTheScriptForEachCondition) {
     };
     for (auto& [what, set] : conditions) {
         ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
-        ResetShellState();
+        ResetQuitState();
         set(1);
         int result = 0;
         EXPECT_EQ(RunFrame(&result), "") << what;
@@ -226,7 +226,7 @@ TEST_F(ScriptTest, DamagedScriptsAreFatalErrors) {
     for (const Case& c : cases) {
         WriteArchive({{"START", c.script}});
         ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1) << c.what;
-        ResetShellState();
+        ResetQuitState();
         gScript.lastOpcode = 0x77;
         int result = 1;
         std::string err = RunFrame(&result);

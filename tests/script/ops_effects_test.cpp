@@ -96,7 +96,7 @@ TEST_F(EffectOpsTest, MalformedOperandsAreDamagedScripts) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetShellState();
+        ResetQuitState();
         gWeather = {};
         LoadBytes(c.bytes);
         int result = 1;
@@ -176,7 +176,7 @@ TEST_F(EffectOpsTest, WeatherOfAKindWithoutParticlesIsKeptAndFillsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        ResetShellState();
+        ResetQuitState();
         gWeather = {};
         SeedRandom(11);
         // Large snow spread over the screen first, then the kind in question.
@@ -227,10 +227,10 @@ TEST_F(EffectOpsTest, AMissingClipMaskIsASoftErrorAndTheFreeClearsIt) {
     EXPECT_NE(err.find("ファイル[outside]がオープンできません"), std::string::npos) << err;
     EXPECT_EQ(DrainMessages(), 0);
     EXPECT_EQ(gScriptVars.v[2], 6); // the script went on
-    EXPECT_EQ(gWeather.filRaw, nullptr);
+    EXPECT_EQ(gWeather.filBits, nullptr);
     EXPECT_STREQ(gWeather.filName, "");
     EXPECT_EQ(RunFrame(), "");
-    EXPECT_EQ(gWeather.filRaw, nullptr);
+    EXPECT_EQ(gWeather.filBits, nullptr);
     EXPECT_STREQ(gWeather.filName, "");
 }
 

@@ -153,7 +153,7 @@ TEST_F(FlowTest, VariableIndexesOutsideTheVariablesAreDamage) {
     for (const char* source :
          {"OP_VAR 1, 3000, 0, 1\n", "OP_VAR 2, -1, 0, 1\n", "OP_VAR 1, 5, 1, 3000\n",
           "OP_VAR 4, 5, 0, -2\n", "OP_IF 3, 3000, 0, 0\n", "OP_IF 0x13, 0, 3000, 0\n"}) {
-        ResetShellState();
+        ResetQuitState();
         int result = 1;
         std::string err = RunSource(std::string(source) + "OP_NEXT_FRAME\n", &result);
         EXPECT_EQ(result, 0) << source;
@@ -161,7 +161,7 @@ TEST_F(FlowTest, VariableIndexesOutsideTheVariablesAreDamage) {
         DrainMessages();
     }
     // Clearing and unknown operations do not use their operands.
-    ResetShellState();
+    ResetQuitState();
     EXPECT_EQ(RunSource("OP_VAR 9, 3000, 1, 5000\nOP_NEXT_FRAME\n"), "");
 }
 
@@ -195,7 +195,7 @@ TEST_F(FlowTest, FailedScriptChangesAreFatal) {
         {"OP_RETURN\n", "START"}, // no caller: the running script is named
     };
     for (const Case& c : cases) {
-        ResetShellState();
+        ResetQuitState();
         int result = 1;
         std::string err = RunSource(c.source, &result);
         EXPECT_EQ(result, 0) << c.source;
@@ -209,7 +209,7 @@ TEST_F(FlowTest, FailedScriptChangesAreFatal) {
     scripts["START"] = Asm("OP_CALL_SCRIPT \"S\"\n");
     scripts["S"] = Asm("OP_CALL_SCRIPT \"S\"\n");
     WriteArchive(scripts);
-    ResetShellState();
+    ResetQuitState();
     ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
     std::string err = RunFrame();
     EXPECT_NE(err.find(kFileOpen + "S]"), std::string::npos) << err;

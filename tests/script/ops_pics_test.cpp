@@ -79,7 +79,7 @@ TEST_F(PicsOpsTest, MalformedOperandsAreDamagedScripts) {
     };
     for (const char* c : cases) {
         SCOPED_TRACE(c);
-        ResetShellState();
+        ResetQuitState();
         Load(std::string(c) + "\n");
         int result = 1;
         std::string boxes = RunFrame(&result);
@@ -250,7 +250,7 @@ TEST_F(PicsOpsTest, ScrollsOutsideThePictureAreANoticeAndWithoutOneEndAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetShellState();
+        ResetQuitState();
         ReleaseSceneState();
         InitSceneState();
         ASSERT_EQ(CreateSceneSlots(), 1);
@@ -306,7 +306,7 @@ TEST_F(PicsOpsTest, FailedPicturesOfTheSmallScreenSpritesAndFaceAreFatal) {
     };
     for (const char* c : cases) {
         SCOPED_TRACE(c);
-        ResetShellState();
+        ResetQuitState();
         Load(std::string(c) + "\nOP_NEXT_FRAME\n");
         int result = 1;
         std::string boxes = RunFrame(&result);
@@ -314,7 +314,7 @@ TEST_F(PicsOpsTest, FailedPicturesOfTheSmallScreenSpritesAndFaceAreFatal) {
         EXPECT_NE(boxes.find(kCannotOpen), std::string::npos) << boxes;
         EXPECT_EQ(DrainMessages(), 1);
     }
-    ResetShellState();
+    ResetQuitState();
     Load("OP_SPRITE_OVERLAY 2, 5, -6, \"BADGE\"\nOP_LOAD_FACE \"face01\"\nOP_NEXT_FRAME\n"
          "OP_SPRITE_OVERLAY_SHOW 2, 0\nOP_FREE_FACE\nOP_NEXT_FRAME\n");
     EXPECT_EQ(RunFrame(), "");

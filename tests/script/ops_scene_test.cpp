@@ -59,7 +59,7 @@ TEST_F(SceneOpsTest, MalformedIndexesAreDamagedScripts) {
     };
     for (const char* c : cases) {
         SCOPED_TRACE(c);
-        ResetShellState();
+        ResetQuitState();
         Load(std::string(c) + "\nOP_END_OF_FILE\n");
         int result = 1;
         std::string boxes = RunFrame(&result);
@@ -205,7 +205,7 @@ TEST_F(SceneOpsTest, MissingPicturesAreFatalLoadErrors) {
     for (const char* c : {"OP_BG 0, 0, 0, 0, \"nobg\"", "OP_SPRITE 1, 0, 0, 0, 0, \"nosp\"",
                           "OP_LOAD_ANM 2, 0, 0, 0, \"noanm\""}) {
         SCOPED_TRACE(c);
-        ResetShellState();
+        ResetQuitState();
         ResetLayers();
         Load(std::string(c) + "\nOP_END_OF_FILE\n");
         int result = 1;
@@ -249,7 +249,7 @@ TEST_F(SceneOpsTest, RuleMaskLoadsFreesAndRefusesOtherSizes) {
     // that leaves no rule image.
     for (const char* name : {"SMALL", "NONE"}) {
         SCOPED_TRACE(name);
-        ResetShellState();
+        ResetQuitState();
         Load(std::string("OP_RULE_MASK \"") + name + "\"\nOP_END_OF_FILE\n");
         int result = 1;
         std::string boxes = RunFrame(&result);

@@ -174,7 +174,7 @@ TEST_F(SoundOpsTest, MusicNamesFitTheirWorkBufferOrAreDamagedScripts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.size());
-        ResetShellState();
+        ResetQuitState();
         gBgm = {};
         Load("OP_BGM 0, 0, \"" + c.name + "\"\nOP_NEXT_FRAME\n");
         std::string err = RunFrame();
@@ -255,7 +255,7 @@ TEST_F(SoundOpsTest, MalformedSoundOperandsAreDamagedScripts) {
         "OP_VOICE 0, -1, 0, 0, \"v01\"\n.cut 8\n",
     };
     for (const std::string& source : cases) {
-        ResetShellState();
+        ResetQuitState();
         memset(gSeEntries, 0, sizeof gSeEntries);
         Load(source);
         std::string err = RunFrame();
@@ -267,7 +267,7 @@ TEST_F(SoundOpsTest, MalformedSoundOperandsAreDamagedScripts) {
         }
     }
     // The longest SE name fits its 16-byte field.
-    ResetShellState();
+    ResetQuitState();
     Load("OP_SE 0, 0, 0, 0, 0, 10, 0, \"abcdefghijk\"\nOP_NEXT_FRAME\n");
     EXPECT_EQ(RunFrame().find("[START]"), std::string::npos);
     EXPECT_STREQ(gSeEntries[0].name, "abcdefghijk.ogg");
@@ -281,7 +281,7 @@ TEST_F(SoundOpsTest, AMusicNameLongerThanItsBufferIsADamagedScript) {
     OpenSound();
     for (size_t length : {size_t(252), size_t(255)}) {
         SCOPED_TRACE(length);
-        ResetShellState();
+        ResetQuitState();
         gBgm = {};
         Load("OP_BGM 0, 0, \"" + std::string(length, 'b') + "\"\nOP_NEXT_FRAME\n");
         std::string err = RunFrame();

@@ -258,7 +258,7 @@ TEST_F(TextOpsTest, LongTextsNamesAndChoicesAreCutAtACharacter) {
             SCOPED_TRACE(testing::Message() << c.what << ", field " << int(f));
             FreeScript();
             SetUp();
-            ResetShellState();
+            ResetQuitState();
             std::string q = "\"" + c.given + "\"";
             switch (f) {
             case TEXT:
@@ -404,7 +404,7 @@ TEST_F(TextOpsTest, MalformedInstructionsAreDamagedScripts) {
     for (const std::string& source : cases) {
         FreeScript();
         SetUp();
-        ResetShellState();
+        ResetQuitState();
         Load(source);
         SelState before = gSel;
         std::string err = RunFrame();
@@ -418,7 +418,7 @@ TEST_F(TextOpsTest, MalformedInstructionsAreDamagedScripts) {
     // The longest fields fit.
     FreeScript();
     SetUp();
-    ResetShellState();
+    ResetQuitState();
     Load("OP_NAMED_TEXT 1, 0, 0, \"" + fits + "\", \"" + fits + "\"\n");
     EXPECT_EQ(RunFrame(), "");
     EXPECT_EQ(strlen(gMsg.text), 1023u);

@@ -16,7 +16,7 @@
 #include "script/opcodes.h"
 #include "script/script.h"
 #include "base/cfg.h"
-#include "shell/shell.h"
+#include "base/errtext.h"
 #include "test_util.h"
 #include "text/msg.h"
 #include "base/base_blocks.h"
@@ -29,7 +29,7 @@ class ScriptTest : public testing::Test {
         testutil::UseHeadlessPlatform();
         testutil::ConnectSubsystemHooks();
         DrainMessages();
-        ResetShellState();
+        ResetQuitState();
         gSettings = {};
         snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", tmp_.path().c_str());
         gScript = {};
@@ -68,7 +68,7 @@ class ScriptTest : public testing::Test {
         if (result != nullptr) {
             *result = r;
         }
-        return testutil::WithoutNotBuiltLines(testing::internal::GetCapturedStderr());
+        return testing::internal::GetCapturedStderr();
     }
     // 1 when a close request is waiting in the queue (QuitGame posts one).
     static int DrainMessages() {

@@ -1,9 +1,9 @@
 // The typewriter reveal and the text renderer with a fake glyph source: where
 // glyphs land and in which colours, the reveal at any frame counts against a
-// one-shot redraw, the lines each size mode shows, the speed at one frame a
-// pass, and timed text ending on time.
+// one-shot redraw, the lines each size mode shows and the speed at one frame
+// a pass.
 #include "base/consts.h"
-#include "subsystem_hooks.h"
+#include "msg_fixture.h"
 #include "text_fixture.h"
 
 #include <cstring>
@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "game/timers.h"
-#include "game/yesno.h"
 #include "gfx/glyph.h"
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
@@ -23,56 +21,11 @@
 #include "text/msgwnd.h"
 #include "text/sel.h"
 #include "base/base_blocks.h"
-#include "game/game_blocks.h"
 #include "text/text_blocks.h"
 
 namespace {
 
-struct MsgText : ::testing::Test {
-    void SetUp() override {
-        testutil::ConnectSubsystemHooks();
-        gfxtest::OpenDisplay(32);
-        ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
-        for (int32_t s : {SLOT_MSGWND, SLOT_MSGTEXT, SLOT_MSGWND_BG})
-            ASSERT_EQ(CreateSlot(s, MSG_WND_WIDTH, MSG_WND_HEIGHT), 1);
-        gMsgWnd = {};
-        ASSERT_EQ(AllocMsgTextAlpha(), 1);
-        SetTextGlyphSource(&texttest::kFakeSource);
-        gAntialiasText = 1;
-        gMsg = {};
-        gMsgStepFrames = 0;
-        gMsgReblend = 0;
-        gSettings = {};
-    }
-    void TearDown() override {
-        FreeMsgTextAlpha();
-        SetTextGlyphSource(nullptr);
-        gSettings = {};
-        gMsg = {};
-        gfxtest::CloseDisplay();
-    }
-    static std::vector<uint8_t> Alpha() {
-        return {gMsgWnd.textAlpha, gMsgWnd.textAlpha + MSG_WND_WIDTH * MSG_WND_HEIGHT};
-    }
-    static void StartMessage(const std::string& name, const std::string& text) {
-        snprintf(gMsg.name, sizeof gMsg.name, "%s", name.c_str());
-        snprintf(gMsg.text, sizeof gMsg.text, "%s", text.c_str());
-        gMsg.hasName = !name.empty();
-        gMsg.active = 1;
-        gMsg.waiting = 1;
-        gMsg.shownBytes = 0;
-        gMsg.complete = 0;
-    }
-    static uint8_t AlphaAt(int x, int y) { return gMsgWnd.textAlpha[y * MSG_WND_WIDTH + x]; }
-    // 1 when some alpha byte of the text line's row band is set.
-    static int LineHasInk(int y0, int y1) {
-        for (int y = y0; y < y1 && y < MSG_WND_HEIGHT; ++y)
-            for (int x = 0; x < MSG_WND_WIDTH; ++x)
-                if (AlphaAt(x, y))
-                    return 1;
-        return 0;
-    }
-};
+using texttest::MsgText;
 
 uint32_t Rgb(const uint8_t* bgr) {
     return uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
@@ -207,26 +160,6 @@ TEST_F(MsgText, SpeedZeroRevealsOneCharacterEverySixthPass) {
     EXPECT_EQ(gMsg.complete, 0);
 }
 
-TEST_F(MsgText, TimedTextEndsOnTime) {
-    StartMessage("", "0123456789abcdefghij"); // 20 bytes
-    gMsg.timed = 1;
-    gMsg.timedDur = 3000;
-    gMsg.timedStart = PlatGetTime();
-    uint32_t start = gMsg.timedStart;
-    uint32_t completedAt = 0;
-    while (gMsg.active && PlatGetTime() - start < 5000) {
-        PlatSleep(15);
-        DrawMsgText(1, 0);
-        if (gMsg.complete && !completedAt)
-            completedAt = PlatGetTime() - start;
-        UpdateTimers(WND_MAIN, PlatGetTime());
-    }
-    EXPECT_EQ(gMsg.active, 0);
-    // The last character shows once 19/20 of the time has passed.
-    EXPECT_GE(completedAt, 2850u);
-    EXPECT_LE(completedAt, 3000u);
-}
-
 TEST_F(MsgText, AntialiasOffCopiesTheTextLayerOverTheWindowWithBlackTransparent) {
     gAntialiasText = 0;
     SetMsgSpeed(3);
@@ -236,29 +169,6 @@ TEST_F(MsgText, AntialiasOffCopiesTheTextLayerOverTheWindowWithBlackTransparent)
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_MSGWND, 13, 61), 0xFFFFFFu);
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_MSGWND, 12, 61), 0x604020u);
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_FRAME, 13, 61), 0xFFFFFFu); // copied at MsgPos (0, 0)
-}
-
-// The redraw of the message window asks the choice panel, the message under
-// it, the face window and an open yes/no dialog to redraw.
-TEST_F(MsgText, RedrawRaisesTheRedrawRequestsOfWhatLiesOverTheScene) {
-    struct Case {
-        int selActive, yesnoOpen, mode;
-    } cases[] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 0}, {1, 1, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.selActive << c.yesnoOpen << c.mode);
-        gSel = {};
-        gYesno = {};
-        gSel.active = c.selActive;
-        gYesno.open = c.yesnoOpen;
-        gFace.composed = 1;
-        RedrawMsgText(c.mode);
-        EXPECT_EQ(gSel.panelRedraw, c.selActive);
-        EXPECT_EQ(gSel.msgRedraw, c.selActive);
-        EXPECT_EQ(gYesno.redraw, c.yesnoOpen);
-        EXPECT_EQ(gFace.composed, 0);
-    }
-    gSel = {};
-    gYesno = {};
 }
 
 } // namespace

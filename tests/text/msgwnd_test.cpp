@@ -2,7 +2,6 @@
 // buttons' states, showing and fading, the click-wait icon and the face.
 #include "base/consts.h"
 #include "subsystem_hooks.h"
-#include "game/game_fixture.h"
 #include "test_util.h"
 
 #include <cstring>
@@ -31,7 +30,7 @@ struct MsgWndTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
         testutil::ConnectSubsystemHooks();
-        ASSERT_EQ(gametest::OpenInstall(tmp), 1);
+        ASSERT_EQ(testutil::OpenInstall(tmp), 1);
         ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
         ASSERT_EQ(CreateSlot(SLOT_FACE_WND, FACE_SIZE, FACE_SIZE), 1);
         gMsg = {};
@@ -45,7 +44,7 @@ struct MsgWndTest : ::testing::Test {
         FreeFace();
         gMsg = {};
         gSel = {};
-        gametest::CloseInstall();
+        testutil::CloseInstall();
     }
     // The fill colour of button b as drawn on the frame (window at 0, 0).
     static uint32_t ButtonFill(int b) {

@@ -3,7 +3,6 @@
 // choices in colour 10, hover, the fades, and the message under the panel.
 #include "base/consts.h"
 #include "subsystem_hooks.h"
-#include "game/game_fixture.h"
 #include "test_util.h"
 #include "text/text_fixture.h"
 
@@ -31,7 +30,7 @@ struct SelTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
         testutil::ConnectSubsystemHooks();
-        ASSERT_EQ(gametest::OpenInstall(tmp), 1);
+        ASSERT_EQ(testutil::OpenInstall(tmp), 1);
         for (int32_t slot : {SLOT_FRAME}) {
             ASSERT_EQ(CreateSlot(slot, 800, 600), 1);
         }
@@ -61,7 +60,7 @@ struct SelTest : ::testing::Test {
         gMsg = {};
         gSel = {};
         ClearBlog();
-        gametest::CloseInstall();
+        testutil::CloseInstall();
     }
     // Three items: 0 enabled and read, 1 disabled, 2 enabled and unread.
     static void ShowList() {

@@ -2,7 +2,7 @@
 // (script, then frame update, then 15 ms): zoom animations and waited track
 // ends hold the script until they end on a shown layer; on a hidden layer,
 // which neither advances, they end at once instead of holding it for ever.
-#include "scene_fixture.h"
+#include "scene/scene_fixture.h"
 
 #include <functional>
 #include <string>
@@ -14,7 +14,7 @@
 #include "kit/ui_images.h"
 #include "game/frame.h"
 #include "script/script.h"
-#include "shell/dispatch.h"
+#include "input/input.h"
 #include "base/wnd_handle.h"
 #include "base/base_blocks.h"
 #include "scene/scene_blocks.h"

@@ -2,7 +2,7 @@
 // and the message window under it are rebuilt from the changed scene in every
 // frame in which an animation step changes the picture.
 #include "base/consts.h"
-#include "scene_fixture.h"
+#include "scene/scene_fixture.h"
 
 #include "game/yesno.h"
 #include "kit/anm.h"
