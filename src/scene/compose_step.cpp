@@ -355,8 +355,8 @@ void ComposeInRect(const SlotRect& r) {
         int32_t w = rec.src.right - rec.src.left;
         int32_t h = rec.src.bottom - rec.src.top;
         MaskPlane plane = {rec.mask, w, h};
-        BlendInRect({w, h}, {rec.dst.left, rec.dst.top}, {rec.src.left, rec.src.top}, scene,
-                    source, &plane, BLEND_MASK | (rec.additive ? BLEND_ADD : 0u), r);
+        BlendInRect({w, h}, {rec.dst.left, rec.dst.top}, {rec.src.left, rec.src.top}, scene, source,
+                    &plane, BLEND_MASK | (rec.additive ? BLEND_ADD : 0u), r);
     }
     for (int32_t s = 0; s < SPRITE_OVERLAY_COUNT; s++) {
         const SpriteOverlay& ov = gSpriteOverlays[s];
@@ -431,8 +431,7 @@ int32_t ComposeSceneAnmStep(int32_t check, SlotRect* changed) {
     }
     Remember(scene, key, parts, 1);
     const SceneRecord* shown = RecordOf(gScene.shownScene);
-    if (IsRecordCurrent(shown, gScene.shownScene) &&
-        memcmp(&shown->key, &key, sizeof key) == 0) {
+    if (IsRecordCurrent(shown, gScene.shownScene) && memcmp(&shown->key, &key, sizeof key) == 0) {
         *changed = DiffParts(shown->parts, parts, key);
     } else {
         *changed = kScreenRect;
@@ -446,7 +445,8 @@ int32_t GetSceneChangeSince(int32_t slot, uint32_t writes, SlotRect* area) {
     const SceneRecord* shown = RecordOf(shownSlot);
     const SceneRecord* was = RecordOf(slot);
     if (slot == shownSlot || was == nullptr || !was->valid || was->writes != writes ||
-        !IsRecordCurrent(shown, shownSlot) || memcmp(&shown->key, &was->key, sizeof shown->key) != 0) {
+        !IsRecordCurrent(shown, shownSlot) ||
+        memcmp(&shown->key, &was->key, sizeof shown->key) != 0) {
         return 0;
     }
     *area = DiffParts(was->parts, shown->parts, shown->key);
