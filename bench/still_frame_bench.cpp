@@ -1,7 +1,10 @@
 // The frame of a still scene while the script waits: a kit-made background
 // with a message wholly shown and waiting for a click (0), the background
 // alone held by a timed wait instruction (1), and the same after a message
-// whose window the script keeps over the scene (2). Each iteration is one
+// whose window the script keeps over the scene (2), and the message waiting
+// over two sprites and an animated creature that blinks and talks (3: most
+// frames are kept, every few an animation step redraws its rectangle). Each
+// iteration is one
 // frame of the game loop (timers, script, frame update, cursor, present)
 // 15 ms of the headless clock after the last one; the timed wait's time is
 // negative, so it never ends and every measured frame is within it. memcpy
@@ -55,6 +58,18 @@ const char* const kScripts[] = {
        OP_TEXT 1, 0, "Still"
        OP_WAIT -1
     )",
+    R"(OP_BG 0, 0, 0, 0, "BG01"
+       OP_SPRITE 0, 60, 200, 0, 0, "CHARA1"
+       OP_SPRITE 1, 520, 180, 0, 0, "CHARA2"
+       OP_LOAD_ANM 3, 320, 300, 0, "NEKOANM"
+       OP_TRACK_START 3, 0, 0
+       OP_TRACK_START 3, 1, 0
+       OP_TRANS 25, 300
+       OP_TEXT 1, 0, "Still"
+     idle:
+       OP_NEXT_FRAME
+       OP_JUMP idle
+    )",
 };
 
 // One frame of the game loop, 15 ms after the last.
@@ -93,14 +108,15 @@ void BM_StillFrame(benchmark::State& state) {
     // Plays to the wait, clicking away the message before a timed one.
     for (int32_t i = 0; ok && i < kSettleFrames; ++i) {
         LoopFrame();
-        if (kind == 0 ? gMsg.active && gMsg.complete && gMsg.waiting : gScriptWait.active)
+        if (kind == 0 || kind == 3 ? gMsg.active && gMsg.complete && gMsg.waiting
+                                   : gScriptWait.active)
             break;
         if (gMsg.active && gMsg.complete && gMsg.waiting)
             OnLeftClick({}, 400, 300);
     }
     for (int32_t i = 0; i < 3; ++i)
         LoopFrame();
-    ok = ok && (kind == 0 ? gMsg.waiting == 1 : gScriptWait.active == 1);
+    ok = ok && (kind == 0 || kind == 3 ? gMsg.waiting == 1 : gScriptWait.active == 1);
     if (!ok) {
         std::string why =
             "the game did not reach its wait: message active " + std::to_string(gMsg.active) +
@@ -115,13 +131,15 @@ void BM_StillFrame(benchmark::State& state) {
         }
         state.counters["kept"] = benchmark::Counter(double(kept) / double(state.iterations()));
     }
-    state.SetLabel(kind == 0 ? "click wait" : kind == 1 ? "timed wait" : "timed wait, window kept");
+    const char* const labels[] = {"click wait", "timed wait", "timed wait, window kept",
+                                  "click wait, animation stepping"};
+    state.SetLabel(labels[kind]);
     ReleaseGame();
     ReleaseDisplay();
     PlatShutdown();
     gSettings = {};
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_StillFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StillFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -16,10 +16,15 @@
 #include "game/game_blocks.h"
 #include "gfx/slots.h"
 #include "scene/anm.h"
+#include "scene/compose_step.h"
+#include "scene/effect_anim.h"
 #include "scene/layers.h"
 #include "scene/movie.h"
 #include "scene/overlay.h"
+#include "scene/screenfx.h"
 #include "scene/trans.h"
+#include "scene/weather.h"
+#include "text/msg.h"
 #include "text/blog.h"
 
 namespace {
@@ -66,6 +71,32 @@ void DrawMenuScreens() {
     CopyShownSceneChanged();
 }
 
+// Composes the scene after a step of the part animations. The rule: when the
+// step is the only change since the last composition (nothing moved, zoomed,
+// panned or recomposed this frame, no transition, movie, weather, effect
+// instance or screen effect runs, and ComposeSceneAnmStep finds the scene's
+// dependencies other than the parts unchanged and every layer plain), only
+// the rectangle of the parts that changed is recomposed, and the message
+// window, face and choices are rebuilt from the scene only where that
+// rectangle meets them. Anything else composes the whole scene and has them
+// rebuilt, as before.
+void ComposeAnmStep(SceneStep& step, int recomposed) {
+    SlotRect changed;
+    int alone = !recomposed && !step.transAtStart && !step.panAtStart && !step.movesAtStart &&
+                !step.zoomAtStart && !view::gTrans.active && view::gMovie.mode == MOVIE_MODE_OFF &&
+                !view::gWeather.active && !AnyEffectRunning(view::gEffectSet) &&
+                !IsScreenEffectRunning();
+    if (alone && ComposeSceneAnmStep(IsQuietCheckOn(), &changed)) {
+        if (IsUnderTextLayers(changed)) {
+            InvalidateMsgBackground();
+            step.sceneChanged = 1;
+        }
+        return;
+    }
+    ComposeScene(0);
+    step.sceneChanged = 1;
+}
+
 // Advances the transition, or the layer animations, moves, zooms and the
 // small screen's pan, and recomposes the scene where they changed it.
 void StepScene(SceneStep* step) {
@@ -96,12 +127,12 @@ void StepScene(SceneStep* step) {
     if (step->zoomAtStart || recompose) {
         ComposeScene(0);
         SwapScenes();
+        recompose = 1;
     }
     if (step->anmMask != 0 && !view::gScene.movesRunning && !view::gScene.zoomAnimsRunning &&
         !view::gSmallScreen.moving && !view::gSmallScreen.scrolling) {
         InvalidateShownZooms();
-        ComposeScene(0);
-        step->sceneChanged = 1;
+        ComposeAnmStep(*step, recompose);
         SwapScenes();
     }
 }

@@ -8,6 +8,7 @@
 #include "game/frame_quiet.h"
 #include "gfx/slots.h"
 #include "gfx/surface.h"
+#include "scene/compose_step.h"
 #include "scene/layers.h"
 
 namespace {
@@ -30,7 +31,7 @@ struct SceneCopy {
     int32_t partialOn;
     SceneCopyCounts counts;
 };
-SceneCopy gSceneCopy = {0, 0, 0, nullptr, 1, {0, 0}};
+SceneCopy gSceneCopy = {0, 0, 0, nullptr, 1, {0, 0, 0}};
 
 void CopyRects(const SlotWriteArea& area, int32_t scene) {
     BltEntry list[SLOT_WRITE_RECTS + 1];
@@ -70,12 +71,24 @@ void CopyShownSceneChanged() {
     const Surface* frame = PeekSlotSurface(SLOT_FRAME);
     SlotWriteArea written;
     TakeFrameWrites(&written);
-    int partial = gSceneCopy.partialOn && gSceneCopy.valid && gSceneCopy.scene == scene &&
-                  gSceneCopy.sceneWrites == GetSlotWriteCount(scene) && gSceneCopy.frame == frame &&
-                  frame != nullptr && !IsWriteAreaWhole(written, frame->width, frame->height);
+    // The same scene slot, unwritten; or a scene an animation step composed
+    // from the one copied last, which differs from it only inside stepped.
+    SlotRect stepped = {0, 0, 0, 0};
+    int same = gSceneCopy.scene == scene && gSceneCopy.sceneWrites == GetSlotWriteCount(scene);
+    int afterStep = !same && gSceneCopy.valid &&
+                    GetSceneChangeSince(gSceneCopy.scene, gSceneCopy.sceneWrites, &stepped);
+    int partial = gSceneCopy.partialOn && gSceneCopy.valid && (same || afterStep) &&
+                  gSceneCopy.frame == frame && frame != nullptr &&
+                  !IsWriteAreaWhole(written, frame->width, frame->height);
     if (partial) {
         CopyRects(written, scene);
+        if (stepped.left < stepped.right && stepped.top < stepped.bottom) {
+            BltEntry list[2] = {{SLOT_FRAME, scene, stepped, stepped, 0},
+                                {BLT_LIST_END, 0, {}, {}, 0}};
+            BltList(list);
+        }
         ++gSceneCopy.counts.partial;
+        gSceneCopy.counts.afterStep += afterStep ? 1u : 0u;
         if (IsQuietCheckOn()) {
             CheckPartialCopy(scene);
         }

@@ -154,6 +154,30 @@ void DrawTextAsIs() {
 
 } // namespace
 
+int32_t IsUnderTextLayers(const SlotRect& r) {
+    if (r.left >= r.right || r.top >= r.bottom) {
+        return 0;
+    }
+    if (view::gFullText.on) {
+        return 1; // the full-text page covers the screen
+    }
+    CfgPoint pos;
+    GetMsgPos(&pos);
+    SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
+    int32_t faceX = pos.x + FACE_LEFT_FROM_MSG;
+    int32_t faceY = pos.y + FACE_TOP_FROM_MSG;
+    SlotRect faceRect = {faceX, faceY, faceX + FACE_SIZE, faceY + FACE_SIZE};
+    // The choice panel only while it is shown or fades.
+    int32_t selShown = view::gSel.active || view::gSelWnd.fading;
+    const SlotRect under[] = {msgRect, faceRect, selShown ? kSelRect : SlotRect{0, 0, 0, 0}};
+    for (const SlotRect& t : under) {
+        if (r.left < t.right && t.left < r.right && r.top < t.bottom && t.top < r.bottom) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int32_t IsGameWaiting() {
     return view::gScriptWait.active || IsSeWaited();
 }

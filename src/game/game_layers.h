@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "gfx/surface.h"
+
 // What SLOT_FRAME holds before the layers are drawn over it.
 enum LayerScene : int32_t {
     LAYER_SCENE_AS_DRAWN = 0, // already drawn (a full-screen movie, a transition's step)
@@ -55,3 +57,7 @@ int32_t IsGameWaiting();
 // over the scene: the script keeps the window, it is visible and the
 // backlog holds a message (the window is re-blended and drawn each frame).
 int32_t KeepsMsgWndWhileWaiting();
+// 1 when screen rectangle r meets what the message layer builds from the
+// scene behind it (the message window, the face window, the choice panel, a
+// full-text page), so that a change of the scene there has them rebuilt.
+int32_t IsUnderTextLayers(const SlotRect& r);

@@ -12,6 +12,7 @@
 #include "gfx/scale.h"
 #include "platform/plat_clock.h"
 #include "scene/anm.h"
+#include "scene/compose_step.h"
 #include "scene/hooks.h"
 #include "scene/overlay.h"
 #include "scene/sprite_cover.h"
@@ -72,32 +73,6 @@ int IntersectRects(const SlotRect& a, const SlotRect& b, SlotRect* out) {
     }
     *out = r;
     return 1;
-}
-
-// Adds one entry per current animation part of the layer to a blit list:
-// the part's picture at its position shifted by (offX, offY). Steps whose
-// part number lies outside the picture set draw nothing.
-int32_t AddAnmParts(BltEntry* list, int32_t count, int32_t layer, int32_t dstSlot, int32_t offX,
-                    int32_t offY) {
-    const AnmRecord& anm = gAnms[layer];
-    int32_t base = LayerBaseSlot(layer);
-    for (int32_t k = 0; k < ANM_TRACK_COUNT; k++) {
-        int32_t v = GetAnmTrackPart(layer, k);
-        if (v <= 0) {
-            continue;
-        }
-        const QipEntry& part = anm.parts[v];
-        int32_t w = static_cast<int32_t>(part.width);
-        int32_t h = static_cast<int32_t>(part.height);
-        int32_t x = static_cast<int32_t>(part.x) + offX;
-        int32_t y = static_cast<int32_t>(part.y) + offY;
-        list[count++] = {dstSlot,
-                         base + v,
-                         {0, 0, w, h},
-                         {x, y, x + w, y + h},
-                         part.keyed ? BLTFAST_SRCCOLORKEY : 0u};
-    }
-    return count;
 }
 
 void RunBltList(BltEntry* list, int32_t count) {
@@ -177,8 +152,9 @@ int IsWholeCopy(const BltEntry& e) {
     if (e.dst < 0 || e.dst >= SLOT_COUNT) {
         return 0;
     }
-    Surface* dst = GetSlotSurface(e.dst);
-    const Surface* src = GetSlotSurface(e.src);
+    // Read only: a surface handed out by GetSlotSurface counts as written.
+    const Surface* dst = PeekSlotSurface(e.dst);
+    const Surface* src = PeekSlotSurface(e.src);
     if (!dst || !src || dst == src || e.flags != 0 || dst->format.bpp != src->format.bpp ||
         !IsRectInSurface(src, e.srcRect))
         return 0;
@@ -211,8 +187,8 @@ int IsBackgroundOneCopy(int32_t target, int32_t forThumbnail) {
 // The background when it is one whole copy, except what the cover covers.
 void CopyBackgroundUncovered(int32_t target, const SceneCover& cover) {
     const LayerRecord& bg = gLayers[0];
-    CopyUncovered(GetSlotSurface(target), bg.dst.left, bg.dst.top, GetSlotSurface(LayerBaseSlot(0)),
-                  bg.src, cover);
+    CopyUncovered(GetSlotSurface(target), bg.dst.left, bg.dst.top,
+                  PeekSlotSurface(LayerBaseSlot(0)), bg.src, cover);
 }
 
 // The background; cover (given only when IsBackgroundOneCopy) holds the
@@ -283,31 +259,11 @@ int RebuildSpriteZoom(int32_t layer) {
 // the composition slot would copy every pixel of it, and a blend from either
 // slot reads the same bytes and makes the same checks (same size and depth).
 int CopiesWhole(int32_t pictureSlot, int32_t composeSlot, const SlotRect& r) {
-    const Surface* picture = GetSlotSurface(pictureSlot);
-    const Surface* compose = GetSlotSurface(composeSlot);
+    const Surface* picture = PeekSlotSurface(pictureSlot);
+    const Surface* compose = PeekSlotSurface(composeSlot);
     return picture && compose && picture->format.bpp == compose->format.bpp &&
            picture->width == compose->width && picture->height == compose->height &&
            IsRectInSurface(picture, r);
-}
-
-// The slot the sprite of layer is blended from: its composition slot, after
-// the picture and its animation parts are copied there, or the picture's own
-// slot when nothing is drawn over the picture, no zoom reads the composition
-// slot and the copy would be exact: the blend then reads the same bytes
-// without the copy.
-int32_t PrepareSpriteSource(int32_t layer) {
-    const LayerRecord& rec = gLayers[layer];
-    int32_t base = LayerBaseSlot(layer);
-    int32_t compose = SLOT_LAYER_COMPOSE + layer;
-    static BltEntry list[ANM_TRACK_COUNT + 2];
-    int32_t n = 0;
-    list[n++] = {compose, base, rec.src, rec.src, 0};
-    n = AddAnmParts(list, n, layer, compose, 0, 0);
-    if (n == 1 && !rec.zoomOn && CopiesWhole(base, compose, rec.src)) {
-        return base;
-    }
-    RunBltList(list, n);
-    return compose;
 }
 
 // The mask plane a sprite without zoom is blended through, and the blend's
@@ -437,6 +393,52 @@ int AnyScreenOpen() {
 
 } // namespace
 
+// Adds one entry per current animation part of the layer to a blit list:
+// the part's picture at its position shifted by (offX, offY). Steps whose
+// part number lies outside the picture set draw nothing.
+int32_t AddAnmParts(BltEntry* list, int32_t count, int32_t layer, int32_t dstSlot, int32_t offX,
+                    int32_t offY) {
+    const AnmRecord& anm = gAnms[layer];
+    int32_t base = LayerBaseSlot(layer);
+    for (int32_t k = 0; k < ANM_TRACK_COUNT; k++) {
+        int32_t v = GetAnmTrackPart(layer, k);
+        if (v <= 0) {
+            continue;
+        }
+        const QipEntry& part = anm.parts[v];
+        int32_t w = static_cast<int32_t>(part.width);
+        int32_t h = static_cast<int32_t>(part.height);
+        int32_t x = static_cast<int32_t>(part.x) + offX;
+        int32_t y = static_cast<int32_t>(part.y) + offY;
+        list[count++] = {dstSlot,
+                         base + v,
+                         {0, 0, w, h},
+                         {x, y, x + w, y + h},
+                         part.keyed ? BLTFAST_SRCCOLORKEY : 0u};
+    }
+    return count;
+}
+
+// The slot the sprite of layer is blended from: its composition slot, after
+// the picture and its animation parts are copied there, or the picture's own
+// slot when nothing is drawn over the picture, no zoom reads the composition
+// slot and the copy would be exact: the blend then reads the same bytes
+// without the copy.
+int32_t PrepareSpriteSource(int32_t layer) {
+    const LayerRecord& rec = gLayers[layer];
+    int32_t base = LayerBaseSlot(layer);
+    int32_t compose = SLOT_LAYER_COMPOSE + layer;
+    static BltEntry list[ANM_TRACK_COUNT + 2];
+    int32_t n = 0;
+    list[n++] = {compose, base, rec.src, rec.src, 0};
+    n = AddAnmParts(list, n, layer, compose, 0, 0);
+    if (n == 1 && !rec.zoomOn && CopiesWhole(base, compose, rec.src)) {
+        return base;
+    }
+    RunBltList(list, n);
+    return compose;
+}
+
 void FreeLayerMask(int32_t layer) {
     if (layer < 0 || layer >= LAYER_COUNT) {
         return;
@@ -525,6 +527,12 @@ int32_t CalcMoveFadeAlpha(int32_t layer, uint32_t now) {
 }
 
 void ComposeScene(int32_t forThumbnail) {
+    ComposeSceneWhole(forThumbnail);
+    gSceneHooks.sceneComposed();
+    NoteSceneComposed(gScene.backScene, forThumbnail);
+}
+
+void ComposeSceneWhole(int32_t forThumbnail) {
     uint32_t now = PlatGetTime();
     int32_t target = gLayers[0].zoomOn ? SLOT_LAYER_COMPOSE : gScene.backScene;
 
@@ -553,7 +561,6 @@ void ComposeScene(int32_t forThumbnail) {
     DrawSpriteOverlays();
     DrawSmallScreen();
 
-    gSceneHooks.sceneComposed();
     if (view::gScriptVars.v[VAR_NEGATIVE] != 0) {
         SlotRect all = kScreenRect;
         InvertSlotRect(gScene.backScene, &all);

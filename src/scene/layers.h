@@ -93,6 +93,20 @@ void FreeLayerZoomMask(int32_t layer);
 // Composes the scene into gScene.backScene; forThumbnail whitens the
 // background through its ".mos" mask for a save thumbnail. No swap.
 void ComposeScene(int32_t forThumbnail);
+// The composition's passes alone (no hook told, nothing recorded): what
+// ComposeScene draws into gScene.backScene.
+void ComposeSceneWhole(int32_t forThumbnail);
+// Adds one blit-list entry per current animation part of the layer to list
+// from index count (the part's picture at its position shifted by offX,
+// offY, into dstSlot) and returns the new count. Steps whose part number lies
+// outside the picture set draw nothing. list has room for ANM_TRACK_COUNT more.
+int32_t AddAnmParts(BltEntry* list, int32_t count, int32_t layer, int32_t dstSlot, int32_t offX,
+                    int32_t offY);
+// The slot the sprite of layer is blended from: its composition slot, after
+// the picture and its animation parts are copied there, or the picture's own
+// slot when nothing is drawn over the picture, no zoom reads the composition
+// slot and the copy would be exact.
+int32_t PrepareSpriteSource(int32_t layer);
 // Shown scene becomes the back scene; the back scene the other of 7 and 8.
 void SwapScenes();
 // How many times the scenes were swapped so far: a changed count means the

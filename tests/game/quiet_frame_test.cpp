@@ -16,6 +16,7 @@
 #include "game/frame.h"
 #include "game/frame_scene.h"
 #include "game/game.h"
+#include "game/game_layers.h"
 #include "game/handlers.h"
 #include "game/sysmenu.h"
 #include "game/timers.h"
@@ -29,6 +30,7 @@
 #include "kit/scene_images.h"
 #include "kit/script_asm.h"
 #include "platform/plat_clock.h"
+#include "scene/compose_step.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
 #include "scene/weather.h"
@@ -41,6 +43,7 @@
 #include "input/input_blocks.h"
 #include "script/script_blocks.h"
 #include "text/text_blocks.h"
+#include "scene/scene_blocks.h"
 
 namespace {
 
@@ -337,4 +340,127 @@ TEST_F(QuietFrameTest, TheSceneIsCopiedOnlyWhereTheFrameWasDrawnOver) {
     EXPECT_GE(typed, 5);
     EXPECT_GE(after.partial - before.partial, 150u);
     EXPECT_LE(after.whole - before.whole, 10u);
+}
+
+namespace {
+
+// The sum of the back buffer's rows (FNV-1a, 64 bits): one frame's picture.
+uint64_t HashBackBuffer() {
+    const Surface* s = PeekBackBuffer();
+    uint64_t h = 1469598103934665603ull;
+    if (s == nullptr) {
+        return 0;
+    }
+    size_t row = static_cast<size_t>(s->width) * static_cast<size_t>(SurfaceBytesPerPixel(s));
+    for (int32_t y = 0; y < s->height; y++) {
+        const uint8_t* p = s->pixels + static_cast<size_t>(y) * s->pitch;
+        for (size_t i = 0; i < row; i++) {
+            h = (h ^ p[i]) * 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+// What one play of the animated scene gave: each frame's picture, and how
+// the steps were composed and the scene copied.
+struct AnmPlay {
+    std::vector<uint64_t> frames;
+    ComposeStepCounts compose;
+    SceneCopyCounts copies;
+    uint32_t partialWhileChanging; // partial steps while another change was made
+    uint32_t stepsWhileChanging;
+};
+
+// Plays the waiting message over an animated creature (layer 1, under the
+// two sprites of layers 2 and 3) that the test places in turn away from the
+// message window over the sprites, under the window, partly off the
+// bottom-right corner and partly off the left edge; then, for a while, moves
+// a sprite by a pixel before every frame (a change beside the steps).
+AnmPlay PlayAnimatedScene(QuietFrameTest& t) {
+    AnmPlay play{};
+    // Both plays start at the same phase of every timed picture.
+    constexpr uint32_t kPlayPhase = 3600000;
+    PlatSleep(kPlayPhase - PlatGetTime() % kPlayPhase);
+    EXPECT_EQ(InitGame({}, "START"), 1);
+    int quiet = 0;
+    for (int i = 0; i < 400 && !quiet; i++) {
+        quiet = t.Frame() && gMsg.active && gMsg.complete;
+    }
+    EXPECT_TRUE(quiet);
+    CfgPoint pos;
+    GetMsgPos(&pos);
+    struct Place {
+        int32_t x, y;
+        int underText; // the creature meets the message window
+    };
+    EXPECT_EQ(pos.x, 0); // the message window stands at the top of the screen
+    EXPECT_EQ(pos.y, 0);
+    const Place places[] = {
+        {360, 250, 0}, {400, 60, 1}, {700, 500, 0}, {-80, -40, 1}, {-80, 300, 0}};
+    ComposeStepCounts c0 = GetComposeStepCounts();
+    SceneCopyCounts k0 = GetSceneCopyCounts();
+    for (const Place& p : places) {
+        LayerRecord& neko = gLayers[1];
+        int32_t w = neko.dst.right - neko.dst.left;
+        int32_t h = neko.dst.bottom - neko.dst.top;
+        neko.dst = {p.x, p.y, p.x + w, p.y + h};
+        EXPECT_EQ(IsUnderTextLayers(neko.dst), p.underText) << p.x << ", " << p.y;
+        for (int i = 0; i < 120; i++) {
+            t.Frame();
+            play.frames.push_back(HashBackBuffer());
+        }
+    }
+    for (int i = 0; i < 120; i++) {
+        gLayers[3].dst.left += 1;
+        gLayers[3].dst.right += 1;
+        ComposeStepCounts before = GetComposeStepCounts();
+        t.Frame();
+        ComposeStepCounts after = GetComposeStepCounts();
+        play.partialWhileChanging += after.partial - before.partial;
+        play.stepsWhileChanging += after.partial - before.partial + after.whole - before.whole;
+        play.frames.push_back(HashBackBuffer());
+    }
+    ComposeStepCounts c1 = GetComposeStepCounts();
+    SceneCopyCounts k1 = GetSceneCopyCounts();
+    play.compose = {c1.partial - c0.partial, c1.whole - c0.whole};
+    play.copies = {k1.whole - k0.whole, k1.partial - k0.partial, k1.afterStep - k0.afterStep};
+    ReleaseGame();
+    return play;
+}
+
+} // namespace
+
+// An animation step recomposes only the rectangle its parts changed and the
+// frame copies only that: every frame of the play is the picture of the same
+// play with every step composed whole (and the message window rebuilt at
+// each), and the check compares each partial composition with the whole one.
+TEST_F(QuietFrameTest, AnAnimationStepRedrawsOnlyItsRectangle) {
+    WriteStart(R"(
+        OP_LOAD_ANM 1, 360, 100, 0, "NEKOANM"
+        OP_TRACK_START 1, 0, 0
+        OP_TRACK_START 1, 1, 0
+        OP_SPRITE 1, 300, 60, 0, 0, "CHARA1"
+        OP_SPRITE 2, 420, 120, 0, 0, "CHARA2"
+        OP_TRANS 25, 300
+    )");
+    AnmPlay partial = PlayAnimatedScene(*this);
+    int32_t was = SetPartialComposeSteps(0);
+    AnmPlay whole = PlayAnimatedScene(*this);
+    SetPartialComposeSteps(was);
+
+    ASSERT_EQ(partial.frames.size(), whole.frames.size());
+    for (size_t i = 0; i < partial.frames.size(); i++) {
+        ASSERT_EQ(partial.frames[i], whole.frames[i]) << "frame " << i << " differs";
+    }
+    uint32_t steps = partial.compose.partial + partial.compose.whole;
+    EXPECT_EQ(steps, whole.compose.whole);
+    EXPECT_GE(steps, 20u);
+    // Most steps are partial: the first two after each new place (one for
+    // each slot of the scene pair) and those with a sprite moved beside them
+    // are whole.
+    EXPECT_GT(partial.compose.partial, partial.compose.whole);
+    EXPECT_GE(partial.copies.afterStep, partial.compose.partial / 2);
+    EXPECT_GE(partial.stepsWhileChanging, 4u);
+    EXPECT_EQ(partial.partialWhileChanging, 0u);
+    EXPECT_EQ(whole.compose.partial, 0u);
 }
