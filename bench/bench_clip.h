@@ -16,8 +16,9 @@ struct BenchMovieClip {
 
     // clip gives the size, rate and sound; its colour runs are filled here.
     BenchMovieClip(kit::MovieClip clip, int frames, int redStep, int blueStep) {
-        for (int i = 0; i < frames; ++i)
+        for (int i = 0; i < frames; ++i) {
             clip.runs.push_back({uint8_t(i * redStep), uint8_t(255 - i), uint8_t(i * blueStep), 1});
+        }
         char pattern[] = "/tmp/tessivon-bench-XXXXXX";
         dir = mkdtemp(pattern);
         path = dir + "/clip.avi";

@@ -35,16 +35,19 @@ const char* const kKernelNames[] = {" plain", " packed", " wide"};
 
 void FillRandom(Surface* s, uint32_t seed) {
     std::mt19937 rng(seed);
-    for (int32_t y = 0; y < s->height; ++y)
-        for (int32_t x = 0; x < s->width; ++x)
+    for (int32_t y = 0; y < s->height; ++y) {
+        for (int32_t x = 0; x < s->width; ++x) {
             WriteSurfacePixel(s, x, y, rng() & 0x00FFFFFF);
+        }
+    }
 }
 
 std::vector<uint8_t> MaskBytes() {
     std::mt19937 rng(3);
     std::vector<uint8_t> m(size_t(W) * H);
-    for (auto& b : m)
+    for (auto& b : m) {
         b = uint8_t(rng());
+    }
     return m;
 }
 
@@ -53,12 +56,13 @@ std::vector<uint8_t> MaskBytes() {
 std::vector<uint8_t> FigureMaskBytes() {
     std::vector<uint8_t> m(size_t(W) * H);
     double cx = W / 2.0, cy = H / 2.0;
-    for (int32_t y = 0; y < H; ++y)
+    for (int32_t y = 0; y < H; ++y) {
         for (int32_t x = 0; x < W; ++x) {
             double dx = (x - cx) / cx, dy = (y - cy) / cy;
             double inside = (1.0 - (dx * dx + dy * dy)) * cx / 2;
             m[size_t(y) * W + x] = inside <= 0 ? 0 : inside >= 8 ? 255 : uint8_t(inside * 255 / 8);
         }
+    }
     return m;
 }
 
@@ -79,9 +83,10 @@ void BM_BlendSurface(benchmark::State& state) {
                      : mode == MODE_KEY                       ? BLEND_KEY
                      : mode == MODE_ADD                       ? BLEND_ADD
                                                               : 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(BlendSurface({W, H}, {0, 0}, {0, 0}, SLOT_A, SLOT_A, SLOT_B,
                                               {0, 0}, kAlpha, &mask, flags));
+    }
     state.SetLabel(std::string(kModeNames[mode]) + kKernelNames[state.range(2)]);
     state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
     SetBlendWideRows(wide);
@@ -101,10 +106,12 @@ void BM_PixmanBlend(benchmark::State& state) {
     int stride = W * bytes;
     std::vector<uint32_t> srcBits(size_t(stride) * H / 4), dstBits(size_t(stride) * H / 4);
     std::mt19937 rng(5);
-    for (auto& v : srcBits)
+    for (auto& v : srcBits) {
         v = rng();
-    for (auto& v : dstBits)
+    }
+    for (auto& v : dstBits) {
         v = rng();
+    }
     std::vector<uint8_t> maskBytes = MaskBytes();
     pixman_image_t* src = pixman_image_create_bits(format, W, H, srcBits.data(), stride);
     pixman_image_t* dst = pixman_image_create_bits(format, W, H, dstBits.data(), stride);
@@ -115,8 +122,9 @@ void BM_PixmanBlend(benchmark::State& state) {
         // a solid mask of that alpha.
         pixman_color_t c{0, 0, 0, uint16_t(kAlpha * 257)};
         mask = pixman_image_create_solid_fill(&c);
-        if (mode == MODE_ADD)
+        if (mode == MODE_ADD) {
             op = PIXMAN_OP_ADD;
+        }
     } else if (mode == MODE_MASK) {
         mask = pixman_image_create_bits(PIXMAN_a8, W, H,
                                         reinterpret_cast<uint32_t*>(maskBytes.data()), W);
@@ -129,8 +137,9 @@ void BM_PixmanBlend(benchmark::State& state) {
                    : mode == MODE_MASK ? "OVER a8 mask"
                                        : "ADD solid mask");
     state.SetItemsProcessed(int64_t(state.iterations()) * W * H);
-    if (mask)
+    if (mask) {
         pixman_image_unref(mask);
+    }
     pixman_image_unref(src);
     pixman_image_unref(dst);
 }

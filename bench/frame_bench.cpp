@@ -62,7 +62,7 @@ constexpr CfgPoint kMsgPos = {92,
 void FillPicture(int32_t slot, int32_t w, int32_t h, uint32_t seed) {
     Surface* s = GetSlotSurface(slot);
     std::mt19937 rng(seed);
-    for (int32_t y = 0; y < h; ++y)
+    for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             uint32_t n = rng() & 0x0F;
             uint32_t r = (uint32_t(x) * 255 / w + seed * 40 + n) & 0xFF;
@@ -70,6 +70,7 @@ void FillPicture(int32_t slot, int32_t w, int32_t h, uint32_t seed) {
             uint32_t b = (uint32_t(x + y) * 127 / (w + h) + seed * 20) & 0xFF;
             WriteSurfacePixel(s, x, y, r << 16 | g << 8 | b);
         }
+    }
 }
 
 // Sprite s (layer s + 1): a figure filling an ellipse of its box, opaque
@@ -83,7 +84,7 @@ void SetSprite(int32_t s, uint32_t seed) {
     FreeLayerMask(layer);
     rec.mask = AllocAligned8(size_t(kSpriteW) * kSpriteH);
     double cx = kSpriteW / 2.0, cy = kSpriteH / 2.0;
-    for (int32_t y = 0; y < kSpriteH; ++y)
+    for (int32_t y = 0; y < kSpriteH; ++y) {
         for (int32_t x = 0; x < kSpriteW; ++x) {
             double dx = (x - cx) / cx, dy = (y - cy) / cy;
             double inside = (1.0 - (dx * dx + dy * dy)) * cx / 2; // about pixels in
@@ -91,6 +92,7 @@ void SetSprite(int32_t s, uint32_t seed) {
                                                  : inside >= 8 ? 255
                                                                : uint8_t(inside * 255 / 8);
         }
+    }
     rec.src = {0, 0, kSpriteW, kSpriteH};
     rec.dst = {kSpriteX[s], H - kSpriteH, kSpriteX[s] + kSpriteW, H};
     rec.shown = 1;
@@ -102,8 +104,9 @@ void SetScene(uint32_t seed) {
     gLayers[0].src = {0, 0, W, H};
     gLayers[0].dst = {0, 0, W, H};
     gLayers[0].shown = 1;
-    for (int32_t s = 0; s < SPRITE_COUNT; ++s)
+    for (int32_t s = 0; s < SPRITE_COUNT; ++s) {
         SetSprite(s, seed * 3 + uint32_t(s) + 1);
+    }
 }
 
 // A folder holding a kit-made game: the resident pictures and a START script
@@ -131,8 +134,9 @@ struct BusyFrame {
         gSettings.InstallType = 2;
         snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", dir.c_str());
         gSettings.MsgPos = kMsgPos;
-        if (InitGame({}, "START") != 1)
+        if (InitGame({}, "START") != 1) {
             return;
+        }
         gScriptVars.v[VAR_KEEP_MSG_WND] = 1;
         SetScene(1);
         ComposeScene(0);
@@ -172,8 +176,9 @@ struct BusyFrame {
 // One measured frame; kept out of line so that a profiler can tell it from
 // the set-up (valgrind --tool=callgrind --toggle-collect='*BuildFrame*').
 [[gnu::noinline]] void BuildFrame(bool recompose) {
-    if (recompose)
+    if (recompose) {
         ComposeScene(0);
+    }
     UpdateFrame(FRAME_STEP_MS, INPUT_MODE_MOUSE, PlatGetTime());
 }
 
@@ -220,8 +225,9 @@ struct RowSpan {
 };
 
 void AverageTail(const RowSpan& r, size_t i) {
-    for (; i < r.bytes; ++i)
+    for (; i < r.bytes; ++i) {
         r.d[i] = uint8_t((r.a[i] + r.b[i] + 1) >> 1);
+    }
 }
 
 #if FLOOR_X86
@@ -264,10 +270,11 @@ void FloorPass(Surface* d, CfgPoint at, Surface* a, CfgPoint from, Surface* b, i
     for (int32_t y = 0; y < h; ++y) {
         RowSpan r{PixelAt(d, at.x, at.y + y), PixelAt(a, from.x, from.y + y),
                   b ? PixelAt(b, from.x, from.y + y) : nullptr, size_t(w) * 4};
-        if (b)
+        if (b) {
             AverageBytes(r);
-        else
+        } else {
             memcpy(r.d, r.a, r.bytes);
+        }
     }
 }
 
@@ -278,9 +285,10 @@ void FloorPass(Surface* d, CfgPoint at, Surface* a, CfgPoint from, Surface* b, i
     Surface* back = GetSlotSurface(gScene.backScene);
     if (recompose) {
         FloorPass(back, {0, 0}, GetSlotSurface(LayerBaseSlot(0)), {0, 0}, nullptr, W, H);
-        for (int32_t s = 0; s < SPRITE_COUNT; ++s)
+        for (int32_t s = 0; s < SPRITE_COUNT; ++s) {
             FloorPass(back, {kSpriteX[s], H - kSpriteH}, GetSlotSurface(LayerBaseSlot(s + 1)),
                       {0, 0}, nullptr, kSpriteW, kSpriteH);
+        }
     }
     Surface* frame = GetSlotSurface(SLOT_FRAME);
     Surface* wnd = GetSlotSurface(SLOT_MSGWND);
@@ -291,11 +299,13 @@ void FloorPass(Surface* d, CfgPoint at, Surface* a, CfgPoint from, Surface* b, i
     // picture, copied to the finished window, the text over it, and the
     // window into the frame.
     Surface* base = GetSlotSurface(SLOT_MSGWND_PARTS);
-    if (base == nullptr || base->width < kWndW || base->height < kWndH)
+    if (base == nullptr || base->width < kWndW || base->height < kWndH) {
         base = GetSlotSurface(SLOT_MSGTEXT); // the same bytes read, if the kit's part is smaller
-    for (int32_t y = 0; y < kWndH; ++y)
+    }
+    for (int32_t y = 0; y < kWndH; ++y) {
         AverageBytes({PixelAt(wndBg, 0, y), PixelAt(frame, kMsgPos.x, kMsgPos.y + y),
                       PixelAt(base, 0, y), size_t(kWndW) * 4});
+    }
     FloorPass(wnd, {0, 0}, wndBg, {0, 0}, nullptr, kWndW, kWndH);
     FloorPass(wnd, {kTextX, kTextY}, wnd, {kTextX, kTextY}, GetSlotSurface(SLOT_MSGTEXT), kTextW,
               kTextH);
@@ -303,8 +313,9 @@ void FloorPass(Surface* d, CfgPoint at, Surface* a, CfgPoint from, Surface* b, i
     // The frame to the back buffer, unless the frame slot is the back buffer
     // itself (as the game sets it up): then there is nothing to move.
     Surface* shown = GetSlotSurface(SLOT_BACK);
-    if (shown != frame)
+    if (shown != frame) {
         FloorPass(shown, {0, 0}, frame, {0, 0}, nullptr, W, H);
+    }
 }
 
 void RunFloorFrame(benchmark::State& state, bool recompose) {

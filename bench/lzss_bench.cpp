@@ -51,26 +51,31 @@ int RingDecode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
     uint32_t r = 1;
     size_t in = 0, out = 0;
     for (;;) {
-        if (in >= srcLen)
+        if (in >= srcLen) {
             return 0;
+        }
         uint32_t flags = src[in++];
         for (int item = 0; item < 8; item++, flags >>= 1) {
             if (flags & 1) {
-                if (in >= srcLen || out >= dstLen)
+                if (in >= srcLen || out >= dstLen) {
                     return 0;
+                }
                 dst[out++] = ring[r] = src[in++];
                 r = (r + 1) & 4095;
                 continue;
             }
-            if (srcLen - in < 2)
+            if (srcLen - in < 2) {
                 return 0;
+            }
             uint32_t pos = src[in] << 4 | src[in + 1] >> 4;
             uint32_t len = (src[in + 1] & 0xF) + 2u;
             in += 2;
-            if (pos == 0)
+            if (pos == 0) {
                 return 1;
-            if (dstLen - out < len)
+            }
+            if (dstLen - out < len) {
                 return 0;
+            }
             for (uint32_t k = 0; k < len; k++) {
                 dst[out++] = ring[r] = ring[pos];
                 r = (r + 1) & 4095;

@@ -63,8 +63,9 @@ void BM_MoviePlay800x600(benchmark::State& state) {
             state.SkipWithError("the clip does not play");
             break;
         }
-        while (PlatUpdateMovie(m, surface.data(), 800 * 4))
+        while (PlatUpdateMovie(m, surface.data(), 800 * 4)) {
             PlatSleep(1000 / kFps);
+        }
         benchmark::DoNotOptimize(surface.data());
         PlatCloseMovie(m);
     }
@@ -105,8 +106,9 @@ void DecodeLoop(benchmark::State& state, bool convert) {
             }
         };
         while (av_read_frame(fmt, pkt) >= 0) {
-            if (pkt->stream_index == vi && avcodec_send_packet(ctx, pkt) >= 0)
+            if (pkt->stream_index == vi && avcodec_send_packet(ctx, pkt) >= 0) {
                 drain();
+            }
             av_packet_unref(pkt);
         }
         avcodec_send_packet(ctx, nullptr);
@@ -133,8 +135,9 @@ BENCHMARK(BM_MoviePlainDecodeConvert800x600)->Unit(benchmark::kMillisecond);
 // The process's resident memory in bytes (0 when it cannot be read).
 size_t ResidentBytes() {
     FILE* f = fopen("/proc/self/statm", "r");
-    if (f == nullptr)
+    if (f == nullptr) {
         return 0;
+    }
     unsigned long pages = 0, resident = 0;
     int got = fscanf(f, "%lu %lu", &pages, &resident);
     fclose(f);

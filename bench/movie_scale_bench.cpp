@@ -85,8 +85,9 @@ void BM_MovieFullScreen640(benchmark::State& state) {
             break;
         }
         // 1 once the movie has ended and closed.
-        while (UpdateMovie(screen, {0, 0, kScreenW, kScreenH}) == 0)
+        while (UpdateMovie(screen, {0, 0, kScreenW, kScreenH}) == 0) {
             PlatSleep(kGameFrameMs);
+        }
         state.SetIterationTime(ProcessCpuSeconds() - cpu);
     }
     CloseMovie();
@@ -131,8 +132,9 @@ void BM_MovieFfmpegFullScreen640(benchmark::State& state) {
             }
         };
         while (av_read_frame(fmt, pkt) >= 0) {
-            if (pkt->stream_index == vi && avcodec_send_packet(ctx, pkt) >= 0)
+            if (pkt->stream_index == vi && avcodec_send_packet(ctx, pkt) >= 0) {
                 drain();
+            }
             av_packet_unref(pkt);
         }
         avcodec_send_packet(ctx, nullptr);

@@ -23,9 +23,11 @@ namespace {
 void BM_PresentFrame(benchmark::State& state) {
     OpenHeadless(int(state.range(0)));
     Surface* back = gDisplay.back;
-    for (int32_t y = 0; y < back->height; ++y)
-        for (int32_t x = 0; x < back->width; ++x)
+    for (int32_t y = 0; y < back->height; ++y) {
+        for (int32_t x = 0; x < back->width; ++x) {
             WriteSurfacePixel(back, x, y, uint32_t(x * 2654435761u ^ y));
+        }
+    }
     PresentFrame(WND_MAIN); // the first present sizes the kept picture
     for (auto _ : state) {
         // A changed frame: an unchanged back buffer is not presented again.
@@ -41,12 +43,13 @@ BENCHMARK(BM_PresentFrame)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
 void BM_ConvertToXrgb(benchmark::State& state) {
     int depth = int(state.range(0));
     PlatPixelFormat f{32, 0xFF0000, 0xFF00, 0xFF};
-    if (depth == 24)
+    if (depth == 24) {
         f = {24, 0xFF0000, 0xFF00, 0xFF};
-    else if (depth == 16)
+    } else if (depth == 16) {
         f = {16, 0xF800, 0x07E0, 0x001F};
-    else if (depth == 15)
+    } else if (depth == 15) {
         f = {16, 0x7C00, 0x03E0, 0x001F};
+    }
     int32_t bytes = f.bitsPerPixel / 8, pitch = 800 * bytes;
     std::vector<uint8_t> src(size_t(pitch) * 600);
     uint32_t v = 1;

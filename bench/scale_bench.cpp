@@ -42,12 +42,15 @@ void ScaleBilinear(benchmark::State& state) {
     Surface* src = CreateSurface(W, H, gDisplay.format);
     Surface* dst = CreateSurface(dw, dh, gDisplay.format);
     std::mt19937 rng(9);
-    for (int32_t y = 0; y < H; ++y)
-        for (int32_t x = 0; x < W; ++x)
+    for (int32_t y = 0; y < H; ++y) {
+        for (int32_t x = 0; x < W; ++x) {
             WriteSurfacePixel(src, x, y, rng() & 0xFFFFFF);
-    for (auto _ : state)
+        }
+    }
+    for (auto _ : state) {
         benchmark::DoNotOptimize(
             ScaleSurface({0, 0, W, H}, dst, src, {0, 0, dw, dh}, nullptr, nullptr, 1, 0));
+    }
     state.SetLabel(state.range(2) ? "rounding" : "truncating");
     state.SetItemsProcessed(int64_t(state.iterations()) * dw * dh);
     DestroySurface(src);
@@ -70,8 +73,9 @@ void RunPixmanScale(benchmark::State& state, pixman_format_code_t format, int by
     int srcStride = (W * bytes + 3) / 4 * 4, dstStride = (dw * bytes + 3) / 4 * 4;
     std::vector<uint32_t> srcBits(size_t(srcStride) * H / 4), dstBits(size_t(dstStride) * dh / 4);
     std::mt19937 rng(9);
-    for (auto& v : srcBits)
+    for (auto& v : srcBits) {
         v = rng();
+    }
     pixman_image_t* src = pixman_image_create_bits(format, W, H, srcBits.data(), srcStride);
     pixman_image_t* dst = pixman_image_create_bits(format, dw, dh, dstBits.data(), dstStride);
     pixman_transform_t t;
@@ -133,17 +137,20 @@ void ScaleNearest(benchmark::State& state, int32_t rowKernels) {
     Surface* src = CreateSurface(W, H, gDisplay.format);
     Surface* dst = CreateSurface(dw, dh, gDisplay.format);
     std::mt19937 rng(9);
-    for (int32_t y = 0; y < H; ++y)
-        for (int32_t x = 0; x < W; ++x)
+    for (int32_t y = 0; y < H; ++y) {
+        for (int32_t x = 0; x < W; ++x) {
             WriteSurfacePixel(src, x, y, rng() & 0xFFFFFF);
+        }
+    }
     src->colorKey = ReadSurfacePixel(src, 0, 0);
     std::vector<uint8_t> srcPlane(size_t(W) * H, 0x80), dstPlane(size_t(dw) * dh);
     AlphaPlane from = {srcPlane.data(), W, H}, to = {dstPlane.data(), dw, dh};
     gScale.pointRows = rowKernels;
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(ScaleSurface({0, 0, W, H}, dst, src, {0, 0, dw, dh},
                                               mode == 2 ? &to : nullptr,
                                               mode == 2 ? &from : nullptr, 0, mode == 1));
+    }
     gScale.pointRows = 1;
     state.SetLabel(mode == 0 ? "plain" : mode == 1 ? "keyed" : "alpha plane");
     state.SetItemsProcessed(int64_t(state.iterations()) * dw * dh);

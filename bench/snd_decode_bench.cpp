@@ -35,8 +35,9 @@ struct BenchEntry {
         kit::Pcm pcm;
         pcm.channels = 2;
         const char* notes[] = {"262", "330", "392", "523"};
-        for (int i = 0; i < int(kSeconds * 2); ++i)
+        for (int i = 0; i < int(kSeconds * 2); ++i) {
             kit::AppendTone(&pcm, std::atof(notes[i % 4]), kit::FramesOf(pcm, 500), 0.4);
+        }
         std::string error;
         kit::EncodeOggVorbis(pcm, 0.5f, &ogg, &error);
         char pattern[] = "/tmp/tessivon-bench-XXXXXX";
@@ -106,16 +107,18 @@ void BM_PlainVorbisDecode(benchmark::State& state) {
             int r = ogg_sync_pageout(&oy, &og);
             if (r == 0) {
                 size_t n = std::min<size_t>(4096, e.ogg.size() - at);
-                if (n == 0)
+                if (n == 0) {
                     break;
+                }
                 char* dst = ogg_sync_buffer(&oy, 4096);
                 memcpy(dst, e.ogg.data() + at, n);
                 ogg_sync_wrote(&oy, long(n));
                 at += n;
                 continue;
             }
-            if (r < 0)
+            if (r < 0) {
                 continue;
+            }
             if (!streamReady) {
                 ogg_stream_init(&os, ogg_page_serialno(&og));
                 streamReady = 1;
@@ -131,20 +134,22 @@ void BM_PlainVorbisDecode(benchmark::State& state) {
                     }
                     continue;
                 }
-                if (vorbis_synthesis(&vb, &op) == 0)
+                if (vorbis_synthesis(&vb, &op) == 0) {
                     vorbis_synthesis_blockin(&vd, &vb);
+                }
                 float** pcm;
                 int n;
                 while ((n = vorbis_synthesis_pcmout(&vd, &pcm)) > 0) {
                     size_t base = out.size();
                     out.resize(base + size_t(n) * size_t(vi.channels));
-                    for (int c = 0; c < vi.channels; ++c)
+                    for (int c = 0; c < vi.channels; ++c) {
                         for (int i = 0; i < n; ++i) {
                             long v = std::lrintf(pcm[c][i] * 32768.f);
                             out[base + size_t(i) * vi.channels + c] = int16_t(v > 32767    ? 32767
                                                                               : v < -32768 ? -32768
                                                                                            : v);
                         }
+                    }
                     vorbis_synthesis_read(&vd, n);
                 }
             }
@@ -156,8 +161,9 @@ void BM_PlainVorbisDecode(benchmark::State& state) {
             vorbis_block_clear(&vb);
             vorbis_dsp_clear(&vd);
         }
-        if (streamReady)
+        if (streamReady) {
             ogg_stream_clear(&os);
+        }
         vorbis_comment_clear(&vc);
         vorbis_info_clear(&vi);
         ogg_sync_clear(&oy);

@@ -109,13 +109,16 @@ void BM_StillFrame(benchmark::State& state) {
     for (int32_t i = 0; ok && i < kSettleFrames; ++i) {
         LoopFrame();
         if (kind == 0 || kind == 3 ? gMsg.active && gMsg.complete && gMsg.waiting
-                                   : gScriptWait.active)
+                                   : gScriptWait.active) {
             break;
-        if (gMsg.active && gMsg.complete && gMsg.waiting)
+        }
+        if (gMsg.active && gMsg.complete && gMsg.waiting) {
             OnLeftClick({}, 400, 300);
+        }
     }
-    for (int32_t i = 0; i < 3; ++i)
+    for (int32_t i = 0; i < 3; ++i) {
         LoopFrame();
+    }
     ok = ok && (kind == 0 || kind == 3 ? gMsg.waiting == 1 : gScriptWait.active == 1);
     if (!ok) {
         std::string why =

@@ -24,9 +24,11 @@ constexpr uint32_t kMsPerStep = 10;
 void FillRandom(int32_t slot, uint32_t seed) {
     Surface* s = GetSlotSurface(slot);
     std::mt19937 rng(seed);
-    for (int32_t y = 0; y < s->height; ++y)
-        for (int32_t x = 0; x < s->width; ++x)
+    for (int32_t y = 0; y < s->height; ++y) {
+        for (int32_t x = 0; x < s->width; ++x) {
             WriteSurfacePixel(s, x, y, rng() & 0x00FFFFFF);
+        }
+    }
 }
 
 void BM_TransKind(benchmark::State& state) {
@@ -37,8 +39,9 @@ void BM_TransKind(benchmark::State& state) {
     AllocRuleAlpha();
     gRuleMask.bytes = AllocAligned8(size_t(W) * H);
     std::mt19937 rng(7);
-    for (int32_t i = 0; i < W * H; ++i)
+    for (int32_t i = 0; i < W * H; ++i) {
         gRuleMask.bytes[i] = uint8_t(rng());
+    }
     gRuleMask.loaded = 1;
     FillRandom(gScene.shownScene, 1);
     FillRandom(gScene.backScene, 2);

@@ -14,16 +14,19 @@ int RunOgg(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         bool hasValue = i + 1 < args.size();
         if (a == "--rate" && hasValue) {
-            if (!ParseInt(args[++i], &rate) || rate < 8000 || rate > 192000)
+            if (!ParseInt(args[++i], &rate) || rate < 8000 || rate > 192000) {
                 return Usage("--rate takes 8000..192000");
+            }
         } else if (a == "--channels" && hasValue) {
-            if (!ParseInt(args[++i], &channels) || channels < 1 || channels > 8)
+            if (!ParseInt(args[++i], &channels) || channels < 1 || channels > 8) {
                 return Usage("--channels takes 1..8");
+            }
         } else if (a == "--quality" && hasValue) {
             char* end = nullptr;
             quality = std::strtof(args[++i].c_str(), &end);
-            if (*end || quality < -0.1f || quality > 1.0f)
+            if (*end || quality < -0.1f || quality > 1.0f) {
                 return Usage("--quality takes -0.1..1");
+            }
         } else if (a.rfind("--", 0) == 0) {
             return Usage("unknown option " + a);
         } else if (out.empty()) {
@@ -32,28 +35,34 @@ int RunOgg(const std::vector<std::string>& args) {
             parts.push_back(a);
         }
     }
-    if (out.empty() || parts.empty())
+    if (out.empty() || parts.empty()) {
         return Usage("ogg needs OUT.ogg and at least one part");
+    }
     kit::Bytes bytes;
     std::string error;
-    if (!kit::BuildOggFromParts(parts, int(channels), int(rate), quality, &bytes, &error))
+    if (!kit::BuildOggFromParts(parts, int(channels), int(rate), quality, &bytes, &error)) {
         return Fail(error);
-    if (!kit::WriteFileBytes(out, bytes))
+    }
+    if (!kit::WriteFileBytes(out, bytes)) {
         return Fail("cannot write " + out);
+    }
     return 0;
 }
 
 // tessivon-kit movie: a clip of flat colour runs and a tone, through FFmpeg's
 // encoders.
 int RunMovie(const std::vector<std::string>& args) {
-    if (args.size() < 2)
+    if (args.size() < 2) {
         return Usage("movie needs OUT and at least one colour:RRGGBB:FRAMES part");
+    }
     kit::MovieClip clip;
     std::string error;
     if (!kit::ParseMovieParts(std::vector<std::string>(args.begin() + 1, args.end()), &clip,
-                              &error))
+                              &error)) {
         return Usage(error);
-    if (!kit::WriteMovieClip(args[0], clip, &error))
+    }
+    if (!kit::WriteMovieClip(args[0], clip, &error)) {
         return Fail(error);
+    }
     return 0;
 }

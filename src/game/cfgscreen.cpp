@@ -382,24 +382,28 @@ void ToggleMute(int32_t cls) {
     MarkChanged();
     switch (cls) {
     case CLASS_VOICE_MAIN:
-        if (muted)
+        if (muted) {
             StopSnd(view::gSndMgr, VOICE_CHANNEL_MAIN, SND_VOICE);
+        }
         break;
     case CLASS_VOICE_OTHER:
-        if (muted)
+        if (muted) {
             StopSnd(view::gSndMgr, VOICE_CHANNEL_OTHER, SND_VOICE);
+        }
         break;
     case CLASS_SE:
-        if (muted)
+        if (muted) {
             StopAllSe();
-        else
+        } else {
             RestartSeEntries(0);
+        }
         break;
     default:
-        if (muted)
+        if (muted) {
             StopBgm(view::gSndMgr);
-        else if (view::gBgm.playing)
+        } else if (view::gBgm.playing) {
             PlayBgm(view::gSndMgr, view::gBgm.name, GetVolume(CLASS_BGM), 0, 0);
+        }
         break;
     }
 }
@@ -410,8 +414,9 @@ void SetLaughter(int32_t disable) {
     }
     if (disable) {
         for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
-            if (view::gSeEntries[i].inUse && view::gSeEntries[i].laughter)
+            if (view::gSeEntries[i].inUse && view::gSeEntries[i].laughter) {
                 StopSnd(view::gSndMgr, i, SND_SE);
+            }
         }
     } else if (!GetMute(CLASS_SE)) {
         RestartSeEntries(1);
@@ -662,13 +667,15 @@ int32_t MoveCfgCursorUp() {
     int32_t row = gCfg.cursorRow;
     int32_t col = gCfg.cursorCol;
     for (int32_t r = row - 1; r >= 0; r--) {
-        if (FindCell(r, col) != 0)
+        if (FindCell(r, col) != 0) {
             return TakeCell(r, col);
+        }
     }
     for (int32_t r = row - 1; r >= 0; r--) {
         for (int32_t c = CFG_GRID_COLS - 1; c >= 0; c--) {
-            if (FindCell(r, c) != 0)
+            if (FindCell(r, c) != 0) {
                 return TakeCell(r, c);
+            }
         }
     }
     return FindCell(row, col);
@@ -681,13 +688,15 @@ int32_t MoveCfgCursorDown() {
     int32_t row = gCfg.cursorRow;
     int32_t col = gCfg.cursorCol;
     for (int32_t r = row + 1; r < CFG_GRID_ROWS; r++) {
-        if (FindCell(r, col) != 0)
+        if (FindCell(r, col) != 0) {
             return TakeCell(r, col);
+        }
     }
     for (int32_t r = row + 1; r < CFG_GRID_ROWS; r++) {
         for (int32_t c = 0; c < CFG_GRID_COLS; c++) {
-            if (FindCell(r, c) != 0)
+            if (FindCell(r, c) != 0) {
                 return TakeCell(r, c);
+            }
         }
     }
     return FindCell(row, col);
@@ -700,13 +709,15 @@ int32_t MoveCfgCursorLeft() {
     int32_t row = gCfg.cursorRow;
     int32_t col = gCfg.cursorCol;
     for (int32_t c = col - 1; c >= 0; c--) {
-        if (FindCell(row, c) != 0)
+        if (FindCell(row, c) != 0) {
             return TakeCell(row, c);
+        }
     }
     for (int32_t r = row - 1; r >= 0; r--) {
         for (int32_t c = 0; c < CFG_GRID_COLS; c++) {
-            if (FindCell(r, c) != 0)
+            if (FindCell(r, c) != 0) {
                 return TakeCell(r, c);
+            }
         }
     }
     return FindCell(row, col);
@@ -719,13 +730,15 @@ int32_t MoveCfgCursorRight() {
     int32_t row = gCfg.cursorRow;
     int32_t col = gCfg.cursorCol;
     for (int32_t c = col + 1; c < CFG_GRID_COLS; c++) {
-        if (FindCell(row, c) != 0)
+        if (FindCell(row, c) != 0) {
             return TakeCell(row, c);
+        }
     }
     for (int32_t r = row + 1; r < CFG_GRID_ROWS; r++) {
         for (int32_t c = CFG_GRID_COLS - 1; c >= 0; c--) {
-            if (FindCell(r, c) != 0)
+            if (FindCell(r, c) != 0) {
                 return TakeCell(r, c);
+            }
         }
     }
     return FindCell(row, col);
@@ -740,10 +753,11 @@ void ApplyCfgItem(WndHandle window) {
     } else if (item == 7 || item == 8) {
         ChangeSetting(GetAutoSkip, SetAutoSkip, item == 7 ? 1 : 0);
     } else if (item == CFG_ITEM_FONT_NEXT || item == CFG_ITEM_FONT_PREV) {
-        if (item == CFG_ITEM_FONT_NEXT)
+        if (item == CFG_ITEM_FONT_NEXT) {
             SelectNextFont();
-        else
+        } else {
             SelectPrevFont();
+        }
         gScreens.fullRedraw = 1;
         MarkChanged();
     } else if (InRange(item, 11, 20)) {
@@ -759,10 +773,11 @@ void ApplyCfgItem(WndHandle window) {
         int32_t row = (item - CFG_ITEM_SOUND_FIRST) / SOUND_ROW_ITEMS;
         int32_t step = (item - CFG_ITEM_SOUND_FIRST) % SOUND_ROW_ITEMS;
         int32_t cls = CLASS_VOICE_MAIN - row;
-        if (step == 0)
+        if (step == 0) {
             ToggleMute(cls);
-        else
+        } else {
             SetVolumeStep(cls, step);
+        }
     } else if (item == 71 || item == 72) {
         SetLaughter(item == 72 ? 1 : 0);
     } else if (item == 73 || item == 74) {

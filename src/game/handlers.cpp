@@ -87,14 +87,18 @@ void KeysOnSaveLoad(WndHandle window, const KeyFrame& in) {
     if (view::gTrans.active) {
         return;
     }
-    if (IsDirRepeat(in, DIR_UP))
+    if (IsDirRepeat(in, DIR_UP)) {
         SetSaveLoadHover(MoveSaveLoadCursorUp());
-    if (IsDirRepeat(in, DIR_DOWN))
+    }
+    if (IsDirRepeat(in, DIR_DOWN)) {
         SetSaveLoadHover(MoveSaveLoadCursorDown());
-    if (IsDirRepeat(in, DIR_LEFT))
+    }
+    if (IsDirRepeat(in, DIR_LEFT)) {
         SetSaveLoadHover(MoveSaveLoadCursorLeft());
-    if (IsDirRepeat(in, DIR_RIGHT))
+    }
+    if (IsDirRepeat(in, DIR_RIGHT)) {
         SetSaveLoadHover(MoveSaveLoadCursorRight());
+    }
     if (IsConfirm(in)) {
         RunSaveLoadItem(window, 0);
     }
@@ -109,14 +113,18 @@ void KeysOnCfgScreen(WndHandle window, const KeyFrame& in) {
     if (view::gTrans.active) {
         return;
     }
-    if (IsDirRepeat(in, DIR_UP))
+    if (IsDirRepeat(in, DIR_UP)) {
         SetCfgItem(MoveCfgCursorUp());
-    if (IsDirRepeat(in, DIR_LEFT))
+    }
+    if (IsDirRepeat(in, DIR_LEFT)) {
         SetCfgItem(MoveCfgCursorLeft());
-    if (IsDirRepeat(in, DIR_DOWN))
+    }
+    if (IsDirRepeat(in, DIR_DOWN)) {
         SetCfgItem(MoveCfgCursorDown());
-    if (IsDirRepeat(in, DIR_RIGHT))
+    }
+    if (IsDirRepeat(in, DIR_RIGHT)) {
         SetCfgItem(MoveCfgCursorRight());
+    }
     if (IsConfirm(in)) {
         ApplyCfgItem(window);
     }
@@ -195,14 +203,18 @@ void KeysOnSysmenu(WndHandle window, const KeyFrame& in) {
 
 // The region table's keys: moves between regions, confirm and cancel.
 void KeysOnRegions(const KeyFrame& in) {
-    if (IsDirPressed(in, DIR_UP))
+    if (IsDirPressed(in, DIR_UP)) {
         gRegion.hover = MoveRegionUp();
-    if (IsDirPressed(in, DIR_LEFT))
+    }
+    if (IsDirPressed(in, DIR_LEFT)) {
         gRegion.hover = MoveRegionLeft();
-    if (IsDirPressed(in, DIR_DOWN))
+    }
+    if (IsDirPressed(in, DIR_DOWN)) {
         gRegion.hover = MoveRegionDown();
-    if (IsDirPressed(in, DIR_RIGHT))
+    }
+    if (IsDirPressed(in, DIR_RIGHT)) {
         gRegion.hover = MoveRegionRight();
+    }
     int32_t cancel = IsKeyPressed(in, KEY_SPACE) || IsKeyPressed(in, KEY_NUMPAD7) ||
                      IsPadPressed(in, PAD_BUTTON1);
     if (IsConfirm(in)) {
@@ -219,8 +231,9 @@ void KeysOnRegions(const KeyFrame& in) {
 // The message window's keys while the script waits for the player.
 void KeysOnMsgWnd(const KeyFrame& in, uint32_t now) {
     if (IsKeyPressed(in, KEY_LEFT) || IsPadPressed(in, PAD_LEFT) || IsKeyPressed(in, KEY_NUMPAD4)) {
-        if (!view::gMsg.timed)
+        if (!view::gMsg.timed) {
             TryOpenBlog();
+        }
     }
     if (IsKeyPressed(in, KEY_RIGHT) || IsPadPressed(in, PAD_RIGHT) ||
         IsKeyPressed(in, KEY_NUMPAD6)) {
@@ -236,8 +249,9 @@ void KeysOnMsgWnd(const KeyFrame& in, uint32_t now) {
     }
     if (IsKeyPressed(in, KEY_F4) || IsKeyPressed(in, KEY_NUMPAD3) ||
         IsPadPressed(in, PAD_BUTTON7)) {
-        if (CanReplayVoice())
+        if (CanReplayVoice()) {
             ReplayVoice();
+        }
     }
 }
 
@@ -293,10 +307,12 @@ void KeysOnGameScreen(WndHandle window, uint32_t now, const KeyFrame& in) {
         KeysOnRegions(in);
     }
     if (view::gSel.active) {
-        if (IsDirRepeat(in, DIR_UP))
+        if (IsDirRepeat(in, DIR_UP)) {
             HighlightPrevSelItem();
-        if (IsDirRepeat(in, DIR_DOWN))
+        }
+        if (IsDirRepeat(in, DIR_DOWN)) {
             HighlightNextSelItem();
+        }
     }
     if (view::gMsgWnd.fading) {
         return;
@@ -309,10 +325,11 @@ void KeysOnGameScreen(WndHandle window, uint32_t now, const KeyFrame& in) {
          IsPadPressed(in, PAD_BUTTON6)) &&
         !IsMsgSkipping() && IsMsgOrSelActive() && !IsSysmenuFading() && !view::gTrans.active &&
         !view::gMsg.timed) {
-        if (GetRButtonMode() == 0)
+        if (GetRButtonMode() == 0) {
             OpenSysmenu();
-        else
+        } else {
             ToggleMsgHidden();
+        }
     }
     if (!view::gMsg.hidden && !view::gBlog.screenOpen) {
         KeysOnSkip(in);
@@ -320,12 +337,13 @@ void KeysOnGameScreen(WndHandle window, uint32_t now, const KeyFrame& in) {
     if ((IsKeyPressed(in, KEY_SPACE) || IsKeyPressed(in, KEY_NUMPAD7) ||
          IsPadPressed(in, PAD_BUTTON1)) &&
         !IsMsgSkipping() && IsMsgOrSelActive() && !view::gMsg.timed) {
-        if (GetRButtonMode() == 0)
+        if (GetRButtonMode() == 0) {
             ToggleMsgHidden();
-        else if (view::gMsg.hidden)
+        } else if (view::gMsg.hidden) {
             SetMsgHidden(0);
-        else
+        } else {
             OpenSysmenu();
+        }
     }
     if (IsMovieWaited() && (IsKeyPressed(in, KEY_RETURN) || IsKeyPressed(in, KEY_LCONTROL) ||
                             IsKeyPressed(in, KEY_RCONTROL) || IsPadPressed(in, PAD_BUTTON0) ||

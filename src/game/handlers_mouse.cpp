@@ -190,23 +190,27 @@ void OnLeftClick(WndHandle window, int32_t x, int32_t y) {
                 QuickLoadByPlayer();
                 break;
             case MSGWND_BTN_SKIP:
-                if (!view::gSel.active && !view::gMsg.readSkip)
+                if (!view::gSel.active && !view::gMsg.readSkip) {
                     StartSkipping();
+                }
                 break;
             case MSGWND_BTN_AUTO:
                 ToggleAutoMode(view::gMsg.complete, PlatGetTime());
                 break;
             case MSGWND_BTN_BLOG:
-                if (!view::gMsg.timed)
+                if (!view::gMsg.timed) {
                     TryOpenBlog();
+                }
                 break;
             case MSGWND_BTN_VOICE:
-                if (CanReplayVoice())
+                if (CanReplayVoice()) {
                     ReplayVoice();
+                }
                 break;
             default: // MSGWND_BTN_HIDE
-                if (!view::gMsg.readSkip && !view::gMsg.timed)
+                if (!view::gMsg.readSkip && !view::gMsg.timed) {
                     SetMsgHidden(1);
+                }
                 break;
             }
             return;
@@ -245,16 +249,19 @@ void OnRightClick() {
     case INPUT_HOLDER_YESNO:
         return;
     case INPUT_HOLDER_SAVELOAD:
-        if (!view::gTrans.active)
+        if (!view::gTrans.active) {
             CloseSaveLoadScreen();
+        }
         return;
     case INPUT_HOLDER_CFG:
-        if (!view::gTrans.active)
+        if (!view::gTrans.active) {
             CloseCfgScreenToGame();
+        }
         return;
     case INPUT_HOLDER_BLOG:
-        if (!view::gTrans.active)
+        if (!view::gTrans.active) {
             CloseBlog();
+        }
         return;
     case INPUT_HOLDER_SYSMENU:
         // During a transition the click goes on to the game screen.

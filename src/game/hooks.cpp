@@ -57,8 +57,9 @@ int32_t IsWeatherHiddenByScreen() {
 }
 
 void RedrawOpenYesno() {
-    if (gYesno.open)
+    if (gYesno.open) {
         gYesno.redraw = 1;
+    }
 }
 
 // A display restore redraws the open page, menu or dialog instead of the
@@ -126,8 +127,9 @@ void PutOutQuickSave() {
 
 // The save or load screen opened by the script's instruction.
 void OpenSaveLoadForScript(int32_t save, int32_t resetHover, int32_t fromScript) {
-    if (fromScript)
+    if (fromScript) {
         gScreens.fromScript = 1;
+    }
     OpenSaveLoad(resetHover, save ? SAVELOAD_SAVE : SAVELOAD_LOAD);
 }
 

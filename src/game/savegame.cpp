@@ -266,8 +266,9 @@ int RestoreSave(const SaveImage& image, int withEffect, int32_t isAuto) {
 }
 
 void QuickSave() {
-    if (gScreens.saveLock != 0)
+    if (gScreens.saveLock != 0) {
         return;
+    }
     // The thumbnail shows the game screen as the player sees it.
     CaptureSceneThumbnail();
     SaveGame(QUICK_SAVE_SLOT, 0);

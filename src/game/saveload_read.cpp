@@ -17,10 +17,12 @@ void FillSummary(const SaveImage& s, SaveSummary* sum) {
     if (s.sel.active) {
         sum->isChoice = 1;
         int32_t count = s.sel.count;
-        if (count < 0)
+        if (count < 0) {
             count = 0;
-        if (count > SUMMARY_CHOICES)
+        }
+        if (count > SUMMARY_CHOICES) {
             count = SUMMARY_CHOICES;
+        }
         sum->count = count;
         for (int32_t k = 0; k < count; ++k) {
             sum->enabled[k] = s.sel.items[k].enabled ? 1 : 0;

@@ -19,6 +19,7 @@ int32_t IsSaveLocked() {
 void SetChapterTitle(const char* title) {
     memset(gChapterTitle, 0, sizeof gChapterTitle);
     size_t len = strlen(title);
-    if (len < sizeof gChapterTitle)
+    if (len < sizeof gChapterTitle) {
         memcpy(gChapterTitle, title, len);
+    }
 }

@@ -55,8 +55,9 @@ struct SourceCopy {
 void CopySource(const Surface* s, const BlendPos& at, int32_t w, int32_t h, SourceCopy* out) {
     size_t row = size_t(w) * SurfaceBytesPerPixel(s);
     out->bytes.resize(row * size_t(h) + kSpareBytes);
-    for (int32_t y = 0; y < h; ++y)
+    for (int32_t y = 0; y < h; ++y) {
         memcpy(out->bytes.data() + row * size_t(y), SurfacePixelAt(s, at.x, at.y + y), row);
+    }
     out->base = out->bytes.data();
     out->pitch = int64_t(row);
 }
@@ -72,15 +73,18 @@ int CanDraw(const Surface* d, const Surface* a, const Surface* b, const BlendSiz
             const BlendPos& posA, const BlendPos& posB, const BlendPos& dstPos,
             const MaskPlane* mask, uint32_t flags) {
     int32_t w = size.w, h = size.h;
-    if (a->format.bpp != d->format.bpp || b->format.bpp != d->format.bpp)
+    if (a->format.bpp != d->format.bpp || b->format.bpp != d->format.bpp) {
         return 0;
+    }
     if (!RectFits(d, dstPos.x, dstPos.y, w, h) || !RectFits(a, posA.x, posA.y, w, h) ||
-        !RectFits(b, posB.x, posB.y, w, h))
+        !RectFits(b, posB.x, posB.y, w, h)) {
         return 0;
+    }
     if (flags & BLEND_MASK) {
         if (!mask || !mask->bytes || mask->width != b->width ||
-            int64_t(posB.y) + h > int64_t(mask->height))
+            int64_t(posB.y) + h > int64_t(mask->height)) {
             return 0;
+        }
     }
     return 1;
 }
@@ -93,23 +97,27 @@ int32_t RunBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& po
     Surface* d = SlotSurface(dstSlot);
     Surface* a = SlotSurface(aSlot);
     Surface* b = SlotSurface(bSlot);
-    if (!d || !a || !b)
+    if (!d || !a || !b) {
         return 0;
+    }
     int32_t w = size.w, h = size.h;
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0) {
         return 1;
-    if (!CanDraw(d, a, b, size, posA, posB, dstPos, mask, flags))
+    }
+    if (!CanDraw(d, a, b, size, posA, posB, dstPos, mask, flags)) {
         return 0;
+    }
     NoteSlotWrite(dstSlot, {dstPos.x, dstPos.y, dstPos.x + w, dstPos.y + h});
     BlendRowParams p{};
     PrepareParams(b, alpha > BLEND_ALPHA_MAX ? BLEND_ALPHA_MAX : alpha, flags, &p);
     BlendRowFn row = BlendPixelsRow;
     if (packed && CanBlendPacked(p)) {
-        if (d->format.bpp == 16)
+        if (d->format.bpp == 16) {
             row = BlendRow16Packed;
-        else
+        } else {
             // Rows narrower than one wide step go straight to the SSE2 rows.
             row = p.bytes == 4 && w >= 8 && UseBlendWideRows() ? BlendRow32Wide : BlendRow32Packed;
+        }
     }
 
     SourceCopy copyA, copyB;
@@ -131,8 +139,9 @@ int32_t RunBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& po
     for (int32_t j = 0; j < h; ++j) {
         row(p, SurfacePixelAt(d, dstPos.x, dstPos.y + j), baseA + pitchA * j, baseB + pitchB * j,
             maskRow, w);
-        if (maskRow)
+        if (maskRow) {
             maskRow += mask->width;
+        }
     }
     return 1;
 }
@@ -147,33 +156,38 @@ int ClipToDestination(const Surface* d, const BlendSize& size, const BlendPos& p
     int64_t w = size.w, h = size.h;
     int64_t ax = posA.x, ay = posA.y, bx = posB.x, by = posB.y, dx = dstPos.x, dy = dstPos.y;
     if (dx < 0) {
-        if (w + dx <= 0)
+        if (w + dx <= 0) {
             return 0;
+        }
         w += dx;
         ax -= dx;
         bx -= dx;
         dx = 0;
     }
     if (dy < 0) {
-        if (h + dy <= 0)
+        if (h + dy <= 0) {
             return 0;
+        }
         h += dy;
         ay -= dy;
         by -= dy;
         dy = 0;
     }
     if (dx + w > d->width) {
-        if (dx >= d->width)
+        if (dx >= d->width) {
             return 0;
+        }
         w = d->width - dx;
     }
     if (dy + h > d->height) {
-        if (dy >= d->height)
+        if (dy >= d->height) {
             return 0;
+        }
         h = d->height - dy;
     }
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0) {
         return 0;
+    }
     // A source position pushed out of 32 bits lies outside every surface.
     if (ax > INT32_MAX || ay > INT32_MAX || bx > INT32_MAX || by > INT32_MAX) {
         *result = 0;
@@ -216,20 +230,24 @@ int32_t BlendSurface(const BlendSize& size, const BlendPos& posA, const BlendPos
                      int32_t dstSlot, int32_t aSlot, int32_t bSlot, const BlendPos& dstPos,
                      uint32_t alpha, const MaskPlane* mask, uint32_t flags) {
     alpha &= 0xFFFF;
-    if (alpha > BLEND_ALPHA_MAX)
+    if (alpha > BLEND_ALPHA_MAX) {
         alpha = BLEND_ALPHA_MAX;
+    }
     Surface* d = SlotSurface(dstSlot);
-    if (!d)
+    if (!d) {
         return 0;
+    }
     BlendPlan c;
     int32_t result;
-    if (!ClipToDestination(d, size, posA, posB, dstPos, &c, &result))
+    if (!ClipToDestination(d, size, posA, posB, dstPos, &c, &result)) {
         return result;
-    if (d->format.bpp == 16)
+    }
+    if (d->format.bpp == 16) {
         return gDisplay.mmx ? BlendSurface16Mmx(c.size, c.posA, c.posB, dstSlot, aSlot, bSlot,
                                                 c.dstPos, alpha, mask, flags)
                             : BlendSurface16(c.size, c.posA, c.posB, dstSlot, aSlot, bSlot,
                                              c.dstPos, alpha, mask, flags);
+    }
     return gDisplay.mmx ? BlendSurface32Mmx(c.size, c.posA, c.posB, dstSlot, aSlot, bSlot, c.dstPos,
                                             alpha, mask, flags)
                         : BlendSurface32(c.size, c.posA, c.posB, dstSlot, aSlot, bSlot, c.dstPos,
@@ -246,8 +264,9 @@ int32_t PlanBlend(const BlendSize& size, const BlendPos& posA, const BlendPos& p
     BlendPlan c;
     int32_t result;
     if (!d || !a || !b || !ClipToDestination(d, size, posA, posB, dstPos, &c, &result) ||
-        !CanDraw(d, a, b, c.size, c.posA, c.posB, c.dstPos, mask, flags))
+        !CanDraw(d, a, b, c.size, c.posA, c.posB, c.dstPos, mask, flags)) {
         return 0;
+    }
     *plan = c;
     return 1;
 }

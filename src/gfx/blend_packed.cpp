@@ -133,8 +133,9 @@ void Row24(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t*
     __m128i wLo = _mm_set1_epi16(short(p.alpha)), wHi = wLo;
     int32_t i = 0;
     for (; i + 4 <= w; i += 4) {
-        if (m)
+        if (m) {
             MaskWeights4(m + i, &wLo, &wHi);
+        }
         uint32_t pa[4] = {}, pb[4] = {}, po[4];
         for (int k = 0; k < 4; ++k) {
             memcpy(&pa[k], a + (i + k) * 3, 3);
@@ -143,8 +144,9 @@ void Row24(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t*
         __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa));
         __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(po), Blend4(p, va, vb, wLo, wHi, colour, key));
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 4; ++k) {
             memcpy(d + (i + k) * 3, &po[k], 3);
+        }
     }
     BlendPixelsPlain(p, d + i * 3, a + i * 3, b + i * 3, m ? m + i : nullptr, w - i);
 }
@@ -152,8 +154,9 @@ void Row24(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t*
 } // namespace
 
 int CanBlendPacked(const BlendRowParams& p) {
-    if (p.bytes == 2)
+    if (p.bytes == 2) {
         return 1;
+    }
     return IsByteField(p.mask[0]) && IsByteField(p.mask[1]) && IsByteField(p.mask[2]) &&
            (p.mask[0] | p.mask[1] | p.mask[2]) == 0xFFFFFFu;
 }
@@ -161,20 +164,22 @@ int CanBlendPacked(const BlendRowParams& p) {
 void BlendRow32Packed(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const uint8_t* b,
                       const uint8_t* m, int32_t w) {
     if (p.bytes == 3) {
-        if (!(p.flags & (BLEND_KEY | BLEND_MASK)))
+        if (!(p.flags & (BLEND_KEY | BLEND_MASK))) {
             BlendBytes24(p, d, a, b, w);
-        else
+        } else {
             Row24(p, d, a, b, m, w);
+        }
         return;
     }
     bool add = p.flags & BLEND_ADD, key = p.flags & BLEND_KEY;
     if (m) {
-        if (add)
+        if (add) {
             key ? Row32<true, true, true>(p, d, a, b, m, w)
                 : Row32<true, false, true>(p, d, a, b, m, w);
-        else
+        } else {
             key ? Row32<false, true, true>(p, d, a, b, m, w)
                 : Row32<false, false, true>(p, d, a, b, m, w);
+        }
     } else if (add) {
         key ? Row32<true, true, false>(p, d, a, b, m, w)
             : Row32<true, false, false>(p, d, a, b, m, w);
@@ -211,12 +216,13 @@ void BlendRow16Packed(const BlendRowParams& p, uint8_t* d, const uint8_t* a, con
             __m128i ca = _mm_srl_epi16(_mm_and_si128(va, fieldMask[c]), fieldShift[c]);
             __m128i cb = _mm_srl_epi16(_mm_and_si128(vb, fieldMask[c]), fieldShift[c]);
             __m128i v;
-            if (p.flags & BLEND_ADD)
+            if (p.flags & BLEND_ADD) {
                 v = _mm_min_epi16(_mm_add_epi16(ca, _mm_srli_epi16(_mm_mullo_epi16(cb, weight), 8)),
                                   fieldMax[c]);
-            else
+            } else {
                 v = _mm_srli_epi16(
                     _mm_add_epi16(_mm_mullo_epi16(ca, inverse), _mm_mullo_epi16(cb, weight)), 8);
+            }
             out = _mm_or_si128(out, _mm_sll_epi16(v, fieldShift[c]));
         }
         if (p.flags & BLEND_KEY) {

@@ -26,8 +26,9 @@ inline uint32_t MaskAlpha(uint8_t m) {
 
 // One pixel by the blend's rule; every kernel gives exactly this.
 inline uint32_t BlendPixel(const BlendRowParams& p, uint32_t pa, uint32_t pb, uint32_t alpha) {
-    if ((p.flags & BLEND_KEY) && (pb & p.keyMask) == p.key)
+    if ((p.flags & BLEND_KEY) && (pb & p.keyMask) == p.key) {
         return pa;
+    }
     uint32_t out = 0;
     for (int c = 0; c < 3; ++c) {
         uint32_t a = (pa & p.mask[c]) >> p.shift[c];
@@ -35,8 +36,9 @@ inline uint32_t BlendPixel(const BlendRowParams& p, uint32_t pa, uint32_t pb, ui
         uint32_t v;
         if (p.flags & BLEND_ADD) {
             v = a + (b * alpha >> 8);
-            if (v > p.max[c])
+            if (v > p.max[c]) {
                 v = p.max[c];
+            }
         } else {
             v = (a * (256 - alpha) + b * alpha) >> 8;
         }

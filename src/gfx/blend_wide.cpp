@@ -96,8 +96,9 @@ WIDE_TARGET void WideRow(const BlendRowParams& p, uint8_t* d, const uint8_t* a, 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
                             Finish8<kKey>(Mix8<kAdd>(va, vb, weight, weight), va, vb, colour, key));
     }
-    if (i < w)
+    if (i < w) {
         BlendRow32Packed(p, d + i * 4, a + i * 4, b + i * 4, nullptr, w - i);
+    }
 }
 
 // Through the mask, eight pixels per step: where the eight mask bytes are 0
@@ -120,8 +121,9 @@ WIDE_TARGET void WideMaskedRow(const BlendRowParams& p, uint8_t* d, const uint8_
         __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i * 4));
         __m256i mixed;
         if (all == 0) {
-            if (inPlace && _mm256_testz_si256(va, fourth))
+            if (inPlace && _mm256_testz_si256(va, fourth)) {
                 continue;
+            }
             mixed = va;
         } else {
             __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i * 4));
@@ -147,8 +149,9 @@ WIDE_TARGET void WideMaskedRow(const BlendRowParams& p, uint8_t* d, const uint8_
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4),
                             Finish8<kKey>(mixed, va, vb, colour, key));
     }
-    if (i < w)
+    if (i < w) {
         BlendRow32Packed(p, d + i * 4, a + i * 4, b + i * 4, m + i, w - i);
+    }
 }
 
 int CpuRunsWideRows() {
@@ -161,12 +164,13 @@ void BlendRow32Wide(const BlendRowParams& p, uint8_t* d, const uint8_t* a, const
                     const uint8_t* m, int32_t w) {
     int add = (p.flags & BLEND_ADD) != 0, key = (p.flags & BLEND_KEY) != 0;
     if (m) {
-        if (add)
+        if (add) {
             key ? WideMaskedRow<true, true>(p, d, a, b, m, w)
                 : WideMaskedRow<true, false>(p, d, a, b, m, w);
-        else
+        } else {
             key ? WideMaskedRow<false, true>(p, d, a, b, m, w)
                 : WideMaskedRow<false, false>(p, d, a, b, m, w);
+        }
     } else if (add) {
         key ? WideRow<true, true>(p, d, a, b, w) : WideRow<true, false>(p, d, a, b, w);
     } else {

@@ -25,16 +25,18 @@ void QueryLeaf(uint32_t leaf, uint32_t regs[4]) {
 }
 
 int StandardEdxBit(int bit) {
-    if (GetMaxCpuidLeaf() == 0)
+    if (GetMaxCpuidLeaf() == 0) {
         return 0;
+    }
     uint32_t r[4];
     QueryLeaf(1, r);
     return (r[3] >> bit) & 1;
 }
 
 int ExtendedEdxBit(int bit) {
-    if (GetMaxExtCpuidLeaf() < EXT_LEAF_BASE + 1)
+    if (GetMaxExtCpuidLeaf() < EXT_LEAF_BASE + 1) {
         return 0;
+    }
     uint32_t r[4];
     QueryLeaf(EXT_LEAF_BASE + 1, r);
     return (r[3] >> bit) & 1;
@@ -53,32 +55,36 @@ int HasCpuid() {
 }
 
 uint32_t GetMaxCpuidLeaf() {
-    if (!HasCpuid())
+    if (!HasCpuid()) {
         return 0;
+    }
     uint32_t r[4];
     QueryLeaf(0, r);
     return r[0];
 }
 
 int HasExtCpuid() {
-    if (!HasCpuid())
+    if (!HasCpuid()) {
         return 0;
+    }
     uint32_t r[4];
     QueryLeaf(EXT_LEAF_BASE, r);
     return r[0] >= EXT_LEAF_BASE ? 1 : 0;
 }
 
 uint32_t GetMaxExtCpuidLeaf() {
-    if (!HasExtCpuid())
+    if (!HasExtCpuid()) {
         return 0;
+    }
     uint32_t r[4];
     QueryLeaf(EXT_LEAF_BASE, r);
     return r[0];
 }
 
 int GetCpuVendor(char* vendor) {
-    if (!vendor || GetMaxCpuidLeaf() == 0)
+    if (!vendor || GetMaxCpuidLeaf() == 0) {
         return 0;
+    }
     uint32_t r[4];
     QueryLeaf(0, r);
     memcpy(vendor, &r[1], 4);     // EBX
@@ -105,8 +111,9 @@ int Has3dNow() {
 }
 int HasAvx2() {
     const char* force = getenv("TESSIVON_CPU");
-    if (force && strcmp(force, "plain") == 0)
+    if (force && strcmp(force, "plain") == 0) {
         return 0;
+    }
 #if TESSIVON_X86
     // The compiler's own check also asks whether the system saves the wide
     // registers.
@@ -121,8 +128,9 @@ int Has3dNowExt() {
 }
 
 CpuFeatures* GetCpuFeatures(CpuFeatures* record) {
-    if (!HasCpuid())
+    if (!HasCpuid()) {
         return record;
+    }
     GetCpuVendor(record->vendor);
     record->fpu = uint32_t(HasFpu());
     record->mmx = uint32_t(HasMmx());
@@ -135,8 +143,9 @@ CpuFeatures* GetCpuFeatures(CpuFeatures* record) {
 
 uint32_t GetSimdFlags() {
     const char* force = getenv("TESSIVON_CPU");
-    if (force && strcmp(force, "plain") == 0)
+    if (force && strcmp(force, "plain") == 0) {
         return 0;
+    }
     CpuFeatures features{};
     GetCpuFeatures(&features);
     // The packed kernels are SSE2; a processor without it takes the plain ones.
@@ -145,11 +154,13 @@ uint32_t GetSimdFlags() {
 }
 
 void Fill16(uint16_t* dst, uint16_t value, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i) {
         dst[i] = value;
+    }
 }
 
 void Fill32(uint32_t* dst, uint32_t value, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i) {
         dst[i] = value;
+    }
 }

@@ -18,8 +18,9 @@ int SetUpDisplay(int32_t windowed, int32_t width, int32_t height, int32_t bpp, i
     ReleaseDisplay();
     gDisplay = DisplayState{};
     PlatPixelFormat pf{};
-    if (!PlatOpenDisplay(width, height, bpp, &pf))
+    if (!PlatOpenDisplay(width, height, bpp, &pf)) {
         return 0;
+    }
     gDisplay.screenOpen = 1;
     gDisplay.format = {pf.bitsPerPixel, pf.redMask, pf.greenMask, pf.blueMask};
     gDisplay.back = CreateSurface(width, height, gDisplay.format);
@@ -35,15 +36,17 @@ int SetUpDisplay(int32_t windowed, int32_t width, int32_t height, int32_t bpp, i
     gDisplay.windowed = windowed ? 1 : 0;
     gDisplay.flipping = 0;
     gDisplay.ready = 1;
-    if (gDisplay.bpp == 16)
+    if (gDisplay.bpp == 16) {
         ReadPixelFormat16(gDisplay.back, &gDisplay.pixelFormat);
-    else
+    } else {
         ReadPixelFormat32(gDisplay.back, &gDisplay.pixelFormat);
+    }
     uint32_t simd = GetSimdFlags();
     gDisplay.mmx = simd & SIMD_MMX;
     gDisplay.sse = (simd & SIMD_SSE) ? 1 : 0;
-    if (gDisplay.mmx)
+    if (gDisplay.mmx) {
         SetMmxChannelMasks();
+    }
     if (!reload) {
         ClearSlotTables();
         return 1;
@@ -67,20 +70,23 @@ int InitFullscreenDisplay(WndHandle /*window*/, int32_t width, int32_t height, i
 
 void ReleaseDisplay() {
     for (int32_t i = 0; i < SLOT_COUNT; ++i) {
-        if (gDisplay.slot[i] != gDisplay.back) // the frame slot may be the back buffer
+        if (gDisplay.slot[i] != gDisplay.back) { // the frame slot may be the back buffer
             DestroySurface(gDisplay.slot[i]);
+        }
         gDisplay.slot[i] = nullptr;
     }
     DestroySurface(gDisplay.back);
     gDisplay.back = nullptr;
-    if (gDisplay.screenOpen)
+    if (gDisplay.screenOpen) {
         PlatCloseDisplay();
+    }
     gDisplay.screenOpen = 0;
 }
 
 int RestoreSurfaces() {
-    if (!gDisplay.ready)
+    if (!gDisplay.ready) {
         return 1;
+    }
     if (gDisplay.back && gDisplay.back->lost) {
         gDisplay.back->lost = 0;
         FillSurfaceRect(gDisplay.back, nullptr, COLOR_BLACK);
@@ -91,28 +97,32 @@ int RestoreSurfaces() {
     int result = 1;
     for (int32_t i = 0; i < SLOT_COUNT; ++i) {
         Surface* s = gDisplay.slot[i];
-        if (!s || !s->lost)
+        if (!s || !s->lost) {
             continue;
+        }
         s->lost = 0;
         FillSurfaceRect(s, nullptr, COLOR_BLACK);
         NoteSlotWrittenWhole(i);
         MarkBackBufferWritten(); // the frame is drawn whole again
 
         const SlotSource& src = gSlotSource[i];
-        if (src.file[0] == 0)
+        if (src.file[0] == 0) {
             continue;
+        }
         int ok = src.kind == SLOT_SOURCE_COMPOSITE
                      ? LoadQipComposite(i, src.partMask, src.archive, src.file)
                      : LoadQipToSurface(i, src.image, src.archive, src.file);
-        if (!ok)
+        if (!ok) {
             result = 0;
+        }
     }
     return result;
 }
 
 int PresentFrame(WndHandle /*window*/) {
-    if (!gDisplay.ready || !gDisplay.screenOpen || !gDisplay.back || gDisplay.back->lost)
+    if (!gDisplay.ready || !gDisplay.screenOpen || !gDisplay.back || gDisplay.back->lost) {
         return 0;
+    }
     // A back buffer nobody wrote since the last present is the picture on
     // screen: the display need not compare or upload it again. Otherwise
     // only the rows written since (every write to the back buffer notes
@@ -123,14 +133,16 @@ int PresentFrame(WndHandle /*window*/) {
     GetBackRowsWritten(&top, &bottom);
     int ok = IsBackBufferPresented() ? PlatPresentUnchanged(pixels, pitch)
                                      : PlatPresentRows(pixels, pitch, top, bottom);
-    if (ok)
+    if (ok) {
         NoteBackBufferPresented();
+    }
     return ok;
 }
 
 void ClearAndPresent(WndHandle window) {
-    if (!gDisplay.ready || !gDisplay.back)
+    if (!gDisplay.ready || !gDisplay.back) {
         return;
+    }
     FillSlot(SLOT_BACK, COLOR_BLACK);
     PresentFrame(window);
 }

@@ -37,38 +37,47 @@ Surface* StampSurface(int32_t slot) {
 // Cuts the glyph at the surface's right and bottom edge. 0 when nothing is
 // left.
 int ClipRightBottom(const Surface* s, int32_t x, int32_t y, int32_t* w, int32_t* h) {
-    if (x >= s->width || y >= s->height)
+    if (x >= s->width || y >= s->height) {
         return 0;
-    if (*w > s->width - x)
+    }
+    if (*w > s->width - x) {
         *w = s->width - x;
-    if (*h > s->height - y)
+    }
+    if (*h > s->height - y) {
         *h = s->height - y;
+    }
     return *w > 0 && *h > 0;
 }
 
 void PutPixelBytes(uint8_t* p, uint32_t pixel, int32_t bytes) {
     p[0] = uint8_t(pixel);
     p[1] = uint8_t(pixel >> 8);
-    if (bytes >= 3)
+    if (bytes >= 3) {
         p[2] = uint8_t(pixel >> 16);
-    if (bytes == 4)
+    }
+    if (bytes == 4) {
         p[3] = uint8_t(pixel >> 24);
+    }
 }
 
 int32_t StampPlain(int32_t x, int32_t y, int32_t h, int32_t dstSlot, uint32_t pixel, int32_t w,
                    int32_t srcStride, const uint8_t* srcBits, int wide) {
     Surface* s = StampSurface(dstSlot);
-    if (!s || !srcBits || (SurfaceBytesPerPixel(s) == 2) == bool(wide))
+    if (!s || !srcBits || (SurfaceBytesPerPixel(s) == 2) == bool(wide)) {
         return 0;
-    if (!ClipRightBottom(s, x, y, &w, &h))
+    }
+    if (!ClipRightBottom(s, x, y, &w, &h)) {
         return 0;
+    }
     int32_t bytes = SurfaceBytesPerPixel(s);
     for (int32_t j = 0; j < h; ++j) {
         const uint8_t* src = srcBits + int64_t(j) * srcStride;
         uint8_t* dst = SurfacePixelAt(s, x, y + j);
-        for (int32_t i = 0; i < w; ++i)
-            if (src[i])
+        for (int32_t i = 0; i < w; ++i) {
+            if (src[i]) {
                 PutPixelBytes(dst + i * bytes, pixel, bytes);
+            }
+        }
     }
     return 1;
 }
@@ -89,10 +98,12 @@ int32_t DrawGlyphMask16Mmx(int32_t x, int32_t y, int32_t h, int32_t dstSlot, uin
                            int32_t w, int32_t srcStride, const uint8_t* srcBits) {
 #if defined(__SSE2__)
     Surface* s = StampSurface(dstSlot);
-    if (!s || !srcBits || SurfaceBytesPerPixel(s) != 2)
+    if (!s || !srcBits || SurfaceBytesPerPixel(s) != 2) {
         return 0;
-    if (!ClipRightBottom(s, x, y, &w, &h))
+    }
+    if (!ClipRightBottom(s, x, y, &w, &h)) {
         return 0;
+    }
     const __m128i colour = _mm_set1_epi16(int16_t(pixel));
     const __m128i zero = _mm_setzero_si128();
     for (int32_t j = 0; j < h; ++j) {
@@ -110,9 +121,11 @@ int32_t DrawGlyphMask16Mmx(int32_t x, int32_t y, int32_t h, int32_t dstSlot, uin
             __m128i mix = _mm_or_si128(_mm_and_si128(empty, old), _mm_andnot_si128(empty, colour));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), mix);
         }
-        for (; i < w; ++i)
-            if (src[i])
+        for (; i < w; ++i) {
+            if (src[i]) {
                 PutPixelBytes(dst + 2 * i, pixel, 2);
+            }
+        }
     }
     return 1;
 #else
@@ -124,10 +137,12 @@ int32_t DrawGlyphMask32Mmx(int32_t x, int32_t y, int32_t h, int32_t dstSlot, uin
                            int32_t w, int32_t srcStride, const uint8_t* srcBits) {
 #if defined(__SSE2__)
     Surface* s = StampSurface(dstSlot);
-    if (!s || !srcBits || SurfaceBytesPerPixel(s) != 4)
+    if (!s || !srcBits || SurfaceBytesPerPixel(s) != 4) {
         return 0;
-    if (!ClipRightBottom(s, x, y, &w, &h))
+    }
+    if (!ClipRightBottom(s, x, y, &w, &h)) {
         return 0;
+    }
     const __m128i colour = _mm_set1_epi32(int32_t(pixel));
     const __m128i zero = _mm_setzero_si128();
     for (int32_t j = 0; j < h; ++j) {
@@ -145,9 +160,11 @@ int32_t DrawGlyphMask32Mmx(int32_t x, int32_t y, int32_t h, int32_t dstSlot, uin
             __m128i mix = _mm_or_si128(_mm_and_si128(empty, old), _mm_andnot_si128(empty, colour));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), mix);
         }
-        for (; i < w; ++i)
-            if (src[i])
+        for (; i < w; ++i) {
+            if (src[i]) {
                 PutPixelBytes(dst + 4 * i, pixel, 4);
+            }
+        }
     }
     return 1;
 #else
@@ -157,8 +174,9 @@ int32_t DrawGlyphMask32Mmx(int32_t x, int32_t y, int32_t h, int32_t dstSlot, uin
 
 int32_t DrawGlyphMaskPixel(int32_t x, int32_t y, int32_t h, int32_t dstSlot, uint32_t pixel,
                            int32_t w, int32_t srcStride, const uint8_t* srcBits) {
-    if (!srcBits || srcStride < 0)
+    if (!srcBits || srcStride < 0) {
         return 0;
+    }
     if (x < 0) {
         srcBits += -int64_t(x);
         w += x;
@@ -169,17 +187,21 @@ int32_t DrawGlyphMaskPixel(int32_t x, int32_t y, int32_t h, int32_t dstSlot, uin
         h += y;
         y = 0;
     }
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0) {
         return 0;
+    }
     Surface* s = StampSurface(dstSlot);
-    if (!s)
+    if (!s) {
         return 0;
+    }
     int32_t bytes = SurfaceBytesPerPixel(s);
-    if (bytes == 2)
+    if (bytes == 2) {
         return gDisplay.mmx ? DrawGlyphMask16Mmx(x, y, h, dstSlot, pixel, w, srcStride, srcBits)
                             : DrawGlyphMask16(x, y, h, dstSlot, pixel, w, srcStride, srcBits);
-    if (bytes == 4 && gDisplay.mmx)
+    }
+    if (bytes == 4 && gDisplay.mmx) {
         return DrawGlyphMask32Mmx(x, y, h, dstSlot, pixel, w, srcStride, srcBits);
+    }
     return DrawGlyphMask32(x, y, h, dstSlot, pixel, w, srcStride, srcBits);
 }
 

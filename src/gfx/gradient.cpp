@@ -24,13 +24,15 @@ int FillGradientRect(const uint8_t* colourA, const uint8_t* colourB, const SlotR
                      int32_t slot, int32_t mirror) {
     Surface* s = SlotSurface(slot);
     int64_t h = int64_t(rect.bottom) - rect.top;
-    if (!s || !colourA || !colourB || h == 0)
+    if (!s || !colourA || !colourB || h == 0) {
         return 0;
+    }
     int32_t step[3];
     for (int c = 0; c < 3; ++c) {
         step[c] = int32_t((double(colourB[c]) - double(colourA[c])) / double(h) * kFixOne);
-        if (mirror)
+        if (mirror) {
             step[c] *= 2;
+        }
     }
     uint8_t colour[3] = {colourA[0], colourA[1], colourA[2]};
     const PixelFormatInfo& f = gDisplay.pixelFormat;
@@ -50,21 +52,24 @@ int FillGradientRect(const uint8_t* colourA, const uint8_t* colourB, const SlotR
 
 int InvertSlotRect(int32_t slot, SlotRect* rect) {
     Surface* s = SlotSurface(slot);
-    if (!s || !rect)
+    if (!s || !rect) {
         return 0;
+    }
     rect->left = std::max(rect->left, 0);
     rect->top = std::max(rect->top, 0);
     rect->right = std::min(rect->right, SCREEN_WIDTH);
     rect->bottom = std::min(rect->bottom, SCREEN_HEIGHT);
     SlotRect r{rect->left, rect->top, std::min(rect->right, s->width),
                std::min(rect->bottom, s->height)};
-    if (r.right <= r.left || r.bottom <= r.top)
+    if (r.right <= r.left || r.bottom <= r.top) {
         return 0;
+    }
     int32_t bytes = SurfaceBytesPerPixel(s);
     for (int32_t y = r.top; y < r.bottom; ++y) {
         uint8_t* p = SurfacePixelAt(s, r.left, y);
-        for (int32_t i = 0; i < (r.right - r.left) * bytes; ++i)
+        for (int32_t i = 0; i < (r.right - r.left) * bytes; ++i) {
             p[i] = uint8_t(~p[i]);
+        }
     }
     return 1;
 }

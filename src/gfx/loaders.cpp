@@ -28,8 +28,9 @@ struct SourceNames {
 
 int CopySourceNames(const char* archive, const char* file, SourceNames* names) {
     if (!file || strlen(file) >= sizeof names->fileName ||
-        (archive && strlen(archive) >= sizeof names->arcName))
+        (archive && strlen(archive) >= sizeof names->arcName)) {
         return 0;
+    }
     strcpy(names->fileName, file);
     strcpy(names->arcName, archive ? archive : "");
     return 1;
@@ -40,8 +41,9 @@ int CopySourceNames(const char* archive, const char* file, SourceNames* names) {
 // again, which must be the one the planes were sized for.
 int ReadImagePlanes(const SourceNames& names, uint32_t image, QipEntry* entry, uint32_t* bpp,
                     std::vector<uint8_t>* planes) {
-    if (!CheckQipImage(names.arc(), names.fileName, image, entry, bpp) || !IsLoadableSize(*entry))
+    if (!CheckQipImage(names.arc(), names.fileName, image, entry, bpp) || !IsLoadableSize(*entry)) {
         return 0;
+    }
     planes->resize(size_t(3) * entry->width * entry->height);
     QipEntry again{};
     return LoadQipImage(names.fileName, names.arc(), &again, planes->data(), planes->size(),
@@ -54,20 +56,24 @@ int ReadImagePlanes(const SourceNames& names, uint32_t image, QipEntry* entry, u
 int LoadQipToSurfaceEx(int32_t slot, uint32_t image, QipEntry* entryOut, uint32_t* bppOut,
                        const char* archive, const char* file) {
     SourceNames names;
-    if (!CopySourceNames(archive, file, &names))
+    if (!CopySourceNames(archive, file, &names)) {
         return 0;
+    }
     QipEntry entry{};
     uint32_t bpp = 0;
     std::vector<uint8_t> planes;
     if (!ReadImagePlanes(names, image, &entry, &bpp, &planes) ||
         !CreateSlot(slot, int32_t(entry.width), int32_t(entry.height)) ||
         !UploadPlanarImage(slot, int32_t(entry.width), int32_t(entry.height), planes.data(), image,
-                           names.arcName, names.fileName))
+                           names.arcName, names.fileName)) {
         return 0;
-    if (entryOut)
+    }
+    if (entryOut) {
         *entryOut = entry;
-    if (bppOut)
+    }
+    if (bppOut) {
         *bppOut = bpp;
+    }
     return 1;
 }
 
@@ -77,28 +83,34 @@ int LoadQipToSurface(int32_t slot, uint32_t image, const char* archive, const ch
 
 int LoadQipComposite(int32_t slot, uint32_t partMask, const char* archive, const char* file) {
     SourceNames names;
-    if (!CopySourceNames(archive, file, &names))
+    if (!CopySourceNames(archive, file, &names)) {
         return 0;
-    if (!LoadQipToSurface(slot, 1, names.arcName, names.fileName))
+    }
+    if (!LoadQipToSurface(slot, 1, names.arcName, names.fileName)) {
         return 0;
+    }
     int32_t baseWidth = 0, baseHeight = 0;
-    if (!GetSurfaceSize(slot, &baseWidth, &baseHeight))
+    if (!GetSurfaceSize(slot, &baseWidth, &baseHeight)) {
         return 0;
+    }
     std::vector<uint8_t> planes;
     for (uint32_t k = 0; k < 32 && (partMask >> k) != 0; ++k) {
-        if (!(partMask & (1u << k)))
+        if (!(partMask & (1u << k))) {
             continue;
+        }
         QipEntry entry{};
         uint32_t bpp = 0;
-        if (!ReadImagePlanes(names, k + 2, &entry, &bpp, &planes))
+        if (!ReadImagePlanes(names, k + 2, &entry, &bpp, &planes)) {
             return 0;
+        }
         // A position past the base draws nothing; the part is clipped to the
         // base by the put.
         int32_t x = entry.x > uint32_t(baseWidth) ? baseWidth : int32_t(entry.x);
         int32_t y = entry.y > uint32_t(baseHeight) ? baseHeight : int32_t(entry.y);
         if (!PutPlanarImage(planes.data(), slot, int32_t(entry.width), int32_t(entry.height), x, y,
-                            partMask, int32_t(entry.keyed != 0)))
+                            partMask, int32_t(entry.keyed != 0))) {
             return 0;
+        }
     }
     return 1;
 }
@@ -108,15 +120,18 @@ int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t**
     *mask = nullptr;
     QipEntry entry{};
     uint32_t bpp = 0;
-    if (!CheckQipImage(archive, file, image, &entry, &bpp) || bpp != 8)
+    if (!CheckQipImage(archive, file, image, &entry, &bpp) || bpp != 8) {
         return 0;
-    if (!IsLoadableSize(entry))
+    }
+    if (!IsLoadableSize(entry)) {
         return 0;
+    }
     size_t size = size_t(entry.width) * entry.height;
     // malloc's blocks start on a 16-byte boundary.
     uint8_t* buffer = static_cast<uint8_t*>(malloc(size));
-    if (!buffer)
+    if (!buffer) {
         return 0;
+    }
     QipEntry again{};
     if (!LoadQipImage8(file, archive, &again, buffer, size, image) || again.width != entry.width ||
         again.height != entry.height) {
@@ -124,23 +139,26 @@ int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t**
         return 0;
     }
     *mask = buffer;
-    if (entryOut)
+    if (entryOut) {
         *entryOut = entry;
+    }
     return 1;
 }
 
 int LoadPictureMask(uint32_t image, const char* file, const char* archive, uint32_t width,
                     uint32_t height, uint8_t** mask, QipEntry* entryOut) {
     QipEntry entry{};
-    if (!LoadQipMask(image, file, archive, mask, &entry))
+    if (!LoadQipMask(image, file, archive, mask, &entry)) {
         return 0;
+    }
     if (entry.width != width || entry.height != height) {
         free(*mask);
         *mask = nullptr;
         return 0;
     }
-    if (entryOut)
+    if (entryOut) {
         *entryOut = entry;
+    }
     return 1;
 }
 
@@ -149,7 +167,8 @@ int LoadSlotMask(int32_t slot, uint32_t image, const char* file, const char* arc
     *mask = nullptr;
     int32_t w = 0;
     int32_t h = 0;
-    if (!GetSurfaceSize(slot, &w, &h))
+    if (!GetSurfaceSize(slot, &w, &h)) {
         return 0;
+    }
     return LoadPictureMask(image, file, archive, uint32_t(w), uint32_t(h), mask, entry);
 }

@@ -16,8 +16,9 @@ uint8_t TrailingZeros(uint32_t m) {
 } // namespace
 
 int ReadPixelFormat32(const Surface* surface, PixelFormatInfo* info) {
-    if (!surface || (surface->format.bpp != 24 && surface->format.bpp != 32))
+    if (!surface || (surface->format.bpp != 24 && surface->format.bpp != 32)) {
         return 0;
+    }
     const SurfaceFormat& f = surface->format;
     info->redMask = f.redMask;
     info->greenMask = f.greenMask;
@@ -30,8 +31,9 @@ int ReadPixelFormat32(const Surface* surface, PixelFormatInfo* info) {
 }
 
 int ReadPixelFormat16(const Surface* surface, PixelFormatInfo* info) {
-    if (!surface || surface->format.bpp != 16)
+    if (!surface || surface->format.bpp != 16) {
         return 0;
+    }
     const SurfaceFormat& f = surface->format;
     const uint32_t masks[3] = {f.redMask & 0xFFFF, f.greenMask & 0xFFFF, f.blueMask & 0xFFFF};
     uint32_t* doubled[3] = {&info->redMask, &info->greenMask, &info->blueMask};

@@ -44,18 +44,21 @@ void RotateRowWrapped(uint8_t* out, int32_t w, const Surface* src, int64_t fx, i
     for (int32_t x = 0; x < w; ++x, fx += c, fy += s, out += Bytes) {
         int64_t sx = cx + (fx >> ROTATE_FIX_SHIFT);
         int64_t sy = cy + (fy >> ROTATE_FIX_SHIFT);
-        if (sx < 0)
+        if (sx < 0) {
             sx += ws;
-        else if (sx >= ws)
+        } else if (sx >= ws) {
             sx -= ws;
-        if (sy < 0)
+        }
+        if (sy < 0) {
             sy += hs;
-        else if (sy >= hs)
+        } else if (sy >= hs) {
             sy -= hs;
-        if (sx >= 0 && sx < ws && sy >= 0 && sy < hs)
+        }
+        if (sx >= 0 && sx < ws && sy >= 0 && sy < hs) {
             memcpy(out, src->pixels + sy * src->pitch + sx * Bytes, Bytes);
-        else
+        } else {
             memset(out, 0, Bytes);
+        }
     }
 }
 
@@ -114,8 +117,9 @@ void RotatePixels(Surface* dst, const Surface* src, int64_t c, int64_t s, int32_
         }
         return;
     }
-    for (int32_t y = 0; y < h; y += kStripRows)
+    for (int32_t y = 0; y < h; y += kStripRows) {
         RotateStrip<Bytes>(dst, src, y, std::min(y + kStripRows, h), w, c, s, hx, hy);
+    }
 }
 
 } // namespace
@@ -123,8 +127,9 @@ void RotatePixels(Surface* dst, const Surface* src, int64_t c, int64_t s, int32_
 int RotateSurface(int32_t dstSlot, int32_t srcSlot, int32_t angle, int32_t wrap) {
     Surface* dst = dstSlot >= 0 ? GetSlotSurface(dstSlot) : nullptr;
     const Surface* src = srcSlot >= 0 ? GetSlotSurface(srcSlot) : nullptr;
-    if (!dst || !src || dst == src || dst->format.bpp != src->format.bpp)
+    if (!dst || !src || dst == src || dst->format.bpp != src->format.bpp) {
         return 0;
+    }
     double theta = angle * kRadiansPerDegree;
     int64_t c = int64_t(std::trunc(kFixOne * std::cos(theta)));
     int64_t s = int64_t(std::trunc(kFixOne * std::sin(theta)));

@@ -78,8 +78,9 @@ std::vector<Tap> MakeTaps(int32_t count, int32_t size, int32_t filter, int32_t f
         t.frac = 0;
         if (filter) {
             t.frac = float(acc & kFracMask) / float(SCALE_FIX_ONE);
-            if (t.frac == 0 && !(acc == 0 && firstKeepsZero))
+            if (t.frac == 0 && !(acc == 0 && firstKeepsZero)) {
                 t.frac = kHalf;
+            }
         }
     }
     return taps;
@@ -125,11 +126,13 @@ template <int Standard> inline __m128i Lanes16(uint32_t q, const ScaleLayout& l)
 
 // The pixel of the lanes' low bytes (blue, green, red) in the layout.
 template <int Standard> inline uint32_t JoinLanes(uint32_t m, const ScaleLayout& l) {
-    if (Standard)
+    if (Standard) {
         return m & 0xFFFFFF;
+    }
     uint32_t p = 0;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         p |= ((m >> (8 * c) & 0xFF) << l.shift[c]) & l.mask[c];
+    }
     return p;
 }
 
@@ -140,10 +143,11 @@ template <int Bytes, int Standard, typename Mix>
 inline void StoreMixedRow(uint8_t* out, int32_t dw, const ScaleLayout& l, Mix mix) {
     int32_t i = 0;
     if (Standard && Bytes == 4) {
-        for (; i + 4 <= dw; i += 4, out += 16)
+        for (; i + 4 <= dw; i += 4, out += 16) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                              _mm_packus_epi16(_mm_packs_epi32(mix(i), mix(i + 1)),
                                               _mm_packs_epi32(mix(i + 2), mix(i + 3))));
+        }
     }
     for (; i < dw; ++i, out += Bytes) {
         __m128i v = mix(i);
@@ -172,9 +176,10 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
     M128Array mixed[2] = {M128Array(size_t(dw)), M128Array(size_t(dw))};
     int64_t holds[2] = {-1, -1};
     std::vector<int32_t> wx(static_cast<size_t>(dw));
-    for (int32_t i = 0; i < dw; ++i)
+    for (int32_t i = 0; i < dw; ++i) {
         wx[size_t(i)] =
             int32_t((SCALE_FIX_ONE - cols.weight[size_t(i)]) | cols.weight[size_t(i)] << 16);
+    }
     __m128i zero = _mm_setzero_si128();
     // A 32-bit pixel pair side by side comes in one load: its two pixels'
     // channels as 16-bit lanes (blue, green, red, 0 of each).
@@ -303,30 +308,36 @@ void ScaleBilinearPixels(const uint8_t* base, uint8_t* out0, int64_t outPitch, i
 ScaleSample AverageBlock(const uint8_t* at, int32_t columns, int32_t rows, int64_t pitch,
                          const ScaleLayout& layout) {
     uint32_t sum[3] = {0, 0, 0};
-    for (int32_t y = 0; y < rows; ++y)
+    for (int32_t y = 0; y < rows; ++y) {
         for (int32_t x = 0; x < columns; ++x) {
             uint32_t p = LoadPixel(at + pitch * y + int64_t(x) * layout.bytes, layout.bytes);
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < 3; ++c) {
                 sum[c] += (p & layout.mask[c]) >> layout.shift[c];
+            }
         }
+    }
     uint32_t n = uint32_t(columns) * uint32_t(rows);
     return {uint8_t(sum[0] / n), uint8_t(sum[1] / n), uint8_t(sum[2] / n), 0};
 }
 
 uint8_t AverageAlphaBlock(const uint8_t* at, int32_t columns, int32_t rows, int64_t stride) {
     uint32_t sum = 0;
-    for (int32_t y = 0; y < rows; ++y)
-        for (int32_t x = 0; x < columns; ++x)
+    for (int32_t y = 0; y < rows; ++y) {
+        for (int32_t x = 0; x < columns; ++x) {
             sum += at[stride * y + x];
+        }
+    }
     return uint8_t(sum / (uint32_t(columns) * uint32_t(rows)));
 }
 
 void FixKeyNeighbours(const ScaleSample& key, const ScaleSample& p00, ScaleSample* p10,
                       ScaleSample* p01, ScaleSample* p11) {
     int centreIsKey = SameColour(p00, key);
-    for (ScaleSample* n : {p10, p01, p11})
-        if (centreIsKey || SameColour(*n, key))
+    for (ScaleSample* n : {p10, p01, p11}) {
+        if (centreIsKey || SameColour(*n, key)) {
             *n = p00;
+        }
+    }
 }
 
 ScaleSample InterpolateBilinear(const ScaleSample& p00, const ScaleSample& p10,
@@ -383,20 +394,25 @@ ScaleSample InterpolateBilinear(const ScaleSample& p00, const ScaleSample& p10,
 
 int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, const SlotRect& dstRect,
                  AlphaPlane* dstAlpha, const AlphaPlane* srcAlpha, int32_t filter, int32_t key) {
-    if (!dst || !src)
+    if (!dst || !src) {
         return 0;
+    }
     int32_t bpp = dst->format.bpp;
-    if (src->format.bpp != bpp || (bpp != 16 && bpp != 24 && bpp != 32))
+    if (src->format.bpp != bpp || (bpp != 16 && bpp != 24 && bpp != 32)) {
         return 0;
-    if (dstRect.right <= dstRect.left || dstRect.bottom <= dstRect.top)
+    }
+    if (dstRect.right <= dstRect.left || dstRect.bottom <= dstRect.top) {
         return 1;
-    if (!IsRectInSurface(dst, dstRect) || !IsRectInSurface(src, srcRect))
+    }
+    if (!IsRectInSurface(dst, dstRect) || !IsRectInSurface(src, srcRect)) {
         return 0;
+    }
     if (srcAlpha) {
         if (!srcAlpha->bytes || srcAlpha->width != src->width || srcAlpha->height != src->height ||
             !dstAlpha || !dstAlpha->bytes || dstAlpha->width != dst->width ||
-            dstAlpha->height != dst->height)
+            dstAlpha->height != dst->height) {
             return 0;
+        }
     }
     int32_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
     int32_t dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
@@ -412,8 +428,9 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
     if (src == dst) {
         size_t row = size_t(sw) * layout.bytes;
         copy.resize(row * size_t(sh));
-        for (int32_t y = 0; y < sh; ++y)
+        for (int32_t y = 0; y < sh; ++y) {
             memcpy(copy.data() + row * size_t(y), base + pitch * y, row);
+        }
         base = copy.data();
         pitch = int64_t(row);
     }
@@ -424,8 +441,9 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
         alphaStride = srcAlpha->width;
         if (srcAlpha->bytes == dstAlpha->bytes) {
             alphaCopy.resize(size_t(sw) * size_t(sh));
-            for (int32_t y = 0; y < sh; ++y)
+            for (int32_t y = 0; y < sh; ++y) {
                 memcpy(alphaCopy.data() + size_t(sw) * y, alphaBase + alphaStride * y, size_t(sw));
+            }
             alphaBase = alphaCopy.data();
             alphaStride = sw;
         }
@@ -445,42 +463,48 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
                        layout.mask[2] == 0xFF0000 && layout.shift[0] == 0 && layout.shift[1] == 8 &&
                        layout.shift[2] == 16;
         if (layout.bytes == 4 && standard &&
-            ScaleStandard32(base, out, dst->pitch, dw, dh, sw, sh, wx, wy, sse))
+            ScaleStandard32(base, out, dst->pitch, dw, dh, sw, sh, wx, wy, sse)) {
             return 1;
-        if (layout.bytes == 4 && standard)
+        }
+        if (layout.bytes == 4 && standard) {
             ScaleBilinearPixels<4, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
-        else if (layout.bytes == 4)
+        } else if (layout.bytes == 4) {
             ScaleBilinearPixels<4, 0>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
-        else if (layout.bytes == 3 && standard)
+        } else if (layout.bytes == 3 && standard) {
             ScaleBilinearPixels<3, 1>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
-        else if (layout.bytes == 3)
+        } else if (layout.bytes == 3) {
             ScaleBilinearPixels<3, 0>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
-        else
+        } else {
             ScaleBilinearPixels<2, 0>(base, out, dst->pitch, dw, dh, wx, wy, layout, sse);
+        }
         return 1;
     }
     if (!filter && !blocks && gScale.pointRows) {
         std::vector<int32_t> xs(static_cast<size_t>(dw)), ys(static_cast<size_t>(dh));
-        for (int32_t i = 0; i < dw; ++i)
+        for (int32_t i = 0; i < dw; ++i) {
             xs[size_t(i)] = cols[size_t(i)].s0;
-        for (int32_t j = 0; j < dh; ++j)
+        }
+        for (int32_t j = 0; j < dh; ++j) {
             ys[size_t(j)] = rows[size_t(j)].s0;
+        }
         PointSource from = {base, pitch, alphaBase, alphaStride};
         PointTarget to = {SurfacePixelAt(dst, dstRect.left, dstRect.top), dst->pitch, nullptr, 0};
         if (srcAlpha) {
             to.alpha = dstAlpha->bytes + int64_t(dstRect.top) * dstAlpha->width + dstRect.left;
             to.alphaStride = dstAlpha->width;
         }
-        if (ScalePointSamples(from, to, xs.data(), dw, ys.data(), dh, layout))
+        if (ScalePointSamples(from, to, xs.data(), dw, ys.data(), dh, layout)) {
             return 1;
+        }
     }
     auto sample = [&](int32_t x, int32_t nx, int32_t y, int32_t ny) {
         ScaleSample s;
         const uint8_t* at = base + pitch * y + int64_t(x) * layout.bytes;
-        if (blocks)
+        if (blocks) {
             s = AverageBlock(at, nx, ny, pitch, layout);
-        else
+        } else {
             s = SplitPixel(LoadPixel(at, layout.bytes), layout);
+        }
         if (alphaBase) {
             const uint8_t* a = alphaBase + alphaStride * y + x;
             s.alpha = blocks ? AverageAlphaBlock(a, nx, ny, alphaStride) : *a;
@@ -500,14 +524,16 @@ int ScaleSurface(const SlotRect& srcRect, Surface* dst, const Surface* src, cons
                 ScaleSample p10 = sample(tx.s1, tx.n1, ty.s0, ty.n0);
                 ScaleSample p01 = sample(tx.s0, tx.n0, ty.s1, ty.n1);
                 ScaleSample p11 = sample(tx.s1, tx.n1, ty.s1, ty.n1);
-                if (fixKey)
+                if (fixKey) {
                     FixKeyNeighbours(keySample, r, &p10, &p01, &p11);
+                }
                 r = InterpolateBilinear(r, p10, p01, p11, tx.frac, ty.frac, sse);
             }
             uint32_t p = JoinPixel(r, layout);
             memcpy(out, &p, size_t(layout.bytes));
-            if (outAlpha)
+            if (outAlpha) {
                 outAlpha[i] = r.alpha;
+            }
         }
     }
     return 1;
@@ -518,8 +544,9 @@ int ScaleSurfaceByIndex(int32_t dstSlot, int32_t srcSlot, const SlotRect& dstRec
                         int32_t filter, int32_t key) {
     Surface* dst = dstSlot >= 0 && dstSlot < SLOT_COUNT ? gDisplay.slot[dstSlot] : nullptr;
     Surface* src = srcSlot >= 0 && srcSlot < SLOT_COUNT ? gDisplay.slot[srcSlot] : nullptr;
-    if (!dst || !src)
+    if (!dst || !src) {
         return 0;
+    }
     NoteSlotWrite(dstSlot, dstRect);
     return ScaleSurface(srcRect, dst, src, dstRect, dstAlpha, srcAlpha, filter, key);
 }

@@ -22,8 +22,9 @@ namespace {
 // (2^14 - w, w) is 2^(14 - b) times a pair of whole numbers summing to 2^b.
 int32_t WeightBits(const ScaleWeights& w) {
     uint32_t any = 0;
-    for (uint32_t v : w.weight)
+    for (uint32_t v : w.weight) {
         any |= v;
+    }
     return any ? SCALE_FIX_SHIFT - std::countr_zero(any) : 0;
 }
 
@@ -105,16 +106,18 @@ void ScaleNarrowWeights(const uint8_t* base, uint8_t* out0, int64_t outPitch, in
             lo = _mm_mullo_epi16(lo, wx[i]);
             hi = _mm_mullo_epi16(hi, wx[i + 1]);
             __m128i s = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
-            if (Rounding) // S + 2^(m-1) - 1, and 1 more when S >> m is odd
+            if (Rounding) { // S + 2^(m-1) - 1, and 1 more when S >> m is odd
                 s = _mm_add_epi16(_mm_add_epi16(s, bias),
                                   _mm_and_si128(_mm_srl_epi16(s, count), one));
+            }
             return _mm_srl_epi16(s, count);
         };
         uint8_t* out = out0 + outPitch * j;
         int32_t i = 0;
-        for (; i + 4 <= dw; i += 4)
+        for (; i + 4 <= dw; i += 4) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i),
                              _mm_and_si128(_mm_packus_epi16(mix2(i), mix2(i + 2)), colour));
+        }
         if (i < dw) {
             alignas(16) uint8_t last[16];
             _mm_store_si128(reinterpret_cast<__m128i*>(last),
@@ -182,9 +185,10 @@ template <int Rounding> VerticalMix<Rounding> MakeVerticalMix(const ScaleWeights
 
 template <int Rounding>
 inline __m128i MixVertical(const VerticalMix<Rounding>& v, __m128i t, __m128i b) {
-    if (Rounding)
+    if (Rounding) {
         return _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(t), v.viy),
                                           _mm_mul_ps(_mm_cvtepi32_ps(b), v.vy)));
+    }
     // floor((T 2^6 + Dh y + floor(Dl y / 2^8)) / 2^20) with D = B - T = Dh 2^8 + Dl.
     __m128i d = _mm_sub_epi32(b, t);
     __m128i hi = _mm_madd_epi16(_mm_srai_epi32(d, 8), v.wy);
@@ -203,8 +207,9 @@ template <typename Mix> inline void StoreRow32(uint8_t* out, int32_t dw, Mix mix
                              colour);
     };
     int32_t i = 0;
-    for (; i + 4 <= dw; i += 4)
+    for (; i + 4 <= dw; i += 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), four(i));
+    }
     if (i < dw) {
         alignas(16) uint8_t last[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(last), four(i));
@@ -243,10 +248,12 @@ void ChooseRowBuffers(int64_t holds[2], int64_t upperAt, int64_t lowerAt, int* u
     int k[2] = {find(upperAt), find(lowerAt)};
     const int64_t at[2] = {upperAt, lowerAt};
     for (int r = 0; r < 2; ++r) {
-        if (k[r] < 0)
+        if (k[r] < 0) {
             k[r] = find(at[r]);
-        if (k[r] >= 0)
+        }
+        if (k[r] >= 0) {
             continue;
+        }
         k[r] = k[1 - r] == 0 ? 1 : 0;
         mix(k[r], at[r]);
         holds[k[r]] = at[r];
@@ -270,8 +277,9 @@ void ScaleSeparableRows(const uint8_t* base, uint8_t* out0, int64_t outPitch, in
     auto mixRow = [&](int k, int64_t rowAt) {
         const uint8_t* row = base + rowAt;
         __m128i* to = mixed[k].data();
-        for (size_t i = 0; i < width; ++i)
+        for (size_t i = 0; i < width; ++i) {
             to[i] = MixPair(row + at[i], wx[i]);
+        }
     };
     for (int32_t j = 0; j < dh; ++j) {
         int k0, k1;
@@ -363,8 +371,9 @@ SCALE_AVX2 void ScaleFusedRowsAvx2(const uint8_t* base, uint8_t* out0, int64_t o
 // The horizontal mixes of a source row into to, width entries (even).
 SCALE_AVX2 void MixRowAvx2(__m128i* to, const uint8_t* row, const int64_t* at, const __m128i* wx,
                            size_t width) {
-    for (size_t i = 0; i + 1 < width; i += 2)
+    for (size_t i = 0; i + 1 < width; i += 2) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), MixPairs2(row, at, wx, i));
+    }
 }
 
 template <int Rounding>
@@ -422,8 +431,9 @@ SCALE_AVX2 void ScaleNarrowWeightsAvx2(const uint8_t* base, uint8_t* out0, int64
     M128Array w4(pc.weights.size());
     for (size_t g = 0; g + 4 <= w4.size(); g += 4) {
         const size_t order[4] = {0, 2, 1, 3};
-        for (size_t k = 0; k < 4; ++k)
+        for (size_t k = 0; k < 4; ++k) {
             w4[g + k] = pc.weights[g + order[k]];
+        }
     }
     const int64_t* at = pc.at.data();
     const int32_t m = bitsX + bitsY;
@@ -454,9 +464,10 @@ SCALE_AVX2 void ScaleNarrowWeightsAvx2(const uint8_t* base, uint8_t* out0, int64
                     hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&w4[c + 2])));
                 __m256i sum =
                     _mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi));
-                if (Rounding)
+                if (Rounding) {
                     sum = _mm256_add_epi16(_mm256_add_epi16(sum, bias),
                                            _mm256_and_si256(_mm256_srl_epi16(sum, count), one));
+                }
                 s[h] = _mm256_srl_epi16(sum, count);
             }
             // Pixels 0 1 4 5 | 2 3 6 7 after the in-lane pack.
@@ -478,8 +489,9 @@ SCALE_AVX2 void ScaleNarrowWeightsAvx2(const uint8_t* base, uint8_t* out0, int64
 // packed kernels are on (not with TESSIVON_CPU=plain); checked once.
 int UseAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
-    if (gScale.avx2 < 0)
+    if (gScale.avx2 < 0) {
         gScale.avx2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+    }
     return gScale.avx2 > 0 && gDisplay.mmx;
 #else
     return 0;
@@ -496,8 +508,9 @@ int ScaleStandard32(const uint8_t* base, uint8_t* out, int64_t outPitch, int32_t
                     int32_t sw, int32_t sh, const ScaleWeights& cols, const ScaleWeights& rows,
                     int32_t sse) {
 #if defined(__SSE2__)
-    if (sw < 2)
+    if (sw < 2) {
         return 0;
+    }
     int32_t bitsX = WeightBits(cols), bitsY = WeightBits(rows);
     if (bitsX + bitsY >= 1 && bitsX + bitsY <= 8) {
         using Narrow = void (*)(const uint8_t*, uint8_t*, int64_t, int32_t, int32_t,

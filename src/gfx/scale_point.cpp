@@ -31,15 +31,17 @@ inline void CopyPoint(uint8_t* out, int32_t i, const uint8_t* row, int32_t x, ui
         memcpy(to, &v, 2);
     } else {
         uint32_t v = 0;
-        if (x < lastX)
+        if (x < lastX) {
             memcpy(&v, at, 4);
-        else
+        } else {
             memcpy(&v, at, 3);
+        }
         v &= keep;
-        if (i + 1 < dw)
+        if (i + 1 < dw) {
             memcpy(to, &v, 4);
-        else
+        } else {
             memcpy(to, &v, 3);
+        }
     }
 }
 
@@ -68,8 +70,9 @@ void PointRow(uint8_t* out, const uint8_t* row, uint8_t* outAlpha, const uint8_t
     for (; i < dw; ++i) {
         const int32_t x = xs[i];
         CopyPoint<Bytes>(out, i, row, x, keep, lastX, dw);
-        if (Alpha)
+        if (Alpha) {
             outAlpha[i] = alphaRow[x];
+        }
     }
 }
 
@@ -85,18 +88,22 @@ int ScalePointSamples(const PointSource& src, const PointTarget& dst, const int3
     // field is wider than a byte.
     uint32_t keep = 0;
     for (int c = 0; c < 3; ++c) {
-        if ((layout.mask[c] >> layout.shift[c]) > kByte)
+        if ((layout.mask[c] >> layout.shift[c]) > kByte) {
             return 0;
+        }
         keep |= layout.mask[c];
     }
     const int32_t bytes = layout.bytes;
-    if (bytes < 2 || bytes > 4)
+    if (bytes < 2 || bytes > 4) {
         return 0;
-    if (dw <= 0 || dh <= 0)
+    }
+    if (dw <= 0 || dh <= 0) {
         return 1;
+    }
     int32_t lastX = 0;
-    for (int32_t i = 0; i < dw; ++i)
+    for (int32_t i = 0; i < dw; ++i) {
         lastX = std::max(lastX, xs[i]);
+    }
     // [bytes - 2][alpha]
     static const PointRowFn kernels[3][2] = {{PointRow<2, 0>, PointRow<2, 1>},
                                              {PointRow<3, 0>, PointRow<3, 1>},
@@ -109,8 +116,9 @@ int ScalePointSamples(const PointSource& src, const PointTarget& dst, const int3
         if (j > 0 && ys[j] == ys[j - 1]) {
             // The same source row as the row above: copy what was drawn.
             memcpy(out, out - dst.pitch, rowBytes);
-            if (outAlpha)
+            if (outAlpha) {
                 memcpy(outAlpha, outAlpha - dst.alphaStride, size_t(dw));
+            }
             continue;
         }
         const uint8_t* alphaRow = src.alpha ? src.alpha + src.alphaStride * ys[j] : nullptr;

@@ -27,11 +27,13 @@ int IsSlotNumber(int32_t slot) {
 // Copies name (NULL counts as "") into a field of SLOT_NAME_SIZE bytes; 0 when
 // it does not fit. The name may be the field itself.
 int CopyName(char* field, const char* name) {
-    if (!name)
+    if (!name) {
         name = "";
+    }
     size_t len = strlen(name);
-    if (len >= SLOT_NAME_SIZE)
+    if (len >= SLOT_NAME_SIZE) {
         return 0;
+    }
     memmove(field, name, len + 1);
     return 1;
 }
@@ -60,13 +62,15 @@ Clipped ClipEntry(const BltEntry& e, int32_t width, int32_t height, int clipDstR
     }
     if (c.dr > width) {
         c.sr -= c.dr - width;
-        if (clipDstRect)
+        if (clipDstRect) {
             c.dr = width;
+        }
     }
     if (c.db > height) {
         c.sb -= c.db - height;
-        if (clipDstRect)
+        if (clipDstRect) {
             c.db = height;
+        }
     }
     return c;
 }
@@ -76,8 +80,9 @@ int FitsInt32(int64_t v) {
 }
 
 int ToRect(int64_t l, int64_t t, int64_t r, int64_t b, SlotRect* out) {
-    if (!FitsInt32(l) || !FitsInt32(t) || !FitsInt32(r) || !FitsInt32(b))
+    if (!FitsInt32(l) || !FitsInt32(t) || !FitsInt32(r) || !FitsInt32(b)) {
         return 0;
+    }
     *out = {int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
     return 1;
 }
@@ -93,8 +98,9 @@ void DestinationSize(int32_t dst, int32_t* width, int32_t* height) {
 }
 
 Surface* SlotSurfaceOf(int32_t slot) {
-    if (slot == SLOT_BACK)
+    if (slot == SLOT_BACK) {
         return gDisplay.back;
+    }
     return IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
 }
 
@@ -118,10 +124,12 @@ int Contains(const SlotRect& outer, const SlotRect& inner) {
 void AddToArea(SlotWriteArea* area, const SlotRect& r) {
     int32_t kept = 0;
     for (int32_t i = 0; i < area->count; ++i) {
-        if (Contains(area->rect[i], r))
+        if (Contains(area->rect[i], r)) {
             return;
-        if (!Contains(r, area->rect[i]))
+        }
+        if (!Contains(r, area->rect[i])) {
             area->rect[kept++] = area->rect[i];
+        }
     }
     area->count = kept;
     if (kept < SLOT_WRITE_RECTS) {
@@ -146,14 +154,17 @@ void AddToArea(SlotWriteArea* area, const SlotRect& r) {
 // Notes a write of rect on surface s: the frame area where s is SLOT_FRAME's
 // surface, the back buffer's rows and write count where s is the back buffer.
 void NoteSurfaceWrite(const Surface* s, const SlotRect& rect) {
-    if (!s)
+    if (!s) {
         return;
+    }
     SlotRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, s->width),
                std::min(rect.bottom, s->height)};
-    if (r.right <= r.left || r.bottom <= r.top)
+    if (r.right <= r.left || r.bottom <= r.top) {
         return;
-    if (s == gDisplay.slot[SLOT_FRAME])
+    }
+    if (s == gDisplay.slot[SLOT_FRAME]) {
         AddToArea(&gSlotWrites.frame, r);
+    }
     if (s == gDisplay.back) {
         ++gBackSerial.count;
         if (gSlotWrites.backTop == gSlotWrites.backBottom) {
@@ -171,8 +182,9 @@ constexpr SlotRect kAllOfIt = {0, 0, INT32_MAX, INT32_MAX};
 } // namespace
 
 void NoteSlotWrite(int32_t slot, const SlotRect& rect) {
-    if (IsSlotNumber(slot))
+    if (IsSlotNumber(slot)) {
         ++gSlotWrites.count[slot];
+    }
     NoteSurfaceWrite(SlotSurfaceOf(slot), rect);
 }
 
@@ -191,8 +203,9 @@ void TakeFrameWrites(SlotWriteArea* out) {
 
 int32_t IsWriteAreaWhole(const SlotWriteArea& area, int32_t width, int32_t height) {
     for (int32_t i = 0; i < area.count; ++i) {
-        if (Contains(area.rect[i], {0, 0, width, height}))
+        if (Contains(area.rect[i], {0, 0, width, height})) {
             return 1;
+        }
     }
     return 0;
 }
@@ -222,21 +235,25 @@ void ClearSlotTables() {
 }
 
 Surface* GetSlotSurface(int32_t slot) {
-    if (slot == SLOT_BACK)
+    if (slot == SLOT_BACK) {
         ++gBackSerial.count; // whoever takes it may draw on it
+    }
     NoteSlotWrittenWhole(slot);
     return SlotSurfaceOf(slot);
 }
 
 int CreateSlot(int32_t slot, int32_t width, int32_t height) {
-    if (!IsSlotNumber(slot) || !gDisplay.ready || !gDisplay.screenOpen)
+    if (!IsSlotNumber(slot) || !gDisplay.ready || !gDisplay.screenOpen) {
         return 0;
+    }
     Surface*& s = gDisplay.slot[slot];
     if (s) {
-        if (s->width == width && s->height == height)
+        if (s->width == width && s->height == height) {
             return 1;
-        if (s != gDisplay.back)
+        }
+        if (s != gDisplay.back) {
             DestroySurface(s);
+        }
         s = nullptr;
     }
     if (slot == SLOT_FRAME && gDisplay.back && gDisplay.back->width == width &&
@@ -252,8 +269,9 @@ int CreateSlot(int32_t slot, int32_t width, int32_t height) {
         // The /n option asked for textures in system memory; every surface
         // here is plain memory already.
         s = CreateSurface(width, height, gDisplay.format);
-        if (!s)
+        if (!s) {
             return 0;
+        }
     }
     gSlotInfo[slot] = {1, width, height};
     s->colorKey = 0;
@@ -262,10 +280,12 @@ int CreateSlot(int32_t slot, int32_t width, int32_t height) {
 }
 
 void FreeSlot(int32_t slot) {
-    if (!IsSlotNumber(slot) || !gDisplay.slot[slot])
+    if (!IsSlotNumber(slot) || !gDisplay.slot[slot]) {
         return;
-    if (gDisplay.slot[slot] != gDisplay.back)
+    }
+    if (gDisplay.slot[slot] != gDisplay.back) {
         DestroySurface(gDisplay.slot[slot]);
+    }
     gDisplay.slot[slot] = nullptr;
     gSlotInfo[slot].used = 0;
     gSlotSource[slot].file[0] = 0;
@@ -274,10 +294,12 @@ void FreeSlot(int32_t slot) {
 int UploadPlanarImage(int32_t slot, int32_t width, int32_t height, const uint8_t* planes,
                       uint32_t image, const char* archive, const char* file) {
     Surface* s = IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
-    if (!s || !planes || width <= 0 || height <= 0 || s->width < width || s->height < height)
+    if (!s || !planes || width <= 0 || height <= 0 || s->width < width || s->height < height) {
         return 0;
-    if (!NameFits(archive) || !NameFits(file))
+    }
+    if (!NameFits(archive) || !NameFits(file)) {
         return 0;
+    }
     ConvertPlanarRows(s, 0, 0, planes, width, height, 0, 0, width, height, 0);
     NoteSlotWrite(slot, {0, 0, width, height});
     s->colorKey = ReadSurfacePixel(s, 0, 0);
@@ -294,16 +316,18 @@ int UploadPlanarImage(int32_t slot, int32_t width, int32_t height, const uint8_t
 int PutPlanarImage(const uint8_t* planes, int32_t slot, int32_t width, int32_t height, int32_t x,
                    int32_t y, uint32_t partMask, int32_t keyed) {
     Surface* s = IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
-    if (!s || !planes || width < 0 || height < 0)
+    if (!s || !planes || width < 0 || height < 0) {
         return 0;
+    }
     // Only the part of the image that lies inside the slot is drawn.
     int64_t c0 = std::max<int64_t>(0, -int64_t(x));
     int64_t r0 = std::max<int64_t>(0, -int64_t(y));
     int64_t c1 = std::min<int64_t>(width, int64_t(s->width) - x);
     int64_t r1 = std::min<int64_t>(height, int64_t(s->height) - y);
-    if (c0 < c1 && r0 < r1)
+    if (c0 < c1 && r0 < r1) {
         ConvertPlanarRows(s, int32_t(x + c0), int32_t(y + r0), planes, width, height, int32_t(c0),
                           int32_t(r0), int32_t(c1 - c0), int32_t(r1 - r0), keyed);
+    }
     NoteSlotWrite(slot, {int32_t(x + c0), int32_t(y + r0), int32_t(x + c1), int32_t(y + r1)});
     gSlotSource[slot].kind = SLOT_SOURCE_COMPOSITE;
     gSlotSource[slot].partMask = partMask;
@@ -312,15 +336,17 @@ int PutPlanarImage(const uint8_t* planes, int32_t slot, int32_t width, int32_t h
 
 int SetSlotColorKey(int32_t slot, uint32_t key) {
     Surface* s = IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
-    if (!s)
+    if (!s) {
         return 0;
+    }
     s->colorKey = key;
     return 1;
 }
 
 void FillSurface(Surface* surface, uint32_t colorref) {
-    if (surface)
+    if (surface) {
         FillSurfaceRect(surface, nullptr, ConvertColorrefToPixel(gDisplay.pixelFormat, colorref));
+    }
 }
 
 void FillSlot(int32_t slot, uint32_t colorref) {
@@ -346,8 +372,9 @@ void ReleaseSlotDC(int32_t /*slot*/, Surface* /*dc*/) {
 
 int GetSurfaceSize(int32_t slot, int32_t* width, int32_t* height) {
     Surface* s = IsSlotNumber(slot) ? gDisplay.slot[slot] : nullptr;
-    if (!s)
+    if (!s) {
         return 0;
+    }
     *width = s->width;
     *height = s->height;
     return 1;
@@ -357,22 +384,26 @@ int BltList(const BltEntry* list) {
     for (const BltEntry* e = list; e && e->dst != BLT_LIST_END; ++e) {
         Surface* dst = SlotSurfaceOf(e->dst);
         Surface* src = IsSlotNumber(e->src) ? gDisplay.slot[e->src] : nullptr;
-        if (e->dst == SLOT_BACK)
+        if (e->dst == SLOT_BACK) {
             ++gBackSerial.count; // counted as written, drawn or not
-        if (!dst || !src)
+        }
+        if (!dst || !src) {
             continue;
+        }
         int32_t width, height;
         DestinationSize(e->dst, &width, &height);
         Clipped c = ClipEntry(*e, width, height, 0);
         SlotRect s;
-        if (!FitsInt32(c.dl) || !FitsInt32(c.dt) || !ToRect(c.sl, c.st, c.sr, c.sb, &s))
+        if (!FitsInt32(c.dl) || !FitsInt32(c.dt) || !ToRect(c.sl, c.st, c.sr, c.sb, &s)) {
             continue;
+        }
         // A rectangle that leaves either surface, or comes to nothing, is refused.
         if (BltFastSurface(dst, int32_t(c.dl), int32_t(c.dt), src, s,
                            e->flags & BLTFAST_SRCCOLORKEY) &&
-            (dst != src || c.dl != s.left || c.dt != s.top))
+            (dst != src || c.dl != s.left || c.dt != s.top)) {
             NoteSlotWrite(e->dst, {int32_t(c.dl), int32_t(c.dt), int32_t(c.dl + (s.right - s.left)),
                                    int32_t(c.dt + (s.bottom - s.top))});
+        }
     }
     return 1;
 }
@@ -381,10 +412,12 @@ int StretchBltList(const BltEntry* list) {
     for (const BltEntry* e = list; e && e->dst != BLT_LIST_END; ++e) {
         Surface* dst = SlotSurfaceOf(e->dst);
         Surface* src = IsSlotNumber(e->src) ? gDisplay.slot[e->src] : nullptr;
-        if (e->dst == SLOT_BACK)
+        if (e->dst == SLOT_BACK) {
             ++gBackSerial.count;
-        if (!dst || !src || dst->format.bpp != src->format.bpp)
+        }
+        if (!dst || !src || dst->format.bpp != src->format.bpp) {
             continue;
+        }
         int32_t width, height;
         DestinationSize(e->dst, &width, &height);
         Clipped c = ClipEntry(*e, width, height, 1);
@@ -393,8 +426,9 @@ int StretchBltList(const BltEntry* list) {
         // scale; a trim that leaves the source, or empties either rectangle,
         // draws nothing.
         if (!ToRect(c.sl, c.st, c.sr, c.sb, &s) || !ToRect(c.dl, c.dt, c.dr, c.db, &d) ||
-            !IsRectInSurface(src, s) || !IsRectInSurface(dst, d))
+            !IsRectInSurface(src, s) || !IsRectInSurface(dst, d)) {
             continue;
+        }
         // Without the filter the colour key (STRETCH_COLORKEY) changes nothing.
         ScaleSurface(s, dst, src, d, nullptr, nullptr, 0, (e->flags & STRETCH_COLORKEY) ? 1 : 0);
         NoteSlotWrite(e->dst, d);
@@ -404,18 +438,22 @@ int StretchBltList(const BltEntry* list) {
 
 int RecreateSlots() {
     for (int32_t i = 0; i < SLOT_COUNT; ++i) {
-        if (!gSlotInfo[i].used)
+        if (!gSlotInfo[i].used) {
             continue;
-        if (!CreateSlot(i, gSlotInfo[i].width, gSlotInfo[i].height))
+        }
+        if (!CreateSlot(i, gSlotInfo[i].width, gSlotInfo[i].height)) {
             return 0;
+        }
         const SlotSource& src = gSlotSource[i];
-        if (src.file[0] == 0)
+        if (src.file[0] == 0) {
             continue; // a work surface: its owner redraws it
+        }
         int ok = src.kind == SLOT_SOURCE_COMPOSITE
                      ? LoadQipComposite(i, src.partMask, src.archive, src.file)
                      : LoadQipToSurface(i, src.image, src.archive, src.file);
-        if (!ok)
+        if (!ok) {
             return 0;
+        }
     }
     return 1;
 }

@@ -35,8 +35,9 @@ void StretchPoint(Surface* dst, const SlotRect& d, const Surface* src, const Slo
     uint32_t keep = FieldMask(src);
     std::vector<int32_t> cols(static_cast<size_t>(dw));
     uint64_t acc = 0;
-    for (int32_t i = 0; i < dw; ++i, acc += stepX)
+    for (int32_t i = 0; i < dw; ++i, acc += stepX) {
         cols[size_t(i)] = int32_t(std::min<uint64_t>(acc >> SCALE_FIX_SHIFT, uint64_t(sw - 1)));
+    }
     acc = 0;
     int32_t lastRow = -1;
     for (int32_t j = 0; j < dh; ++j, acc += stepY) {
@@ -78,35 +79,43 @@ void StretchPoint(Surface* dst, const SlotRect& d, const Surface* src, const Slo
 
 int StretchBltSurface(Surface* dst, const SlotRect& dstRect, const Surface* src,
                       const SlotRect& srcRect) {
-    if (!dst || !src || dst->format.bpp != src->format.bpp)
+    if (!dst || !src || dst->format.bpp != src->format.bpp) {
         return 0;
-    if (!IsRectInSurface(dst, dstRect) || !IsRectInSurface(src, srcRect))
+    }
+    if (!IsRectInSurface(dst, dstRect) || !IsRectInSurface(src, srcRect)) {
         return 0;
+    }
     int32_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
     int32_t dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
-    if (sw == dw && sh == dh)
+    if (sw == dw && sh == dh) {
         return BltFastSurface(dst, dstRect.left, dstRect.top, src, srcRect, 0);
+    }
     uint64_t stepX = StepOf(sw, dw), stepY = StepOf(sh, dh);
-    if (src == dst || stepX >= kBoxMinStep || stepY >= kBoxMinStep)
+    if (src == dst || stepX >= kBoxMinStep || stepY >= kBoxMinStep) {
         return ScaleSurface(srcRect, dst, src, dstRect, nullptr, nullptr, 0, 0);
+    }
     StretchPoint(dst, dstRect, src, srcRect, stepX, stepY);
     return 1;
 }
 
 int BltSlot(int32_t dstSlot, const SlotRect& dstRect, int32_t srcSlot, const SlotRect& srcRect) {
-    if (dstSlot < 0 || srcSlot < 0)
+    if (dstSlot < 0 || srcSlot < 0) {
         return 0;
+    }
     return StretchBltSurface(GetSlotSurface(dstSlot), dstRect, GetSlotSurface(srcSlot), srcRect);
 }
 
 int CopySurfaceArea(Surface* dst, const Surface* src) {
-    if (!dst || !src || dst->format.bpp != src->format.bpp)
+    if (!dst || !src || dst->format.bpp != src->format.bpp) {
         return 0;
-    if (dst == src)
+    }
+    if (dst == src) {
         return 1;
+    }
     int32_t w = std::min(dst->width, src->width), h = std::min(dst->height, src->height);
     size_t row = size_t(w) * SurfaceBytesPerPixel(dst);
-    for (int32_t y = 0; y < h; ++y)
+    for (int32_t y = 0; y < h; ++y) {
         memcpy(SurfacePixelAt(dst, 0, y), SurfacePixelAt(src, 0, y), row);
+    }
     return 1;
 }

@@ -33,10 +33,12 @@ void StorePixel(uint8_t* p, int32_t bytes, uint32_t v) {
 } // namespace
 
 Surface* CreateSurface(int32_t width, int32_t height, const SurfaceFormat& format) {
-    if (width <= 0 || height <= 0 || width > SURFACE_MAX_SIDE || height > SURFACE_MAX_SIDE)
+    if (width <= 0 || height <= 0 || width > SURFACE_MAX_SIDE || height > SURFACE_MAX_SIDE) {
         return nullptr;
-    if (format.bpp != 16 && format.bpp != 24 && format.bpp != 32)
+    }
+    if (format.bpp != 16 && format.bpp != 24 && format.bpp != 32) {
         return nullptr;
+    }
     int32_t row = width * (format.bpp / 8);
     int32_t pitch = (row + kRowAlign - 1) / kRowAlign * kRowAlign;
     size_t bytes = size_t(pitch) * size_t(height) + kSpareBytes;
@@ -45,8 +47,9 @@ Surface* CreateSurface(int32_t width, int32_t height, const SurfaceFormat& forma
     // touched when the surface is drawn (a new surface is black).
     static_assert(kRowAlign <= alignof(std::max_align_t));
     void* mem = calloc(1, (bytes + kRowAlign - 1) / kRowAlign * kRowAlign);
-    if (!mem)
+    if (!mem) {
         return nullptr;
+    }
     Surface* s = new (std::nothrow) Surface{};
     if (!s) {
         free(mem);
@@ -61,8 +64,9 @@ Surface* CreateSurface(int32_t width, int32_t height, const SurfaceFormat& forma
 }
 
 void DestroySurface(Surface* surface) {
-    if (!surface)
+    if (!surface) {
         return;
+    }
     free(surface->pixels);
     delete surface;
 }
@@ -81,36 +85,43 @@ int IsRectInSurface(const Surface* s, const SlotRect& r) {
 }
 
 int FillSurfaceRect(Surface* s, const SlotRect* r, uint32_t pixel) {
-    if (!s)
+    if (!s) {
         return 0;
+    }
     SlotRect all{0, 0, s->width, s->height};
     const SlotRect& rect = r ? *r : all;
-    if (!IsRectInSurface(s, rect))
+    if (!IsRectInSurface(s, rect)) {
         return 0;
+    }
     int32_t bytes = SurfaceBytesPerPixel(s);
     pixel &= PixelMask(s->format);
     int32_t w = rect.right - rect.left;
     // One row is filled pixel by pixel, the others are copies of it.
     uint8_t* first = SurfacePixelAt(s, rect.left, rect.top);
-    for (int32_t x = 0; x < w; ++x)
+    for (int32_t x = 0; x < w; ++x) {
         StorePixel(first + x * bytes, bytes, pixel);
-    for (int32_t y = rect.top + 1; y < rect.bottom; ++y)
+    }
+    for (int32_t y = rect.top + 1; y < rect.bottom; ++y) {
         memcpy(SurfacePixelAt(s, rect.left, y), first, size_t(w) * bytes);
+    }
     return 1;
 }
 
 int BltFastSurface(Surface* dst, int32_t x, int32_t y, const Surface* src, const SlotRect& srcRect,
                    uint32_t flags) {
-    if (!dst || !src || dst->format.bpp != src->format.bpp || !IsRectInSurface(src, srcRect))
+    if (!dst || !src || dst->format.bpp != src->format.bpp || !IsRectInSurface(src, srcRect)) {
         return 0;
+    }
     int32_t w = srcRect.right - srcRect.left;
     int32_t h = srcRect.bottom - srcRect.top;
     // The destination rectangle, computed in 64 bits so a far position cannot wrap.
-    if (x < 0 || y < 0 || int64_t(x) + w > dst->width || int64_t(y) + h > dst->height)
+    if (x < 0 || y < 0 || int64_t(x) + w > dst->width || int64_t(y) + h > dst->height) {
         return 0;
+    }
     // A rectangle copied onto itself is already there (keyed or not).
-    if (dst == src && x == srcRect.left && y == srcRect.top)
+    if (dst == src && x == srcRect.left && y == srcRect.top) {
         return 1;
+    }
     int32_t bytes = SurfaceBytesPerPixel(src);
     size_t rowBytes = size_t(w) * bytes;
     // Within one surface the source is taken whole first when the rectangles
@@ -121,14 +132,16 @@ int BltFastSurface(Surface* dst, int32_t x, int32_t y, const Surface* src, const
     if (dst == src && x < srcRect.right && srcRect.left < x + w && y < srcRect.bottom &&
         srcRect.top < y + h) {
         copy.resize(rowBytes * h);
-        for (int32_t r = 0; r < h; ++r)
+        for (int32_t r = 0; r < h; ++r) {
             memcpy(copy.data() + rowBytes * r, from + fromPitch * r, rowBytes);
+        }
         from = copy.data();
         fromPitch = int64_t(rowBytes);
     }
     if (!(flags & BLTFAST_SRCCOLORKEY)) {
-        for (int32_t r = 0; r < h; ++r)
+        for (int32_t r = 0; r < h; ++r) {
             memcpy(SurfacePixelAt(dst, x, y + r), from + fromPitch * r, rowBytes);
+        }
         return 1;
     }
     uint32_t keyMask = KeyMask(src->format);
@@ -138,8 +151,9 @@ int BltFastSurface(Surface* dst, int32_t x, int32_t y, const Surface* src, const
         uint8_t* d = SurfacePixelAt(dst, x, y + r);
         for (int32_t c = 0; c < w; ++c, s += bytes, d += bytes) {
             uint32_t p = LoadPixel(s, bytes);
-            if ((p & keyMask) != key)
+            if ((p & keyMask) != key) {
                 StorePixel(d, bytes, p);
+            }
         }
     }
     return 1;

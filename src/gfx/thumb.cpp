@@ -15,13 +15,15 @@ void GetThumbnailSize(uint32_t width, uint32_t height, int32_t* w, int32_t* h) {
 int CaptureThumbnail(int32_t slot, ThumbnailPlanes* out) {
     *out = nullptr;
     Surface* s = slot >= 0 && slot < SLOT_COUNT ? gDisplay.slot[slot] : nullptr;
-    if (!s)
+    if (!s) {
         return 0;
+    }
     int32_t w, h;
     GetThumbnailSize(uint32_t(s->width), uint32_t(s->height), &w, &h);
     Surface* small = CreateSurface(w, h, s->format); // fails for a side of 0
-    if (!small)
+    if (!small) {
         return 0;
+    }
     SlotRect all{0, 0, s->width, s->height}, into{0, 0, w, h};
     ScaleSurface(all, small, s, into, nullptr, nullptr, GetUseFilt() ? 1 : 0, 0);
     size_t plane = size_t(w) * size_t(h);
@@ -31,7 +33,7 @@ int CaptureThumbnail(int32_t slot, ThumbnailPlanes* out) {
         return 0;
     }
     const PixelFormatInfo& f = gDisplay.pixelFormat;
-    for (int32_t y = 0; y < h; ++y)
+    for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             size_t i = size_t(y) * size_t(w) + size_t(x);
             uint8_t r, g, b;
@@ -40,6 +42,7 @@ int CaptureThumbnail(int32_t slot, ThumbnailPlanes* out) {
             block[plane + i] = g;
             block[2 * plane + i] = r;
         }
+    }
     DestroySurface(small);
     *out = block;
     return 1;

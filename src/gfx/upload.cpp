@@ -18,8 +18,9 @@ void ConvertPlanarRows(Surface* s, int32_t dstX, int32_t dstY, const uint8_t* pl
         const uint8_t* red = green + plane;
         uint8_t* d = SurfacePixelAt(s, dstX, dstY + r);
         for (int32_t c = 0; c < cols; ++c, d += bytes) {
-            if (keyed && blue[c] == 0 && green[c] == 255 && red[c] == 0)
+            if (keyed && blue[c] == 0 && green[c] == 255 && red[c] == 0) {
                 continue;
+            }
             uint32_t p = ConvertRgbToPixel(f, red[c], green[c], blue[c]);
             memcpy(d, &p, size_t(bytes));
         }

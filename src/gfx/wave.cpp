@@ -62,8 +62,9 @@ void WaveRows(Surface* dst, const Surface* src, int32_t w, int32_t h, int32_t am
         WaveLine l = MakeLine(WaveOffset(phase, i, k, amplitude, w), w);
         uint8_t* out = SurfacePixelAt(dst, 0, i);
         const uint8_t* in = SurfacePixelAt(src, 0, i);
-        for (int32_t j = 0; j < w; ++j)
+        for (int32_t j = 0; j < w; ++j) {
             CopyPixel<Bytes>(out + size_t(j) * Bytes, in + size_t(Sample(l, j)) * Bytes, keep);
+        }
     }
 }
 
@@ -74,13 +75,15 @@ void WaveColumns(Surface* dst, const Surface* src, int32_t w, int32_t h, int32_t
     double k = kFourPi / w;
     uint32_t keep = FieldMask(dst->format.bpp);
     std::vector<WaveLine> lines(static_cast<size_t>(w));
-    for (int32_t i = 0; i < w; ++i)
+    for (int32_t i = 0; i < w; ++i) {
         lines[size_t(i)] = MakeLine(WaveOffset(phase, i, k, amplitude, h), h);
+    }
     for (int32_t j = 0; j < h; ++j) {
         uint8_t* out = SurfacePixelAt(dst, 0, j);
-        for (int32_t i = 0; i < w; ++i)
+        for (int32_t i = 0; i < w; ++i) {
             CopyPixel<Bytes>(out + size_t(i) * Bytes,
                              SurfacePixelAt(src, i, Sample(lines[size_t(i)], j)), keep);
+        }
     }
 }
 
@@ -88,22 +91,25 @@ template <int Bytes>
 void DrawWave(Surface* dst, const Surface* src, int32_t vertical, int32_t amplitude,
               int32_t phase) {
     int32_t w = std::min(dst->width, src->width), h = std::min(dst->height, src->height);
-    if (vertical)
+    if (vertical) {
         WaveColumns<Bytes>(dst, src, w, h, amplitude, phase);
-    else
+    } else {
         WaveRows<Bytes>(dst, src, w, h, amplitude, phase);
+    }
 }
 
 } // namespace
 
 int WaveSurface(int32_t dstSlot, int32_t srcSlot, int32_t vertical, int32_t amplitude,
                 int32_t phase) {
-    if (!gDisplay.ready || dstSlot < 0 || srcSlot < 0)
+    if (!gDisplay.ready || dstSlot < 0 || srcSlot < 0) {
         return 0;
+    }
     Surface* dst = GetSlotSurface(dstSlot);
     const Surface* src = GetSlotSurface(srcSlot);
-    if (!dst || !src || dst == src || dst->format.bpp != src->format.bpp)
+    if (!dst || !src || dst == src || dst->format.bpp != src->format.bpp) {
         return 0;
+    }
     switch (dst->format.bpp) {
     case 16:
         DrawWave<2>(dst, src, vertical, amplitude, phase);

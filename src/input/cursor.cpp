@@ -63,12 +63,14 @@ void SetCursorOwned(int32_t owned) {
 
 void ShowSysCursor(int32_t show) {
     if (show) {
-        if (!PlatIsPointerShown())
+        if (!PlatIsPointerShown()) {
             PlatShowPointer(1);
+        }
         return;
     }
-    if (GetSystemDraw() == 0 && PlatIsPointerShown())
+    if (GetSystemDraw() == 0 && PlatIsPointerShown()) {
         PlatShowPointer(0);
+    }
 }
 
 namespace {
@@ -99,8 +101,9 @@ int BlendCellOnFrame(const SoftCursorCell& c, const MaskPlane* mask) {
 
 // The cell DrawGameCursor draws now (drawn 0 when it draws none).
 SoftCursorCell PlaceGameCursor() {
-    if (!gCursor.owned || gInputMode != INPUT_MODE_MOUSE || GetSystemDraw() != 0)
+    if (!gCursor.owned || gInputMode != INPUT_MODE_MOUSE || GetSystemDraw() != 0) {
         return {};
+    }
     int32_t x = gCursor.x, y = gCursor.y;
     if (!view::gDisplay.windowed) {
         x = Clamp(x, 0, SCREEN_WIDTH - 1);
@@ -117,13 +120,15 @@ SoftCursorCell GetSoftCursorCell() {
 }
 
 void RedrawSoftCursorOnFrame() {
-    if (gDrawnCell.valid && gDrawnCell.cell.drawn)
+    if (gDrawnCell.valid && gDrawnCell.cell.drawn) {
         BlendCellOnFrame(gDrawnCell.cell, GetCursorMask());
+    }
 }
 
 int32_t IsSoftCursorClearOf(const SlotRect& rect) {
-    if (!gDrawnCell.valid || !gDrawnCell.cell.drawn)
+    if (!gDrawnCell.valid || !gDrawnCell.cell.drawn) {
         return 1;
+    }
     const SoftCursorCell& c = gDrawnCell.cell;
     return c.x + c.w <= rect.left || rect.right <= c.x || c.y + c.h <= rect.top ||
                    rect.bottom <= c.y
@@ -132,8 +137,9 @@ int32_t IsSoftCursorClearOf(const SlotRect& rect) {
 }
 
 void NoteBackWrittenBesideSoftCursor() {
-    if (gDrawnCell.valid)
+    if (gDrawnCell.valid) {
         gDrawnCell.backSerial = GetBackBufferSerial();
+    }
 }
 
 void DrawGameCursor(WndHandle window) {
@@ -169,12 +175,15 @@ void DrawGameCursor(WndHandle window) {
 
 SoftCursorCell PlaceSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int32_t frame,
                                int32_t sheetSlot, int32_t kind, const MaskPlane* mask) {
-    if (sheetSlot < 0 || !GetSlotSurface(sheetSlot) || !PeekBackBuffer() || !mask || !mask->bytes)
+    if (sheetSlot < 0 || !GetSlotSurface(sheetSlot) || !PeekBackBuffer() || !mask || !mask->bytes) {
         return {};
-    if (gHooks.isBrandRunning() || gHooks.isMoviePlaying())
+    }
+    if (gHooks.isBrandRunning() || gHooks.isMoviePlaying()) {
         return {};
-    if (!hotspot)
+    }
+    if (!hotspot) {
         hotspot = kNoHotspot;
+    }
     // The cell and where it goes, in 64 bits: kind, frame and hot spot come
     // from tables and scripts.
     int64_t srcLeft = int64_t(CURSOR_CELL) * frame;
@@ -192,12 +201,15 @@ SoftCursorCell PlaceSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int
         srcTop -= dstTop;
         dstTop = 0;
     }
-    if (dstRight > view::gDisplay.width)
+    if (dstRight > view::gDisplay.width) {
         dstRight = view::gDisplay.width;
-    if (dstBottom > view::gDisplay.height)
+    }
+    if (dstBottom > view::gDisplay.height) {
         dstBottom = view::gDisplay.height;
-    if (dstRight <= dstLeft || dstBottom <= dstTop || srcLeft > INT32_MAX || srcTop > INT32_MAX)
+    }
+    if (dstRight <= dstLeft || dstBottom <= dstTop || srcLeft > INT32_MAX || srcTop > INT32_MAX) {
         return {};
+    }
     SoftCursorCell c;
     c.drawn = 1;
     c.x = int32_t(dstLeft);
@@ -213,11 +225,13 @@ SoftCursorCell PlaceSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int
 int DrawSoftCursor(int32_t x, int32_t y, const int32_t* hotspot, int32_t frame, int32_t sheetSlot,
                    int32_t kind, const MaskPlane* mask) {
     SoftCursorCell c = PlaceSoftCursor(x, y, hotspot, frame, sheetSlot, kind, mask);
-    if (!c.drawn)
+    if (!c.drawn) {
         return 0;
+    }
     // A cell outside the sheet is refused by the blend; nothing is copied then.
-    if (!BlendCellOnFrame(c, mask))
+    if (!BlendCellOnFrame(c, mask)) {
         return 0;
+    }
     SlotRect r{c.x, c.y, c.x + c.w, c.y + c.h};
     BltEntry list[2] = {{SLOT_BACK, SLOT_FRAME, r, r, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
     BltList(list);
@@ -233,8 +247,9 @@ int LoadCursorMask(const char* archive) {
     uint8_t* bytes = nullptr;
     int32_t width = 0, height = 0;
     if (!GetSurfaceSize(SLOT_CURSOR, &width, &height) ||
-        !LoadSlotMask(SLOT_CURSOR, 1, "cursor.msk", archive, &bytes))
+        !LoadSlotMask(SLOT_CURSOR, 1, "cursor.msk", archive, &bytes)) {
         return 0;
+    }
     gCursorMask.owned = bytes;
     gCursorMask.plane = {bytes, width, height};
     return 1;

@@ -42,9 +42,11 @@ void UpdateSnapshot(InputSnapshot* s, uint32_t now) {
 }
 
 bool AllZero(const uint8_t* bytes, int count) {
-    for (int i = 0; i < count; ++i)
-        if (bytes[i] != 0)
+    for (int i = 0; i < count; ++i) {
+        if (bytes[i] != 0) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -76,8 +78,9 @@ void UpdateButtons(MouseSnapshot* m, uint16_t now) {
 } // namespace
 
 void OrBytes(uint8_t* destination, const uint8_t* source, int count) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         destination[i] |= source[i];
+    }
 }
 
 int InitInput(int32_t /*instance*/, WndHandle /*window*/) {
@@ -104,8 +107,9 @@ void StartInputTimer() {
         gInputAccum.consumed = 0;
         gInputAccum.running = 0;
         gInputAccum.index = 0;
-        for (int b = 0; b < INPUT_BUFFERS; ++b)
+        for (int b = 0; b < INPUT_BUFFERS; ++b) {
             ClearBuffer(b);
+        }
         gInputAccum.joyPadEnabled.store(GetEnableJoyPad());
     }
     int running = PlatStartTicker(INPUT_TIMER_PERIOD_MS, InputTimerProc, nullptr);
@@ -115,8 +119,9 @@ void StartInputTimer() {
 
 int InputTimerProc(void* /*arg*/) {
     std::lock_guard<std::mutex> hold(gInputDevices.lock);
-    if (!gInputDevices.opened)
+    if (!gInputDevices.opened) {
         return 0;
+    }
     if (gInputAccum.consumed) {
         gInputAccum.index = 1 - gInputAccum.index;
         gInputAccum.consumed = 0;
@@ -146,8 +151,9 @@ int InputTimerProc(void* /*arg*/) {
 
 int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mouse,
                    InputSnapshot* pad, int32_t cursorOwned) {
-    if (!gInputDevices.lockReady)
+    if (!gInputDevices.lockReady) {
         return 0;
+    }
     int b;
     int fresh;
     {
@@ -162,11 +168,14 @@ int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mou
     // has marked that one taken.
     const uint8_t* keyState = gInputAccum.keys[b];
     uint32_t keyBits = 0;
-    for (int i = 0; i < KEY_MAP_SIZE; ++i)
-        if (keyState[keyMap->code[i]] & PLAT_KEY_DOWN)
+    for (int i = 0; i < KEY_MAP_SIZE; ++i) {
+        if (keyState[keyMap->code[i]] & PLAT_KEY_DOWN) {
             keyBits |= 1u << i;
-    if (keyState[KEY_CODE_NUMPADENTER] & PLAT_KEY_DOWN)
+        }
+    }
+    if (keyState[KEY_CODE_NUMPADENTER] & PLAT_KEY_DOWN) {
         keyBits |= 1u << KEY_BIT_RETURN;
+    }
     UpdateSnapshot(keys, keyBits);
 
     if (cursorOwned) {
@@ -178,13 +187,17 @@ int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mou
         const uint8_t* buttons = gInputAccum.mouse[b];
         uint16_t bits = 0;
         int primary = gInputAccum.swapButtons ? 1 : 0;
-        if (buttons[primary])
+        if (buttons[primary]) {
             bits |= 1;
-        if (buttons[1 - primary])
+        }
+        if (buttons[1 - primary]) {
             bits |= 2;
-        for (int i = 2; i < PLAT_MOUSE_BUTTONS; ++i)
-            if (buttons[i])
+        }
+        for (int i = 2; i < PLAT_MOUSE_BUTTONS; ++i) {
+            if (buttons[i]) {
                 bits |= uint16_t(1u << i);
+            }
+        }
         UpdateButtons(mouse, bits);
     } else {
         mouse->buttons = mouse->pressed = mouse->released = 0;
@@ -195,24 +208,32 @@ int ReadInputState(const KeyMap* keyMap, InputSnapshot* keys, MouseSnapshot* mou
     if (joy.present) {
         // A pad that appears (at start-up or plugged later) with its X off
         // centre reports no left or right until X has once read 0.
-        if (!gInputDevices.padSeen)
+        if (!gInputDevices.padSeen) {
             gInputDevices.joyXOffCentre = joy.x < 0 ? 1 : 0;
-        if (joy.y < 0)
-            padBits |= 1u << PAD_BIT_UP;
-        if (joy.y > 0)
-            padBits |= 1u << PAD_BIT_DOWN;
-        if (gInputDevices.joyXOffCentre) {
-            if (joy.x == 0)
-                gInputDevices.joyXOffCentre = 0;
-        } else {
-            if (joy.x < 0)
-                padBits |= 1u << PAD_BIT_LEFT;
-            if (joy.x > 0)
-                padBits |= 1u << PAD_BIT_RIGHT;
         }
-        for (int i = 0; i < PLAT_PAD_BUTTONS; ++i)
-            if (joy.buttons[i])
+        if (joy.y < 0) {
+            padBits |= 1u << PAD_BIT_UP;
+        }
+        if (joy.y > 0) {
+            padBits |= 1u << PAD_BIT_DOWN;
+        }
+        if (gInputDevices.joyXOffCentre) {
+            if (joy.x == 0) {
+                gInputDevices.joyXOffCentre = 0;
+            }
+        } else {
+            if (joy.x < 0) {
+                padBits |= 1u << PAD_BIT_LEFT;
+            }
+            if (joy.x > 0) {
+                padBits |= 1u << PAD_BIT_RIGHT;
+            }
+        }
+        for (int i = 0; i < PLAT_PAD_BUTTONS; ++i) {
+            if (joy.buttons[i]) {
                 padBits |= 1u << (PAD_BIT_BUTTON0 + i);
+            }
+        }
     }
     gInputDevices.padSeen = joy.present;
     UpdateSnapshot(pad, padBits);
@@ -224,12 +245,14 @@ int ReadFrameInput(int cursorOwned) {
 }
 
 void ClearInputState() {
-    if (!gInputDevices.lockReady)
+    if (!gInputDevices.lockReady) {
         return;
+    }
     {
         std::lock_guard<std::mutex> hold(gInputDevices.lock);
-        for (int b = 0; b < INPUT_BUFFERS; ++b)
+        for (int b = 0; b < INPUT_BUFFERS; ++b) {
             ClearBuffer(b);
+        }
         gInputAccum.consumed = 1;
         gInputAccum.joyPadEnabled.store(GetEnableJoyPad());
     }

@@ -83,8 +83,9 @@ void InstallSignals() {
 }
 
 void RestoreSignals() {
-    if (!gPlat.signalsInstalled)
+    if (!gPlat.signalsInstalled) {
         return;
+    }
     sigaction(SIGINT, &gPlat.oldInt, nullptr);
     sigaction(SIGTERM, &gPlat.oldTerm, nullptr);
     sigaction(SIGXFSZ, &gPlat.oldXfsz, nullptr);
@@ -92,22 +93,25 @@ void RestoreSignals() {
 }
 
 void EnsureInit() {
-    if (!gPlat.initialised)
+    if (!gPlat.initialised) {
         PlatInit();
+    }
 }
 
 } // namespace
 
 int PlatInit() {
-    if (gPlat.initialised)
+    if (gPlat.initialised) {
         return 1;
+    }
     const char* sel = getenv("TESSIVON_PLATFORM");
     if (sel && strcmp(sel, "headless") == 0) {
         gPlat.kind = PLAT_BACKEND_HEADLESS;
         gPlat.backend = PlatMakeHeadlessBackend();
     } else {
-        if (sel && *sel && strcmp(sel, "sdl") != 0)
+        if (sel && *sel && strcmp(sel, "sdl") != 0) {
             fprintf(stderr, "tessivon: unknown TESSIVON_PLATFORM \"%s\"; using sdl\n", sel);
+        }
         gPlat.kind = PLAT_BACKEND_SDL;
         gPlat.backend = PlatMakeSdlBackend();
     }
@@ -118,8 +122,9 @@ int PlatInit() {
 }
 
 void PlatShutdown() {
-    if (!gPlat.initialised)
+    if (!gPlat.initialised) {
         return;
+    }
     PlatCloseInput(); // the ticker stops before anything it may read goes
     PlatResetWindowState();
     PlatShutdownSound();
@@ -163,16 +168,18 @@ int PlatQuitSignalFd() {
 }
 
 int PlatTakeQuitSignal() {
-    if (!gQuitSignal)
+    if (!gQuitSignal) {
         return 0;
+    }
     gQuitSignal = 0;
     return 1;
 }
 
 uint64_t PlatEnvNumber(const char* name, uint64_t def, uint64_t max) {
     const char* s = getenv(name);
-    if (!s || !*s)
+    if (!s || !*s) {
         return def;
+    }
     uint64_t v = 0;
     const char* p = s;
     for (; *p >= '0' && *p <= '9'; ++p) {
@@ -211,10 +218,11 @@ int PlatMessageBox(int hasOwner, const char* text, const char* caption, uint32_t
     std::string t = PlatCp932ToUtf8(text ? text : "");
     std::string c = PlatCp932ToUtf8(caption ? caption : "");
     std::string logged = t;
-    if (logged.size() >= 2 && logged.compare(logged.size() - 2, 2, "\r\n") == 0)
+    if (logged.size() >= 2 && logged.compare(logged.size() - 2, 2, "\r\n") == 0) {
         logged.resize(logged.size() - 2);
-    else if (!logged.empty() && (logged.back() == '\n' || logged.back() == '\r'))
+    } else if (!logged.empty() && (logged.back() == '\n' || logged.back() == '\r')) {
         logged.pop_back();
+    }
     std::string line = "messagebox: " + c + ": " + logged + "\n";
     fwrite(line.data(), 1, line.size(), stderr);
     fflush(stderr);

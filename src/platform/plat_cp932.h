@@ -19,8 +19,9 @@ inline int PlatIsTrailByte(unsigned char b) {
 // Bytes of the character at p, where left bytes remain: 2 for a lead byte
 // followed by a trail byte, 1 for any other byte, 0 when left is 0 or less.
 inline int32_t PlatCharBytes(const char* p, int32_t left) {
-    if (left <= 0)
+    if (left <= 0) {
         return 0;
+    }
     return left >= 2 && PlatIsLeadByte(static_cast<unsigned char>(p[0])) &&
                    PlatIsTrailByte(static_cast<unsigned char>(p[1]))
                ? 2

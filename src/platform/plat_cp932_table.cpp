@@ -25,8 +25,9 @@ uint16_t ConvertOne(iconv_t cd, const unsigned char* bytes, size_t len) {
     size_t outLeft = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    if (r == (size_t)-1 || inLeft != 0 || sizeof out - outLeft != 2)
+    if (r == (size_t)-1 || inLeft != 0 || sizeof out - outLeft != 2) {
         return 0;
+    }
     return static_cast<uint16_t>((out[0] << 8) | out[1]);
 }
 
@@ -35,23 +36,27 @@ Cp932Table BuildTable() {
     iconv_t cd = iconv_open("UTF-16BE", "CP932");
     if (cd == (iconv_t)-1) {
         // Without a converter only ASCII is known.
-        for (uint32_t c = 0; c < 0x80; ++c)
+        for (uint32_t c = 0; c < 0x80; ++c) {
             table[c] = static_cast<uint16_t>(c);
+        }
         return table;
     }
     for (uint32_t c = 0; c < 0x100; ++c) {
-        if (PlatIsLeadByte(static_cast<unsigned char>(c)))
+        if (PlatIsLeadByte(static_cast<unsigned char>(c))) {
             continue;
+        }
         unsigned char b = static_cast<unsigned char>(c);
         // NUL is a character of its own; iconv would give it as U+0000 anyway.
         table[c] = c == 0 ? 0 : ConvertOne(cd, &b, 1);
     }
     for (uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!PlatIsLeadByte(static_cast<unsigned char>(lead)))
+        if (!PlatIsLeadByte(static_cast<unsigned char>(lead))) {
             continue;
+        }
         for (uint32_t trail = 0x40; trail <= 0xFC; ++trail) {
-            if (!PlatIsTrailByte(static_cast<unsigned char>(trail)))
+            if (!PlatIsTrailByte(static_cast<unsigned char>(trail))) {
                 continue;
+            }
             unsigned char pair[2] = {static_cast<unsigned char>(lead),
                                      static_cast<unsigned char>(trail)};
             table[(lead << 8) | trail] = ConvertOne(cd, pair, 2);
@@ -82,7 +87,8 @@ int PlatReadCp932Char(const unsigned char* p, size_t left, uint32_t* code) {
 }
 
 uint32_t PlatCp932ToUnicode(uint32_t code) {
-    if (code >= kTableSize)
+    if (code >= kTableSize) {
         return 0;
+    }
     return GetTable()[code];
 }

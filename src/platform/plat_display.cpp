@@ -50,8 +50,9 @@ void CheckPresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t
     size_t row = size_t(gDisp.width) * size_t(gDisp.format.bitsPerPixel / 8);
     if (gDisp.checkShown.size() == row * size_t(gDisp.height)) {
         for (int32_t y = 0; y < gDisp.height; ++y) {
-            if (y >= top && y < bottom)
+            if (y >= top && y < bottom) {
                 continue;
+            }
             if (memcmp(gDisp.checkShown.data() + row * size_t(y), pixels + size_t(y) * pitch,
                        row) != 0) {
                 fprintf(stderr,
@@ -63,8 +64,9 @@ void CheckPresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t
         }
     }
     gDisp.checkShown.resize(row * size_t(gDisp.height));
-    for (int32_t y = 0; y < gDisp.height; ++y)
+    for (int32_t y = 0; y < gDisp.height; ++y) {
         memcpy(gDisp.checkShown.data() + row * size_t(y), pixels + size_t(y) * pitch, row);
+    }
 }
 
 int TrailingZeros(uint32_t m) {
@@ -74,13 +76,16 @@ int TrailingZeros(uint32_t m) {
 // Widens a field of the given width (1..8 bits) to 8 bits by repeating its
 // top bits below it.
 uint32_t Widen(uint32_t v, int bits) {
-    if (bits <= 0)
+    if (bits <= 0) {
         return 0;
-    if (bits >= 8)
+    }
+    if (bits >= 8) {
         return v & 0xFF;
+    }
     uint32_t out = v << (8 - bits);
-    for (int filled = bits; filled < 8; filled += bits)
+    for (int filled = bits; filled < 8; filled += bits) {
         out |= out >> bits;
+    }
     return out & 0xFF;
 }
 
@@ -93,9 +98,10 @@ uint32_t Channel(uint32_t pixel, uint32_t mask) {
 const std::vector<uint32_t>& Table16(const PlatPixelFormat& f) {
     if (gDisp.table16.empty() || memcmp(&gDisp.tableFormat, &f, sizeof f) != 0) {
         gDisp.table16.resize(65536);
-        for (uint32_t p = 0; p < 65536; ++p)
+        for (uint32_t p = 0; p < 65536; ++p) {
             gDisp.table16[p] =
                 Channel(p, f.redMask) << 16 | Channel(p, f.greenMask) << 8 | Channel(p, f.blueMask);
+        }
         gDisp.tableFormat = f;
     }
     return gDisp.table16;
@@ -110,22 +116,26 @@ struct PngFile {
 } // namespace
 
 int PlatOpenDisplay(int32_t width, int32_t height, int32_t bitsPerPixel, PlatPixelFormat* format) {
-    if (width <= 0 || height <= 0 || width > kMaxDisplaySide || height > kMaxDisplaySide)
+    if (width <= 0 || height <= 0 || width > kMaxDisplaySide || height > kMaxDisplaySide) {
         return 0;
+    }
     PlatPixelFormat f{bitsPerPixel, 0xFF0000, 0xFF00, 0xFF};
     if (bitsPerPixel == 16) {
-        if (PlatDisplay().Is555())
+        if (PlatDisplay().Is555()) {
             f = {16, 0x7C00, 0x03E0, 0x001F};
-        else
+        } else {
             f = {16, 0xF800, 0x07E0, 0x001F};
+        }
     } else if (bitsPerPixel != 24 && bitsPerPixel != 32) {
         return 0;
     }
     PlatCloseDisplay();
-    if (!PlatDisplay().Open(width, height, f))
+    if (!PlatDisplay().Open(width, height, f)) {
         return 0;
-    if (f.bitsPerPixel == 16)
+    }
+    if (f.bitsPerPixel == 16) {
         Table16(f);
+    }
     gDisp.open = 1;
     gDisp.checkShown.clear();
     gDisp.width = width;
@@ -136,34 +146,41 @@ int PlatOpenDisplay(int32_t width, int32_t height, int32_t bitsPerPixel, PlatPix
 }
 
 void PlatCloseDisplay() {
-    if (gDisp.open)
+    if (gDisp.open) {
         PlatDisplay().Close();
+    }
     gDisp.open = 0;
 }
 
 int PlatPresentFrame(const uint8_t* pixels, int32_t pitch) {
-    if (!gDisp.open || !pixels)
+    if (!gDisp.open || !pixels) {
         return 0;
-    if (IsPresentCheckOn())
+    }
+    if (IsPresentCheckOn()) {
         CheckPresentRows(pixels, pitch, 0, gDisp.height, "of the whole picture");
+    }
     return PlatDisplay().Present(pixels, pitch);
 }
 
 int PlatPresentUnchanged(const uint8_t* pixels, int32_t pitch) {
-    if (!gDisp.open || !pixels)
+    if (!gDisp.open || !pixels) {
         return 0;
-    if (IsPresentCheckOn())
+    }
+    if (IsPresentCheckOn()) {
         CheckPresentRows(pixels, pitch, 0, 0, "was told the picture is unchanged");
+    }
     return PlatDisplay().PresentUnchanged(pixels, pitch);
 }
 
 int PlatPresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t bottom) {
-    if (!gDisp.open || !pixels)
+    if (!gDisp.open || !pixels) {
         return 0;
+    }
     top = top < 0 ? 0 : (top > gDisp.height ? gDisp.height : top);
     bottom = bottom < top ? top : (bottom > gDisp.height ? gDisp.height : bottom);
-    if (IsPresentCheckOn())
+    if (IsPresentCheckOn()) {
         CheckPresentRows(pixels, pitch, top, bottom, "was told which rows changed");
+    }
     return PlatDisplay().PresentRows(pixels, pitch, top, bottom);
 }
 
@@ -186,8 +203,9 @@ void PlatConvertToXrgbPlain(const PlatPixelFormat& format, const uint8_t* src, i
         for (int32_t y = 0; y < height; ++y) {
             const uint8_t* s = src + size_t(y) * srcPitch;
             uint32_t* d = reinterpret_cast<uint32_t*>(out + size_t(y) * dstPitch);
-            for (int32_t x = 0; x < width; ++x, s += 3)
+            for (int32_t x = 0; x < width; ++x, s += 3) {
                 d[x] = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
+            }
         }
         break;
     case 16: {
@@ -204,8 +222,9 @@ void PlatConvertToXrgbPlain(const PlatPixelFormat& format, const uint8_t* src, i
         break;
     }
     default:
-        for (int32_t y = 0; y < height; ++y)
+        for (int32_t y = 0; y < height; ++y) {
             memset(out + size_t(y) * dstPitch, 0, size_t(width) * 4);
+        }
         break;
     }
 }
@@ -261,10 +280,11 @@ void ConvertRow32(const uint8_t* s, uint32_t* d, int32_t width) {
         _mm_storeu_si128(to + 2, _mm_and_si128(c, keep));
         _mm_storeu_si128(to + 3, _mm_and_si128(e, keep));
     }
-    for (; x + 4 <= width; x += 4)
+    for (; x + 4 <= width; x += 4) {
         _mm_storeu_si128(
             reinterpret_cast<__m128i*>(d + x),
             _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x)), keep));
+    }
 #endif
     for (; x < width; ++x) {
         uint32_t p;
@@ -286,8 +306,9 @@ void ConvertRow24(const uint8_t* s, uint32_t* d, int32_t width) {
         d[x + 2] = (w1 >> 16 | w2 << 16) & 0xFFFFFF;
         d[x + 3] = w2 >> 8;
     }
-    for (; x < width; ++x, s += 3)
+    for (; x < width; ++x, s += 3) {
         d[x] = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
+    }
 }
 
 // 16 bpp: eight pixels at a time through the multipliers of w; the rest
@@ -396,20 +417,23 @@ void PlatConvertToXrgb(const PlatPixelFormat& format, const uint8_t* src, int32_
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* s = src + size_t(y) * srcPitch;
         uint32_t* d = reinterpret_cast<uint32_t*>(out + size_t(y) * dstPitch);
-        if (format.bitsPerPixel == 32)
+        if (format.bitsPerPixel == 32) {
             ConvertRow32(s, d, width);
+        }
 #if defined(__SSE2__)
-        else if (format.bitsPerPixel == 24 && level >= kConvertAvx2)
+        else if (format.bitsPerPixel == 24 && level >= kConvertAvx2) {
             ConvertRow24Avx2(s, d, width);
-        else if (format.bitsPerPixel == 24 && level >= kConvertSsse3)
+        } else if (format.bitsPerPixel == 24 && level >= kConvertSsse3) {
             ConvertRow24Ssse3(s, d, width);
-        else if (format.bitsPerPixel == 16 && level >= kConvertAvx2)
+        } else if (format.bitsPerPixel == 16 && level >= kConvertAvx2) {
             ConvertRow16Avx2(s, d, width, widen, table);
+        }
 #endif
-        else if (format.bitsPerPixel == 24)
+        else if (format.bitsPerPixel == 24) {
             ConvertRow24(s, d, width);
-        else
+        } else {
             ConvertRow16(s, d, width, widen, table);
+        }
     }
 }
 
@@ -420,13 +444,15 @@ int32_t PlatLimitConvertKernels(int32_t level) {
 }
 
 int PlatWritePng(const char* path, const uint8_t* rgb, int32_t width, int32_t height) {
-    if (!path || !rgb || width <= 0 || height <= 0)
+    if (!path || !rgb || width <= 0 || height <= 0) {
         return 0;
+    }
     // Written under a temporary name and renamed, so a reader never sees half a file.
     std::string tmp = std::string(path) + ".part";
     PngFile f{fopen(tmp.c_str(), "wb"), nullptr, nullptr};
-    if (!f.fp)
+    if (!f.fp) {
         return 0;
+    }
     f.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     f.info = f.png ? png_create_info_struct(f.png) : nullptr;
     volatile int ok = 0; // set after the setjmp, read after a longjmp
@@ -435,18 +461,22 @@ int PlatWritePng(const char* path, const uint8_t* rgb, int32_t width, int32_t he
         png_set_IHDR(f.png, f.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(f.png, f.info);
-        for (int32_t y = 0; y < height; ++y)
+        for (int32_t y = 0; y < height; ++y) {
             png_write_row(f.png, const_cast<png_bytep>(rgb + size_t(y) * width * 3));
+        }
         png_write_end(f.png, nullptr);
         ok = 1;
     }
     png_destroy_write_struct(&f.png, &f.info);
-    if (fclose(f.fp) != 0)
+    if (fclose(f.fp) != 0) {
         ok = 0;
-    if (ok && rename(tmp.c_str(), path) != 0)
+    }
+    if (ok && rename(tmp.c_str(), path) != 0) {
         ok = 0;
-    if (!ok)
+    }
+    if (!ok) {
         remove(tmp.c_str());
+    }
     return ok;
 }
 

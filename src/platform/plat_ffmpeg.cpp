@@ -35,8 +35,9 @@ struct FfmpegLibraries {
 // Opens one library; nullptr, with the reason on stderr, when it cannot.
 void* OpenLibrary(const char* file) {
     void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    if (!handle) {
         fprintf(stderr, "tessivon: movies cannot play: %s\n", dlerror());
+    }
     return handle;
 }
 
@@ -44,8 +45,9 @@ void* OpenLibrary(const char* file) {
 // it has none.
 void* FindFunction(void* library, const char* name) {
     void* address = library ? dlsym(library, name) : nullptr;
-    if (library && !address)
+    if (library && !address) {
         fprintf(stderr, "tessivon: movies cannot play: FFmpeg has no %s\n", name);
+    }
     return address;
 }
 
@@ -55,8 +57,9 @@ int LoadFfmpeg(PlatFfmpeg* out) {
     // The dependencies first, so that a missing one is named as itself.
     if (!(lib.avutil = OpenLibrary(kAvutil)) || !(lib.swresample = OpenLibrary(kSwresample)) ||
         !(lib.swscale = OpenLibrary(kSwscale)) || !(lib.avcodec = OpenLibrary(kAvcodec)) ||
-        !(lib.avformat = OpenLibrary(kAvformat)))
+        !(lib.avformat = OpenLibrary(kAvformat))) {
         return 0;
+    }
     int found = 1;
 #define PLAT_FFMPEG_FIND(library, name)                                                            \
     out->name = reinterpret_cast<decltype(&::name)>(FindFunction(lib.library, #name));             \

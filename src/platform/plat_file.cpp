@@ -26,12 +26,14 @@ bool Exists(const std::string& p) {
 // order the directory lists them in. Empty when none.
 std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d)
+    if (!d) {
         return std::string();
+    }
     std::string best;
     while (struct dirent* e = readdir(d)) {
-        if (PlatEqualsIgnoringAsciiCase(e->d_name, name) && (best.empty() || best > e->d_name))
+        if (PlatEqualsIgnoringAsciiCase(e->d_name, name) && (best.empty() || best > e->d_name)) {
             best = e->d_name;
+        }
     }
     closedir(d);
     return best;
@@ -50,33 +52,42 @@ constexpr int kMaxLinkHops = 40;
 constexpr int kTempAttempts = 4;
 
 bool IsDigits(std::string_view s) {
-    if (s.empty())
+    if (s.empty()) {
         return false;
-    for (char c : s)
-        if (c < '0' || c > '9')
+    }
+    for (char c : s) {
+        if (c < '0' || c > '9') {
             return false;
+        }
+    }
     return true;
 }
 
 // 1 when name has the shape of a write's temporary file, and no other name.
 bool IsTempName(std::string_view name) {
     std::string_view prefix(kTempPrefix);
-    if (name.substr(0, prefix.size()) != prefix)
+    if (name.substr(0, prefix.size()) != prefix) {
         return false;
+    }
     name.remove_prefix(prefix.size());
     size_t pidEnd = name.find('-');
-    if (pidEnd == std::string_view::npos || !IsDigits(name.substr(0, pidEnd)))
+    if (pidEnd == std::string_view::npos || !IsDigits(name.substr(0, pidEnd))) {
         return false;
+    }
     name.remove_prefix(pidEnd + 1);
     size_t countEnd = name.find('-');
-    if (countEnd == std::string_view::npos || !IsDigits(name.substr(0, countEnd)))
+    if (countEnd == std::string_view::npos || !IsDigits(name.substr(0, countEnd))) {
         return false;
+    }
     name.remove_prefix(countEnd + 1);
-    if (name.size() != kTempRandomLength)
+    if (name.size() != kTempRandomLength) {
         return false;
-    for (char c : name)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+    }
+    for (char c : name) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -91,14 +102,16 @@ std::string ReadLink(const std::string& path) {
     std::string buf(256, '\0');
     while (true) {
         ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
-        if (n < 0)
+        if (n < 0) {
             return std::string();
+        }
         if (size_t(n) < buf.size()) {
             buf.resize(size_t(n));
             return buf;
         }
-        if (buf.size() >= (1u << 20))
+        if (buf.size() >= (1u << 20)) {
             return std::string();
+        }
         buf.resize(buf.size() * 2);
     }
 }
@@ -106,29 +119,37 @@ std::string ReadLink(const std::string& path) {
 } // namespace
 
 bool PlatEqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (x >= 'A' && x <= 'Z')
+        if (x >= 'A' && x <= 'Z') {
             x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z')
+        }
+        if (y >= 'A' && y <= 'Z') {
             y = y - 'A' + 'a';
-        if (x != y)
+        }
+        if (x != y) {
             return false;
+        }
     }
     return true;
 }
 
 std::string PlatResolvePath(const char* path) {
-    if (!path)
+    if (!path) {
         return std::string();
+    }
     std::string p(path);
-    for (char& c : p)
-        if (c == '\\')
+    for (char& c : p) {
+        if (c == '\\') {
             c = '/';
-    if (p.empty() || Exists(p))
+        }
+    }
+    if (p.empty() || Exists(p)) {
         return p;
+    }
     // Component by component: keep what exists, look up the rest ignoring case.
     std::string out;
     size_t i = 0;
@@ -139,38 +160,43 @@ std::string PlatResolvePath(const char* path) {
     bool matching = true;
     while (i <= p.size()) {
         size_t j = p.find('/', i);
-        if (j == std::string::npos)
+        if (j == std::string::npos) {
             j = p.size();
+        }
         std::string comp = p.substr(i, j - i);
         std::string dir = out;
         if (!comp.empty() && comp != "." && comp != ".." && matching) {
             std::string exact = out + comp;
             if (!Exists(exact)) {
                 std::string found = FindIgnoringCase(dir, comp);
-                if (!found.empty())
+                if (!found.empty()) {
                     comp = found;
-                else
+                } else {
                     matching = false; // nothing below a missing component can exist
+                }
             }
         }
         out += comp;
-        if (j < p.size())
+        if (j < p.size()) {
             out += '/';
+        }
         i = j + 1;
     }
     return out;
 }
 
 FILE* PlatOpenFile(const char* path, const char* mode) {
-    if (!path || !mode)
+    if (!path || !mode) {
         return nullptr;
+    }
     return fopen(PlatResolvePath(path).c_str(), mode);
 }
 
 int PlatReadFile(const char* path, size_t maxSize, std::vector<uint8_t>* data) {
     FILE* fp = PlatOpenFile(path, "rb");
-    if (!fp)
+    if (!fp) {
         return 0;
+    }
     data->resize(maxSize);
     data->resize(fread(data->data(), 1, maxSize, fp));
     fclose(fp);
@@ -178,22 +204,27 @@ int PlatReadFile(const char* path, size_t maxSize, std::vector<uint8_t>* data) {
 }
 
 int PlatFindFile(const char* path, uint32_t* size) {
-    if (!path)
+    if (!path) {
         return 0;
+    }
     struct stat st;
-    if (stat(PlatResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (stat(PlatResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return 0;
-    if (size)
+    }
+    if (size) {
         *size = st.st_size > off_t(0xFFFFFFFF) ? 0xFFFFFFFFu : uint32_t(st.st_size);
+    }
     return 1;
 }
 
 int PlatGetFileTime(const char* path, int64_t* seconds) {
-    if (!path)
+    if (!path) {
         return 0;
+    }
     struct stat st;
-    if (stat(PlatResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (stat(PlatResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return 0;
+    }
     *seconds = int64_t(st.st_mtime);
     return 1;
 }
@@ -201,19 +232,22 @@ int PlatGetFileTime(const char* path, int64_t* seconds) {
 std::string PlatGetCurrentDir() {
     std::string buf(PATH_MAX, '\0');
     while (!getcwd(buf.data(), buf.size())) {
-        if (errno != ERANGE || buf.size() > (1u << 20))
+        if (errno != ERANGE || buf.size() > (1u << 20)) {
             return ".";
+        }
         buf.resize(buf.size() * 2);
     }
     buf.resize(strlen(buf.c_str()));
-    while (buf.size() > 1 && buf.back() == '/')
+    while (buf.size() > 1 && buf.back() == '/') {
         buf.pop_back();
+    }
     return buf;
 }
 
 int PlatMakeDir(const char* path) {
-    if (!path)
+    if (!path) {
         return 0;
+    }
     std::string p = PlatResolvePath(path);
     mkdir(p.c_str(), 0777);
     struct stat st;
@@ -221,16 +255,19 @@ int PlatMakeDir(const char* path) {
 }
 
 std::string PlatGetWriteTarget(const char* path) {
-    if (!path)
+    if (!path) {
         return std::string();
+    }
     std::string p = PlatResolvePath(path);
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         struct stat st;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return p; // the file, or the name a new file takes
+        }
         std::string to = ReadLink(p);
-        if (to.empty())
+        if (to.empty()) {
             return std::string();
+        }
         // A relative target counts from the link's own folder.
         p = to[0] == '/' ? to : DirOf(p) + "/" + to;
     }
@@ -238,27 +275,32 @@ std::string PlatGetWriteTarget(const char* path) {
 }
 
 int PlatIsFileReadOnly(const char* path) {
-    if (!path)
+    if (!path) {
         return 0;
+    }
     std::string p = PlatResolvePath(path);
     struct stat st;
-    if (stat(p.c_str(), &st) != 0)
+    if (stat(p.c_str(), &st) != 0) {
         return 0;
+    }
     // The super user may write a file without any write permission: such a
     // file still counts as one its owner means to keep as it is.
-    if ((st.st_mode & 0222) == 0)
+    if ((st.st_mode & 0222) == 0) {
         return 1;
+    }
     return access(p.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS) ? 1 : 0;
 }
 
 int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
-    if (!path || (!data && size))
+    if (!path || (!data && size)) {
         return 0;
+    }
     // Through a symbolic link the write goes to the file it names, and the
     // link stays a link.
     std::string target = PlatGetWriteTarget(path);
-    if (target.empty())
+    if (target.empty()) {
         return 0;
+    }
     size_t slash = target.rfind('/');
     std::string dir = DirOf(target);
     static std::atomic<unsigned> counter;
@@ -269,8 +311,9 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
               kTempPrefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
               "-" + std::string(kTempRandomLength, 'X');
         fd = mkostemp(tmp.data(), O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
             return 0;
+        }
         // The lock, held until the file has its name, tells a later start's
         // clean-up that the writer still runs. A clean-up that took the file
         // before the lock holds it, or unlinked it, makes the write start over
@@ -282,8 +325,9 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
             fd = -1;
         }
     }
-    if (fd < 0)
+    if (fd < 0) {
         return 0;
+    }
     // The new file takes the old one's permissions, or the usual ones.
     struct stat st;
     mode_t mode;
@@ -299,8 +343,9 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
     size_t left = size;
     while (ok && left > 0) {
         ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         if (n <= 0) {
             ok = false;
             break;
@@ -319,13 +364,15 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
     }
     ok = ok && fsync(fd) == 0;
     ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         unlink(tmp.c_str());
+    }
     // The data is on disk (fsync); closing gives up the lock after the
     // temporary name is gone.
     close(fd);
-    if (!ok)
+    if (!ok) {
         return 0;
+    }
     // Make the rename itself durable; the new file is in place either way.
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -336,28 +383,34 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
 }
 
 int PlatRemoveStaleTempFiles(const char* dir) {
-    if (!dir)
+    if (!dir) {
         return 0;
+    }
     std::string d = PlatResolvePath(dir);
     DIR* dp = opendir(d.empty() ? "." : d.c_str());
-    if (!dp)
+    if (!dp) {
         return 0;
+    }
     std::vector<std::string> names;
-    while (struct dirent* e = readdir(dp))
-        if (IsTempName(e->d_name))
+    while (struct dirent* e = readdir(dp)) {
+        if (IsTempName(e->d_name)) {
             names.push_back(e->d_name);
+        }
+    }
     int removed = 0;
     int dfd = dirfd(dp);
     for (const std::string& name : names) {
         // Only a regular file of that name (never what a link names), and
         // only when no writer holds its lock: the lock goes with the process.
         int fd = openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
             continue;
+        }
         struct stat st;
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            unlinkat(dfd, name.c_str(), 0) == 0)
+            unlinkat(dfd, name.c_str(), 0) == 0) {
             ++removed;
+        }
         close(fd);
     }
     closedir(dp);

@@ -83,16 +83,19 @@ struct GlyphState {
 
     ~GlyphState() {
         CloseAll();
-        if (library)
+        if (library) {
             FT_Done_FreeType(library);
+        }
     }
     void CloseAll() {
-        for (SizeRecord& s : sizes)
+        for (SizeRecord& s : sizes) {
             FT_Done_Size(s.size);
+        }
         sizes.clear();
         for (FaceRecord& f : faces) {
-            if (f.face)
+            if (f.face) {
                 FT_Done_Face(f.face);
+            }
             f.face = nullptr;
         }
     }
@@ -111,11 +114,14 @@ FT_Library GetLibrary() {
 // The id of a face file, adding it to the records when new; 0 when the
 // records are full.
 int RecordFaceFile(const GlyphFaceFile& file) {
-    for (size_t i = 0; i < gGlyph.faces.size(); ++i)
-        if (gGlyph.faces[i].file == file.file && gGlyph.faces[i].index == file.index)
+    for (size_t i = 0; i < gGlyph.faces.size(); ++i) {
+        if (gGlyph.faces[i].file == file.file && gGlyph.faces[i].index == file.index) {
             return int(i + 1);
-    if (gGlyph.faces.size() >= kMaxFaceFiles)
+        }
+    }
+    if (gGlyph.faces.size() >= kMaxFaceFiles) {
         return 0;
+    }
     FaceRecord record;
     record.file = file.file;
     record.index = file.index;
@@ -140,35 +146,41 @@ void CloseFace(FaceRecord& record, int faceId) {
 // The open FreeType face of an id, opening it (and closing the least recently
 // used one beyond kMaxOpenFaces); NULL when it cannot be opened.
 FT_Face GetFace(int faceId) {
-    if (faceId < 1 || size_t(faceId) > gGlyph.faces.size())
+    if (faceId < 1 || size_t(faceId) > gGlyph.faces.size()) {
         return nullptr;
+    }
     FaceRecord& record = gGlyph.faces[size_t(faceId - 1)];
     record.lastUse = ++gGlyph.clock;
-    if (record.face || record.failed)
+    if (record.face || record.failed) {
         return record.face;
+    }
     FT_Library library = GetLibrary();
-    if (!library)
+    if (!library) {
         return nullptr;
+    }
     int open = 0;
     FaceRecord* oldest = nullptr;
     int oldestId = 0;
     for (size_t i = 0; i < gGlyph.faces.size(); ++i) {
         FaceRecord& f = gGlyph.faces[i];
-        if (!f.face)
+        if (!f.face) {
             continue;
+        }
         ++open;
         if (!oldest || f.lastUse < oldest->lastUse) {
             oldest = &f;
             oldestId = int(i + 1);
         }
     }
-    if (open >= kMaxOpenFaces && oldest)
+    if (open >= kMaxOpenFaces && oldest) {
         CloseFace(*oldest, oldestId);
+    }
     FT_Face face = nullptr;
     if (FT_New_Face(library, record.file.c_str(), record.index, &face) != 0 || !face ||
         !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-        if (face)
+        if (face) {
             FT_Done_Face(face);
+        }
         record.failed = 1;
         return nullptr;
     }
@@ -205,8 +217,9 @@ int RequestCellSize(FT_Face face, int cellW, int cellH, int* ascent, int* descen
     double widthUnits = face->units_per_EM / 2.0;
     FT_UInt index = FT_Get_Char_Index(face, kWidthReference);
     FT_Fixed advance = 0;
-    if (index && FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) == 0 && advance > 0)
+    if (index && FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) == 0 && advance > 0) {
         widthUnits = double(advance);
+    }
     double upem = face->units_per_EM;
     FT_Size_RequestRec request{};
     request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
@@ -214,8 +227,9 @@ int RequestCellSize(FT_Face face, int cellW, int cellH, int* ascent, int* descen
     request.height = FT_Long(std::lround(cellH * 64.0 * upem / faceHeight));
     request.width = std::max<FT_Long>(request.width, 1);
     request.height = std::max<FT_Long>(request.height, 1);
-    if (FT_Request_Size(face, &request) != 0)
+    if (FT_Request_Size(face, &request) != 0) {
         return 0;
+    }
     *ascent = int(std::lround(cellH * faceAscent / faceHeight));
     *ascent = std::clamp(*ascent, 0, cellH);
     *descent = cellH - *ascent;
@@ -227,13 +241,15 @@ int RequestCellSize(FT_Face face, int cellW, int cellH, int* ascent, int* descen
 // size is made the face's active one.
 SizeRecord* GetSize(int faceId, int cellW, int cellH) {
     FT_Face face = GetFace(faceId);
-    if (!face)
+    if (!face) {
         return nullptr;
+    }
     for (SizeRecord& s : gGlyph.sizes) {
         if (s.faceId == faceId && s.cellW == cellW && s.cellH == cellH) {
             s.lastUse = ++gGlyph.clock;
-            if (FT_Activate_Size(s.size) != 0)
+            if (FT_Activate_Size(s.size) != 0) {
                 return nullptr;
+            }
             return &s;
         }
     }
@@ -249,8 +265,9 @@ SizeRecord* GetSize(int faceId, int cellW, int cellH) {
     record.cellW = cellW;
     record.cellH = cellH;
     record.lastUse = ++gGlyph.clock;
-    if (FT_New_Size(face, &record.size) != 0)
+    if (FT_New_Size(face, &record.size) != 0) {
         return nullptr;
+    }
     if (FT_Activate_Size(record.size) != 0 ||
         !RequestCellSize(face, cellW, cellH, &record.ascent, &record.descent)) {
         FT_Done_Size(record.size);
@@ -265,24 +282,30 @@ SizeRecord* GetSize(int faceId, int cellW, int cellH) {
 NameLookup LookUpName(const char* name) {
     std::string key = name ? name : "";
     auto it = gGlyph.names.find(key);
-    if (it != gGlyph.names.end())
+    if (it != gGlyph.names.end()) {
         return it->second;
+    }
     NameLookup lookup;
     GlyphFaceFile file;
-    if (!key.empty() && FindGlyphFaceFile(PlatCp932ToUtf8(key.c_str()), &file))
+    if (!key.empty() && FindGlyphFaceFile(PlatCp932ToUtf8(key.c_str()), &file)) {
         lookup.faceId = RecordFaceFile(file);
+    }
     if (!lookup.faceId || !GetFace(lookup.faceId)) {
         lookup.fallback = 1;
         lookup.faceId = 0;
-        if (FindGlyphFaceFile(kPlatFallbackFace, &file))
+        if (FindGlyphFaceFile(kPlatFallbackFace, &file)) {
             lookup.faceId = RecordFaceFile(file);
-        if ((!lookup.faceId || !GetFace(lookup.faceId)) && FindJapaneseFaceFile(&file))
+        }
+        if ((!lookup.faceId || !GetFace(lookup.faceId)) && FindJapaneseFaceFile(&file)) {
             lookup.faceId = RecordFaceFile(file);
-        if (lookup.faceId && !GetFace(lookup.faceId))
+        }
+        if (lookup.faceId && !GetFace(lookup.faceId)) {
             lookup.faceId = 0;
+        }
     }
-    if (gGlyph.names.size() >= kMaxNameLookups)
+    if (gGlyph.names.size() >= kMaxNameLookups) {
         gGlyph.names.clear();
+    }
     gGlyph.names.emplace(key, lookup);
     return lookup;
 }
@@ -299,16 +322,19 @@ uint64_t GlyphKey(const PlatGlyphFont& font, uint32_t code, PlatGlyphMode mode) 
 // Copies the rendered bitmap into glyph, levels 0..64 (gray) or 0/1 (mono),
 // trimmed to the smallest box holding every nonzero level.
 int TakeBitmap(const FT_Bitmap& bitmap, int left, int top, PlatGlyphMode mode, PlatGlyph* glyph) {
-    if (bitmap.width > kMaxBitmapSide || bitmap.rows > kMaxBitmapSide)
+    if (bitmap.width > kMaxBitmapSide || bitmap.rows > kMaxBitmapSide) {
         return 0;
+    }
     int w = int(bitmap.width);
     int h = int(bitmap.rows);
     int rowBytes = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
     int mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-    if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+    if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
         return 0;
-    if (w > 0 && h > 0 && (!bitmap.buffer || rowBytes < (mono ? (w + 7) / 8 : w)))
+    }
+    if (w > 0 && h > 0 && (!bitmap.buffer || rowBytes < (mono ? (w + 7) / 8 : w))) {
         return 0;
+    }
     int grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 1;
     std::vector<uint8_t> levels(size_t(w) * size_t(h));
     int minX = w, minY = h, maxX = -1, maxY = -1;
@@ -319,12 +345,13 @@ int TakeBitmap(const FT_Bitmap& bitmap, int left, int top, PlatGlyphMode mode, P
                                        : bitmap.buffer + size_t(y) * size_t(rowBytes);
         for (int x = 0; x < w; ++x) {
             int v;
-            if (mono)
+            if (mono) {
                 v = (row[x >> 3] >> (7 - (x & 7))) & 1;
-            else if (mode == PLAT_GLYPH_MONO)
+            } else if (mode == PLAT_GLYPH_MONO) {
                 v = row[x] ? 1 : 0;
-            else
+            } else {
                 v = (row[x] * kPlatGlyphFullLevel + grays / 2) / grays;
+            }
             levels[size_t(y) * size_t(w) + size_t(x)] = uint8_t(v);
             if (v) {
                 minX = std::min(minX, x);
@@ -347,30 +374,35 @@ int TakeBitmap(const FT_Bitmap& bitmap, int left, int top, PlatGlyphMode mode, P
     glyph->originX = left + minX;
     glyph->originY = top - minY;
     glyph->bits.assign(size_t(glyph->pitch) * size_t(glyph->height), 0);
-    for (int y = 0; y < glyph->height; ++y)
+    for (int y = 0; y < glyph->height; ++y) {
         memcpy(&glyph->bits[size_t(y) * size_t(glyph->pitch)],
                &levels[size_t(y + minY) * size_t(w) + size_t(minX)], size_t(glyph->width));
+    }
     return 1;
 }
 
 int RenderGlyph(const PlatGlyphFont& font, uint32_t code, PlatGlyphMode mode, PlatGlyph* glyph) {
     SizeRecord* size = GetSize(font.faceId, font.cellW, font.cellH);
-    if (!size)
+    if (!size) {
         return 0;
+    }
     FT_Face face = GetFace(font.faceId);
     uint32_t unicode = PlatCp932ToUnicode(code);
     FT_UInt index = unicode ? FT_Get_Char_Index(face, unicode) : 0;
     FT_Int32 flags =
         FT_LOAD_NO_BITMAP | (mode == PLAT_GLYPH_MONO ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
-    if (FT_Load_Glyph(face, index, flags) != 0)
+    if (FT_Load_Glyph(face, index, flags) != 0) {
         return 0;
+    }
     FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(slot,
-                        mode == PLAT_GLYPH_MONO ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
+        FT_Render_Glyph(slot, mode == PLAT_GLYPH_MONO ? FT_RENDER_MODE_MONO
+                                                      : FT_RENDER_MODE_NORMAL) != 0) {
         return 0;
-    if (!TakeBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top, mode, glyph))
+    }
+    if (!TakeBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top, mode, glyph)) {
         return 0;
+    }
     glyph->advance = int((slot->advance.x + 32) >> 6);
     return 1;
 }
@@ -388,14 +420,17 @@ void EvictGlyphsBeyond(size_t limit) {
 
 int PlatOpenGlyphFont(const char* name, int cellW, int cellH, PlatGlyphFont* font) {
     *font = PlatGlyphFont();
-    if (!ValidCell(cellW) || !ValidCell(cellH))
+    if (!ValidCell(cellW) || !ValidCell(cellH)) {
         return 0;
+    }
     NameLookup lookup = LookUpName(name);
-    if (!lookup.faceId)
+    if (!lookup.faceId) {
         return 0;
+    }
     SizeRecord* size = GetSize(lookup.faceId, cellW, cellH);
-    if (!size)
+    if (!size) {
         return 0;
+    }
     font->faceId = lookup.faceId;
     font->cellW = cellW;
     font->cellH = cellH;
@@ -410,8 +445,9 @@ int PlatGetGlyph(const PlatGlyphFont& font, uint32_t code, PlatGlyphMode mode, P
     *glyph = PlatGlyph();
     if (font.faceId < 1 || size_t(font.faceId) > gGlyph.faces.size() || !ValidCell(font.cellW) ||
         !ValidCell(font.cellH) || code > uint32_t(kMaxCode) ||
-        (mode != PLAT_GLYPH_GRAY && mode != PLAT_GLYPH_MONO))
+        (mode != PLAT_GLYPH_GRAY && mode != PLAT_GLYPH_MONO)) {
         return 0;
+    }
     uint64_t key = GlyphKey(font, code, mode);
     auto it = gGlyph.glyphs.find(key);
     if (it != gGlyph.glyphs.end()) {
@@ -421,8 +457,9 @@ int PlatGetGlyph(const PlatGlyphFont& font, uint32_t code, PlatGlyphMode mode, P
         return 1;
     }
     ++gGlyph.misses;
-    if (!RenderGlyph(font, code, mode, glyph))
+    if (!RenderGlyph(font, code, mode, glyph)) {
         return 0;
+    }
     size_t cost = glyph->bits.size() + kGlyphEntryOverhead;
     if (cost <= gGlyph.glyphLimit) {
         EvictGlyphsBeyond(gGlyph.glyphLimit - cost);
@@ -439,8 +476,9 @@ PlatGlyphCacheStats PlatGetGlyphCacheStats() {
     stats.misses = gGlyph.misses;
     stats.bytes = gGlyph.glyphBytes;
     stats.glyphs = gGlyph.glyphs.size();
-    for (const FaceRecord& f : gGlyph.faces)
+    for (const FaceRecord& f : gGlyph.faces) {
         stats.openFaces += f.face ? 1 : 0;
+    }
     stats.openSizes = int(gGlyph.sizes.size());
     return stats;
 }
@@ -460,6 +498,7 @@ void PlatClearGlyphCaches() {
     gGlyph.misses = 0;
     gGlyph.names.clear();
     gGlyph.CloseAll();
-    for (FaceRecord& f : gGlyph.faces)
+    for (FaceRecord& f : gGlyph.faces) {
         f.failed = 0;
+    }
 }

@@ -26,17 +26,21 @@ int ReadyFontconfig() {
 
 int EqualIgnoringAsciiCase(const std::string& a, const char* b) {
     size_t n = a.size();
-    if (strlen(b) != n)
+    if (strlen(b) != n) {
         return 0;
+    }
     for (size_t i = 0; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
+        if (x >= 'A' && x <= 'Z') {
             x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
+        }
+        if (y >= 'A' && y <= 'Z') {
             y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
+        }
+        if (x != y) {
             return 0;
+        }
     }
     return 1;
 }
@@ -60,11 +64,13 @@ std::string ListedName(FcPattern* p) {
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
         const char* utf8 = reinterpret_cast<const char*>(family);
-        if (!utf8 || !*utf8 || utf8[0] == '@')
+        if (!utf8 || !*utf8 || utf8[0] == '@') {
             continue;
+        }
         std::string cp932 = PlatUtf8ToCp932(utf8);
-        if (cp932.size() > kMaxFaceNameBytes || PlatCp932ToUtf8(cp932.c_str()) != utf8)
+        if (cp932.size() > kMaxFaceNameBytes || PlatCp932ToUtf8(cp932.c_str()) != utf8) {
             continue;
+        }
         return cp932;
     }
     return std::string();
@@ -73,15 +79,17 @@ std::string ListedName(FcPattern* p) {
 // File, index and listed name of a pattern; 0 when it has no file.
 int ReadFaceFile(FcPattern* p, GlyphFaceFile* out) {
     FcChar8* file = nullptr;
-    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch || !file)
+    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch || !file) {
         return 0;
+    }
     out->file = reinterpret_cast<const char*>(file);
     out->index = GetInt(p, FC_INDEX, 0);
     out->name = ListedName(p);
     FcChar8* family = nullptr;
     if (out->name.empty() && FcPatternGetString(p, FC_FAMILY, 0, &family) == FcResultMatch &&
-        family)
+        family) {
         out->name = PlatUtf8ToCp932(reinterpret_cast<const char*>(family));
+    }
     return 1;
 }
 
@@ -101,19 +109,23 @@ int IsFixedOrDualWidth(FcPattern* p) {
 // Frees what a font listing made: the listed set, the object set and the
 // pattern, each when it was made (null ones are skipped).
 void FreeFontListing(FcFontSet* set, FcObjectSet* objects, FcPattern* pattern) {
-    if (set)
+    if (set) {
         FcFontSetDestroy(set);
-    if (objects)
+    }
+    if (objects) {
         FcObjectSetDestroy(objects);
-    if (pattern)
+    }
+    if (pattern) {
         FcPatternDestroy(pattern);
+    }
 }
 
 } // namespace
 
 int FindGlyphFaceFile(const std::string& familyUtf8, GlyphFaceFile* out) {
-    if (!ReadyFontconfig() || familyUtf8.empty())
+    if (!ReadyFontconfig() || familyUtf8.empty()) {
         return 0;
+    }
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_OUTLINE, FC_WEIGHT,
                                             FC_SLANT, FC_WIDTH, nullptr);
@@ -127,18 +139,21 @@ int FindGlyphFaceFile(const std::string& familyUtf8, GlyphFaceFile* out) {
         long best = LONG_MAX;
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* p = set->fonts[i];
-            if (!IsOutline(p))
+            if (!IsOutline(p)) {
                 continue;
+            }
             // fontconfig's listing may be looser than an exact name (blanks).
             int named = 0;
             FcChar8* family = nullptr;
             for (int k = 0; !named && FcPatternGetString(p, FC_FAMILY, k, &family) == FcResultMatch;
-                 ++k)
+                 ++k) {
                 named = family &&
                         EqualIgnoringAsciiCase(familyUtf8, reinterpret_cast<const char*>(family));
+            }
             GlyphFaceFile candidate;
-            if (!named || !ReadFaceFile(p, &candidate))
+            if (!named || !ReadFaceFile(p, &candidate)) {
                 continue;
+            }
             long distance = StyleDistance(p);
             // Ties go to the smaller path and index, so the choice does not
             // depend on the order fontconfig lists files in.
@@ -157,11 +172,13 @@ int FindGlyphFaceFile(const std::string& familyUtf8, GlyphFaceFile* out) {
 }
 
 int FindJapaneseFaceFile(GlyphFaceFile* out) {
-    if (!ReadyFontconfig())
+    if (!ReadyFontconfig()) {
         return 0;
+    }
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja:outline=true"));
-    if (!pattern)
+    if (!pattern) {
         return 0;
+    }
     int found = 0;
     if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
         FcDefaultSubstitute(pattern);
@@ -188,8 +205,9 @@ FaceListTask gFaceListTask;
 // The list as fontconfig gives it now.
 std::vector<std::string> ListFontFacesNow() {
     std::vector<std::string> names;
-    if (!ReadyFontconfig())
+    if (!ReadyFontconfig()) {
         return names;
+    }
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja:outline=true"));
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_OUTLINE, nullptr);
     FcFontSet* set = nullptr;
@@ -197,11 +215,13 @@ std::vector<std::string> ListFontFacesNow() {
         set = FcFontList(nullptr, pattern, objects);
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* p = set->fonts[i];
-            if (!IsOutline(p) || !IsFixedOrDualWidth(p))
+            if (!IsOutline(p) || !IsFixedOrDualWidth(p)) {
                 continue;
+            }
             std::string name = ListedName(p);
-            if (!name.empty())
+            if (!name.empty()) {
                 names.push_back(name);
+            }
         }
     }
     FreeFontListing(set, objects, pattern);
@@ -215,8 +235,9 @@ std::vector<std::string> ListFontFacesNow() {
 
 void PlatStartFontList() {
     std::lock_guard<std::mutex> g(gFaceListTask.lock);
-    if (!gFaceListTask.started.valid())
+    if (!gFaceListTask.started.valid()) {
         gFaceListTask.started = std::async(std::launch::async, ListFontFacesNow);
+    }
 }
 
 void PlatDropFontList() {
@@ -225,8 +246,9 @@ void PlatDropFontList() {
         std::lock_guard<std::mutex> g(gFaceListTask.lock);
         started = std::move(gFaceListTask.started);
     }
-    if (started.valid())
+    if (started.valid()) {
         started.wait();
+    }
 }
 
 std::vector<std::string> PlatListFontFaces() {

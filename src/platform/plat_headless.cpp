@@ -75,23 +75,27 @@ const EventName kEventNames[] = {
 
 // A signed decimal within [lo, hi].
 bool ParseInt(const std::string& s, long lo, long hi, int* out) {
-    if (s.empty() || s.size() > 12)
+    if (s.empty() || s.size() > 12) {
         return false;
+    }
     char* end = nullptr;
     long v = strtol(s.c_str(), &end, 10);
-    if (*end || v < lo || v > hi || !(isdigit((unsigned char)s.back())))
+    if (*end || v < lo || v > hi || !(isdigit((unsigned char)s.back()))) {
         return false;
+    }
     *out = int(v);
     return true;
 }
 
 bool ParseTime(const std::string& s, uint64_t* out) {
-    if (s.empty() || s.size() > 15)
+    if (s.empty() || s.size() > 15) {
         return false;
+    }
     uint64_t v = 0;
     for (char c : s) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
             return false;
+        }
         v = v * 10 + unsigned(c - '0');
     }
     *out = v;
@@ -99,24 +103,30 @@ bool ParseTime(const std::string& s, uint64_t* out) {
 }
 
 int ButtonCode(const std::string& s) {
-    if (s == "left")
+    if (s == "left") {
         return 0;
-    if (s == "right")
+    }
+    if (s == "right") {
         return 1;
-    if (s == "middle")
+    }
+    if (s == "middle") {
         return 2;
+    }
     return -1;
 }
 
 // Pad buttons 1..32; the directions as 33..36 (up, down, left, right).
 int PadCode(const std::string& s) {
     static const char* dirs[] = {"up", "down", "left", "right"};
-    for (int i = 0; i < 4; ++i)
-        if (s == dirs[i])
+    for (int i = 0; i < 4; ++i) {
+        if (s == dirs[i]) {
             return 33 + i;
+        }
+    }
     int n;
-    if (ParseInt(s, 1, 32, &n) && s[0] != '+' && s[0] != '-')
+    if (ParseInt(s, 1, 32, &n) && s[0] != '+' && s[0] != '-') {
         return n;
+    }
     return -1;
 }
 
@@ -125,18 +135,22 @@ int ParseLine(const std::string& line, HlEvent* ev, std::string* err) {
     std::vector<std::string> tok;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
             ++i;
-        if (i >= line.size() || line[i] == '#')
+        }
+        if (i >= line.size() || line[i] == '#') {
             break;
+        }
         size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t')
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t') {
             ++j;
+        }
         tok.push_back(line.substr(i, j - i));
         i = j;
     }
-    if (tok.empty())
+    if (tok.empty()) {
         return 0;
+    }
     if (!ParseTime(tok[0], &ev->time)) {
         *err = "\"" + tok[0] + "\" is not a time in milliseconds";
         return -1;
@@ -146,9 +160,11 @@ int ParseLine(const std::string& line, HlEvent* ev, std::string* err) {
         return -1;
     }
     const EventName* name = nullptr;
-    for (const EventName& e : kEventNames)
-        if (tok[1] == e.name)
+    for (const EventName& e : kEventNames) {
+        if (tok[1] == e.name) {
             name = &e;
+        }
+    }
     if (!name) {
         *err = "unknown event \"" + tok[1] + "\"";
         return -1;
@@ -229,8 +245,9 @@ std::vector<HlEvent> LoadInput(const char* path) {
     std::string data;
     char buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && data.size() <= kMaxInputBytes)
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && data.size() <= kMaxInputBytes) {
         data.append(buf, n);
+    }
     fclose(f);
     if (data.size() > kMaxInputBytes) {
         fprintf(stderr, "tessivon: TESSIVON_INPUT: %s is larger than %zu bytes; no input events\n",
@@ -245,12 +262,14 @@ std::vector<HlEvent> ParseInputText(const std::string& data, const char* name) {
     size_t pos = 0;
     for (int lineNo = 1; pos < data.size(); ++lineNo) {
         size_t eol = data.find('\n', pos);
-        if (eol == std::string::npos)
+        if (eol == std::string::npos) {
             eol = data.size();
+        }
         std::string line = data.substr(pos, eol - pos);
         pos = eol + 1;
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         HlEvent ev;
         std::string err;
         int r = ParseLine(line, &ev, &err);
@@ -258,8 +277,9 @@ std::vector<HlEvent> ParseInputText(const std::string& data, const char* name) {
             fprintf(stderr, "tessivon: %s:%d: %s; line skipped\n", name, lineNo, err.c_str());
             continue;
         }
-        if (r == 0)
+        if (r == 0) {
             continue;
+        }
         events.push_back(ev);
     }
     // Events at the same time keep their order in the file.
@@ -288,8 +308,9 @@ struct HeadlessClock final : PlatClockImpl {
         uint64_t due;
         while (PlatHeadlessTickDue(&due) && due <= target) {
             uint64_t now = gClock.elapsed.load();
-            if (due > now)
+            if (due > now) {
                 PlatHeadlessSleep(gClock.elapsed, uint32_t(due - now));
+            }
             DeliverEventsDue(due);
             PlatRunHeadlessTick();
         }
@@ -302,8 +323,9 @@ struct HeadlessClock final : PlatClockImpl {
     void ToLocalTime(int64_t seconds, PlatDateTime* out) override {
         time_t t = time_t(seconds);
         struct tm tm;
-        if (gmtime_r(&t, &tm) == nullptr)
+        if (gmtime_r(&t, &tm) == nullptr) {
             return;
+        }
         *out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
     }
 };
@@ -345,8 +367,9 @@ struct HeadlessWindow final : PlatWindowImpl {
         gHeadlessWindow = this;
     }
     ~HeadlessWindow() override {
-        if (gHeadlessWindow == this)
+        if (gHeadlessWindow == this) {
             gHeadlessWindow = nullptr;
+        }
     }
 
     int Create(const PlatWindowDesc& desc) override {
@@ -385,8 +408,9 @@ struct HeadlessWindow final : PlatWindowImpl {
 
     // Delivers the events due by upTo (virtual ms since start), in order.
     void DeliverDue(uint64_t upTo) {
-        for (; next < events.size() && events[next].time <= upTo; ++next)
+        for (; next < events.size() && events[next].time <= upTo; ++next) {
             Deliver(events[next]);
+        }
     }
 
     void PumpEvents() override {
@@ -420,11 +444,13 @@ struct HeadlessWindow final : PlatWindowImpl {
             PlatPostMessage(PMSG_END);
             break;
         case HL_DUMP:
-            if (dumpsLeft > 0)
+            if (dumpsLeft > 0) {
                 --dumpsLeft;
-            if (!PlatDumpDisplay(ev.file.c_str()))
+            }
+            if (!PlatDumpDisplay(ev.file.c_str())) {
                 fprintf(stderr, "tessivon: dump %s: %s\n", ev.file.c_str(),
                         dumpable ? "cannot write the file" : "nothing presented yet");
+            }
             break;
         case HL_KEYDOWN:
         case HL_KEYUP:
@@ -465,19 +491,22 @@ struct HeadlessWindow final : PlatWindowImpl {
 };
 
 void DeliverEventsDue(uint64_t upTo) {
-    if (gHeadlessWindow)
+    if (gHeadlessWindow) {
         gHeadlessWindow->DeliverDue(upTo);
+    }
 }
 
 } // namespace
 
 void PlatHeadlessSetInput(const std::string& text) {
-    if (!gHeadlessWindow)
+    if (!gHeadlessWindow) {
         return;
+    }
     std::vector<HlEvent> events = ParseInputText(text, "input schedule");
     const uint64_t now = gClock.elapsed.load();
-    for (HlEvent& e : events)
+    for (HlEvent& e : events) {
         e.time += now;
+    }
     gHeadlessWindow->events = std::move(events);
     gHeadlessWindow->next = 0;
 }
@@ -521,15 +550,17 @@ struct HeadlessDisplay final : PlatDisplayImpl {
                shownFormat.redMask == format.redMask;
     }
     int PresentUnchanged(const uint8_t* pixels, int32_t pitch) override {
-        if (!KeepsShown())
+        if (!KeepsShown()) {
             return Present(pixels, pitch);
+        }
         dumpable = 1;
         return 1;
     }
     // Only the rows that changed are copied into the kept picture.
     int PresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t bottom) override {
-        if (!KeepsShown() || dumpsLeft == 0)
+        if (!KeepsShown() || dumpsLeft == 0) {
             return Present(pixels, pitch);
+        }
         dumpable = 1;
         KeepRows(pixels, pitch, top, bottom);
         return 1;
@@ -538,12 +569,14 @@ struct HeadlessDisplay final : PlatDisplayImpl {
     void KeepRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t bottom) {
         size_t row = size_t(width) * size_t(format.bitsPerPixel / 8);
         shown.resize(row * size_t(height));
-        for (int32_t y = top; y < bottom; ++y)
+        for (int32_t y = top; y < bottom; ++y) {
             memcpy(shown.data() + row * size_t(y), pixels + size_t(y) * size_t(pitch), row);
+        }
     }
     int Dump(const char* path) override {
-        if (shown.empty())
+        if (shown.empty()) {
             return 0;
+        }
         size_t count = size_t(shownWidth) * size_t(shownHeight);
         std::vector<uint32_t> xrgb(count);
         int32_t row = shownWidth * (shownFormat.bitsPerPixel / 8);

@@ -73,16 +73,21 @@ void SetFlag(uint8_t* down, uint8_t* latched, int down1) {
 // One direction pair of the pad: the d-pad while it is held, else the stick,
 // else a d-pad press since the last read.
 int32_t PadAxisLocked(int negative, int positive, int32_t stick) {
-    if (gMirror.dirDown[negative])
+    if (gMirror.dirDown[negative]) {
         return -PLAT_PAD_AXIS_MAX;
-    if (gMirror.dirDown[positive])
+    }
+    if (gMirror.dirDown[positive]) {
         return PLAT_PAD_AXIS_MAX;
-    if (stick != 0)
+    }
+    if (stick != 0) {
         return stick;
-    if (gMirror.dirLatched[negative])
+    }
+    if (gMirror.dirLatched[negative]) {
         return -PLAT_PAD_AXIS_MAX;
-    if (gMirror.dirLatched[positive])
+    }
+    if (gMirror.dirLatched[positive]) {
         return PLAT_PAD_AXIS_MAX;
+    }
     return 0;
 }
 
@@ -111,8 +116,9 @@ Ticker gTicker;
 void PokeTicker() {
     std::lock_guard<std::mutex> hold(gTicker.lock);
     gTicker.poked = 1;
-    if (gTicker.resting)
+    if (gTicker.resting) {
         gTicker.wake.notify_all();
+    }
 }
 
 // Holds the mirror's lock for a change; the ticker is poked once the lock is
@@ -138,8 +144,9 @@ void RunTickerThread(uint32_t periodMs, int (*tick)(void*), void* arg) {
     auto next = Clock::now() + period;
     std::unique_lock<std::mutex> hold(gTicker.lock);
     for (;;) {
-        if (gTicker.wake.wait_until(hold, next, [] { return gTicker.stop != 0; }))
+        if (gTicker.wake.wait_until(hold, next, [] { return gTicker.stop != 0; })) {
             return;
+        }
         // Cleared before the tick reads the mirror: a change after that read
         // leaves it set when the tick ends.
         gTicker.poked = 0;
@@ -150,38 +157,43 @@ void RunTickerThread(uint32_t periodMs, int (*tick)(void*), void* arg) {
             gTicker.resting = 1;
             gTicker.wake.wait(hold, [] { return gTicker.stop != 0 || gTicker.poked != 0; });
             gTicker.resting = 0;
-            if (gTicker.stop)
+            if (gTicker.stop) {
                 return;
+            }
         }
         // The next tick on the grid after now: next itself when the tick was
         // on time, else the first period boundary still to come (after a rest,
         // or a long stall such as a suspended machine, the missed periods are
         // not caught up).
         auto now = Clock::now();
-        if (next <= now)
+        if (next <= now) {
             next += period * ((now - next) / period + 1);
+        }
     }
 }
 
 } // namespace
 
 void PlatMirrorKey(int code, int down) {
-    if (code <= 0 || code >= PLAT_KEY_COUNT)
+    if (code <= 0 || code >= PLAT_KEY_COUNT) {
         return;
+    }
     MirrorChange change;
     SetFlag(&gMirror.keyDown[code], &gMirror.keyLatched[code], down);
 }
 
 int PlatMirrorIsKeyDown(int code) {
-    if (code <= 0 || code >= PLAT_KEY_COUNT)
+    if (code <= 0 || code >= PLAT_KEY_COUNT) {
         return 0;
+    }
     std::lock_guard<std::mutex> hold(gMirror.lock);
     return gMirror.keyDown[code] ? 1 : 0;
 }
 
 int PlatMirrorKeyEvent(int code, int down, int altHeld) {
-    if (down && altHeld && (code == PLAT_KEY_RETURN || code == PLAT_KEY_KP_ENTER))
+    if (down && altHeld && (code == PLAT_KEY_RETURN || code == PLAT_KEY_KP_ENTER)) {
         return 1;
+    }
     PlatMirrorKey(code, down);
     return 0;
 }
@@ -198,16 +210,18 @@ void PlatMirrorWheel(int32_t units) {
 }
 
 void PlatMirrorButton(int button, int down) {
-    if (button < 0 || button >= PLAT_MOUSE_BUTTONS)
+    if (button < 0 || button >= PLAT_MOUSE_BUTTONS) {
         return;
+    }
     MirrorChange change;
     SetFlag(&gMirror.buttonDown[button], &gMirror.buttonLatched[button], down);
 }
 
 void PlatMirrorPadPresent(int present) {
     MirrorChange change;
-    if (gMirror.padPresent == (present ? 1 : 0))
+    if (gMirror.padPresent == (present ? 1 : 0)) {
         return;
+    }
     gMirror.padPresent = present ? 1 : 0;
     // A controller that goes (or comes) holds nothing down.
     gMirror.stickX = gMirror.stickY = 0;
@@ -223,27 +237,32 @@ void PlatMirrorPadStick(int32_t x, int32_t y) {
                                       : (v > PLAT_PAD_AXIS_MAX ? PLAT_PAD_AXIS_MAX : v);
     };
     MirrorChange change;
-    if (!gMirror.padPresent)
+    if (!gMirror.padPresent) {
         return;
+    }
     gMirror.stickX = clamp(x);
     gMirror.stickY = clamp(y);
 }
 
 void PlatMirrorPadDir(int dir, int down) {
-    if (dir < 0 || dir >= kPadDirs)
+    if (dir < 0 || dir >= kPadDirs) {
         return;
+    }
     MirrorChange change;
-    if (!gMirror.padPresent)
+    if (!gMirror.padPresent) {
         return;
+    }
     SetFlag(&gMirror.dirDown[dir], &gMirror.dirLatched[dir], down);
 }
 
 void PlatMirrorPadButton(int button, int down) {
-    if (button < 0 || button >= PLAT_PAD_BUTTONS)
+    if (button < 0 || button >= PLAT_PAD_BUTTONS) {
         return;
+    }
     MirrorChange change;
-    if (!gMirror.padPresent)
+    if (!gMirror.padPresent) {
         return;
+    }
     SetFlag(&gMirror.padDown[button], &gMirror.padLatched[button], down);
 }
 
@@ -255,30 +274,36 @@ void PlatResetMirror() {
 int32_t PlatScalePadAxis(int32_t raw) {
     const int32_t deadZone = kPadRawMax * kPadDeadZonePercent / 100;
     int32_t magnitude = raw < 0 ? (raw < -kPadRawMax ? kPadRawMax : -raw) : raw;
-    if (magnitude <= deadZone)
+    if (magnitude <= deadZone) {
         return 0;
-    if (magnitude > kPadRawMax)
+    }
+    if (magnitude > kPadRawMax) {
         magnitude = kPadRawMax;
+    }
     int32_t scaled = (magnitude - deadZone) * PLAT_PAD_AXIS_MAX / (kPadRawMax - deadZone);
-    if (scaled < 1)
+    if (scaled < 1) {
         scaled = 1;
+    }
     return raw < 0 ? -scaled : scaled;
 }
 
 void PlatReadInput(PlatInputState* out) {
     std::lock_guard<std::mutex> hold(gMirror.lock);
-    for (int i = 0; i < PLAT_KEY_COUNT; ++i)
+    for (int i = 0; i < PLAT_KEY_COUNT; ++i) {
         out->keys[i] = (gMirror.keyDown[i] | gMirror.keyLatched[i]) ? PLAT_KEY_DOWN : 0;
+    }
     out->dx = gMirror.dx;
     out->dy = gMirror.dy;
     out->wheel = gMirror.wheel;
-    for (int i = 0; i < PLAT_MOUSE_BUTTONS; ++i)
+    for (int i = 0; i < PLAT_MOUSE_BUTTONS; ++i) {
         out->buttons[i] = (gMirror.buttonDown[i] | gMirror.buttonLatched[i]) ? 1 : 0;
+    }
     out->padPresent = gMirror.padPresent;
     out->padX = PadAxisLocked(PLAT_PAD_LEFT, PLAT_PAD_RIGHT, gMirror.stickX);
     out->padY = PadAxisLocked(PLAT_PAD_UP, PLAT_PAD_DOWN, gMirror.stickY);
-    for (int i = 0; i < PLAT_PAD_BUTTONS; ++i)
+    for (int i = 0; i < PLAT_PAD_BUTTONS; ++i) {
         out->padButtons[i] = (gMirror.padDown[i] | gMirror.padLatched[i]) ? 1 : 0;
+    }
     // The next period starts afresh.
     memset(gMirror.keyLatched, 0, sizeof gMirror.keyLatched);
     memset(gMirror.buttonLatched, 0, sizeof gMirror.buttonLatched);
@@ -299,8 +324,9 @@ int PlatOpenInput() {
 
 void PlatCloseInput() {
     PlatStopTicker();
-    if (PlatGetBackend() == PLAT_BACKEND_SDL)
+    if (PlatGetBackend() == PLAT_BACKEND_SDL) {
         PlatCloseSdlInput();
+    }
     PlatResetMirror();
 }
 
@@ -310,8 +336,9 @@ int PlatAreMouseButtonsSwapped() {
 
 int PlatStartTicker(uint32_t periodMs, int (*tick)(void* arg), void* arg) {
     PlatStopTicker();
-    if (tick == nullptr || periodMs == 0)
+    if (tick == nullptr || periodMs == 0) {
         return 0;
+    }
     if (PlatGetBackend() == PLAT_BACKEND_HEADLESS) {
         std::lock_guard<std::mutex> hold(gTicker.lock);
         gTicker.periodMs = periodMs;
@@ -346,14 +373,16 @@ void PlatStopTicker() {
         thread = std::move(gTicker.thread);
     }
     // Joined without the lock, which the thread takes between its ticks.
-    if (thread.joinable())
+    if (thread.joinable()) {
         thread.join();
+    }
 }
 
 int PlatHeadlessTickDue(uint64_t* due) {
     std::lock_guard<std::mutex> hold(gTicker.lock);
-    if (!gTicker.virtualRunning)
+    if (!gTicker.virtualRunning) {
         return 0;
+    }
     *due = gTicker.due;
     return 1;
 }
@@ -363,8 +392,9 @@ void PlatRunHeadlessTick() {
     void* arg;
     {
         std::lock_guard<std::mutex> hold(gTicker.lock);
-        if (!gTicker.virtualRunning)
+        if (!gTicker.virtualRunning) {
             return;
+        }
         tick = gTicker.tick;
         arg = gTicker.arg;
         gTicker.due += gTicker.periodMs;

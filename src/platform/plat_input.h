@@ -16,10 +16,12 @@
 // wheel sums a sampling period adds up).
 inline int32_t PlatAddSaturating(int32_t a, int32_t b) {
     int64_t sum = int64_t(a) + b;
-    if (sum > std::numeric_limits<int32_t>::max())
+    if (sum > std::numeric_limits<int32_t>::max()) {
         return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min())
+    }
+    if (sum < std::numeric_limits<int32_t>::min()) {
         return std::numeric_limits<int32_t>::min();
+    }
     return int32_t(sum);
 }
 

@@ -36,42 +36,53 @@ int LetterCode(char c) {
         int first;
     };
     const Row rows[] = {{kLetterRows, 0x10}, {kLetterRow2, 0x1E}, {kLetterRow3, 0x2C}};
-    for (const Row& row : rows)
-        for (int i = 0; row.keys[i]; ++i)
-            if (row.keys[i] == c)
+    for (const Row& row : rows) {
+        for (int i = 0; row.keys[i]; ++i) {
+            if (row.keys[i] == c) {
                 return row.first + i;
+            }
+        }
+    }
     return -1;
 }
 
 } // namespace
 
 int PlatHeadlessKeyCode(const std::string& s) {
-    if (s.size() == 1 && s[0] >= 'a' && s[0] <= 'z')
+    if (s.size() == 1 && s[0] >= 'a' && s[0] <= 'z') {
         return LetterCode(s[0]);
-    if (s.size() == 1 && s[0] >= '1' && s[0] <= '9')
+    }
+    if (s.size() == 1 && s[0] >= '1' && s[0] <= '9') {
         return 0x02 + (s[0] - '1');
-    if (s == "0")
+    }
+    if (s == "0") {
         return 0x0B;
+    }
     if ((s.size() == 2 || s.size() == 3) && s[0] == 'f') {
         int n = atoi(s.c_str() + 1);
-        if (n >= 1 && n <= 12 && std::to_string(n) == s.substr(1))
+        if (n >= 1 && n <= 12 && std::to_string(n) == s.substr(1)) {
             return kFunctionKeys[n - 1];
+        }
     }
-    for (const KeyName& k : kKeyNames)
-        if (s == k.name)
+    for (const KeyName& k : kKeyNames) {
+        if (s == k.name) {
             return k.code;
+        }
+    }
     return -1;
 }
 
 void PlatHeadlessKeyEvent(int code, int down) {
     int alt = PlatMirrorIsKeyDown(PLAT_KEY_LALT) || PlatMirrorIsKeyDown(PLAT_KEY_RALT);
-    if (PlatMirrorKeyEvent(code, down, alt))
+    if (PlatMirrorKeyEvent(code, down, alt)) {
         PlatPostMessage(PMSG_COMMAND, int32_t(PLAT_CMD_TOGGLE_DISPLAY));
+    }
 }
 
 void PlatHeadlessPadEvent(int pad, int down) {
-    if (pad >= kPadDirFirst && pad < kPadDirFirst + 4)
+    if (pad >= kPadDirFirst && pad < kPadDirFirst + 4) {
         PlatMirrorPadDir(pad - kPadDirFirst, down);
-    else if (pad >= 1)
+    } else if (pad >= 1) {
         PlatMirrorPadButton(pad - 1, down);
+    }
 }

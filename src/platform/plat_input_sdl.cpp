@@ -169,15 +169,18 @@ struct SdlInput {
 SdlInput gSdlInput;
 
 void ReadPadState() {
-    if (!gSdlInput.pad)
+    if (!gSdlInput.pad) {
         return;
-    for (int i = 0; i < PLAT_PAD_BUTTONS; ++i)
+    }
+    for (int i = 0; i < PLAT_PAD_BUTTONS; ++i) {
         PlatMirrorPadButton(i, SDL_GameControllerGetButton(gSdlInput.pad, kPadButtons[i]));
+    }
     const SDL_GameControllerButton dirs[] = {
         SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
         SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
-    for (int d = 0; d < 4; ++d)
+    for (int d = 0; d < 4; ++d) {
         PlatMirrorPadDir(d, SDL_GameControllerGetButton(gSdlInput.pad, dirs[d]));
+    }
     gSdlInput.stickX =
         PlatScalePadAxis(SDL_GameControllerGetAxis(gSdlInput.pad, SDL_CONTROLLER_AXIS_LEFTX));
     gSdlInput.stickY =
@@ -187,15 +190,18 @@ void ReadPadState() {
 
 // Opens the first attached controller when none is in use.
 void OpenFirstPad() {
-    if (gSdlInput.pad || !gSdlInput.controllerUp)
+    if (gSdlInput.pad || !gSdlInput.controllerUp) {
         return;
+    }
     int count = SDL_NumJoysticks();
     for (int i = 0; i < count && !gSdlInput.pad; ++i) {
-        if (!SDL_IsGameController(i))
+        if (!SDL_IsGameController(i)) {
             continue;
+        }
         SDL_GameController* pad = SDL_GameControllerOpen(i);
-        if (!pad)
+        if (!pad) {
             continue;
+        }
         gSdlInput.pad = pad;
         gSdlInput.padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
         PlatMirrorPadPresent(1);
@@ -204,8 +210,9 @@ void OpenFirstPad() {
 }
 
 void ClosePad() {
-    if (!gSdlInput.pad)
+    if (!gSdlInput.pad) {
         return;
+    }
     SDL_GameControllerClose(gSdlInput.pad);
     gSdlInput.pad = nullptr;
     gSdlInput.padId = -1;
@@ -216,9 +223,11 @@ void ClosePad() {
 } // namespace
 
 int PlatSdlKeyCode(int scancode) {
-    for (const ScancodeKey& k : kScancodeKeys)
-        if (int(k.scancode) == scancode)
+    for (const ScancodeKey& k : kScancodeKeys) {
+        if (int(k.scancode) == scancode) {
             return k.code;
+        }
+    }
     return 0;
 }
 
@@ -232,8 +241,9 @@ int PlatSdlMouseButton(int sdlButton) {
         return 2;
     default:
         // X1, X2 and any further buttons follow in SDL's order.
-        if (sdlButton >= SDL_BUTTON_X1 && sdlButton - SDL_BUTTON_X1 + 3 < PLAT_MOUSE_BUTTONS)
+        if (sdlButton >= SDL_BUTTON_X1 && sdlButton - SDL_BUTTON_X1 + 3 < PLAT_MOUSE_BUTTONS) {
             return sdlButton - SDL_BUTTON_X1 + 3;
+        }
         return -1;
     }
 }
@@ -249,9 +259,11 @@ int PlatSdlPadButton(int sdlButton) {
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
         return kPadDirBase + PLAT_PAD_RIGHT;
     default:
-        for (int i = 0; i < PLAT_PAD_BUTTONS; ++i)
-            if (int(kPadButtons[i]) == sdlButton)
+        for (int i = 0; i < PLAT_PAD_BUTTONS; ++i) {
+            if (int(kPadButtons[i]) == sdlButton) {
                 return i;
+            }
+        }
         return -1;
     }
 }
@@ -266,8 +278,9 @@ void PlatSdlMotion(int32_t x, int32_t y, int32_t xrel, int32_t yrel) {
         }
         --gSdlInput.warpPending;
     }
-    if (xrel != 0 || yrel != 0)
+    if (xrel != 0 || yrel != 0) {
         PlatMirrorMotion(xrel, yrel);
+    }
 }
 
 void PlatInputNoteWarp(int32_t x, int32_t y) {
@@ -280,32 +293,38 @@ void SdlFeedInputEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (e.type == SDL_KEYDOWN && e.key.repeat)
+        if (e.type == SDL_KEYDOWN && e.key.repeat) {
             break;
+        }
         int code = PlatSdlKeyCode(e.key.keysym.scancode);
-        if (code == 0)
+        if (code == 0) {
             break;
+        }
         // Alt+Enter is the display-mode command, which the window posts.
         PlatMirrorKeyEvent(code, e.type == SDL_KEYDOWN, (e.key.keysym.mod & KMOD_ALT) != 0);
         break;
     }
     case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
+        if (e.motion.which != SDL_TOUCH_MOUSEID) {
             PlatSdlMotion(e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel);
+        }
         break;
     case SDL_MOUSEWHEEL: {
-        if (e.wheel.which == SDL_TOUCH_MOUSEID)
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) {
             break;
+        }
         int32_t notches = e.wheel.y;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
             notches = -notches;
+        }
         PlatMirrorWheel(int32_t(int64_t(notches) * PLAT_WHEEL_NOTCH));
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (e.button.which != SDL_TOUCH_MOUSEID)
+        if (e.button.which != SDL_TOUCH_MOUSEID) {
             PlatMirrorButton(PlatSdlMouseButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+        }
         break;
     case SDL_CONTROLLERDEVICEADDED:
         OpenFirstPad();
@@ -317,26 +336,30 @@ void SdlFeedInputEvent(const SDL_Event& e) {
         }
         break;
     case SDL_CONTROLLERAXISMOTION:
-        if (!gSdlInput.pad || e.caxis.which != gSdlInput.padId)
+        if (!gSdlInput.pad || e.caxis.which != gSdlInput.padId) {
             break;
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        }
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
             gSdlInput.stickX = PlatScalePadAxis(e.caxis.value);
-        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
             gSdlInput.stickY = PlatScalePadAxis(e.caxis.value);
-        else
+        } else {
             break;
+        }
         PlatMirrorPadStick(gSdlInput.stickX, gSdlInput.stickY);
         break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-        if (!gSdlInput.pad || e.cbutton.which != gSdlInput.padId)
+        if (!gSdlInput.pad || e.cbutton.which != gSdlInput.padId) {
             break;
+        }
         int b = PlatSdlPadButton(e.cbutton.button);
         int down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        if (b >= kPadDirBase)
+        if (b >= kPadDirBase) {
             PlatMirrorPadDir(b - kPadDirBase, down);
-        else if (b >= 0)
+        } else if (b >= 0) {
             PlatMirrorPadButton(b, down);
+        }
         break;
     }
     default:
@@ -351,10 +374,11 @@ int PlatOpenSdlInput() {
     // Controller events come through the window's event pump, so the
     // controller is looked for only where there is a display.
     if (!gSdlInput.controllerUp && SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
             gSdlInput.controllerUp = 1;
-        else
+        } else {
             fprintf(stderr, "tessivon: no game controllers: %s\n", SDL_GetError());
+        }
     }
     OpenFirstPad();
     return 1;
@@ -362,8 +386,9 @@ int PlatOpenSdlInput() {
 
 void PlatCloseSdlInput() {
     ClosePad();
-    if (gSdlInput.controllerUp)
+    if (gSdlInput.controllerUp) {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     gSdlInput = SdlInput{};
     gSdlInput.padId = -1;
 }

@@ -31,8 +31,9 @@ InstanceState gInst = {0, -1, -1, std::string()};
 // is our own directory). Empty when there is none to use.
 std::string RuntimeDir() {
     const char* xdg = getenv("XDG_RUNTIME_DIR");
-    if (xdg && xdg[0] == '/')
+    if (xdg && xdg[0] == '/') {
         return xdg;
+    }
     std::string dir = "/tmp/tessivon-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
     struct stat st;
@@ -65,8 +66,9 @@ std::string FileName(const char* name) {
 bool MakeAddress(const std::string& path, sockaddr_un* addr) {
     memset(addr, 0, sizeof *addr);
     addr->sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr->sun_path)
+    if (path.size() >= sizeof addr->sun_path) {
         return false;
+    }
     memcpy(addr->sun_path, path.c_str(), path.size() + 1);
     return true;
 }
@@ -79,8 +81,9 @@ void Listen(const std::string& path) {
     }
     unlink(path.c_str()); // left by an instance that did not end cleanly; we hold the lock
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return;
+    }
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         close(fd);
         return;
@@ -93,17 +96,21 @@ void Listen(const std::string& path) {
 // not listen yet, so this tries for about a second.
 void Poke(const std::string& path) {
     sockaddr_un addr;
-    if (!MakeAddress(path, &addr))
+    if (!MakeAddress(path, &addr)) {
         return;
+    }
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return;
+    }
     for (int attempt = 0; attempt < 20; ++attempt) {
         if (sendto(fd, "raise", 5, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&addr), sizeof addr) ==
-            5)
+            5) {
             break;
-        if (errno == EAGAIN)
+        }
+        if (errno == EAGAIN) {
             break; // its queue is full of pokes already
+        }
         timespec ts = {0, 50 * 1000000L};
         nanosleep(&ts, nullptr);
     }
@@ -116,15 +123,18 @@ int PlatClaimSingleInstance(const char* name) {
     if (gInst.lockFd >= 0 && gInst.owner != getpid()) {
         // Inherited through fork: the claim belongs to the parent.
         close(gInst.lockFd);
-        if (gInst.sockFd >= 0)
+        if (gInst.sockFd >= 0) {
             close(gInst.sockFd);
+        }
         gInst = InstanceState{0, -1, -1, std::string()};
     }
-    if (gInst.lockFd >= 0)
+    if (gInst.lockFd >= 0) {
         return 1;
+    }
     std::string dir = RuntimeDir();
-    if (dir.empty())
+    if (dir.empty()) {
         return 1; // nowhere to keep a lock: run alone rather than not at all
+    }
     std::string base = dir + "/" + FileName(name ? name : "");
     int fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -136,8 +146,9 @@ int PlatClaimSingleInstance(const char* name) {
     }
     if (r != 0) {
         close(fd);
-        if (errno != EWOULDBLOCK)
+        if (errno != EWOULDBLOCK) {
             return 1;
+        }
         Poke(base + ".sock");
         return 0;
     }
@@ -148,25 +159,31 @@ int PlatClaimSingleInstance(const char* name) {
 }
 
 void PlatReleaseSingleInstance() {
-    if (gInst.lockFd < 0)
+    if (gInst.lockFd < 0) {
         return;
-    if (gInst.owner == getpid()) {
-        if (gInst.sockFd >= 0)
-            unlink(gInst.sockPath.c_str());
     }
-    if (gInst.sockFd >= 0)
+    if (gInst.owner == getpid()) {
+        if (gInst.sockFd >= 0) {
+            unlink(gInst.sockPath.c_str());
+        }
+    }
+    if (gInst.sockFd >= 0) {
         close(gInst.sockFd);
+    }
     close(gInst.lockFd); // the lock file stays: removing it would race a new start
     gInst = InstanceState{0, -1, -1, std::string()};
 }
 
 void PlatPollInstance() {
-    if (gInst.sockFd < 0 || gInst.owner != getpid())
+    if (gInst.sockFd < 0 || gInst.owner != getpid()) {
         return;
+    }
     char buf[64];
     int poked = 0;
-    while (recv(gInst.sockFd, buf, sizeof buf, MSG_DONTWAIT) >= 0)
+    while (recv(gInst.sockFd, buf, sizeof buf, MSG_DONTWAIT) >= 0) {
         poked = 1;
-    if (poked)
+    }
+    if (poked) {
         PlatPostMessage(PMSG_RAISE);
+    }
 }

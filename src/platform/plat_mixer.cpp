@@ -49,10 +49,12 @@ struct MixerState {
 MixerState gMixer;
 
 int32_t GainOf(int32_t hundredthsDb) {
-    if (hundredthsDb <= PLAT_SOUND_SILENT)
+    if (hundredthsDb <= PLAT_SOUND_SILENT) {
         return 0;
-    if (hundredthsDb >= 0)
+    }
+    if (hundredthsDb >= 0) {
         return kUnityGain;
+    }
     return int32_t(std::lround(kUnityGain * std::pow(10.0, hundredthsDb / 2000.0)));
 }
 
@@ -77,8 +79,9 @@ void MixOne(PlatSoundBuffer* b, int32_t gain, int32_t* sum, uint32_t frames) {
                 sum[2 * n] += (s[2 * i] * gain) >> 16;
                 sum[2 * n + 1] += (s[2 * i + 1] * gain) >> 16;
             }
-            if (++i == b->frames)
+            if (++i == b->frames) {
                 i = 0;
+            }
         }
         b->pos = (uint64_t(i) << 32) | (pos & 0xFFFFFFFFu);
         return;
@@ -99,8 +102,9 @@ void MixOne(PlatSoundBuffer* b, int32_t gain, int32_t* sum, uint32_t frames) {
             sum[2 * n + 1] += (r * gain) >> 16;
         }
         pos += b->step;
-        if (pos >= end)
+        if (pos >= end) {
             pos -= end;
+        }
     }
     b->pos = pos;
 }
@@ -113,14 +117,16 @@ void PlatMixBuffers(int16_t* out, uint32_t frames) {
     int focus = gMixer.focus.load();
     if (gMixer.open) {
         for (PlatSoundBuffer* b : gMixer.buffers) {
-            if (!b->playing)
+            if (!b->playing) {
                 continue;
+            }
             b->played += frames;
             MixOne(b, focus || b->globalFocus ? b->gain : 0, gMixer.sum.data(), frames);
         }
     }
-    for (size_t k = 0; k < size_t(frames) * 2; ++k)
+    for (size_t k = 0; k < size_t(frames) * 2; ++k) {
         out[k] = int16_t(std::clamp(gMixer.sum[k], -32768, 32767));
+    }
 }
 
 int PlatIsSoundPulledByClock() {
@@ -133,14 +139,16 @@ int PlatOpenSoundDevice(int mode, PlatSoundDevice** device) {
     *device = nullptr;
     {
         std::lock_guard<std::mutex> hold(gMixer.lock);
-        if (gMixer.open)
+        if (gMixer.open) {
             return -4;
+        }
     }
     if (mode == PLAT_SOUND_OUTPUT) {
         int status = PlatGetBackend() == PLAT_BACKEND_HEADLESS ? PlatOpenHeadlessSound()
                                                                : PlatOpenSdlSound();
-        if (status != 0)
+        if (status != 0) {
             return status;
+        }
     }
     std::lock_guard<std::mutex> hold(gMixer.lock);
     gMixer.device.mode = mode;
@@ -151,21 +159,24 @@ int PlatOpenSoundDevice(int mode, PlatSoundDevice** device) {
 }
 
 void PlatCloseSoundDevice(PlatSoundDevice* device) {
-    if (device == nullptr || device != &gMixer.device)
+    if (device == nullptr || device != &gMixer.device) {
         return;
+    }
     int mode;
     {
         std::lock_guard<std::mutex> hold(gMixer.lock);
-        if (!gMixer.open)
+        if (!gMixer.open) {
             return;
+        }
         mode = gMixer.device.mode;
     }
     if (mode == PLAT_SOUND_OUTPUT) {
         // The output stops pulling before the mixer closes.
-        if (PlatGetBackend() == PLAT_BACKEND_HEADLESS)
+        if (PlatGetBackend() == PLAT_BACKEND_HEADLESS) {
             PlatCloseHeadlessSound();
-        else
+        } else {
             PlatCloseSdlSound();
+        }
     }
     std::lock_guard<std::mutex> hold(gMixer.lock);
     gMixer.open = 0;
@@ -177,21 +188,25 @@ void PlatShutdownSound() {
         std::lock_guard<std::mutex> hold(gMixer.lock);
         open = gMixer.open;
     }
-    if (open)
+    if (open) {
         PlatCloseSoundDevice(&gMixer.device);
+    }
 }
 
 PlatSoundBuffer* PlatCreateSoundBuffer(PlatSoundDevice* device, int channels, int rate,
                                        uint32_t bytes, int globalFocus) {
-    if (device == nullptr || channels < 1 || channels > 2 || rate < kMinRate || rate > kMaxRate)
+    if (device == nullptr || channels < 1 || channels > 2 || rate < kMinRate || rate > kMaxRate) {
         return nullptr;
+    }
     int blockAlign = channels * 2;
     uint32_t frames = bytes / uint32_t(blockAlign);
-    if (frames == 0)
+    if (frames == 0) {
         return nullptr;
+    }
     PlatSoundBuffer* b = new (std::nothrow) PlatSoundBuffer();
-    if (b == nullptr)
+    if (b == nullptr) {
         return nullptr;
+    }
     try {
         b->ring.assign(size_t(frames) * blockAlign, 0);
     } catch (const std::bad_alloc&) {
@@ -211,13 +226,15 @@ PlatSoundBuffer* PlatCreateSoundBuffer(PlatSoundDevice* device, int channels, in
 }
 
 void PlatReleaseSoundBuffer(PlatSoundBuffer* buffer) {
-    if (buffer == nullptr)
+    if (buffer == nullptr) {
         return;
+    }
     {
         std::lock_guard<std::mutex> hold(gMixer.lock);
         auto it = std::find(gMixer.buffers.begin(), gMixer.buffers.end(), buffer);
-        if (it != gMixer.buffers.end())
+        if (it != gMixer.buffers.end()) {
             gMixer.buffers.erase(it);
+        }
     }
     delete buffer;
 }
@@ -226,11 +243,13 @@ int PlatLockSoundBuffer(PlatSoundBuffer* b, uint32_t offset, uint32_t bytes, voi
                         uint32_t* bytes1, void** part2, uint32_t* bytes2) {
     *part1 = *part2 = nullptr;
     *bytes1 = *bytes2 = 0;
-    if (b == nullptr || bytes == 0 || bytes > b->bytes || offset >= b->bytes)
+    if (b == nullptr || bytes == 0 || bytes > b->bytes || offset >= b->bytes) {
         return 0;
+    }
     std::lock_guard<std::mutex> hold(gMixer.lock);
-    if (b->locked)
+    if (b->locked) {
         return 0;
+    }
     b->lockCopy.resize(bytes);
     uint32_t first = std::min(bytes, b->bytes - offset);
     memcpy(b->lockCopy.data(), b->ring.data() + offset, first);
@@ -248,11 +267,13 @@ int PlatLockSoundBuffer(PlatSoundBuffer* b, uint32_t offset, uint32_t bytes, voi
 }
 
 int PlatUnlockSoundBuffer(PlatSoundBuffer* b) {
-    if (b == nullptr)
+    if (b == nullptr) {
         return 0;
+    }
     std::lock_guard<std::mutex> hold(gMixer.lock);
-    if (!b->locked)
+    if (!b->locked) {
         return 0;
+    }
     uint32_t first = std::min(b->lockBytes, b->bytes - b->lockOffset);
     memcpy(b->ring.data() + b->lockOffset, b->lockCopy.data(), first);
     memcpy(b->ring.data(), b->lockCopy.data() + first, b->lockBytes - first);
@@ -261,31 +282,35 @@ int PlatUnlockSoundBuffer(PlatSoundBuffer* b) {
 }
 
 int PlatPlaySoundBuffer(PlatSoundBuffer* b) {
-    if (b == nullptr)
+    if (b == nullptr) {
         return 0;
+    }
     std::lock_guard<std::mutex> hold(gMixer.lock);
     b->playing = 1;
     return 1;
 }
 
 int PlatStopSoundBuffer(PlatSoundBuffer* b) {
-    if (b == nullptr)
+    if (b == nullptr) {
         return 0;
+    }
     std::lock_guard<std::mutex> hold(gMixer.lock);
     b->playing = 0;
     return 1;
 }
 
 uint32_t PlatGetSoundPlayCursor(PlatSoundBuffer* b) {
-    if (b == nullptr)
+    if (b == nullptr) {
         return 0;
+    }
     std::lock_guard<std::mutex> hold(gMixer.lock);
     return uint32_t(b->pos >> 32) * uint32_t(b->blockAlign);
 }
 
 int PlatSetSoundVolume(PlatSoundBuffer* b, int32_t hundredthsDb) {
-    if (b == nullptr)
+    if (b == nullptr) {
         return 0;
+    }
     int32_t gain = GainOf(hundredthsDb);
     std::lock_guard<std::mutex> hold(gMixer.lock);
     b->gain = gain;
@@ -293,8 +318,9 @@ int PlatSetSoundVolume(PlatSoundBuffer* b, int32_t hundredthsDb) {
 }
 
 uint64_t PlatGetSoundPlayedFrames(PlatSoundBuffer* b) {
-    if (b == nullptr)
+    if (b == nullptr) {
         return 0;
+    }
     std::lock_guard<std::mutex> hold(gMixer.lock);
     return b->played;
 }
@@ -304,8 +330,9 @@ void PlatSetSoundFocus(int active) {
 }
 
 void PlatSetSoundPlayCursor(PlatSoundBuffer* b, uint32_t offset) {
-    if (b == nullptr)
+    if (b == nullptr) {
         return;
+    }
     std::lock_guard<std::mutex> hold(gMixer.lock);
     b->pos = uint64_t((offset / uint32_t(b->blockAlign)) % b->frames) << 32;
 }

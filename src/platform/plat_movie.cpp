@@ -160,17 +160,21 @@ bool CanDecodePicture(const PlatMovie* m) {
 // ended with pictures still to decode. More queued never means less resting,
 // which keeps what the headless update finds independent of timing.
 bool MustRest(const PlatMovie* m) {
-    if (CanDecodePicture(m))
+    if (CanDecodePicture(m)) {
         return false;
-    if (m->readEnded)
+    }
+    if (m->readEnded) {
         return !m->packets.empty(); // else the decoders' last pictures are due
+    }
     size_t sound = m->sound.Frames();
     size_t pictures = m->frames.size() + m->packets.size();
     bool soundLow = m->audio != nullptr && sound < kSoundLow;
-    if (pictures >= m->framesLimit || sound >= kSoundHardLimit)
+    if (pictures >= m->framesLimit || sound >= kSoundHardLimit) {
         return true;
-    if (pictures >= m->framesAhead && !soundLow)
+    }
+    if (pictures >= m->framesAhead && !soundLow) {
         return true;
+    }
     return sound >= kSoundHigh && pictures != 0;
 }
 
@@ -192,30 +196,34 @@ std::vector<uint8_t> TakeBuffer(PlatMovie* m, size_t bytes) {
 }
 
 void QueueVideoFrame(PlatMovie* m, const AVFrame* f) {
-    if (f->width <= 0 || f->height <= 0 || f->format < 0)
+    if (f->width <= 0 || f->height <= 0 || f->format < 0) {
         return;
+    }
     m->sws = Ff().sws_getCachedContext(m->sws, f->width, f->height, AVPixelFormat(f->format),
                                        m->width, m->height, m->outFormat,
                                        SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (m->sws == nullptr)
+    if (m->sws == nullptr) {
         return;
+    }
     int64_t ms = f->best_effort_timestamp;
     ms = ms == AV_NOPTS_VALUE
              ? (m->lastFrameMs == INT64_MIN ? m->startMs : m->lastFrameMs + m->frameMs)
              : ToMs(ms, m->videoBase) - m->originMs;
     // Times only move forward, and never by absurd steps, so that a damaged
     // time cannot hold one picture for ever.
-    if (m->lastFrameMs == INT64_MIN)
+    if (m->lastFrameMs == INT64_MIN) {
         ms = std::min(ms, m->startMs + kMaxGapMs);
-    else
+    } else {
         ms = std::clamp(ms, m->lastFrameMs, m->lastFrameMs + kMaxGapMs);
+    }
     m->lastFrameMs = ms;
     // A few bytes past the last row: the scaler's vector stores may reach them.
     std::vector<uint8_t> pixels = TakeBuffer(m, size_t(m->linesize) * m->height + 64);
     uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
     int lines[4] = {m->linesize, 0, 0, 0};
-    if (Ff().sws_scale(m->sws, f->data, f->linesize, 0, f->height, planes, lines) <= 0)
+    if (Ff().sws_scale(m->sws, f->data, f->linesize, 0, f->height, planes, lines) <= 0) {
         return;
+    }
     std::lock_guard<std::mutex> hold(m->lock);
     m->frames.push_back(Frame{ms, std::move(pixels)});
     m->changed.notify_all();
@@ -223,13 +231,15 @@ void QueueVideoFrame(PlatMovie* m, const AVFrame* f) {
 
 bool SetUpResampler(PlatMovie* m, const AVFrame* f) {
     if (m->swr != nullptr && m->swrFormat == f->format && m->swrRate == f->sample_rate &&
-        Ff().av_channel_layout_compare(&m->swrLayout, &f->ch_layout) == 0)
+        Ff().av_channel_layout_compare(&m->swrLayout, &f->ch_layout) == 0) {
         return true;
+    }
     Ff().swr_free(&m->swr);
     Ff().av_channel_layout_uninit(&m->swrLayout);
     if (f->sample_rate <= 0 || f->sample_rate > kMaxSoundRateIn || f->ch_layout.nb_channels <= 0 ||
-        f->ch_layout.nb_channels > kMaxSoundChannelsIn)
+        f->ch_layout.nb_channels > kMaxSoundChannelsIn) {
         return false;
+    }
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     // Mono goes to both sides at its own level: the resampler's own matrix
     // would lower it by 3 dB on each.
@@ -252,17 +262,20 @@ bool SetUpResampler(PlatMovie* m, const AVFrame* f) {
 }
 
 void QueueSound(PlatMovie* m, const AVFrame* f) {
-    if (f->nb_samples <= 0 || !SetUpResampler(m, f))
+    if (f->nb_samples <= 0 || !SetUpResampler(m, f)) {
         return;
+    }
     int room = Ff().swr_get_out_samples(m->swr, f->nb_samples);
-    if (room <= 0)
+    if (room <= 0) {
         return;
+    }
     std::vector<int16_t> out(size_t(room) * kSoundChannels);
     uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(out.data())};
     int got = Ff().swr_convert(m->swr, outPlanes, room,
                                const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-    if (got <= 0)
+    if (got <= 0) {
         return;
+    }
     size_t skip = 0;
     size_t silence = 0;
     if (!m->soundPlaced) {
@@ -273,10 +286,11 @@ void QueueSound(PlatMovie* m, const AVFrame* f) {
             int64_t at = ToMs(f->pts, m->audioBase) - m->originMs - m->startMs;
             at = std::clamp(at, -kMaxGapMs * 1000, kMaxGapMs);
             int64_t frames = at * kSoundRate / 1000;
-            if (frames < 0)
+            if (frames < 0) {
                 skip = size_t(-frames);
-            else
+            } else {
                 silence = size_t(frames);
+            }
         }
     }
     std::lock_guard<std::mutex> hold(m->lock);
@@ -292,18 +306,20 @@ void QueueSound(PlatMovie* m, const AVFrame* f) {
 
 void Drain(PlatMovie* m, AVCodecContext* ctx, AVFrame* f) {
     while (Ff().avcodec_receive_frame(ctx, f) >= 0) {
-        if (ctx == m->video)
+        if (ctx == m->video) {
             QueueVideoFrame(m, f);
-        else
+        } else {
             QueueSound(m, f);
+        }
         Ff().av_frame_unref(f);
     }
 }
 
 void Decode(PlatMovie* m, AVCodecContext* ctx, const AVPacket* packet, AVFrame* f) {
     // A packet the decoder refuses is skipped: a damaged stream plays what it can.
-    if (Ff().avcodec_send_packet(ctx, packet) >= 0 || packet == nullptr)
+    if (Ff().avcodec_send_packet(ctx, packet) >= 0 || packet == nullptr) {
         Drain(m, ctx, f);
+    }
 }
 
 // A picture's packet read ahead: queued, its bytes moved into a packet of
@@ -312,12 +328,14 @@ void Decode(PlatMovie* m, AVCodecContext* ctx, const AVPacket* packet, AVFrame* 
 bool QueuePicturePacket(PlatMovie* m, AVPacket* packet) {
     {
         std::lock_guard<std::mutex> hold(m->lock);
-        if (m->packets.empty() && m->frames.size() < m->framesAhead)
+        if (m->packets.empty() && m->frames.size() < m->framesAhead) {
             return false;
+        }
     }
     AVPacket* queued = Ff().av_packet_alloc();
-    if (queued == nullptr)
+    if (queued == nullptr) {
         return false;
+    }
     Ff().av_packet_move_ref(queued, packet);
     std::lock_guard<std::mutex> hold(m->lock);
     m->packets.push_back(queued);
@@ -335,8 +353,9 @@ void RunDecoder(PlatMovie* m) {
             {
                 std::unique_lock<std::mutex> hold(m->lock);
                 m->changed.wait(hold, [m] { return m->stopping || !MustRest(m); });
-                if (m->stopping)
+                if (m->stopping) {
                     break;
+                }
                 if (CanDecodePicture(m)) {
                     queued = m->packets.front();
                     m->packets.pop_front();
@@ -354,16 +373,18 @@ void RunDecoder(PlatMovie* m) {
                 break;
             }
             if (Ff().av_read_frame(m->demux, packet) < 0) {
-                if (m->audio != nullptr)
+                if (m->audio != nullptr) {
                     Decode(m, m->audio, nullptr, f);
+                }
                 std::lock_guard<std::mutex> hold(m->lock);
                 m->readEnded = 1;
                 m->changed.notify_all();
                 continue;
             }
             if (packet->stream_index == m->videoIndex) {
-                if (!QueuePicturePacket(m, packet))
+                if (!QueuePicturePacket(m, packet)) {
                     Decode(m, m->video, packet, f);
+                }
             } else if (m->audio != nullptr && packet->stream_index == m->audioIndex) {
                 Decode(m, m->audio, packet, f);
             }
@@ -392,16 +413,19 @@ AVPixelFormat OutputFormat(const PlatPixelFormat& format) {
 
 AVCodecContext* OpenDecoder(const AVStream* stream) {
     const AVCodec* codec = Ff().avcodec_find_decoder(stream->codecpar->codec_id);
-    if (codec == nullptr)
+    if (codec == nullptr) {
         return nullptr;
+    }
     AVCodecContext* ctx = Ff().avcodec_alloc_context3(codec);
-    if (ctx == nullptr)
+    if (ctx == nullptr) {
         return nullptr;
+    }
     // One thread: the movie's own thread does the decoding.
     ctx->thread_count = 1;
     if (Ff().avcodec_parameters_to_context(ctx, stream->codecpar) < 0 ||
-        Ff().avcodec_open2(ctx, codec, nullptr) < 0)
+        Ff().avcodec_open2(ctx, codec, nullptr) < 0) {
         Ff().avcodec_free_context(&ctx);
+    }
     return ctx;
 }
 
@@ -420,10 +444,12 @@ bool OpenStreams(PlatMovie* m, const char** reason) {
     for (unsigned i = 0; i < m->demux->nb_streams; ++i) {
         const AVStream* s = m->demux->streams[i];
         if (m->videoIndex < 0 && s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             m->videoIndex = int(i);
-        if (m->audioIndex < 0 && s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+        }
+        if (m->audioIndex < 0 && s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
             m->audioIndex = int(i);
+        }
     }
     if (m->videoIndex < 0) {
         *reason = "no video stream";
@@ -450,18 +476,21 @@ bool OpenStreams(PlatMovie* m, const char** reason) {
     AVRational rate = Ff().av_guess_frame_rate(m->demux, const_cast<AVStream*>(vs), nullptr);
     if (rate.num > 0 && rate.den > 0) {
         int64_t ms = Ff().av_rescale(1000, rate.den, rate.num);
-        if (ms >= 1 && ms <= 1000)
+        if (ms >= 1 && ms <= 1000) {
             m->frameMs = ms;
+        }
     }
     if (m->audioIndex >= 0) {
         const AVStream* as = m->demux->streams[m->audioIndex];
         m->audio = OpenDecoder(as);
-        if (m->audio == nullptr)
+        if (m->audio == nullptr) {
             ReportMovie(m->path, "its sound cannot be decoded; playing without it");
+        }
         m->audioBase = as->time_base;
     }
-    if (m->demux->start_time != AV_NOPTS_VALUE)
+    if (m->demux->start_time != AV_NOPTS_VALUE) {
         m->originMs = m->demux->start_time / 1000;
+    }
     if (m->startMs > 0) {
         int64_t at = (m->originMs + m->startMs) * 1000;
         // On failure the file plays from its start and the frames before the
@@ -472,8 +501,9 @@ bool OpenStreams(PlatMovie* m, const char** reason) {
 }
 
 void FreeMovie(PlatMovie* m) {
-    for (AVPacket* p : m->packets)
+    for (AVPacket* p : m->packets) {
         Ff().av_packet_free(&p);
+    }
     m->packets.clear();
     Ff().swr_free(&m->swr);
     Ff().av_channel_layout_uninit(&m->swrLayout);
@@ -486,12 +516,15 @@ void FreeMovie(PlatMovie* m) {
 }
 
 int64_t ClockMs(const PlatMovie* m) {
-    if (!m->started)
+    if (!m->started) {
         return m->startMs;
-    if (m->buffer != nullptr)
+    }
+    if (m->buffer != nullptr) {
         return m->startMs + int64_t(PlatGetSoundPlayedFrames(m->buffer) * 1000 / kSoundRate);
-    if (m->paused)
+    }
+    if (m->paused) {
         return m->runBase;
+    }
     return m->runBase + int64_t(uint32_t(PlatGetTime() - m->runStart));
 }
 
@@ -503,8 +536,9 @@ bool WaitsForDecoder() {
 // With wait (headless, and at the start) it waits for the sound the ring
 // needs while the thread can deliver.
 void FillSound(PlatMovie* m, bool wait) {
-    if (m->buffer == nullptr)
+    if (m->buffer == nullptr) {
         return;
+    }
     uint64_t played = PlatGetSoundPlayedFrames(m->buffer);
     if (m->written < played) {
         // The mixer ran past what was there: the sound of that time is
@@ -515,39 +549,45 @@ void FillSound(PlatMovie* m, bool wait) {
         m->changed.notify_all();
     }
     uint64_t want = played + kRingFrames - m->written;
-    if (want == 0)
+    if (want == 0) {
         return;
+    }
     std::vector<int16_t> chunk(size_t(want) * kSoundChannels, 0);
     size_t got = 0;
     bool ended = false;
     {
         std::unique_lock<std::mutex> hold(m->lock);
-        if (wait)
+        if (wait) {
             m->changed.wait(hold, [m, want] {
                 return m->done || m->readEnded || m->sound.Frames() >= want || MustRest(m);
             });
+        }
         got = std::min<size_t>(m->sound.Frames(), size_t(want));
-        if (got > 0)
+        if (got > 0) {
             memcpy(chunk.data(), m->sound.samples.data() + m->sound.head,
                    got * kSoundChannels * sizeof(int16_t));
+        }
         m->sound.Drop(got);
         ended = (m->done || m->readEnded) && m->sound.Frames() == 0;
         m->changed.notify_all();
     }
     // Once the sound has ended the ring is kept filled with silence.
     size_t put = ended ? size_t(want) : got;
-    if (put == 0)
+    if (put == 0) {
         return;
+    }
     uint32_t offset = uint32_t(m->written % kRingFrames) * kSoundFrameBytes;
     void *p1, *p2;
     uint32_t n1, n2;
     if (!PlatLockSoundBuffer(m->buffer, offset, uint32_t(put) * kSoundFrameBytes, &p1, &n1, &p2,
-                             &n2))
+                             &n2)) {
         return;
+    }
     const uint8_t* src = reinterpret_cast<const uint8_t*>(chunk.data());
     memcpy(p1, src, n1);
-    if (p2 != nullptr)
+    if (p2 != nullptr) {
         memcpy(p2, src + n1, n2);
+    }
     PlatUnlockSoundBuffer(m->buffer);
     m->written += put;
 }
@@ -562,8 +602,9 @@ PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelForma
     }
     QuietFfmpeg();
     PlatMovie* m = new (std::nothrow) PlatMovie();
-    if (m == nullptr)
+    if (m == nullptr) {
         return nullptr;
+    }
     m->path = path != nullptr ? path : "";
     m->startMs = std::max<int64_t>(startMs, 0);
     m->format = format;
@@ -593,14 +634,17 @@ int PlatMovieHasSound(const PlatMovie* movie) {
 }
 
 int PlatStartMovie(PlatMovie* m, PlatSoundDevice* device, int globalFocus) {
-    if (m == nullptr || m->started)
+    if (m == nullptr || m->started) {
         return 0;
-    if (device != nullptr && m->audio != nullptr)
+    }
+    if (device != nullptr && m->audio != nullptr) {
         m->buffer = PlatCreateSoundBuffer(device, kSoundChannels, kSoundRate,
                                           kRingFrames * kSoundFrameBytes, globalFocus);
+    }
     // Sound that nothing would play is not decoded: it would only pile up.
-    if (m->buffer == nullptr)
+    if (m->buffer == nullptr) {
         Ff().avcodec_free_context(&m->audio);
+    }
     try {
         m->thread = std::thread(RunDecoder, m);
     } catch (const std::system_error&) {
@@ -625,8 +669,9 @@ int PlatStartMovie(PlatMovie* m, PlatSoundDevice* device, int globalFocus) {
 }
 
 int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
-    if (m == nullptr || !m->started)
+    if (m == nullptr || !m->started) {
         return 0;
+    }
     FillSound(m, WaitsForDecoder());
     int64_t now = ClockMs(m);
     bool finished;
@@ -643,24 +688,27 @@ int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
         int64_t showMs = 0;
         for (;;) {
             while (!m->frames.empty() && (m->frames.front().ms <= now || (!m->shownAny && !show))) {
-                if (!keep.empty())
+                if (!keep.empty()) {
                     m->spare.push_back(std::move(keep));
+                }
                 showMs = m->frames.front().ms;
                 keep = std::move(m->frames.front().pixels);
                 show = true;
                 m->frames.pop_front();
                 m->changed.notify_all();
             }
-            if (!WaitsForDecoder() || !m->frames.empty() || m->done || MustRest(m))
+            if (!WaitsForDecoder() || !m->frames.empty() || m->done || MustRest(m)) {
                 break;
+            }
             m->changed.wait(hold, [m] { return m->done || !m->frames.empty() || MustRest(m); });
         }
         if (show) {
             hold.unlock();
             if (pixels != nullptr && (!m->shownAny || showMs != m->shownMs)) {
                 size_t row = size_t(m->width) * m->bytesPerPixel;
-                for (int32_t y = 0; y < m->height; ++y)
+                for (int32_t y = 0; y < m->height; ++y) {
                     memcpy(pixels + int64_t(y) * pitch, keep.data() + size_t(y) * m->linesize, row);
+                }
                 m->shownAny = 1;
                 ++m->pictures;
             }
@@ -677,16 +725,18 @@ int PlatUpdateMovie(PlatMovie* m, uint8_t* pixels, int32_t pitch) {
 }
 
 void PlatPauseMovie(PlatMovie* m) {
-    if (m == nullptr || !m->started || m->paused)
+    if (m == nullptr || !m->started || m->paused) {
         return;
+    }
     m->runBase = ClockMs(m);
     m->paused = 1;
     PlatStopSoundBuffer(m->buffer);
 }
 
 void PlatResumeMovie(PlatMovie* m) {
-    if (m == nullptr || !m->started || !m->paused)
+    if (m == nullptr || !m->started || !m->paused) {
         return;
+    }
     m->runStart = PlatGetTime();
     m->paused = 0;
     PlatPlaySoundBuffer(m->buffer);
@@ -705,15 +755,17 @@ int64_t PlatGetMovieTime(const PlatMovie* m) {
 }
 
 void PlatSetMovieVolume(PlatMovie* m, int32_t hundredthsDb) {
-    if (m == nullptr)
+    if (m == nullptr) {
         return;
+    }
     m->volume = hundredthsDb;
     PlatSetSoundVolume(m->buffer, hundredthsDb);
 }
 
 void PlatCloseMovie(PlatMovie* m) {
-    if (m == nullptr)
+    if (m == nullptr) {
         return;
+    }
     if (m->thread.joinable()) {
         {
             std::lock_guard<std::mutex> hold(m->lock);

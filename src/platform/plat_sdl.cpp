@@ -109,16 +109,20 @@ int HasOnlySoftwareGl(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
-        !info.info.x11.display)
+        !info.info.x11.display) {
         return 0;
+    }
     int count = 0;
     char** names = XListExtensions(info.info.x11.display, &count);
-    if (!names)
+    if (!names) {
         return 0;
+    }
     int gpu = 0;
-    for (int i = 0; i < count && !gpu; ++i)
-        for (const char* want : kGpuGlExtensions)
+    for (int i = 0; i < count && !gpu; ++i) {
+        for (const char* want : kGpuGlExtensions) {
             gpu = gpu || strcmp(names[i], want) == 0;
+        }
+    }
     XFreeExtensionList(names);
     return gpu ? 0 : 1;
 #else
@@ -131,8 +135,9 @@ int HasOnlySoftwareGl(SDL_Window* window) {
 int FindRenderDriver(const char* name) {
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info;
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && strcmp(info.name, name) == 0)
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && strcmp(info.name, name) == 0) {
             return i;
+        }
     }
     return -1;
 }
@@ -144,11 +149,13 @@ int FindRenderDriver(const char* name) {
 // unless SDL_FRAMEBUFFER_ACCELERATION says so).
 int ChooseRenderDriver(SDL_Window* window) {
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if ((asked && *asked) || !HasOnlySoftwareGl(window))
+    if ((asked && *asked) || !HasOnlySoftwareGl(window)) {
         return -1;
+    }
     int software = FindRenderDriver("software");
-    if (software >= 0)
+    if (software >= 0) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     return software;
 }
 
@@ -157,16 +164,18 @@ int ChooseRenderDriver(SDL_Window* window) {
 void NoteRenderer() {
     SDL_RendererInfo info;
     if (gSdl.renderer && getenv("TESSIVON_TRACE_PRESENT") &&
-        SDL_GetRendererInfo(gSdl.renderer, &info) == 0)
+        SDL_GetRendererInfo(gSdl.renderer, &info) == 0) {
         fprintf(stderr, "tessivon: renderer %s\n", info.name ? info.name : "?");
+    }
 }
 
 int EnsureRenderer() {
     if (!gSdl.renderer && gSdl.window) {
         int driver = ChooseRenderDriver(gSdl.window);
         gSdl.renderer = SDL_CreateRenderer(gSdl.window, driver, 0);
-        if (!gSdl.renderer && driver >= 0)
+        if (!gSdl.renderer && driver >= 0) {
             gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
+        }
         PlatTraceStartPhase("renderer");
         NoteRenderer();
     }
@@ -174,15 +183,17 @@ int EnsureRenderer() {
 }
 
 void DestroyTexture() {
-    if (gSdl.texture)
+    if (gSdl.texture) {
         SDL_DestroyTexture(gSdl.texture);
+    }
     gSdl.texture = nullptr;
     gSdl.stale = 1;
 }
 
 void ClearWindow() {
-    if (!EnsureRenderer())
+    if (!EnsureRenderer()) {
         return;
+    }
     gSdl.stale = 1;
     SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(gSdl.renderer);
@@ -193,8 +204,9 @@ void ClearWindow() {
 // aspect kept and centred, the rest black. The renderer's own logical size is
 // not used, since it would also rescale the mouse events behind our back.
 SDL_Rect PictureRect(int ww, int wh) {
-    if (ww <= 0 || wh <= 0)
+    if (ww <= 0 || wh <= 0) {
         return SDL_Rect{0, 0, kGameWidth, kGameHeight};
+    }
     SDL_Rect r;
     if (int64_t(ww) * kGameHeight <= int64_t(wh) * kGameWidth) {
         r.w = ww;
@@ -210,8 +222,9 @@ SDL_Rect PictureRect(int ww, int wh) {
 
 SDL_Rect WindowPictureRect() {
     int ww = kGameWidth, wh = kGameHeight;
-    if (gSdl.window)
+    if (gSdl.window) {
         SDL_GetWindowSize(gSdl.window, &ww, &wh);
+    }
     return PictureRect(ww, wh);
 }
 
@@ -240,15 +253,17 @@ struct SdlClock final : PlatClockImpl {
         timespec req, rem;
         req.tv_sec = ms / 1000;
         req.tv_nsec = long(ms % 1000) * 1000000L;
-        while (nanosleep(&req, &rem) != 0 && errno == EINTR)
+        while (nanosleep(&req, &rem) != 0 && errno == EINTR) {
             req = rem;
+        }
     }
     int64_t GetCalendarTime() override { return int64_t(time(nullptr)); }
     void ToLocalTime(int64_t seconds, PlatDateTime* out) override {
         time_t t = time_t(seconds);
         struct tm tm;
-        if (localtime_r(&t, &tm) == nullptr)
+        if (localtime_r(&t, &tm) == nullptr) {
             return;
+        }
         *out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
     }
 };
@@ -256,14 +271,16 @@ struct SdlClock final : PlatClockImpl {
 struct SdlWindow final : PlatWindowImpl {
     ~SdlWindow() override {
         Close();
-        if (gSdl.video == 1)
+        if (gSdl.video == 1) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
         gSdl = SdlShared{};
     }
 
     int Create(const PlatWindowDesc& desc) override {
-        if (!EnsureVideo())
+        if (!EnsureVideo()) {
             return 0;
+        }
         std::string title = PlatCp932ToUtf8(desc.title ? desc.title : "");
         gSdl.fullScreen = desc.fullScreen ? 1 : 0;
         gSdl.frameX = desc.x;
@@ -288,32 +305,38 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     void Show() override {
-        if (!gSdl.window)
+        if (!gSdl.window) {
             return;
+        }
         SDL_ShowWindow(gSdl.window);
-        if (!gSdl.fullScreen)
+        if (!gSdl.fullScreen) {
             PlaceFrame(); // borders are known once the window is shown
+        }
         ClearWindow();
     }
 
     void Close() override {
         DestroyTexture();
-        if (gSdl.renderer)
+        if (gSdl.renderer) {
             SDL_DestroyRenderer(gSdl.renderer);
-        if (gSdl.window)
+        }
+        if (gSdl.window) {
             SDL_DestroyWindow(gSdl.window);
+        }
         gSdl.renderer = nullptr;
         gSdl.window = nullptr;
     }
 
     void SetTitle(const char* title) override {
-        if (gSdl.window)
+        if (gSdl.window) {
             SDL_SetWindowTitle(gSdl.window, PlatCp932ToUtf8(title).c_str());
+        }
     }
 
     void Raise() override {
-        if (!gSdl.window)
+        if (!gSdl.window) {
             return;
+        }
         SDL_RestoreWindow(gSdl.window);
         SDL_RaiseWindow(gSdl.window);
     }
@@ -323,8 +346,9 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     void SetMode(int fullScreen, int x, int y) override {
-        if (!gSdl.window)
+        if (!gSdl.window) {
             return;
+        }
         gSdl.frameX = x;
         gSdl.frameY = y;
         if (fullScreen) {
@@ -362,25 +386,30 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     void PumpEvents() override {
-        if (gSdl.video != 1)
+        if (gSdl.video != 1) {
             return;
+        }
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
             Translate(e);
+        }
     }
 
     void SetTextInput(int on) override {
-        if (gSdl.video != 1)
+        if (gSdl.video != 1) {
             return; // applied again when the window is made
-        if (on)
+        }
+        if (on) {
             SDL_StartTextInput();
-        else
+        } else {
             SDL_StopTextInput();
+        }
     }
 
     int GetPointerPos(int32_t* x, int32_t* y) override {
-        if (!gSdl.window)
+        if (!gSdl.window) {
             return 0;
+        }
         int px, py;
         if (SDL_GetMouseFocus() == gSdl.window) {
             // Over the window: where its motion events put the pointer. The
@@ -402,8 +431,9 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     void SetPointerPos(int32_t x, int32_t y) override {
-        if (!gSdl.window)
+        if (!gSdl.window) {
             return;
+        }
         int wx, wy;
         MapToWindow(x, y, &wx, &wy);
         // The input side learns of the warp first, so the motion it causes is
@@ -413,14 +443,16 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     void ShowPointer(int show) override {
-        if (gSdl.video == 1)
+        if (gSdl.video == 1) {
             SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        }
         pointerShown = show ? 1 : 0;
     }
 
     int IsPointerShown() override {
-        if (gSdl.video == 1)
+        if (gSdl.video == 1) {
             return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE ? 1 : 0;
+        }
         return pointerShown;
     }
 
@@ -434,8 +466,9 @@ struct SdlWindow final : PlatWindowImpl {
             PlatPostMessage(PMSG_END);
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.windowID != id)
+            if (e.window.windowID != id) {
                 break;
+            }
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
                 PlatPostMessage(PMSG_CLOSE);
@@ -475,8 +508,9 @@ struct SdlWindow final : PlatWindowImpl {
             break;
         case SDL_KEYDOWN:
             if (e.key.windowID == id && !e.key.repeat && (e.key.keysym.mod & KMOD_ALT) &&
-                (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+                (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
                 PlatPostMessage(PMSG_COMMAND, int32_t(PLAT_CMD_TOGGLE_DISPLAY));
+            }
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -507,13 +541,15 @@ struct SdlDisplay final : PlatDisplayImpl {
 
     int Is555() override {
         SDL_DisplayMode mode;
-        if (EnsureVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        if (EnsureVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
             return mode.format == SDL_PIXELFORMAT_RGB555 ? 1 : 0;
+        }
         return 0;
     }
     int Open(int32_t width, int32_t height, const PlatPixelFormat& f) override {
-        if (!EnsureRenderer())
+        if (!EnsureRenderer()) {
             return 0;
+        }
         DestroyTexture();
         gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_RGB888,
                                          SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -544,8 +580,9 @@ struct SdlDisplay final : PlatDisplayImpl {
             uint8_t* to = shown.data() + row * size_t(y);
             if (memcmp(to, from, row) != 0) {
                 memcpy(to, from, row);
-                if (!changed)
+                if (!changed) {
                     *top = y;
+                }
                 *bottom = y + 1;
                 changed = 1;
             }
@@ -556,8 +593,9 @@ struct SdlDisplay final : PlatDisplayImpl {
     // happened on CLOCK_MONOTONIC, so that scripts/bench can time start-up.
     static void NoteFirstPresent() {
         static int noted;
-        if (noted || !getenv("TESSIVON_TRACE_PRESENT"))
+        if (noted || !getenv("TESSIVON_TRACE_PRESENT")) {
             return;
+        }
         noted = 1;
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
@@ -570,11 +608,13 @@ struct SdlDisplay final : PlatDisplayImpl {
     // Only the rows the caller says may have changed are compared with the
     // picture on screen (an icon turn or a message's line: a few rows).
     int PresentRows(const uint8_t* pixels, int32_t pitch, int32_t first, int32_t last) override {
-        if (!gSdl.texture || !gSdl.renderer)
+        if (!gSdl.texture || !gSdl.renderer) {
             return 0;
+        }
         int32_t top = 0, bottom = 0;
-        if (!TakeChangedRows(pixels, pitch, first, last, &top, &bottom) && !gSdl.stale)
+        if (!TakeChangedRows(pixels, pitch, first, last, &top, &bottom) && !gSdl.stale) {
             return 1; // the window already shows this picture
+        }
         if (gSdl.stale) {
             // The texture is filled whole again, and shown follows it.
             TakeChangedRows(pixels, pitch, 0, gSdl.textureHeight, &top, &bottom);
@@ -595,11 +635,13 @@ struct SdlDisplay final : PlatDisplayImpl {
         // Until the picture is shown, the window counts as not showing it.
         gSdl.stale = 1;
         SDL_Rect band = {0, top, gSdl.textureWidth, bottom - top};
-        if (SDL_UpdateTexture(gSdl.texture, &band, upload, uploadPitch) != 0)
+        if (SDL_UpdateTexture(gSdl.texture, &band, upload, uploadPitch) != 0) {
             return 0;
+        }
         int ow = kGameWidth, oh = kGameHeight;
-        if (SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh) != 0)
+        if (SDL_GetRendererOutputSize(gSdl.renderer, &ow, &oh) != 0) {
             SDL_GetWindowSize(gSdl.window, &ow, &oh);
+        }
         SDL_Rect place = PictureRect(ow, oh);
         // The bars beside a picture of another shape are black; a picture
         // that fills the window (opaque, as the texture has no alpha) covers
@@ -608,8 +650,9 @@ struct SdlDisplay final : PlatDisplayImpl {
             SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255);
             SDL_RenderClear(gSdl.renderer);
         }
-        if (SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &place) != 0)
+        if (SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &place) != 0) {
             return 0;
+        }
         SDL_RenderPresent(gSdl.renderer);
         gSdl.stale = 0;
         NoteFirstPresent();
@@ -618,8 +661,9 @@ struct SdlDisplay final : PlatDisplayImpl {
     // The window shows the picture presented last unless it was exposed or
     // resized since (stale): then the whole present runs.
     int PresentUnchanged(const uint8_t* pixels, int32_t pitch) override {
-        if (gSdl.texture && gSdl.renderer && !gSdl.stale)
+        if (gSdl.texture && gSdl.renderer && !gSdl.stale) {
             return 1;
+        }
         return Present(pixels, pitch);
     }
     int Dump(const char*) override { return 0; }
@@ -631,18 +675,21 @@ struct SdlDisplay final : PlatDisplayImpl {
 struct SdlDialog final : PlatDialogImpl {
     int Show(int hasOwner, const std::string& text, const std::string& caption,
              uint32_t type) override {
-        if (!EnsureVideo())
+        if (!EnsureVideo()) {
             return PLAT_IDOK;
+        }
         Uint32 flags =
             (type & 0xF0) == PLAT_MB_ICONHAND ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
         SDL_Window* owner = hasOwner ? gSdl.window : nullptr;
         unsigned long ownerXid = 0;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (owner && SDL_GetWindowWMInfo(owner, &info) && info.subsystem == SDL_SYSWM_X11)
+        if (owner && SDL_GetWindowWMInfo(owner, &info) && info.subsystem == SDL_SYSWM_X11) {
             ownerXid = (unsigned long)info.info.x11.window;
-        if (!PlatRunBoxInChild(flags, caption, text, ownerXid))
+        }
+        if (!PlatRunBoxInChild(flags, caption, text, ownerXid)) {
             SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), owner);
+        }
         return PLAT_IDOK;
     }
 };

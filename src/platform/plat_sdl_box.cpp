@@ -56,26 +56,30 @@ void EndWithParent() {
 // The child's side: shows the box its environment describes and exits, so
 // nothing of the program itself runs.
 __attribute__((constructor)) void RunBoxChild() {
-    if (!getenv(kBoxVar))
+    if (!getenv(kBoxVar)) {
         return;
+    }
     pthread_atfork(nullptr, nullptr, EndWithParent);
     std::string box = TakeEnv(kBoxVar);
     std::string caption = TakeEnv(kCaptionVar);
     std::string text = TakeEnv(kTextVar);
     unsigned long flags = 0, owner = 0;
-    if (sscanf(box.c_str(), "%lu %lu", &flags, &owner) != 2)
+    if (sscanf(box.c_str(), "%lu %lu", &flags, &owner) != 2) {
         _exit(kBoxFailed);
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGTERM ends this process
     int code = kBoxFailed;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         // The owner is the parent's window, seen from here as a foreign one.
         SDL_Window* parent =
             owner ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(owner))) : nullptr;
-        if (SDL_ShowSimpleMessageBox(Uint32(flags), caption.c_str(), text.c_str(), parent) == 0)
+        if (SDL_ShowSimpleMessageBox(Uint32(flags), caption.c_str(), text.c_str(), parent) == 0) {
             code = 0;
+        }
     }
-    if (code != 0)
+    if (code != 0) {
         fprintf(stderr, "tessivon: cannot show the message box: %s\n", SDL_GetError());
+    }
     _exit(code);
 }
 
@@ -87,14 +91,18 @@ int WaitForEither(int fd, int quitFd, int timeoutMs) {
     nfds_t count = quitFd >= 0 ? 2 : 1;
     while (true) {
         int r = poll(fds, count, timeoutMs);
-        if (r < 0 && errno == EINTR)
+        if (r < 0 && errno == EINTR) {
             continue; // a quit signal shows up on quitFd
-        if (r <= 0)
+        }
+        if (r <= 0) {
             return 0;
-        if (fds[0].revents)
+        }
+        if (fds[0].revents) {
             return 1;
-        if (count == 2 && (fds[1].revents & POLLIN))
+        }
+        if (count == 2 && (fds[1].revents & POLLIN)) {
             return 2;
+        }
     }
 }
 
@@ -103,8 +111,9 @@ int WaitForEither(int fd, int quitFd, int timeoutMs) {
 int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::string& text,
                       unsigned long ownerXid) {
     int quitFd = PlatQuitSignalFd();
-    if (quitFd >= 0 && WaitForEither(quitFd, -1, 0) == 1)
+    if (quitFd >= 0 && WaitForEither(quitFd, -1, 0) == 1) {
         return 1; // the run is already on its way out
+    }
     // Everything the child needs is made before the fork: after it, the child
     // (a copy of one thread of a program with several) only calls what is safe
     // there, up to the exec.
@@ -112,16 +121,18 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
     for (char** e = environ; e && *e; ++e) {
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
-        if (name != kBoxVar && name != kCaptionVar && name != kTextVar)
+        if (name != kBoxVar && name != kCaptionVar && name != kTextVar) {
             env.push_back(entry);
+        }
     }
     env.push_back(std::string(kBoxVar) + "=" + std::to_string(flags) + " " +
                   std::to_string(ownerXid));
     env.push_back(std::string(kCaptionVar) + "=" + caption);
     env.push_back(std::string(kTextVar) + "=" + text);
     std::vector<char*> envp;
-    for (std::string& entry : env)
+    for (std::string& entry : env) {
         envp.push_back(entry.data());
+    }
     envp.push_back(nullptr);
     char arg0[] = "tessivon-message-box";
     char* argv[] = {arg0, nullptr};
@@ -129,8 +140,9 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
     // The child holds the write end of this pipe (and so does every process
     // it starts): the read end reports its end once they are all gone.
     int life[2];
-    if (pipe2(life, O_CLOEXEC) != 0)
+    if (pipe2(life, O_CLOEXEC) != 0) {
         return 0;
+    }
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
@@ -141,8 +153,9 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
     if (pid == 0) {
         // The box goes when the program goes, however it ends.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
+        if (getppid() != parent) {
             _exit(kExecFailed);
+        }
         setpgid(0, 0); // a group of its own, ended as a whole
         sigset_t none;
         sigemptyset(&none);
@@ -156,14 +169,16 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
     int quit = WaitForEither(life[0], quitFd, -1) == 2;
     if (quit) {
         kill(-pid, SIGTERM);
-        if (WaitForEither(life[0], -1, kTermGraceMs) != 1)
+        if (WaitForEither(life[0], -1, kTermGraceMs) != 1) {
             kill(-pid, SIGKILL);
+        }
     }
     close(life[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!quit && WIFEXITED(status) && WEXITSTATUS(status) == kExecFailed)
+    if (!quit && WIFEXITED(status) && WEXITSTATUS(status) == kExecFailed) {
         return 0;
+    }
     return 1;
 }

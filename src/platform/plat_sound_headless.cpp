@@ -55,9 +55,10 @@ void MakeHeader(uint8_t* h, uint32_t dataBytes) {
 }
 
 void ReportWriteFailure() {
-    if (!gHlSound.failed)
+    if (!gHlSound.failed) {
         fprintf(stderr,
                 "tessivon: TESSIVON_AUDIO: cannot write the file; audio after this is lost\n");
+    }
     gHlSound.failed = 1;
 }
 
@@ -71,26 +72,31 @@ int PlatOpenHeadlessSound() {
     if (path && *path) {
         gHlSound.wav = fopen(path, "wb");
         gHlSound.buffer.resize(kWavBufferBytes);
-        if (gHlSound.wav)
+        if (gHlSound.wav) {
             setvbuf(gHlSound.wav, gHlSound.buffer.data(), _IOFBF, gHlSound.buffer.size());
+        }
         uint8_t header[kWavHeaderSize];
         MakeHeader(header, 0);
-        if (!gHlSound.wav || fwrite(header, 1, sizeof header, gHlSound.wav) != sizeof header)
+        if (!gHlSound.wav || fwrite(header, 1, sizeof header, gHlSound.wav) != sizeof header) {
             fprintf(stderr, "tessivon: TESSIVON_AUDIO: cannot write %s; no audio file\n", path);
+        }
     }
     return 0;
 }
 
 void PlatCloseHeadlessSound() {
-    if (!gHlSound.wav)
+    if (!gHlSound.wav) {
         return;
+    }
     uint8_t header[kWavHeaderSize];
     MakeHeader(header, uint32_t(gHlSound.dataBytes));
     if (fseek(gHlSound.wav, 0, SEEK_SET) != 0 ||
-        fwrite(header, 1, sizeof header, gHlSound.wav) != sizeof header)
+        fwrite(header, 1, sizeof header, gHlSound.wav) != sizeof header) {
         ReportWriteFailure();
-    if (fclose(gHlSound.wav) != 0)
+    }
+    if (fclose(gHlSound.wav) != 0) {
         ReportWriteFailure();
+    }
     gHlSound.wav = nullptr;
 }
 
@@ -100,8 +106,9 @@ void PlatPullHeadlessSound(uint32_t frames) {
         uint32_t n = frames < kMixFrames ? frames : kMixFrames;
         PlatMixBuffers(gHlSound.mix.data(), n);
         frames -= n;
-        if (!gHlSound.wav || gHlSound.failed)
+        if (!gHlSound.wav || gHlSound.failed) {
             continue;
+        }
         size_t bytes = size_t(n) * 4;
         if (gHlSound.dataBytes + bytes > kMaxDataBytes ||
             fwrite(gHlSound.mix.data(), 1, bytes, gHlSound.wav) != bytes) {

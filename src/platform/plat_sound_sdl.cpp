@@ -80,19 +80,24 @@ class AlsaQuiet {
             gAlsaLines.clear();
         }
         library_ = dlopen(kAlsaLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library_ != nullptr)
+        if (library_ != nullptr) {
             set_ = reinterpret_cast<AlsaSetErrorHandler>(dlsym(library_, kAlsaSetErrorHandler));
-        if (set_ != nullptr)
+        }
+        if (set_ != nullptr) {
             set_(HoldAlsaLine);
+        }
     }
     ~AlsaQuiet() {
-        if (set_ != nullptr)
+        if (set_ != nullptr) {
             set_(nullptr);
-        if (library_ != nullptr)
+        }
+        if (library_ != nullptr) {
             dlclose(library_);
+        }
         std::lock_guard<std::mutex> hold(gAlsaLinesLock);
-        if (!discarded_)
+        if (!discarded_) {
             fputs(gAlsaLines.c_str(), stderr);
+        }
         gAlsaLines.clear();
     }
     AlsaQuiet(const AlsaQuiet&) = delete;
@@ -124,10 +129,11 @@ SDL_AudioDeviceID OpenOutput() {
 }
 
 void CloseDriver() {
-    if (gSdlSound.driverOnly)
+    if (gSdlSound.driverOnly) {
         SDL_AudioQuit();
-    else if (gSdlSound.subsystem)
+    } else if (gSdlSound.subsystem) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     gSdlSound.subsystem = 0;
     gSdlSound.driverOnly = 0;
 }
@@ -174,14 +180,16 @@ int OpenDevice() {
 // error text) goes with it.
 int SDLCALL RunOpener(void*) {
     int status = OpenDevice();
-    if (status != 0)
+    if (status != 0) {
         fprintf(stderr, "tessivon: the game runs without sound (%d)\n", status);
+    }
     return status;
 }
 
 void FinishOpening() {
-    if (gSdlSound.opener != nullptr)
+    if (gSdlSound.opener != nullptr) {
         SDL_WaitThread(gSdlSound.opener, nullptr);
+    }
     gSdlSound.opener = nullptr;
 }
 
@@ -191,8 +199,9 @@ int PlatOpenSdlSound() {
     FinishOpening();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     gSdlSound.opener = SDL_CreateThread(RunOpener, "tessivon sound", nullptr);
-    if (gSdlSound.opener == nullptr)
+    if (gSdlSound.opener == nullptr) {
         return OpenDevice(); // no thread to spare: open it here
+    }
     return 0;
 }
 

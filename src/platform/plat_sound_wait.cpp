@@ -71,17 +71,20 @@ void RunTaskThread(PlatSoundTask* t) {
         hold.unlock();
         const int rest = t->pass(t->arg);
         hold.lock();
-        if (rest <= 0)
+        if (rest <= 0) {
             break;
+        }
         // The period first (a wake does not shorten it), then the rest of
         // what the pass allowed, unless woken.
         const auto ended = Clock::now();
         if (t->wake.wait_until(hold, ended + std::chrono::milliseconds(t->periodMs),
-                               [t] { return t->stop != 0; }))
+                               [t] { return t->stop != 0; })) {
             break;
-        if (uint32_t(rest) > t->periodMs)
+        }
+        if (uint32_t(rest) > t->periodMs) {
             t->wake.wait_until(hold, ended + std::chrono::milliseconds(rest),
                                [t] { return t->stop != 0 || t->woken != 0; });
+        }
     }
     t->ended = 1;
     hold.unlock();
@@ -91,8 +94,9 @@ void RunTaskThread(PlatSoundTask* t) {
 // Headless, lock held: takes an ended task off the clock and runs its end.
 void EndVirtualTask(PlatSoundTask* t) {
     auto it = std::find(gWait.clock.begin(), gWait.clock.end(), t);
-    if (it != gWait.clock.end())
+    if (it != gWait.clock.end()) {
         gWait.clock.erase(it);
+    }
     t->ended = 1;
     t->end(t->arg);
 }
@@ -117,8 +121,9 @@ void RunPassesDue(uint64_t now) {
 // Headless, lock held: the earliest due time after the passes at now ran, or
 // limit when none is earlier.
 uint64_t NextDue(uint64_t limit) {
-    for (const PlatSoundTask* t : gWait.clock)
+    for (const PlatSoundTask* t : gWait.clock) {
         limit = std::min(limit, t->due);
+    }
     return limit;
 }
 
@@ -126,11 +131,13 @@ uint64_t NextDue(uint64_t limit) {
 
 PlatSoundTask* PlatStartSoundTask(int (*pass)(void*), void (*end)(void*), void* arg,
                                   uint32_t periodMs) {
-    if (pass == nullptr || end == nullptr)
+    if (pass == nullptr || end == nullptr) {
         return nullptr;
+    }
     PlatSoundTask* t = new (std::nothrow) PlatSoundTask();
-    if (t == nullptr)
+    if (t == nullptr) {
         return nullptr;
+    }
     t->pass = pass;
     t->end = end;
     t->arg = arg;
@@ -156,25 +163,29 @@ PlatSoundTask* PlatStartSoundTask(int (*pass)(void*), void (*end)(void*), void* 
 }
 
 void PlatStopSoundTask(PlatSoundTask* t) {
-    if (t == nullptr)
+    if (t == nullptr) {
         return;
+    }
     {
         std::lock_guard<std::mutex> hold(gWait.lock);
         t->stop = 1;
         t->wake.notify_all();
         // Headless: the lock keeps the clock from running a pass meanwhile.
-        if (!t->thread.joinable() && !t->ended)
+        if (!t->thread.joinable() && !t->ended) {
             EndVirtualTask(t);
+        }
     }
     // Joined without the lock, which the thread takes between its passes.
-    if (t->thread.joinable())
+    if (t->thread.joinable()) {
         t->thread.join();
+    }
     delete t;
 }
 
 void PlatWakeSoundTask(PlatSoundTask* t) {
-    if (t == nullptr)
+    if (t == nullptr) {
         return;
+    }
     std::lock_guard<std::mutex> hold(gWait.lock);
     t->woken = 1;
     t->wake.notify_all();
@@ -191,13 +202,15 @@ void PlatHeadlessSleep(std::atomic<uint64_t>& elapsed, uint32_t ms) {
         const uint64_t now = elapsed.load();
         // The passes due now run before the clock moves on, also at the end.
         RunPassesDue(now);
-        if (now >= target)
+        if (now >= target) {
             break;
+        }
         // Mix up to the next due time. The lock stays held, so a second
         // sleeping thread cannot mix the same time again.
         const uint64_t next = NextDue(target);
-        if (PlatIsSoundPulledByClock())
+        if (PlatIsSoundPulledByClock()) {
             PlatPullHeadlessSound(uint32_t(FramesAt(next) - FramesAt(now)));
+        }
         elapsed.store(next);
     }
 }

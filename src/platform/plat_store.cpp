@@ -37,20 +37,25 @@ bool IsSpace(char c) {
 
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b]))
+    while (b < e && IsSpace(s[b])) {
         ++b;
-    while (e > b && IsSpace(s[e - 1]))
+    }
+    while (e > b && IsSpace(s[e - 1])) {
         --e;
+    }
     return s.substr(b, e - b);
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
@@ -69,8 +74,9 @@ size_t ParseQuoted(const std::string& s, size_t pos, std::string* out) {
     size_t i = pos + 1;
     while (i < s.size()) {
         unsigned char c = (unsigned char)s[i];
-        if (c == '"')
+        if (c == '"') {
             return i + 1;
+        }
         if (IsDoubleByte(s, i)) {
             out->append(s, i, 2);
             i += 2;
@@ -94,8 +100,9 @@ std::string Quote(const std::string& text) {
             ++i;
             continue;
         }
-        if (c == '\\' || c == '"')
+        if (c == '\\' || c == '"') {
             out.push_back('\\');
+        }
         out.push_back(char(c));
     }
     out.push_back('"');
@@ -106,26 +113,31 @@ std::string Quote(const std::string& text) {
 bool ParseHexList(const std::string& s, std::string* out) {
     out->clear();
     std::string t = Trim(s);
-    if (t.empty())
+    if (t.empty()) {
         return true;
+    }
     size_t i = 0;
     while (true) {
         size_t j = t.find(',', i);
         std::string item = Trim(t.substr(i, j == std::string::npos ? std::string::npos : j - i));
-        if (item.empty() && j == std::string::npos && i > 0)
+        if (item.empty() && j == std::string::npos && i > 0) {
             return true; // a trailing comma
-        if (item.empty() || item.size() > 2)
+        }
+        if (item.empty() || item.size() > 2) {
             return false;
+        }
         int v = 0;
         for (char c : item) {
             int d = HexDigit(c);
-            if (d < 0)
+            if (d < 0) {
                 return false;
+            }
             v = v * 16 + d;
         }
         out->push_back(char(v));
-        if (j == std::string::npos)
+        if (j == std::string::npos) {
             return true;
+        }
         i = j + 1;
     }
 }
@@ -135,41 +147,51 @@ bool ParseHexList(const std::string& s, std::string* out) {
 void ParseValue(const std::string& text, StoreLine* line) {
     std::string name;
     size_t p = ParseQuoted(text, 0, &name);
-    if (p == std::string::npos)
+    if (p == std::string::npos) {
         return;
-    while (p < text.size() && IsSpace(text[p]))
+    }
+    while (p < text.size() && IsSpace(text[p])) {
         ++p;
-    if (p >= text.size() || text[p] != '=')
+    }
+    if (p >= text.size() || text[p] != '=') {
         return;
+    }
     std::string rest = Trim(text.substr(p + 1));
     std::string data;
     if (!rest.empty() && rest[0] == '"') {
         size_t e = ParseQuoted(rest, 0, &data);
-        if (e == std::string::npos || !Trim(rest.substr(e)).empty())
+        if (e == std::string::npos || !Trim(rest.substr(e)).empty()) {
             return;
+        }
         data.push_back('\0');
     } else if (rest.compare(0, 6, "dword:") == 0) {
         std::string digits = Trim(rest.substr(6));
-        if (digits.empty() || digits.size() > 8)
+        if (digits.empty() || digits.size() > 8) {
             return;
+        }
         uint32_t v = 0;
         for (char c : digits) {
             int d = HexDigit(c);
-            if (d < 0)
+            if (d < 0) {
                 return;
+            }
             v = v * 16 + uint32_t(d);
         }
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             data.push_back(char((v >> (8 * i)) & 0xFF));
+        }
     } else if (rest.compare(0, 3, "hex") == 0) {
         size_t colon = rest.find(':');
-        if (colon == std::string::npos)
+        if (colon == std::string::npos) {
             return;
+        }
         std::string type = rest.substr(3, colon - 3); // "" or "(n)": the type is not kept
-        if (!type.empty() && (type.size() < 3 || type.front() != '(' || type.back() != ')'))
+        if (!type.empty() && (type.size() < 3 || type.front() != '(' || type.back() != ')')) {
             return;
-        if (!ParseHexList(rest.substr(colon + 1), &data))
+        }
+        if (!ParseHexList(rest.substr(colon + 1), &data)) {
             return;
+        }
     } else {
         return; // a deletion ("-") or a type this store does not read
     }
@@ -179,10 +201,12 @@ void ParseValue(const std::string& text, StoreLine* line) {
 }
 
 std::string LineEnd(const std::string& raw) {
-    if (raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\r\n") == 0)
+    if (raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\r\n") == 0) {
         return "\r\n";
-    if (!raw.empty() && raw.back() == '\n')
+    }
+    if (!raw.empty() && raw.back() == '\n') {
         return "\n";
+    }
     return "";
 }
 
@@ -199,19 +223,23 @@ bool IsSectionText(const std::string& text) {
 bool IsHexValueText(const std::string& text) {
     size_t p;
     std::string name;
-    if (!text.empty() && text[0] == '@')
+    if (!text.empty() && text[0] == '@') {
         p = 1;
-    else if (!text.empty() && text[0] == '"')
+    } else if (!text.empty() && text[0] == '"') {
         p = ParseQuoted(text, 0, &name);
-    else
+    } else {
         return false;
-    while (p < text.size() && IsSpace(text[p]))
+    }
+    while (p < text.size() && IsSpace(text[p])) {
         ++p;
-    if (p >= text.size() || text[p] != '=')
+    }
+    if (p >= text.size() || text[p] != '=') {
         return false;
+    }
     ++p;
-    while (p < text.size() && IsSpace(text[p]))
+    while (p < text.size() && IsSpace(text[p])) {
         ++p;
+    }
     return text.compare(p, 3, "hex") == 0 && p + 3 < text.size() &&
            (text[p + 3] == ':' || text[p + 3] == '(');
 }
@@ -255,10 +283,12 @@ std::vector<StoreLine> SplitLines(const std::string& file) {
         } else {
             // A default value ("@") is not one the store reads, but its
             // continuation takes lines all the same.
-            if (IsHexValueText(text))
+            if (IsHexValueText(text)) {
                 JoinContinuedLines(phys, &i, &text, &line);
-            if (!text.empty() && text[0] == '"')
+            }
+            if (!text.empty() && text[0] == '"') {
                 ParseValue(text, &line);
+            }
         }
         lines.push_back(std::move(line));
     }
@@ -273,12 +303,14 @@ std::string DirOf(const std::string& path) {
 
 bool ReadWholeFile(const std::string& path, std::string* out) {
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
+    if (!f) {
         return false;
+    }
     char buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && out->size() <= kMaxStoreBytes)
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0 && out->size() <= kMaxStoreBytes) {
         out->append(buf, n);
+    }
     bool ok = !ferror(f) && out->size() <= kMaxStoreBytes;
     fclose(f);
     return ok;
@@ -298,8 +330,9 @@ namespace {
 
 size_t SectionEnd(const PlatStoreKey* key) {
     size_t i = key->section + 1;
-    while (i < key->lines.size() && key->lines[i].kind != LINE_SECTION)
+    while (i < key->lines.size() && key->lines[i].kind != LINE_SECTION) {
         ++i;
+    }
     return i;
 }
 
@@ -308,10 +341,12 @@ size_t SectionEnd(const PlatStoreKey* key) {
 size_t FindValue(const PlatStoreKey* key, const char* name) {
     size_t found = std::string::npos;
     size_t end = SectionEnd(key);
-    for (size_t i = key->section + 1; i < end; ++i)
+    for (size_t i = key->section + 1; i < end; ++i) {
         if (key->lines[i].kind == LINE_VALUE &&
-            PlatEqualsIgnoringAsciiCase(key->lines[i].name, name))
+            PlatEqualsIgnoringAsciiCase(key->lines[i].name, name)) {
             found = i;
+        }
+    }
     return found;
 }
 
@@ -329,20 +364,23 @@ std::string FormatHex(const char* prefix, const std::string& bytes) {
 // Ends a last line of the file that has no line end, keeping its text: a line
 // that ends in a lone CR gets CR LF, so that CR stays part of the text.
 void CloseLastLine(StoreLine* line, const std::string& eol) {
-    if (!LineEnd(line->raw).empty())
+    if (!LineEnd(line->raw).empty()) {
         return;
+    }
     line->raw += !line->raw.empty() && line->raw.back() == '\r' ? "\r\n" : eol;
 }
 
 void SetValue(PlatStoreKey* key, const char* name, const std::string& dataText,
               const std::string& data) {
-    if (!key || !name)
+    if (!key || !name) {
         return;
+    }
     // A name that would not read back as itself is not stored.
     std::string quoted = Quote(name);
     std::string back;
-    if (strchr(name, '\n') || ParseQuoted(quoted, 0, &back) != quoted.size() || back != name)
+    if (strchr(name, '\n') || ParseQuoted(quoted, 0, &back) != quoted.size() || back != name) {
         return;
+    }
     StoreLine line;
     line.kind = LINE_VALUE;
     line.name = name;
@@ -358,10 +396,12 @@ void SetValue(PlatStoreKey* key, const char* name, const std::string& dataText,
         // after a line whose continuation sign would take the new line into
         // it: that line is left as it is and stays the last.
         size_t end = SectionEnd(key);
-        while (end > key->section + 1 && Trim(StripLineEnd(key->lines[end - 1].raw)).empty())
+        while (end > key->section + 1 && Trim(StripLineEnd(key->lines[end - 1].raw)).empty()) {
             --end;
-        while (end > key->section + 1 && key->lines[end - 1].dangling)
+        }
+        while (end > key->section + 1 && key->lines[end - 1].dangling) {
             --end;
+        }
         CloseLastLine(&key->lines[end - 1], key->eol);
         line.raw = text + key->eol;
         key->lines.insert(key->lines.begin() + long(end), std::move(line));
@@ -373,8 +413,9 @@ void SetValue(PlatStoreKey* key, const char* name, const std::string& dataText,
 
 std::string PlatGetStorePath(const char* maker, const char* product) {
     const char* explicitPath = getenv("TESSIVON_REGISTRY");
-    if (explicitPath && *explicitPath)
+    if (explicitPath && *explicitPath) {
         return explicitPath;
+    }
     std::string base;
     const char* xdg = getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') {
@@ -395,16 +436,19 @@ PlatStoreKey* PlatOpenStoreKey(const char* maker, const char* product) {
 }
 
 PlatStoreKey* PlatOpenStoreFile(const char* path, const char* maker, const char* product) {
-    if (!path)
+    if (!path) {
         return nullptr;
+    }
     std::string file;
-    if (!ReadWholeFile(path, &file))
+    if (!ReadWholeFile(path, &file)) {
         return nullptr;
+    }
     std::vector<StoreLine> lines = SplitLines(file);
     // The first line names the format (a UTF-8 byte order mark is allowed).
     std::string head = lines.empty() ? std::string() : Trim(StripLineEnd(lines[0].raw));
-    if (head.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         head = head.substr(3);
+    }
     if (head != "REGEDIT4") {
         fprintf(stderr, "tessivon: %s is not a REGEDIT4 file\n", path);
         return nullptr;
@@ -427,25 +471,30 @@ PlatStoreKey* PlatOpenStoreFile(const char* path, const char* maker, const char*
 }
 
 int PlatQueryStoreValue(PlatStoreKey* key, const char* name, void* buf, uint32_t* size) {
-    if (!key || !name || !size)
+    if (!key || !name || !size) {
         return 0;
+    }
     size_t at = FindValue(key, name);
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return 0;
+    }
     const std::string& data = key->lines[at].data;
     uint32_t have = *size;
     *size = uint32_t(data.size());
-    if (!buf)
+    if (!buf) {
         return 1; // only the size was asked for
-    if (data.size() > have)
+    }
+    if (data.size() > have) {
         return -1;
+    }
     memcpy(buf, data.data(), data.size());
     return 1;
 }
 
 void PlatSetStoreBinary(PlatStoreKey* key, const char* name, const void* data, uint32_t size) {
-    if (!data && size)
+    if (!data && size) {
         return;
+    }
     std::string bytes(static_cast<const char*>(data), size);
     SetValue(key, name, FormatHex("hex:", bytes), bytes);
 }
@@ -467,8 +516,9 @@ void PlatSetStoreString(PlatStoreKey* key, const char* name, const char* text) {
 }
 
 int PlatCloseStoreKey(PlatStoreKey* key) {
-    if (!key)
+    if (!key) {
         return 1;
+    }
     int ok = 1;
     if (key->dirty && PlatIsFileReadOnly(key->path.c_str())) {
         // The player keeps the store as it is; the session's settings go.
@@ -477,8 +527,9 @@ int PlatCloseStoreKey(PlatStoreKey* key) {
         ok = 0;
     } else if (key->dirty) {
         std::string out;
-        for (const StoreLine& line : key->lines)
+        for (const StoreLine& line : key->lines) {
             out += line.raw;
+        }
         ok = PlatWriteFileAtomic(key->path.c_str(), out.data(), out.size());
     }
     delete key;
@@ -491,6 +542,7 @@ void PlatRemoveStoreLeftovers(const char* maker, const char* product) {
     PlatRemoveStaleTempFiles(folder.c_str());
     // A store that is a link is written beside the file it names.
     std::string target = PlatGetWriteTarget(path.c_str());
-    if (!target.empty() && DirOf(target) != folder)
+    if (!target.empty() && DirOf(target) != folder) {
         PlatRemoveStaleTempFiles(DirOf(target).c_str());
+    }
 }

@@ -13,8 +13,9 @@ struct Converter {
     iconv_t cd = (iconv_t)-1;
     Converter(const char* to, const char* from) { cd = iconv_open(to, from); }
     ~Converter() {
-        if (cd != (iconv_t)-1)
+        if (cd != (iconv_t)-1) {
             iconv_close(cd);
+        }
     }
 };
 
@@ -25,11 +26,14 @@ size_t Utf8Length(const unsigned char* p, size_t left) {
                : (p[0] & 0xF0) == 0xE0 ? 3
                : (p[0] & 0xF8) == 0xF0 ? 4
                                        : 1;
-    if (n > left)
+    if (n > left) {
         return 1;
-    for (size_t i = 1; i < n; ++i)
-        if ((p[i] & 0xC0) != 0x80)
+    }
+    for (size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
             return 1;
+        }
+    }
     return n;
 }
 
@@ -38,13 +42,15 @@ size_t Utf8Length(const unsigned char* p, size_t left) {
 template <typename Skip>
 std::string Convert(iconv_t cd, const char* text, const char* replacement, Skip skip) {
     std::string out;
-    if (!text)
+    if (!text) {
         return out;
+    }
     size_t inLeft = strlen(text);
     if (cd == (iconv_t)-1) {
         // No converter: keep ASCII, replace the rest.
-        for (size_t i = 0; i < inLeft; ++i)
+        for (size_t i = 0; i < inLeft; ++i) {
             out += (unsigned char)text[i] < 0x80 ? std::string(1, text[i]) : replacement;
+        }
         return out;
     }
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -55,8 +61,9 @@ std::string Convert(iconv_t cd, const char* text, const char* replacement, Skip 
         size_t oLeft = sizeof buf;
         size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
         out.append(buf, size_t(o - buf));
-        if (r != (size_t)-1 || errno == E2BIG)
+        if (r != (size_t)-1 || errno == E2BIG) {
             continue;
+        }
         // EILSEQ (a byte that does not convert) or EINVAL (cut off at the end).
         out += replacement;
         size_t n = skip(reinterpret_cast<const unsigned char*>(in), inLeft);

@@ -25,8 +25,9 @@ WindowState gWin;
 } // namespace
 
 void PlatResetWindowState() {
-    if (gWin.hasWindow)
+    if (gWin.hasWindow) {
         PlatWindow().Close();
+    }
     gWin.hasWindow = 0;
     gWin.proc = nullptr;
     gWin.active = 1;
@@ -39,8 +40,9 @@ void PlatResetWindowState() {
 void PlatReportActivation(int active, int minimised) {
     int on = active ? 1 : 0;
     int min = minimised ? 1 : 0;
-    if (on == gWin.active && min == gWin.minimised)
+    if (on == gWin.active && min == gWin.minimised) {
         return;
+    }
     gWin.active = on;
     gWin.minimised = min;
     PlatSetSoundFocus(on && !min);
@@ -48,10 +50,12 @@ void PlatReportActivation(int active, int minimised) {
 }
 
 int PlatCreateWindow(const PlatWindowDesc& desc, PlatWndProc proc) {
-    if (gWin.hasWindow)
+    if (gWin.hasWindow) {
         return 0;
-    if (!PlatWindow().Create(desc))
+    }
+    if (!PlatWindow().Create(desc)) {
         return 0;
+    }
     gWin.proc = proc;
     gWin.hasWindow = 1;
     // The window starts active, as the engine's own flag does; only changes
@@ -63,13 +67,15 @@ int PlatCreateWindow(const PlatWindowDesc& desc, PlatWndProc proc) {
 }
 
 void PlatShowWindow() {
-    if (gWin.hasWindow)
+    if (gWin.hasWindow) {
         PlatWindow().Show();
+    }
 }
 
 void PlatDestroyWindow() {
-    if (!gWin.hasWindow)
+    if (!gWin.hasWindow) {
         return;
+    }
     if (gWin.proc) {
         PlatMsg m = {PMSG_DESTROY, 0, 0};
         gWin.proc(m);
@@ -84,13 +90,15 @@ int PlatHasWindow() {
 }
 
 void PlatSetWindowTitle(const char* title) {
-    if (gWin.hasWindow)
+    if (gWin.hasWindow) {
         PlatWindow().SetTitle(title ? title : "");
+    }
 }
 
 void PlatRaiseWindow() {
-    if (gWin.hasWindow)
+    if (gWin.hasWindow) {
         PlatWindow().Raise();
+    }
 }
 
 int PlatIsMinimised() {
@@ -98,8 +106,9 @@ int PlatIsMinimised() {
 }
 
 void PlatSetWindowMode(int fullScreen, int x, int y) {
-    if (!gWin.hasWindow)
+    if (!gWin.hasWindow) {
         return;
+    }
     PlatWindow().SetMode(fullScreen, x, y);
     // A switch of the display's own mode would be followed by the system's
     // display-change message, which ends the engine's switching state; here
@@ -112,12 +121,15 @@ void PlatSetWindowMode(int fullScreen, int x, int y) {
 void PlatGetDesktop(int* width, int* height, int* bitsPerPixel) {
     int w = 0, h = 0, d = 0;
     PlatWindow().GetDesktop(&w, &h, &d);
-    if (width)
+    if (width) {
         *width = w;
-    if (height)
+    }
+    if (height) {
         *height = h;
-    if (bitsPerPixel)
+    }
+    if (bitsPerPixel) {
         *bitsPerPixel = d;
+    }
 }
 
 void PlatPostMessage(uint32_t type, int32_t a, int32_t b) {
@@ -131,21 +143,25 @@ void PlatPostQuitMessage(int32_t exitCode) {
 
 int PlatPeekMessage(PlatMsg* out) {
     PlatWindow().PumpEvents();
-    if (PlatTakeQuitSignal())
+    if (PlatTakeQuitSignal()) {
         PlatPostMessage(PMSG_END);
+    }
     PlatPollInstance();
     std::lock_guard<std::mutex> g(gWin.lock);
-    if (gWin.queue.empty())
+    if (gWin.queue.empty()) {
         return 0;
-    if (out)
+    }
+    if (out) {
         *out = gWin.queue.front();
+    }
     gWin.queue.pop_front();
     return 1;
 }
 
 int32_t PlatDispatchMessage(const PlatMsg& msg) {
-    if (!gWin.hasWindow || !gWin.proc)
+    if (!gWin.hasWindow || !gWin.proc) {
         return 0;
+    }
     return gWin.proc(msg);
 }
 
@@ -156,8 +172,9 @@ void PlatEnableTextInput(int on) {
 
 void PlatTraceStartPhase(const char* name) {
     static const bool tracing = getenv("TESSIVON_TRACE_PRESENT") != nullptr;
-    if (!tracing)
+    if (!tracing) {
         return;
+    }
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     fprintf(stderr, "tessivon: start phase %s at %lld.%09ld\n", name, (long long)t.tv_sec,

@@ -156,13 +156,15 @@ int IsWholeCopy(const BltEntry& e) {
     const Surface* dst = PeekSlotSurface(e.dst);
     const Surface* src = PeekSlotSurface(e.src);
     if (!dst || !src || dst == src || e.flags != 0 || dst->format.bpp != src->format.bpp ||
-        !IsRectInSurface(src, e.srcRect))
+        !IsRectInSurface(src, e.srcRect)) {
         return 0;
+    }
     // BltList clips against the size the slot was made with.
     const SlotInfo& info = view::gSlotInfo[e.dst];
     if (e.dstRect.left < 0 || e.dstRect.top < 0 || e.dstRect.right > info.width ||
-        e.dstRect.bottom > info.height)
+        e.dstRect.bottom > info.height) {
         return 0;
+    }
     return int64_t(e.dstRect.left) + RectWidth(e.srcRect) <= dst->width &&
            int64_t(e.dstRect.top) + RectHeight(e.srcRect) <= dst->height;
 }

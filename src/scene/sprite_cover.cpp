@@ -36,15 +36,19 @@ MaskRun LongestOpaqueRun(const uint8_t* row, int32_t w) {
         }
         int32_t begin = x;
         uint64_t eight;
-        while (x + 8 <= w && (memcpy(&eight, row + x, 8), eight == ALL_OPAQUE))
+        while (x + 8 <= w && (memcpy(&eight, row + x, 8), eight == ALL_OPAQUE)) {
             x += 8;
-        while (x < w && row[x] == 255)
+        }
+        while (x < w && row[x] == 255) {
             ++x;
-        if (x - begin > best.end - best.begin)
+        }
+        if (x - begin > best.end - best.begin) {
             best = {begin, x};
+        }
     }
-    if (best.end - best.begin < MIN_OPAQUE_RUN)
+    if (best.end - best.begin < MIN_OPAQUE_RUN) {
         best = {0, 0};
+    }
     return best;
 }
 
@@ -55,32 +59,38 @@ int IsSpriteLayer(int32_t layer) {
 } // namespace
 
 void ForgetSpriteMaskRuns(int32_t layer) {
-    if (!IsSpriteLayer(layer))
+    if (!IsSpriteLayer(layer)) {
         return;
+    }
     MaskRunCache& c = gSpriteCover.layer[layer];
     free(c.runs);
     c = {};
 }
 
 const MaskRun* GetSpriteMaskRuns(int32_t layer) {
-    if (!IsSpriteLayer(layer))
+    if (!IsSpriteLayer(layer)) {
         return nullptr;
+    }
     const LayerRecord& rec = gLayers[layer];
     int32_t w = rec.src.right - rec.src.left;
     int32_t h = rec.src.bottom - rec.src.top;
     MaskRunCache& c = gSpriteCover.layer[layer];
-    if (c.runs && c.mask == rec.mask && c.width == w && c.height == h)
+    if (c.runs && c.mask == rec.mask && c.width == w && c.height == h) {
         return c.runs;
+    }
     ForgetSpriteMaskRuns(layer);
     // The sizes come from picture files: w x h bytes is what the blend reads
     // of the mask; nothing more is assumed.
-    if (!rec.mask || rec.src.right <= rec.src.left || rec.src.bottom <= rec.src.top)
+    if (!rec.mask || rec.src.right <= rec.src.left || rec.src.bottom <= rec.src.top) {
         return nullptr;
+    }
     MaskRun* runs = static_cast<MaskRun*>(malloc(sizeof(MaskRun) * size_t(h)));
-    if (!runs)
+    if (!runs) {
         return nullptr;
-    for (int32_t y = 0; y < h; ++y)
+    }
+    for (int32_t y = 0; y < h; ++y) {
         runs[y] = LongestOpaqueRun(rec.mask + size_t(y) * size_t(w), w);
+    }
     c = {rec.mask, w, h, runs};
     return runs;
 }
@@ -92,8 +102,9 @@ void ClearSceneCover(SceneCover* cover) {
 void AddSpriteCover(SceneCover* cover, const BlendPlan& plan, const MaskRun* runs) {
     for (int32_t j = 0; j < plan.size.h; ++j) {
         int64_t y = int64_t(plan.dstPos.y) + j;
-        if (y < 0 || y >= SCREEN_HEIGHT)
+        if (y < 0 || y >= SCREEN_HEIGHT) {
             continue;
+        }
         const MaskRun& r = runs[int64_t(plan.posB.y) + j];
         // The run, cut to the drawn columns, moved to the scene's.
         int64_t begin = r.begin > plan.posB.x ? r.begin : plan.posB.x;
@@ -101,8 +112,9 @@ void AddSpriteCover(SceneCover* cover, const BlendPlan& plan, const MaskRun* run
                           ? int64_t(r.end)
                           : int64_t(plan.posB.x) + plan.size.w;
         int32_t& n = cover->count[y];
-        if (begin >= end || n >= SPRITE_COUNT)
+        if (begin >= end || n >= SPRITE_COUNT) {
             continue;
+        }
         int64_t shift = int64_t(plan.dstPos.x) - plan.posB.x;
         cover->span[y][n++] = {int32_t(begin + shift), int32_t(end + shift)};
     }
@@ -116,8 +128,9 @@ int32_t SortedSpans(const SceneCover& cover, int32_t y, MaskRun* out) {
     for (int32_t i = 0; i < n; ++i) {
         MaskRun s = cover.span[y][i];
         int32_t k = i;
-        for (; k > 0 && out[k - 1].begin > s.begin; --k)
+        for (; k > 0 && out[k - 1].begin > s.begin; --k) {
             out[k] = out[k - 1];
+        }
         out[k] = s;
     }
     return n;
@@ -142,12 +155,15 @@ void CopyUncovered(Surface* dst, int32_t x, int32_t y, const Surface* src, const
         int64_t rowEnd = int64_t(x) + w;
         for (int32_t i = 0; i <= n && at < rowEnd; ++i) {
             int64_t gapEnd = i < n ? spans[i].begin : rowEnd;
-            if (gapEnd > rowEnd)
+            if (gapEnd > rowEnd) {
                 gapEnd = rowEnd;
-            if (gapEnd > at)
+            }
+            if (gapEnd > at) {
                 memcpy(to + (at - x) * bytes, from + (at - x) * bytes, size_t(gapEnd - at) * bytes);
-            if (i < n && spans[i].end > at)
+            }
+            if (i < n && spans[i].end > at) {
                 at = spans[i].end;
+            }
         }
     }
 }

@@ -26,10 +26,12 @@ template <int Bytes> void CopyInterlacedColumns(const TransCopy& c, int32_t y, i
     const uint8_t* s = SurfacePixelAt(c.src, 0, y);
     for (int32_t k = 0; k < p; ++k) {
         int32_t left = 2 * k, right = c.width - 1 - 2 * k;
-        if (left < c.clipW)
+        if (left < c.clipW) {
             memcpy(d + size_t(left) * Bytes, s + size_t(left) * Bytes, Bytes);
-        if (right >= 0 && right < c.clipW)
+        }
+        if (right >= 0 && right < c.clipW) {
             memcpy(d + size_t(right) * Bytes, s + size_t(right) * Bytes, Bytes);
+        }
     }
 }
 
@@ -38,9 +40,11 @@ template <int Bytes> void CopyInterlacedColumns(const TransCopy& c, int32_t y, i
 template <typename Fn>
 std::vector<uint8_t> MakeColumnMask(const TransCopy& c, int32_t count, Fn isNew) {
     std::vector<uint8_t> mask(size_t(count > 0 ? count : 0) * c.bytes);
-    for (int32_t x = 0; x < count; ++x)
-        if (isNew(x))
+    for (int32_t x = 0; x < count; ++x) {
+        if (isNew(x)) {
             memset(&mask[size_t(x) * c.bytes], 0xFF, size_t(c.bytes));
+        }
+    }
     return mask;
 }
 
@@ -60,8 +64,9 @@ template <typename Fn> void CopyColumnPattern(const TransCopy& c, Fn isNew) {
                 continue;
             }
             int32_t end = x + 1;
-            while (end < c.clipW && isNew(end))
+            while (end < c.clipW && isNew(end)) {
                 ++end;
+            }
             CopyTransRun(c, y, x, end);
             x = end;
         }
@@ -91,19 +96,22 @@ void SelectTransRows(const TransCopy& c, int32_t y0, int32_t y1, const uint8_t* 
 #else
         (void)packed;
 #endif
-        for (; i < n; ++i)
+        for (; i < n; ++i) {
             d[i] = uint8_t((m[i] & s[i]) | (~m[i] & d[i]));
+        }
     }
 }
 
 int BeginTransCopy(int32_t dstSlot, int32_t newSlot, int32_t oldSlot, TransCopy* c) {
     Surface* dst = dstSlot >= 0 ? GetSlotSurface(dstSlot) : nullptr;
     const Surface* src = newSlot >= 0 ? GetSlotSurface(newSlot) : nullptr;
-    if (!dst || !src || dst->format.bpp != src->format.bpp)
+    if (!dst || !src || dst->format.bpp != src->format.bpp) {
         return 0;
+    }
     const Surface* old = oldSlot >= 0 ? GetSlotSurface(oldSlot) : nullptr;
-    if (old)
+    if (old) {
         CopySurfaceArea(dst, old);
+    }
     *c = {dst,
           src,
           SurfaceBytesPerPixel(dst),
@@ -116,12 +124,14 @@ int BeginTransCopy(int32_t dstSlot, int32_t newSlot, int32_t oldSlot, TransCopy*
 
 int DrawBlindsDown(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     p = ClampStep(p, 0, TRANS_BAND);
     int32_t bands = c.height / TRANS_BAND;
-    for (int32_t k = 0; k < bands; ++k)
+    for (int32_t k = 0; k < bands; ++k) {
         CopyTransRows(c, TRANS_BAND * k, TRANS_BAND * k + p);
+    }
     int32_t top = TRANS_BAND * bands;
     CopyTransRows(c, top, top + std::min(p, c.height % TRANS_BAND));
     return 1;
@@ -129,12 +139,14 @@ int DrawBlindsDown(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
 
 int DrawBlindsUp(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     p = ClampStep(p, 0, TRANS_BAND);
     int32_t h = c.height, bands = h / TRANS_BAND;
-    for (int32_t k = 0; k < bands; ++k)
+    for (int32_t k = 0; k < bands; ++k) {
         CopyTransRows(c, h - TRANS_BAND * k - p, h - TRANS_BAND * k);
+    }
     int32_t rest = h % TRANS_BAND;
     CopyTransRows(c, rest - std::min(p, rest), rest);
     return 1;
@@ -142,8 +154,9 @@ int DrawBlindsUp(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
 
 int DrawBlindsRight(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     p = ClampStep(p, 0, TRANS_BAND);
     int32_t banded = c.width / TRANS_BAND * TRANS_BAND;
     CopyColumnPattern(c, [&](int32_t x) { return x < banded && x % TRANS_BAND < p; });
@@ -152,8 +165,9 @@ int DrawBlindsRight(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) 
 
 int DrawBlindsLeft(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     p = ClampStep(p, 0, TRANS_BAND);
     int32_t w = c.width, banded = w / TRANS_BAND * TRANS_BAND;
     // Band j counted from the right edge: its last p columns.
@@ -166,8 +180,9 @@ int DrawBlindsLeft(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
 
 int DrawInterlaceRows(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     p = ClampStep(p, 0, kInterlaceRowSteps);
     for (int32_t k = 0; k < p; ++k) {
         CopyTransRows(c, 2 * k, 2 * k + 1);
@@ -178,8 +193,9 @@ int DrawInterlaceRows(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p
 
 int DrawInterlaceColumns(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     p = ClampStep(p, 0, kInterlaceColumnSteps);
     if (view::gDisplay.mmx) {
         int32_t w = c.width;
@@ -189,20 +205,22 @@ int DrawInterlaceColumns(int32_t dst, int32_t newScene, int32_t oldScene, int32_
         return 1;
     }
     for (int32_t y = 0; y < c.clipH; ++y) {
-        if (c.bytes == 2)
+        if (c.bytes == 2) {
             CopyInterlacedColumns<2>(c, y, p);
-        else if (c.bytes == 3)
+        } else if (c.bytes == 3) {
             CopyInterlacedColumns<3>(c, y, p);
-        else
+        } else {
             CopyInterlacedColumns<4>(c, y, p);
+        }
     }
     return 1;
 }
 
 int DrawSlantBlinds(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     p = ClampStep(p, 0, TRANS_BAND);
     if (view::gDisplay.mmx) {
         // Row y reads the pattern x mod 16 < p from y mod 16 pixels on.
@@ -215,16 +233,18 @@ int DrawSlantBlinds(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) 
         // (x + y) mod 16 < p: runs of p columns starting where x + y is a
         // multiple of 16, the first one cut at the row's start.
         int32_t first = -(y % TRANS_BAND);
-        for (int32_t x = first; x < c.width; x += TRANS_BAND)
+        for (int32_t x = first; x < c.width; x += TRANS_BAND) {
             CopyTransRun(c, y, x, std::min(x + p, c.width));
+        }
     }
     return 1;
 }
 
 int DrawCascadeDown(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     int32_t bands = c.height / TRANS_BAND;
     for (int32_t k = 0; k < bands; ++k) {
         int32_t n = ClampStep(p - k, 0, TRANS_BAND);
@@ -237,8 +257,9 @@ int DrawCascadeDown(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) 
 
 int DrawCascadeUp(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     int32_t h = c.height, bands = h / TRANS_BAND;
     for (int32_t k = 0; k < bands; ++k) {
         int32_t n = ClampStep(p - k, 0, TRANS_BAND);
@@ -252,8 +273,9 @@ int DrawCascadeUp(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
 
 int DrawCascadeRight(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     int32_t banded = c.width / TRANS_BAND * TRANS_BAND;
     CopyColumnPattern(c, [&](int32_t x) {
         return x < banded && x % TRANS_BAND < ClampStep(p - x / TRANS_BAND, 0, TRANS_BAND);
@@ -263,8 +285,9 @@ int DrawCascadeRight(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p)
 
 int DrawCascadeLeft(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     int32_t w = c.width, banded = w / TRANS_BAND * TRANS_BAND;
     // Band j counted from the right edge: its last clamp(p - j, 0, 16) columns.
     CopyColumnPattern(c, [&](int32_t x) {

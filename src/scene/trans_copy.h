@@ -26,12 +26,14 @@ int BeginTransCopy(int32_t dstSlot, int32_t newSlot, int32_t oldSlot, TransCopy*
 
 // Columns x0 .. x1 - 1 of row y are new (clipped).
 inline void CopyTransRun(const TransCopy& c, int32_t y, int32_t x0, int32_t x1) {
-    if (y < 0 || y >= c.clipH)
+    if (y < 0 || y >= c.clipH) {
         return;
+    }
     x0 = std::max(x0, 0);
     x1 = std::min(x1, c.clipW);
-    if (x0 >= x1)
+    if (x0 >= x1) {
         return;
+    }
     memcpy(SurfacePixelAt(c.dst, x0, y), SurfacePixelAt(c.src, x0, y), size_t(x1 - x0) * c.bytes);
 }
 
@@ -39,8 +41,9 @@ inline void CopyTransRun(const TransCopy& c, int32_t y, int32_t x0, int32_t x1) 
 inline void CopyTransRows(const TransCopy& c, int32_t y0, int32_t y1) {
     y0 = std::max(y0, 0);
     y1 = std::min(y1, c.clipH);
-    for (int32_t y = y0; y < y1; ++y)
+    for (int32_t y = y0; y < y1; ++y) {
         CopyTransRun(c, y, 0, c.clipW);
+    }
 }
 
 // Rows y0 .. y1 - 1 take the new scene's pixels where the byte mask (one

@@ -50,15 +50,18 @@ int IsPicked(RowRoutine r, int32_t d) {
 
 void CopyPixelsPicked(uint8_t* dst, const uint8_t* src, int32_t from, int32_t to, int32_t o,
                       int32_t bytes, RowRoutine r) {
-    for (int32_t x = std::max(from, o); x < to; ++x)
-        if (IsPicked(r, (x - o) % kPattern))
+    for (int32_t x = std::max(from, o); x < to; ++x) {
+        if (IsPicked(r, (x - o) % kPattern)) {
             memcpy(dst + size_t(x) * bytes, src + size_t(x) * bytes, size_t(bytes));
+        }
+    }
 }
 
 void CopyRowPattern(uint8_t* dst, const uint8_t* src, int32_t w, int32_t o, int32_t bytes,
                     int32_t plain, RowRoutine r) {
-    if ((bytes != 2 && bytes != 3 && bytes != 4) || o < 0)
+    if ((bytes != 2 && bytes != 3 && bytes != 4) || o < 0) {
         return;
+    }
     int32_t x = 0;
 #if defined(__SSE2__)
     if (!plain) {
@@ -70,9 +73,10 @@ void CopyRowPattern(uint8_t* dst, const uint8_t* src, int32_t w, int32_t o, int3
         int32_t blockBytes = bytes == 3 ? 48 : 16;
         int32_t block = blockBytes / bytes;
         alignas(16) uint8_t mask[48];
-        for (int32_t i = 0; i < block; ++i)
+        for (int32_t i = 0; i < block; ++i) {
             memset(mask + i * bytes, IsPicked(r, (start + i - o) % kPattern) ? 0xFF : 0,
                    size_t(bytes));
+        }
         for (; x + block <= w; x += block) {
             for (int32_t v = 0; v < blockBytes; v += 16) {
                 __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(mask + v));
@@ -128,15 +132,17 @@ void CopyRowThreeOfFour(uint8_t* dst, const uint8_t* src, int32_t w, int32_t o, 
 }
 
 void CopyRowFrom(uint8_t* dst, const uint8_t* src, int32_t w, int32_t o, int32_t bytes) {
-    if (o < 0 || o >= w)
+    if (o < 0 || o >= w) {
         return;
+    }
     memcpy(dst + size_t(o) * bytes, src + size_t(o) * bytes, size_t(w - o) * bytes);
 }
 
 int DrawDither(int32_t dst, int32_t newScene, int32_t oldScene, int32_t p) {
     TransCopy c;
-    if (!BeginTransCopy(dst, newScene, oldScene, &c))
+    if (!BeginTransCopy(dst, newScene, oldScene, &c)) {
         return 0;
+    }
     p = ClampStep(p, 0, kDitherSteps);
     int32_t stage = p == 0 ? 0 : (p - 1) / 2;
     int32_t plain = view::gDisplay.mmx ? 0 : 1;

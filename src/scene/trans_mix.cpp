@@ -33,13 +33,15 @@ int BltWhole(int32_t dst, int32_t src, int32_t w, int32_t h) {
 int DrawMosaic(int32_t dst, int32_t src, int32_t step0, int32_t p) {
     Surface* d = SlotOrNull(dst);
     const Surface* s = SlotOrNull(src);
-    if (!d || !s || d->format.bpp != s->format.bpp)
+    if (!d || !s || d->format.bpp != s->format.bpp) {
         return 0;
+    }
     p = ClampStep(p, 0, TRANS_MOSAIC_STEPS);
     int32_t w = d->width, h = d->height;
     if (p == 0) {
-        if (step0 != dst)
+        if (step0 != dst) {
             BltWhole(dst, step0, w, h);
+        }
         return 1;
     }
     if (p == TRANS_MOSAIC_STEPS) {
@@ -48,8 +50,9 @@ int DrawMosaic(int32_t dst, int32_t src, int32_t step0, int32_t p) {
     }
     int32_t b = kMosaicBlock[p];
     for (int32_t y = 0; y < h; y += b) {
-        if (y >= s->height)
+        if (y >= s->height) {
             break;
+        }
         for (int32_t x = 0; x < w && x < s->width; x += b) {
             SlotRect r{x, y, std::min(x + b, w), std::min(y + b, h)};
             FillSurfaceRect(d, &r, ReadSurfacePixel(s, x, y));
@@ -61,8 +64,9 @@ int DrawMosaic(int32_t dst, int32_t src, int32_t step0, int32_t p) {
 int DrawZoomFade(int32_t dst, int32_t newScene, int32_t oldScene, int32_t work, int32_t p) {
     Surface* d = SlotOrNull(dst);
     Surface* wk = SlotOrNull(work);
-    if (!d || !wk || !SlotOrNull(newScene) || !SlotOrNull(oldScene))
+    if (!d || !wk || !SlotOrNull(newScene) || !SlotOrNull(oldScene)) {
         return 0;
+    }
     p = ClampStep(p, 0, TRANS_ZOOM_STEPS);
     int32_t w = d->width, h = d->height;
     int32_t q = TRANS_ZOOM_STEPS - p;
@@ -77,11 +81,13 @@ int DrawZoomFade(int32_t dst, int32_t newScene, int32_t oldScene, int32_t work, 
 
 int DrawJitter(int32_t p, int32_t dst, int32_t newScene, int32_t oldScene) {
     Surface* d = SlotOrNull(dst);
-    if (!d || !SlotOrNull(newScene) || !SlotOrNull(oldScene))
+    if (!d || !SlotOrNull(newScene) || !SlotOrNull(oldScene)) {
         return 0;
+    }
     p = ClampStep(p, 0, TRANS_JITTER_STEPS);
-    if (p == 0)
+    if (p == 0) {
         return 1;
+    }
     int32_t a = p < kJitterHalf ? p : 2 * kJitterHalf - p;
     int32_t src = p < kJitterHalf ? oldScene : newScene;
     int32_t w = d->width, h = d->height;
@@ -97,12 +103,14 @@ int DrawJitter(int32_t p, int32_t dst, int32_t newScene, int32_t oldScene) {
 
 int DrawRuleZoom(int32_t dst, int32_t a, int32_t b, int32_t work, int32_t p, const RulePlane* rule,
                  int32_t inverted) {
-    if (!rule || !rule->bytes)
+    if (!rule || !rule->bytes) {
         return 0;
+    }
     Surface* d = SlotOrNull(dst);
     Surface* wk = SlotOrNull(work);
-    if (!d || !wk)
+    if (!d || !wk) {
         return 0;
+    }
     p = ClampStep(p, 0, TRANS_ZOOM_STEPS);
     int32_t s = inverted ? p : TRANS_ZOOM_STEPS - p;
     int32_t w = d->width, h = d->height;
@@ -119,26 +127,32 @@ int DrawRuleZoom(int32_t dst, int32_t a, int32_t b, int32_t work, int32_t p, con
 
 int DrawPushVertical(int32_t t, int32_t dst, int32_t a, int32_t b) {
     Surface* d = SlotOrNull(dst);
-    if (!d)
+    if (!d) {
         return 0;
+    }
     int32_t w = d->width, h = d->height;
     t = ClampStep(t, 0, h);
-    if (t < h && !BltSlot(dst, {0, 0, w, h - t}, b, {0, t, w, h}))
+    if (t < h && !BltSlot(dst, {0, 0, w, h - t}, b, {0, t, w, h})) {
         return 0;
-    if (t != 0 && !BltSlot(dst, {0, h - t, w, h}, a, {0, 0, w, t}))
+    }
+    if (t != 0 && !BltSlot(dst, {0, h - t, w, h}, a, {0, 0, w, t})) {
         return 0;
+    }
     return 1;
 }
 
 int DrawPushHorizontal(int32_t t, int32_t dst, int32_t a, int32_t b) {
     Surface* d = SlotOrNull(dst);
-    if (!d)
+    if (!d) {
         return 0;
+    }
     int32_t w = d->width, h = d->height;
     t = ClampStep(t, 0, w);
-    if (t < w && !BltSlot(dst, {0, 0, w - t, h}, b, {t, 0, w, h}))
+    if (t < w && !BltSlot(dst, {0, 0, w - t, h}, b, {t, 0, w, h})) {
         return 0;
-    if (t != 0 && !BltSlot(dst, {w - t, 0, w, h}, a, {0, 0, t, h}))
+    }
+    if (t != 0 && !BltSlot(dst, {w - t, 0, w, h}, a, {0, 0, t, h})) {
         return 0;
+    }
     return 1;
 }

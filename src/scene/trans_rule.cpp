@@ -68,18 +68,22 @@ int32_t CutPacked(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t*
 
 int DrawRuleCut(const RulePlane* rule, int32_t dst, int32_t newScene, int32_t oldScene, int32_t t,
                 int32_t inverted) {
-    if (!rule || !rule->bytes || dst < 0 || newScene < 0 || oldScene < 0)
+    if (!rule || !rule->bytes || dst < 0 || newScene < 0 || oldScene < 0) {
         return 0;
+    }
     Surface* d = GetSlotSurface(dst);
     const Surface* n = GetSlotSurface(newScene);
     const Surface* o = GetSlotSurface(oldScene);
-    if (!d || !n || !o)
+    if (!d || !n || !o) {
         return 0;
+    }
     int32_t bpp = d->format.bpp;
-    if (n->format.bpp != bpp || o->format.bpp != bpp)
+    if (n->format.bpp != bpp || o->format.bpp != bpp) {
         return 0;
-    if (bpp != 16 && bpp != 24 && bpp != 32)
+    }
+    if (bpp != 16 && bpp != 24 && bpp != 32) {
         return 1;
+    }
     int32_t bytes = bpp / 8;
     uint8_t limit = uint8_t(t);
     // The rule is read row by row over the area every picture and the rule
@@ -94,8 +98,9 @@ int DrawRuleCut(const RulePlane* rule, int32_t dst, int32_t newScene, int32_t ol
         const uint8_t* rr = rule->bytes + size_t(y) * rule->width;
         int32_t x = 0;
 #if defined(__SSE2__)
-        if (packed)
+        if (packed) {
             x = CutPacked(dr, nr, orow, rr, w, bytes, limit, inverted);
+        }
 #else
         (void)packed;
 #endif

@@ -7,13 +7,15 @@ SeEntry gSeEntries[SE_ENTRY_COUNT];
 const SeEntry (&view::gSeEntries)[SE_ENTRY_COUNT] = ::gSeEntries;
 
 int PollSeWaits() {
-    if (!HasSndDevice(view::gSndMgr))
+    if (!HasSndDevice(view::gSndMgr)) {
         return 0;
+    }
     int waiting = 0;
     for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
         SeEntry& e = gSeEntries[i];
-        if (!e.wait)
+        if (!e.wait) {
             continue;
+        }
         if (IsSndPlaying(view::gSndMgr, i, SND_SE)) {
             waiting = 1;
         } else {
@@ -34,8 +36,9 @@ int32_t IsSeWaited() {
 }
 
 void StopWaitedSe() {
-    if (!PollSeWaits())
+    if (!PollSeWaits()) {
         return;
+    }
     for (int32_t i = 0; i < SE_ENTRY_COUNT; i++) {
         if (gSeEntries[i].wait) {
             StopSnd(view::gSndMgr, i, SND_SE);

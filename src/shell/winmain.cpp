@@ -100,8 +100,9 @@ int StepGameFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
         ReleaseHeldInput();
         ClearInputState();
     }
-    if (!gShell.active && !gShell.redrawRequest)
+    if (!gShell.active && !gShell.redrawRequest) {
         return 0;
+    }
     DispatchInput(&view::gKeyInput, &view::gMouseInput, &view::gPadInput, now, window);
     UpdateTimers(window, now);
     RunScript(window, view::gInputMode, now);

@@ -34,8 +34,9 @@ uint32_t ReadEntryBlock(OggDecoder* d) {
     uint32_t left = d->size > d->read ? d->size - d->read : 0;
     uint32_t want = std::min(left, OGG_READ_SIZE);
     char* dst = ogg_sync_buffer(&d->oy, long(OGG_READ_SIZE));
-    if (dst == nullptr || want == 0)
+    if (dst == nullptr || want == 0) {
         return 0;
+    }
     size_t got = fread(dst, 1, want, d->fp);
     ogg_sync_wrote(&d->oy, long(got));
     d->read += uint32_t(got);
@@ -51,12 +52,13 @@ void ConvertPcm(float** pcm, int m, int channels, int16_t* out) {
         for (int i = 0; i < m; ++i) {
             float v = src[i] * 32767.f;
             int32_t x;
-            if (v >= 32767.f)
+            if (v >= 32767.f) {
                 x = 32767;
-            else if (v > -32768.f)
+            } else if (v > -32768.f) {
                 x = int32_t(v);
-            else
+            } else {
                 x = -32768; // also NaN
+            }
             dst[i * channels] = int16_t(x);
         }
     }
@@ -68,8 +70,9 @@ void ClearDecoderParts(OggDecoder* d, int streamReady, int dspReady) {
         vorbis_block_clear(&d->vb);
         vorbis_dsp_clear(&d->vd);
     }
-    if (streamReady)
+    if (streamReady) {
         ogg_stream_clear(&d->os);
+    }
     ogg_sync_clear(&d->oy);
     vorbis_comment_clear(&d->vc);
     vorbis_info_clear(&d->vi);
@@ -81,22 +84,27 @@ int ReadOggHeaders(OggDecoder* d) {
     while (taken < 2) {
         while (taken < 2) {
             int r = ogg_sync_pageout(&d->oy, &d->og);
-            if (r == 0)
+            if (r == 0) {
                 break;
-            if (r < 0)
+            }
+            if (r < 0) {
                 continue; // bytes skipped to find the next page
+            }
             ogg_stream_pagein(&d->os, &d->og);
             while (taken < 2) {
                 r = ogg_stream_packetout(&d->os, &d->op);
-                if (r == 0)
+                if (r == 0) {
                     break;
-                if (r < 0 || vorbis_synthesis_headerin(&d->vi, &d->vc, &d->op) < 0)
+                }
+                if (r < 0 || vorbis_synthesis_headerin(&d->vi, &d->vc, &d->op) < 0) {
                     return 0;
+                }
                 taken++;
             }
         }
-        if (ReadEntryBlock(d) == 0 && taken < 2)
+        if (ReadEntryBlock(d) == 0 && taken < 2) {
             return 0;
+        }
     }
     return 1;
 }
@@ -141,8 +149,9 @@ int StartDecoder(OggDecoder* d, int keepFormat) {
 }
 
 void StopDecoder(OggDecoder* d) {
-    if (!d->ready)
+    if (!d->ready) {
         return;
+    }
     ogg_stream_clear(&d->os);
     ogg_sync_clear(&d->oy);
     vorbis_block_clear(&d->vb);
@@ -156,8 +165,9 @@ void StopDecoder(OggDecoder* d) {
 
 OggDecoder* OpenOggDecoder(FILE* fp, uint32_t size) {
     OggDecoder* d = new (std::nothrow) OggDecoder();
-    if (d == nullptr)
+    if (d == nullptr) {
         return nullptr;
+    }
     d->fp = fp;
     d->start = ftello(fp);
     d->size = size;
@@ -184,15 +194,18 @@ int32_t GetOggRate(const OggDecoder* d) {
 }
 
 int32_t DecodeOggPcm(OggDecoder* d, int16_t* out, int32_t maxFrames) {
-    if (!d->ready)
+    if (!d->ready) {
         return OGG_DECODE_END;
+    }
     for (;;) {
         if (!d->inPage) {
             int r = ogg_sync_pageout(&d->oy, &d->og);
-            if (r == 0)
+            if (r == 0) {
                 return ReadEntryBlock(d) == 0 ? OGG_DECODE_END : OGG_DECODE_BLOCK_READ;
-            if (r < 0)
+            }
+            if (r < 0) {
                 return OGG_DECODE_BAD;
+            }
             ogg_stream_pagein(&d->os, &d->og);
             d->inPage = 1;
             d->lastPage = ogg_page_eos(&d->og);
@@ -215,14 +228,16 @@ int32_t DecodeOggPcm(OggDecoder* d, int16_t* out, int32_t maxFrames) {
             d->inPage = 0;
             return OGG_DECODE_BAD;
         }
-        if (vorbis_synthesis(&d->vb, &d->op) == 0)
+        if (vorbis_synthesis(&d->vb, &d->op) == 0) {
             vorbis_synthesis_blockin(&d->vd, &d->vb);
+        }
     }
 }
 
 void CloseOggDecoder(OggDecoder* d) {
-    if (d == nullptr)
+    if (d == nullptr) {
         return;
+    }
     StopDecoder(d);
     delete d;
 }

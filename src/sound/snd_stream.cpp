@@ -28,8 +28,9 @@ int AppendDecoded(SndDecodeBuffer* d, uint32_t total, const void* src, uint32_t 
     if (total + bytes > d->capacity) {
         uint32_t want = std::max(total + bytes, d->capacity + d->capacity / 2);
         uint8_t* grown = static_cast<uint8_t*>(realloc(d->data, want));
-        if (grown == nullptr)
+        if (grown == nullptr) {
             return 0;
+        }
         d->data = grown;
         d->capacity = want;
     }
@@ -40,8 +41,9 @@ int AppendDecoded(SndDecodeBuffer* d, uint32_t total, const void* src, uint32_t 
 uint32_t AdvanceRing(uint32_t pos, uint32_t by, uint32_t size, int32_t* wrapped) {
     uint64_t next = uint64_t(pos) + by;
     if (next >= size) {
-        if (wrapped)
+        if (wrapped) {
             *wrapped = 1;
+        }
         next %= size;
     }
     return uint32_t(next);
@@ -53,16 +55,19 @@ int WriteRing(SndStream* s, const uint8_t* src, uint32_t len) {
     void* p2;
     uint32_t n1, n2;
     if (!PlatLockSoundBuffer(s->buffer, s->writePos, len, &p1, &n1, &p2, &n2) &&
-        !PlatLockSoundBuffer(s->buffer, s->writePos, len, &p1, &n1, &p2, &n2))
+        !PlatLockSoundBuffer(s->buffer, s->writePos, len, &p1, &n1, &p2, &n2)) {
         return 0;
+    }
     if (src) {
         memcpy(p1, src, n1);
-        if (p2)
+        if (p2) {
             memcpy(p2, src + n1, n2);
+        }
     } else {
         memset(p1, 0, n1);
-        if (p2)
+        if (p2) {
             memset(p2, 0, n2);
+        }
     }
     PlatUnlockSoundBuffer(s->buffer);
     return 1;
@@ -74,16 +79,18 @@ int AllHandedOut(const SndStream* s) {
 
 void RunFade(SndStream* s) {
     int32_t mode = s->fadeMode.load();
-    if (mode == SND_FADE_NONE)
+    if (mode == SND_FADE_NONE) {
         return;
+    }
     uint32_t ms = s->fadeMs.load();
     uint32_t elapsed = std::min(PlatGetTime() - s->fadeStart.load(), ms);
     int32_t part = ms ? int32_t(int64_t(s->volume) * elapsed / ms) : s->volume;
     int32_t level = mode == SND_FADE_OUT ? s->volume - part : part;
     PlatSetSoundVolume(s->buffer, VolumeToDsb(level));
     if (elapsed == ms) {
-        if (mode == SND_FADE_OUT && s->state.load() != SND_ERROR)
+        if (mode == SND_FADE_OUT && s->state.load() != SND_ERROR) {
             s->state.store(SND_STOPPED);
+        }
         // A fade-out posted meanwhile is kept.
         s->fadeMode.compare_exchange_strong(mode, SND_FADE_NONE);
     }
@@ -93,17 +100,20 @@ void RunFade(SndStream* s) {
 // once the loop has ended (stopped, played out, or asked to stop).
 int RunSndStreamPass(void* arg) {
     SndStream* s = static_cast<SndStream*>(arg);
-    if (s->stopRequest.load())
+    if (s->stopRequest.load()) {
         return 0;
+    }
     if (!s->opened) {
         s->opened = 1;
         s->state.store(OpenOggStream(s, 0) ? SND_PLAYING : SND_ERROR);
     }
-    if (!IsSndStreamRunning(s))
+    if (!IsSndStreamRunning(s)) {
         return 0;
+    }
     StepSndStream(s);
-    if (s->state.load() == SND_STOPPED)
+    if (s->state.load() == SND_STOPPED) {
         return 0;
+    }
     return int(GetSndStreamRestMs(s));
 }
 
@@ -120,8 +130,9 @@ void EndSndStream(void* arg) {
 
 int32_t VolumeToDsb(int32_t volume) {
     volume = std::clamp(volume, 0, kMaxVolume);
-    if (volume == 0)
+    if (volume == 0) {
         return PLAT_SOUND_SILENT;
+    }
     // log10(volume) - 3 keeps the powers of ten exact (100 gives -2000).
     return int32_t(std::trunc(2000.0 * (std::log10(double(volume)) - 3.0)));
 }
@@ -182,8 +193,9 @@ void CreateSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus,
                      int32_t use3D) {
     SetUpSndStream(s, dsound, globalFocus, archive, name, volume, loops, fadeIn, fadeMs, dir, loose,
                    use3D);
-    if (s->openFailed)
+    if (s->openFailed) {
         return;
+    }
     s->task = PlatStartSoundTask(RunSndStreamPass, EndSndStream, s, SND_PASS_MS);
     if (s->task == nullptr) {
         s->state.store(SND_ERROR);
@@ -208,8 +220,9 @@ void DestroySndStream(SndStream* s) {
 int StartSndFadeOut(SndStream* s, uint32_t ms) {
     int32_t state = s->state.load();
     if (ms == 0 || (state != SND_PLAYING && state != SND_STARTING) ||
-        s->fadeMode.load() == SND_FADE_OUT)
+        s->fadeMode.load() == SND_FADE_OUT) {
         return 0;
+    }
     s->fadeStart.store(PlatGetTime());
     s->fadeMs.store(ms);
     s->fadeMode.store(SND_FADE_OUT);
@@ -227,19 +240,22 @@ uint32_t GetSndStreamRestMs(SndStream* s) {
     // Only a pending chunk that waits for room makes passes idle: anything
     // else (a fade, a posted volume, decoding, draining) takes every pass.
     if (s->state.load() != SND_PLAYING || s->fadeMode.load() != SND_FADE_NONE ||
-        s->volumePending.load() || s->buffer == nullptr || s->firstWrite || !s->chunkPending)
+        s->volumePending.load() || s->buffer == nullptr || s->firstWrite || !s->chunkPending) {
         return SND_PASS_MS;
+    }
     // The room FeedSndBuffer measures for the chunk, and what the cursor
     // still has to play before the chunk fits.
     const uint32_t play = PlatGetSoundPlayCursor(s->buffer);
     uint64_t room;
-    if (!s->wrapped)
+    if (!s->wrapped) {
         room = uint64_t(s->bufferSize) - s->writePos + play;
-    else
+    } else {
         room = play >= s->writePos ? play - s->writePos : s->bufferSize - s->writePos + play;
+    }
     const uint64_t size = uint32_t(s->chunkSize);
-    if (size < room)
+    if (size < room) {
         return SND_PASS_MS;
+    }
     const uint64_t frames = (size - room + 1 + s->format.blockAlign - 1) / s->format.blockAlign;
     const uint64_t ms = (frames * 1000 + s->format.rate - 1) / s->format.rate;
     return uint32_t(std::clamp<uint64_t>(ms, SND_PASS_MS, kMaxRestMs));
@@ -251,8 +267,9 @@ void FreeOggStream(SndStream* s) {
 }
 
 int OpenOggStream(SndStream* s, int restart) {
-    if (s->entry.fp == nullptr || (!restart && s->dsound == nullptr))
+    if (s->entry.fp == nullptr || (!restart && s->dsound == nullptr)) {
         return 0;
+    }
     if (restart) {
         // Back to the entry's start; the format must be the one the ring was made for.
         if (s->decoder == nullptr || !RewindOggDecoder(s->decoder)) {
@@ -263,8 +280,9 @@ int OpenOggStream(SndStream* s, int restart) {
         FreeOggStream(s);
         uint32_t size = s->entry.size > 0 ? uint32_t(s->entry.size) : 0;
         s->decoder = OpenOggDecoder(s->entry.fp, size);
-        if (s->decoder == nullptr)
+        if (s->decoder == nullptr) {
             return 0;
+        }
     }
     const int32_t channels = GetOggChannels(s->decoder);
     s->convSize = SND_CONV_SAMPLES / 2 / channels;
@@ -272,14 +290,16 @@ int OpenOggStream(SndStream* s, int restart) {
     s->format.rate = GetOggRate(s->decoder);
     s->format.blockAlign = channels * 2;
     s->format.bytesPerSec = s->format.rate * s->format.blockAlign;
-    if (restart)
+    if (restart) {
         return 1;
+    }
 
     uint32_t bytes = uint32_t(s->format.bytesPerSec) * SND_RING_SECONDS;
     s->buffer =
         PlatCreateSoundBuffer(s->dsound, s->format.channels, s->format.rate, bytes, s->globalFocus);
-    if (s->buffer == nullptr)
+    if (s->buffer == nullptr) {
         return 0;
+    }
     s->bufferSize = bytes;
     s->writePos = 0;
     WriteRing(s, nullptr, bytes);
@@ -300,8 +320,9 @@ int OpenOggStream(SndStream* s, int restart) {
 
 int DecodeOggChunk(SndStream* s) {
     SndDecodeBuffer* d = &s->decode;
-    if (s->chunkPending)
+    if (s->chunkPending) {
         return 2;
+    }
     uint32_t maxChunk = GetSndMaxChunk(s);
     if (d->handed < d->decoded) {
         uint32_t n = std::min(d->decoded - d->handed, maxChunk);
@@ -311,8 +332,9 @@ int DecodeOggChunk(SndStream* s) {
         s->chunkPending = 1;
         return 2;
     }
-    if (s->decoder == nullptr)
+    if (s->decoder == nullptr) {
         return 0;
+    }
     uint32_t total = 0;
     int result = 1;
     const int channels = s->format.channels;
@@ -322,13 +344,16 @@ int DecodeOggChunk(SndStream* s) {
         int32_t r;
         while ((r = DecodeOggPcm(s->decoder, s->conv, s->convSize)) > 0) {
             uint32_t bytes = uint32_t(r * channels * 2);
-            if (AppendDecoded(d, total, s->conv, bytes))
+            if (AppendDecoded(d, total, s->conv, bytes)) {
                 total += bytes;
+            }
         }
-        if (r == OGG_DECODE_BAD)
+        if (r == OGG_DECODE_BAD) {
             return -1;
-        if (r == OGG_DECODE_BLOCK_READ)
+        }
+        if (r == OGG_DECODE_BLOCK_READ) {
             break;
+        }
         if (r == OGG_DECODE_END) {
             result = 0;
             break;
@@ -343,16 +368,18 @@ int DecodeOggChunk(SndStream* s) {
 }
 
 void FeedSndBuffer(SndStream* s) {
-    if (s->buffer == nullptr)
+    if (s->buffer == nullptr) {
         return;
+    }
     const int32_t state = s->state.load();
     uint32_t room = 0;
     uint32_t play = 0;
     if (!s->firstWrite) {
         play = PlatGetSoundPlayCursor(s->buffer);
         room = play >= s->writePos ? play - s->writePos : s->bufferSize - s->writePos + play;
-        if (!s->wrapped && play < s->writePos && play < s->prevPlay)
+        if (!s->wrapped && play < s->writePos && play < s->prevPlay) {
             room = play; // the cursor went round before the writer did
+        }
         s->prevPlay = play;
     }
     int written = 0;
@@ -362,8 +389,9 @@ void FeedSndBuffer(SndStream* s) {
                     (!s->wrapped ? size < s->bufferSize - s->writePos + play : size < room);
         if (fits) {
             if (size > 0 && WriteRing(s, s->decode.chunk, size)) {
-                if (s->firstWrite && PlatPlaySoundBuffer(s->buffer))
+                if (s->firstWrite && PlatPlaySoundBuffer(s->buffer)) {
                     s->firstWrite = 0;
+                }
                 s->writePos = AdvanceRing(s->writePos, size, s->bufferSize, &s->wrapped);
             }
             s->chunkPending = 0;
@@ -374,28 +402,32 @@ void FeedSndBuffer(SndStream* s) {
             }
         }
     }
-    if (state != SND_DRAINING || !AllHandedOut(s) || s->chunkPending || written)
+    if (state != SND_DRAINING || !AllHandedOut(s) || s->chunkPending || written) {
         return;
+    }
     if (s->firstWrite) {
         // Nothing was ever written: there is nothing to play out.
         s->finished.store(1);
         return;
     }
-    if (room <= uint32_t(s->chunkSize))
+    if (room <= uint32_t(s->chunkSize)) {
         return;
+    }
     WriteRing(s, nullptr, room);
     s->chunkSize = s->format.channels * PLAT_SOUND_RATE / int32_t(kDrainDivisor);
     uint32_t step = uint32_t(s->chunkSize);
     if (!s->finished.load()) {
         if (!s->wrapped) {
             uint32_t q = PlatGetSoundPlayCursor(s->buffer);
-            if (q > s->endMark || q < s->lastPlay)
+            if (q > s->endMark || q < s->lastPlay) {
                 s->finished.store(1);
+            }
             s->lastPlay = q;
         } else {
             uint32_t ahead = (s->endMark + s->bufferSize - s->writePos) % s->bufferSize;
-            if (ahead < step)
+            if (ahead < step) {
                 s->finished.store(1);
+            }
         }
     }
     s->writePos = AdvanceRing(s->writePos, step, s->bufferSize, nullptr);
@@ -407,8 +439,9 @@ void StepSndStream(SndStream* s) {
         if (DecodeOggChunk(s) == 0) {
             if (s->loops != 0) {
                 if (OpenOggStream(s, 1)) {
-                    if (s->loops > 0)
+                    if (s->loops > 0) {
                         s->loops--;
+                    }
                 } else {
                     // The decoder is gone: play out what was decoded.
                     s->loops = 0;
@@ -419,24 +452,28 @@ void StepSndStream(SndStream* s) {
             }
         }
     } else if (state == SND_DRAINING) {
-        if (!AllHandedOut(s))
+        if (!AllHandedOut(s)) {
             DecodeOggChunk(s);
+        }
     }
     FeedSndBuffer(s);
     if (s->volumePending.exchange(0)) {
         int32_t volume = s->pendingVolume.load();
-        if (s->fadeMode.load() == SND_FADE_NONE)
+        if (s->fadeMode.load() == SND_FADE_NONE) {
             PlatSetSoundVolume(s->buffer, VolumeToDsb(volume));
+        }
         s->volume = volume;
     }
     RunFade(s);
 }
 
 int IsSndStreamRunning(SndStream* s) {
-    if (s->stopRequest.load())
+    if (s->stopRequest.load()) {
         return 0;
+    }
     int32_t state = s->state.load();
-    if (state == SND_STOPPED)
+    if (state == SND_STOPPED) {
         return 0;
+    }
     return !(state == SND_DRAINING && s->finished.load());
 }

@@ -52,16 +52,18 @@ void CreateSndMgr(SndMgr* mgr, WndHandle window, int32_t keepPlayingInactive) {
 }
 
 void DestroySndMgr(SndMgr* mgr) {
-    if (!HasDevice(mgr))
+    if (!HasDevice(mgr)) {
         return;
+    }
     ReleaseSndDevice(mgr->device);
     delete mgr->device;
     mgr->device = nullptr;
 }
 
 int PlayBgm(SndMgr* mgr, const char* name, int32_t volume, int32_t crossFade, uint32_t fadeMs) {
-    if (!HasDevice(mgr))
+    if (!HasDevice(mgr)) {
         return 0;
+    }
     const char* dir = GetSndBaseDir(0);
     int32_t fadeIn = 0;
     if (crossFade && fadeMs > 0) {
@@ -77,26 +79,30 @@ int PlayBgm(SndMgr* mgr, const char* name, int32_t volume, int32_t crossFade, ui
 }
 
 void StopBgm(SndMgr* mgr) {
-    if (HasDevice(mgr))
+    if (HasDevice(mgr)) {
         StopSndSlot(mgr->device, CurrentBgmSlot(mgr));
+    }
 }
 
 void FadeOutBgm(SndMgr* mgr, uint32_t fadeMs) {
-    if (HasDevice(mgr))
+    if (HasDevice(mgr)) {
         FadeOutSndSlot(mgr->device, CurrentBgmSlot(mgr), fadeMs);
+    }
 }
 
 void SetBgmVolume(SndMgr* mgr, int32_t volume) {
-    if (!HasDevice(mgr))
+    if (!HasDevice(mgr)) {
         return;
+    }
     SetSndSlotVolume(mgr->device, SND_BGM_SLOT, volume);
     SetSndSlotVolume(mgr->device, SND_BGM_SLOT + 1, volume);
 }
 
 int PlaySnd(SndMgr* mgr, int32_t channel, const char* name, int32_t isVoice, int32_t volume,
             int32_t loop, int32_t fadeIn, uint32_t fadeMs) {
-    if (!HasDevice(mgr) || !IsChannel(channel))
+    if (!HasDevice(mgr) || !IsChannel(channel)) {
         return 0;
+    }
     int32_t slot = ChannelSlot(channel, isVoice);
     StopSndSlot(mgr->device, slot);
     return OpenSndSlot(mgr->device, slot, isVoice ? VOICE_ARCHIVE : SE_ARCHIVE, name, volume,
@@ -104,13 +110,15 @@ int PlaySnd(SndMgr* mgr, int32_t channel, const char* name, int32_t isVoice, int
 }
 
 void StopSnd(SndMgr* mgr, int32_t channel, int32_t isVoice) {
-    if (HasDevice(mgr) && IsChannel(channel))
+    if (HasDevice(mgr) && IsChannel(channel)) {
         StopSndSlot(mgr->device, ChannelSlot(channel, isVoice));
+    }
 }
 
 void SetSndVolume(SndMgr* mgr, int32_t channel, int32_t isVoice, int32_t volume) {
-    if (HasDevice(mgr) && IsChannel(channel))
+    if (HasDevice(mgr) && IsChannel(channel)) {
         SetSndSlotVolume(mgr->device, ChannelSlot(channel, isVoice), volume);
+    }
 }
 
 int HasSndDevice(SndMgr* mgr) {
@@ -118,8 +126,9 @@ int HasSndDevice(SndMgr* mgr) {
 }
 
 int IsSndPlaying(SndMgr* mgr, int32_t channel, int32_t isVoice) {
-    if (!HasDevice(mgr) || !IsChannel(channel))
+    if (!HasDevice(mgr) || !IsChannel(channel)) {
         return 0;
+    }
     return IsSndSlotPlaying(mgr->device, ChannelSlot(channel, isVoice));
 }
 
@@ -149,18 +158,22 @@ void ReleaseSound() {
 }
 
 void StopAllSe() {
-    for (int32_t channel = 0; channel < SND_SCRIPT_SE_CHANNELS; channel++)
+    for (int32_t channel = 0; channel < SND_SCRIPT_SE_CHANNELS; channel++) {
         StopSnd(gSndMgr, channel, SND_SE);
+    }
 }
 
 void StopAllVoices() {
-    for (int32_t channel = 0; channel < SND_VOICE_CHANNELS_USED; channel++)
+    for (int32_t channel = 0; channel < SND_VOICE_CHANNELS_USED; channel++) {
         StopSnd(gSndMgr, channel, SND_VOICE);
+    }
 }
 
 int IsAnyVoicePlaying() {
-    for (int32_t channel = 0; channel < SND_VOICE_CHANNELS_USED; channel++)
-        if (IsSndPlaying(gSndMgr, channel, SND_VOICE))
+    for (int32_t channel = 0; channel < SND_VOICE_CHANNELS_USED; channel++) {
+        if (IsSndPlaying(gSndMgr, channel, SND_VOICE)) {
             return 1;
+        }
+    }
     return 0;
 }

@@ -34,14 +34,17 @@ int32_t IsNewestBlogMessage() {
 
 int32_t IsFaceShown() {
     int32_t keep = GetScriptVar(VAR_KEEP_MSG_WND) != 0;
-    if (!(gMsg.active || gSel.active || (keep && gMsgWnd.visible)))
+    if (!(gMsg.active || gSel.active || (keep && gMsgWnd.visible))) {
         return 0;
-    if (gMsg.hidden || !gFace.loaded || gMsgWnd.fading)
+    }
+    if (gMsg.hidden || !gFace.loaded || gMsgWnd.fading) {
         return 0;
+    }
     if (gSel.active) {
         // Under a choice list only while the newest record is a message.
-        if (!IsNewestBlogMessage())
+        if (!IsNewestBlogMessage()) {
             return 0;
+        }
     }
     return 1;
 }
@@ -49,14 +52,16 @@ int32_t IsFaceShown() {
 } // namespace
 
 int32_t GetFaceWndDraw() {
-    if (!IsFaceShown())
+    if (!IsFaceShown()) {
         return 0;
+    }
     return gFace.composed && !(GetScriptVar(VAR_KEEP_MSG_WND) != 0 && view::gTrans.active) ? 1 : 2;
 }
 
 void DrawFaceWnd() {
-    if (!IsFaceShown())
+    if (!IsFaceShown()) {
         return;
+    }
     CfgPoint pos;
     GetMsgPos(&pos);
     int32_t left = pos.x + FACE_LEFT_FROM_MSG, top = pos.y + FACE_TOP_FROM_MSG;
@@ -89,18 +94,23 @@ void DrawFaceWnd() {
 }
 
 int LoadFace(const char* name) {
-    if (!name)
+    if (!name) {
         return 0;
+    }
     size_t len = strnlen(name, FACE_NAME_SIZE);
-    if (len >= FACE_NAME_SIZE)
+    if (len >= FACE_NAME_SIZE) {
         return 0; // a face name has at most 11 bytes
-    if (gFace.loaded && strcmp(name, gFace.name) == 0)
+    }
+    if (gFace.loaded && strcmp(name, gFace.name) == 0) {
         return 1;
+    }
     FreeFace();
     std::string base(name, len);
     uint32_t bpp = 0;
-    if (!LoadQipToSurfaceEx(SLOT_FACE, 1, &gFaceEntry, &bpp, CHIP_ARCHIVE, (base + ".qip").c_str()))
+    if (!LoadQipToSurfaceEx(SLOT_FACE, 1, &gFaceEntry, &bpp, CHIP_ARCHIVE,
+                            (base + ".qip").c_str())) {
         return 0;
+    }
     // The mask is read at the face's size: one of another size fails.
     if (!LoadPictureMask(1, (base + ".msk").c_str(), CHIP_ARCHIVE, gFaceEntry.width,
                          gFaceEntry.height, &gFace.mask, &gFaceMaskEntry)) {
@@ -113,8 +123,9 @@ int LoadFace(const char* name) {
 }
 
 void FreeFace() {
-    if (!gFace.mask)
+    if (!gFace.mask) {
         return;
+    }
     free(gFace.mask);
     gFace = {};
     gFaceMaskEntry = {};

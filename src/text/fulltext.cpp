@@ -46,23 +46,26 @@ int32_t RowY(int32_t row) {
 // Blends a rectangle of the text layer into the page through the alpha
 // buffer (clipped to the screen).
 void BlendPageRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!gFullTextAlpha)
+    if (!gFullTextAlpha) {
         return;
+    }
     MaskPlane mask{gFullTextAlpha, SCREEN_WIDTH, SCREEN_HEIGHT};
     BlendTextRectThrough(SLOT_NVL_PAGE, SLOT_NVL_TEXT, mask, x, y, w, h);
 }
 
 void ClearPageText() {
     FillSlot(SLOT_NVL_TEXT, kBlack);
-    if (gFullTextAlpha)
+    if (gFullTextAlpha) {
         memset(gFullTextAlpha, 0, kAlphaSize);
+    }
 }
 
 // dst = the frame image with black over it at alpha (a black work surface in
 // SLOT_TEMP, released again).
 void DimFrameInto(int32_t dst, uint32_t alpha) {
-    if (!CreateSlot(SLOT_TEMP, SCREEN_WIDTH, SCREEN_HEIGHT))
+    if (!CreateSlot(SLOT_TEMP, SCREEN_WIDTH, SCREEN_HEIGHT)) {
         return;
+    }
     FillSlot(SLOT_TEMP, kBlack);
     BlendSurface({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, {0, 0}, dst, SLOT_FRAME, SLOT_TEMP, {0, 0},
                  alpha, nullptr, 0);
@@ -72,8 +75,9 @@ void DimFrameInto(int32_t dst, uint32_t alpha) {
 // Draws a name in its brackets on row (rows past the page's last are left
 // out); blended at once when blend is set.
 void DrawNameRow(const char* name, int32_t size, int32_t colour, int32_t row, int32_t blend) {
-    if (row < 0 || row >= FULLTEXT_ROWS)
+    if (row < 0 || row >= FULLTEXT_ROWS) {
         return;
+    }
     char line[kNameLineSize];
     int32_t bytes = int32_t(strnlen(name, size_t(std::min(size, MSG_TEXT_SIZE - 1))));
     memcpy(line, kOpenBracket, kBracketBytes);
@@ -85,8 +89,9 @@ void DrawNameRow(const char* name, int32_t size, int32_t colour, int32_t row, in
     int32_t h =
         DrawTextLine(SLOT_NVL_TEXT, colour, FULLTEXT_LEFT, y, FULLTEXT_CELL_W, FULLTEXT_CELL_H,
                      GetFontName(), line, gFullTextAlpha, AlphaSize(), nullptr);
-    if (blend && gAntialiasText && h != 0 && !gMsgReblend)
+    if (blend && gAntialiasText && h != 0 && !gMsgReblend) {
         BlendPageRect(FULLTEXT_LEFT, y, std::min(bytes * FULLTEXT_CELL_W, SCREEN_WIDTH), h + 2);
+    }
 }
 
 // The colour codes of a text, codes[0 .. size) of it; past them the text's
@@ -109,8 +114,9 @@ void LayOutPageChunk(const char* chunk, int32_t len, int32_t k, const PageCodes&
     int32_t at = 0;
     while (at < len) {
         MsgSegment s = NextMsgSegment(chunk + at, len - at, *col, FULLTEXT_LINE_BYTES);
-        if (*line >= FULLTEXT_MSG_LINES || *line + base >= FULLTEXT_ROWS)
+        if (*line >= FULLTEXT_MSG_LINES || *line + base >= FULLTEXT_ROWS) {
             return;
+        }
         memcpy(segment, chunk + at, size_t(s.segLen));
         segment[s.segLen] = '\0';
         for (int32_t i = 0; i < s.segLen; ++i) {
@@ -124,8 +130,9 @@ void LayOutPageChunk(const char* chunk, int32_t len, int32_t k, const PageCodes&
                                             FULLTEXT_CELL_H, GetFontName(), segment, gFullTextAlpha,
                                             AlphaSize(), segCodes)
                              : 0;
-        if (blend && gAntialiasText && d != 0 && !gMsgReblend)
+        if (blend && gAntialiasText && d != 0 && !gMsgReblend) {
             BlendPageRect(x - 1, y - 1, s.segLen * FULLTEXT_CELL_W + 1, d + 2);
+        }
         k += s.segLen + s.breakBytes;
         at += s.next;
         *col += s.segLen;
@@ -146,8 +153,9 @@ void RebuildPage() {
     if (gMsg.redraw) {
         DimFrameInto(SLOT_NVL_PAGE, FULLTEXT_DIM_ALPHA);
         gMsg.redraw = 0;
-        if (gFullText.pageMsgs != 0)
+        if (gFullText.pageMsgs != 0) {
             gMsgReblend = 1;
+        }
     }
 }
 
@@ -182,8 +190,9 @@ void DrawPageMsg(const char* name, int32_t nameSize, int32_t nameColour, const c
     }
     int32_t line = 0, col = 0;
     LayOutPageChunk(text, len, 0, codes, *row, &line, &col, 0);
-    if (complete)
+    if (complete) {
         *row += line + 1;
+    }
 }
 
 } // namespace
@@ -206,24 +215,28 @@ void FreeFullTextAlpha() {
 void DrawFullText(int32_t frames) {
     if (gMsgWnd.fading) {
         // The window of the mode being left fades out; else the dimming fades.
-        if (gFullText.switchFade)
+        if (gFullText.switchFade) {
             FadeMsgWnd(frames);
-        else
+        } else {
             FadeFullTextBg(frames);
-        if (!gMsgWnd.fading)
+        }
+        if (!gMsgWnd.fading) {
             gFullText.switchFade = 0;
+        }
         return;
     }
     gFullTextStepFrames += frames;
-    if (!gMsg.active || gMsg.hidden)
+    if (!gMsg.active || gMsg.hidden) {
         return;
+    }
     int32_t fresh = gMsg.shownBytes == 0 && !gMsg.complete;
     if (fresh) {
         gFullTextStepFrames = 0;
         RebuildPage();
         // The first message of a page starts from an empty text layer.
-        if (gFullText.pageMsgs == 0)
+        if (gFullText.pageMsgs == 0) {
             ClearPageText();
+        }
     } else if (gMsgReblend) {
         RebuildPage();
     }
@@ -232,8 +245,9 @@ void DrawFullText(int32_t frames) {
         int32_t prev = AdvanceMsgReveal(frames, &gFullTextStepFrames);
         // A pass that shows nothing of a new message leaves the page as it is
         // (the name waits for the first character).
-        if (fresh && (gMsg.shownBytes > 0 || gMsg.complete))
+        if (fresh && (gMsg.shownBytes > 0 || gMsg.complete)) {
             PlaceMsg();
+        }
         PageCodes codes{gMsg.colours, MSG_TEXT_SIZE, gMsg.textColour};
         LayOutPageChunk(gMsg.text + prev, gMsg.shownBytes - prev, prev, codes, gFullText.pageLines,
                         &gMsg.line, &gMsg.col, 1);
@@ -246,11 +260,13 @@ void DrawFullText(int32_t frames) {
 
     Surface* text = GetSlotSurface(SLOT_NVL_TEXT);
     Surface* page = GetSlotSurface(SLOT_NVL_PAGE);
-    if (!gAntialiasText && text && page)
+    if (!gAntialiasText && text && page) {
         BltFastSurface(page, 0, 0, text, {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, BLTFAST_SRCCOLORKEY);
+    }
     if (gMsgReblend) {
-        if (gAntialiasText)
+        if (gAntialiasText) {
             BlendPageRect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+        }
         gMsgReblend = 0;
     }
     BltEntry copy[2] = {};
@@ -280,8 +296,9 @@ void RedrawFullTextPage() {
     int32_t held = std::clamp(gBlog.count, 0, BLOG_RECORD_COUNT);
     for (int32_t back = current ? 1 : 0; newest >= 0 && back < held && count < want; ++back) {
         int32_t index = (newest - back + BLOG_RECORD_COUNT) % BLOG_RECORD_COUNT;
-        if (!gBlog.records[index].isChoice)
+        if (!gBlog.records[index].isChoice) {
             picked[count++] = index;
+        }
     }
     for (int32_t i = count - 1; i >= 0; --i) {
         const BlogRecord& r = gBlog.records[picked[i]];
@@ -301,14 +318,16 @@ void RedrawFullTextPage() {
 }
 
 int32_t FadeFullTextBg(int32_t frames) {
-    if (!gMsgWnd.fading)
+    if (!gMsgWnd.fading) {
         return 1;
+    }
     double f = gMsgWnd.fadeDir ? gMsgWnd.fadeStep * 0.1 : 1.0 - gMsgWnd.fadeStep * 0.1;
     f = std::clamp(f, 0.0, 1.0);
     DimFrameInto(SLOT_FRAME, uint32_t(FULLTEXT_DIM_ALPHA * f));
     gMsgWnd.fadeStep += frames;
-    if (gMsgWnd.fadeStep > kFadeSteps)
+    if (gMsgWnd.fadeStep > kFadeSteps) {
         gMsgWnd.fading = 0;
+    }
     return 1;
 }
 

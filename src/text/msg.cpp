@@ -45,16 +45,18 @@ size_t AlphaSize() {
 // Blends a rectangle of the text layer into the finished window through the
 // text alpha buffer (clipped to the window).
 void BlendTextRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!gMsgWnd.textAlpha)
+    if (!gMsgWnd.textAlpha) {
         return;
+    }
     MaskPlane mask{gMsgWnd.textAlpha, MSG_WND_WIDTH, MSG_WND_HEIGHT};
     BlendTextRectThrough(SLOT_MSGWND, SLOT_MSGTEXT, mask, x, y, w, h);
 }
 
 void ClearTextLayer() {
     FillSlot(SLOT_MSGTEXT, kBlack);
-    if (gMsgWnd.textAlpha)
+    if (gMsgWnd.textAlpha) {
         memset(gMsgWnd.textAlpha, 0, AlphaSize());
+    }
 }
 
 // The name in its cell size, into the text layer; blended at once when
@@ -78,11 +80,13 @@ void LayOutChunk(const char* chunk, int32_t len, int32_t k, const MsgMetrics& m,
     char segment[MSG_TEXT_SIZE];
     int32_t at = 0;
     while (at < len) {
-        if (fresh)
+        if (fresh) {
             *col = 0;
+        }
         MsgSegment s = NextMsgSegment(chunk + at, len - at, *col, m.lineBytes);
-        if (*line >= m.lines)
+        if (*line >= m.lines) {
             return;
+        }
         memcpy(segment, chunk + at, size_t(s.segLen));
         segment[s.segLen] = '\0';
         int32_t x = MSGWND_TEXT_X + *col * m.cellW;
@@ -92,8 +96,9 @@ void LayOutChunk(const char* chunk, int32_t len, int32_t k, const MsgMetrics& m,
             s.segLen ? DrawTextLine(SLOT_MSGTEXT, gMsg.textColour, x, y, m.cellW, m.cellH,
                                     GetFontName(), segment, gMsgWnd.textAlpha, AlphaSize(), codes)
                      : 0;
-        if (!fresh && gAntialiasText && d != 0 && !gMsgReblend)
+        if (!fresh && gAntialiasText && d != 0 && !gMsgReblend) {
             BlendTextRect(x - 1, y - 1, s.segLen * m.cellW + 1, d + 2);
+        }
         k += s.segLen + s.breakBytes;
         at += s.next;
         *col += s.segLen;
@@ -118,16 +123,18 @@ void RebuildMsgWnd(const CfgPoint& pos) {
     }
     Surface* bg = GetSlotSurface(SLOT_MSGWND_BG);
     Surface* wnd = GetSlotSurface(SLOT_MSGWND);
-    if (bg && wnd)
+    if (bg && wnd) {
         BltFastSurface(wnd, 0, 0, bg, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, 0);
+    }
     if (gMsg.hasName) {
         const QipEntry& plate = gMsgWnd.parts[MSGWND_PART_NAMEPLATE];
         const uint8_t* plateMask = GetMsgWndPartMask(MSGWND_PART_NAMEPLATE);
         MaskPlane mask{plateMask, int32_t(plate.width), int32_t(plate.height)};
-        if (plateMask)
+        if (plateMask) {
             BlendSurface({int32_t(plate.width), int32_t(plate.height)}, {0, 0}, {0, 0}, SLOT_MSGWND,
                          SLOT_MSGWND, SLOT_MSGWND_PARTS + MSGWND_PART_NAMEPLATE, {0, 0}, 0, &mask,
                          BLEND_MASK);
+        }
     }
     if (gMsg.shownBytes == 0) {
         gMsg.line = 0;
@@ -157,8 +164,9 @@ int32_t CutMsgText(const char* text, int32_t len, int32_t room) {
     int32_t kept = 0;
     while (kept < len) {
         int32_t n = PlatCharBytes(text + kept, len - kept);
-        if (n > room - kept)
+        if (n > room - kept) {
             break;
+        }
         kept += n;
     }
     return kept;
@@ -175,18 +183,20 @@ int32_t StoreMsgText(char* field, int32_t size, const char* text) {
 int32_t CountMsgBytes(const char* text, int32_t n) {
     int32_t i = 0;
     for (int32_t c = 0; c < n && text[i] != '\0'; ++c) {
-        if (text[i + 1] != '\0' && (text[i] == '\\' || PlatCharBytes(text + i, 2) == 2))
+        if (text[i + 1] != '\0' && (text[i] == '\\' || PlatCharBytes(text + i, 2) == 2)) {
             i += 2;
-        else
+        } else {
             i += 1;
+        }
     }
     return i;
 }
 
 int32_t CountMsgBytesByTime(const char* text, uint32_t start, int32_t duration) {
     int64_t len = int64_t(strlen(text));
-    if (duration <= 0)
+    if (duration <= 0) {
         return int32_t(len);
+    }
     uint32_t elapsed = std::min<uint32_t>(PlatGetTime() - start, uint32_t(duration));
     int64_t chars = std::min<int64_t>(int64_t(elapsed) * len / duration + 1, len);
     return CountMsgBytes(text, int32_t(chars));
@@ -226,8 +236,9 @@ MsgSegment NextMsgSegment(const char* chunk, int32_t len, int32_t col, int32_t l
         int32_t cut = 0;
         while (cut < room) {
             int32_t size = PlatCharBytes(chunk + cut, end - cut);
-            if (cut + size > room)
+            if (cut + size > room) {
                 break;
+            }
             cut += size;
         }
         return {cut, cut, 1, 0};
@@ -263,27 +274,31 @@ int32_t AdvanceMsgReveal(int32_t frames, int32_t* stepFrames) {
 
 void DrawMsgText(int32_t frames, int32_t force) {
     if (gMsgWnd.fading) {
-        if (gFullText.switchFade)
+        if (gFullText.switchFade) {
             FadeFullTextBg(frames);
-        else
+        } else {
             FadeMsgWnd(frames);
-        if (!gMsgWnd.fading)
+        }
+        if (!gMsgWnd.fading) {
             gFullText.switchFade = 0;
+        }
         return;
     }
     gMsgStepFrames += frames;
     CfgPoint pos;
     GetMsgPos(&pos);
-    if ((!gMsg.active && !force) || gMsg.hidden)
+    if ((!gMsg.active && !force) || gMsg.hidden) {
         return;
+    }
     if (gMsg.shownBytes == 0) {
         gMsgStepFrames = 0;
         RebuildMsgWnd(pos);
     } else if (gMsgReblend) {
         RebuildMsgWnd(pos);
     }
-    if (gMsg.hasName && gMsg.shownBytes == 0)
+    if (gMsg.hasName && gMsg.shownBytes == 0) {
         DrawMsgName(1);
+    }
 
     if (!gMsg.complete) {
         int32_t prev = AdvanceMsgReveal(frames, &gMsgStepFrames);
@@ -293,11 +308,13 @@ void DrawMsgText(int32_t frames, int32_t force) {
 
     Surface* text = GetSlotSurface(SLOT_MSGTEXT);
     Surface* wnd = GetSlotSurface(SLOT_MSGWND);
-    if (!gAntialiasText && text && wnd)
+    if (!gAntialiasText && text && wnd) {
         BltFastSurface(wnd, 0, 0, text, {0, 0, MSG_WND_WIDTH, MSG_WND_HEIGHT}, BLTFAST_SRCCOLORKEY);
+    }
     if (gMsgReblend) {
-        if (gAntialiasText)
+        if (gAntialiasText) {
             BlendTextRect(MSGWND_REBLEND_X, MSGWND_REBLEND_Y, MSGWND_REBLEND_W, MSGWND_REBLEND_H);
+        }
         gMsgReblend = 0;
     }
     GetMsgPos(&pos);
@@ -313,24 +330,29 @@ void DrawMsgText(int32_t frames, int32_t force) {
 }
 
 int32_t IsMsgWndSettled() {
-    if (gMsgWnd.fading)
+    if (gMsgWnd.fading) {
         return 0;
-    if (!gMsg.active || gMsg.hidden)
+    }
+    if (!gMsg.active || gMsg.hidden) {
         return 1;
+    }
     return gMsg.complete && gMsg.shownBytes != 0 && !gMsgReblend && !gMsg.redraw ? 1 : 0;
 }
 
 int32_t IsMsgWndSettledBesideRebuild() {
-    if (gMsgWnd.fading)
+    if (gMsgWnd.fading) {
         return 0;
-    if (!gMsg.active || gMsg.hidden)
+    }
+    if (!gMsg.active || gMsg.hidden) {
         return 1;
+    }
     return gMsg.complete && gMsg.shownBytes != 0 ? 1 : 0;
 }
 
 void CountMsgFrames(int32_t frames) {
-    if (!gMsgWnd.fading)
+    if (!gMsgWnd.fading) {
         gMsgStepFrames += frames;
+    }
 }
 
 void RedrawMsgText(int32_t mode) {
@@ -350,8 +372,9 @@ void RedrawMsgText(int32_t mode) {
             gMsg.redraw = 1;
         } else if (mode == 0) {
             ClearTextLayer();
-            if (gMsg.hasName)
+            if (gMsg.hasName) {
                 DrawMsgName(0);
+            }
             MsgMetrics m = GetMsgMetrics(gMsg.sizeMode);
             int32_t line = 0, col = 0;
             int32_t shown = std::clamp(gMsg.shownBytes, 0, TextLength());

@@ -71,8 +71,9 @@ void FreeStyleMasks(int32_t count) {
 // image's own place, through mask (its size).
 void BlendPartOnFrame(int32_t k, const uint8_t* mask, const CfgPoint& pos) {
     const QipEntry& p = gMsgWnd.parts[k];
-    if (!mask)
+    if (!mask) {
         return;
+    }
     MaskPlane plane{mask, int32_t(p.width), int32_t(p.height)};
     BlendPos at{pos.x + int32_t(p.x), pos.y + int32_t(p.y)};
     BlendSurface({int32_t(p.width), int32_t(p.height)}, at, {0, 0}, SLOT_FRAME, SLOT_FRAME,
@@ -97,62 +98,81 @@ int32_t PickButtonImage(int32_t b, int32_t putOut) {
     int32_t disabled = MSGWND_PART_DISABLED + b - 1;
     switch (b) {
     case MSGWND_BTN_QSAVE:
-        if (busy || gMsg.timed || skipping)
+        if (busy || gMsg.timed || skipping) {
             img = disabled;
-        if (gTextHooks.isSaveLocked())
+        }
+        if (gTextHooks.isSaveLocked()) {
             img = disabled;
+        }
         // Lit while the quick save's confirmation sound plays; the flag
         // goes when the sound has ended.
         if (gTextHooks.isQuickSaveLit()) {
-            if (IsSndPlaying(view::gSndMgr, kQuickSaveSeChannel, SND_SE))
+            if (IsSndPlaying(view::gSndMgr, kQuickSaveSeChannel, SND_SE)) {
                 img = MSGWND_PART_LIT_QSAVE;
-            else if (putOut)
+            } else if (putOut) {
                 gTextHooks.putOutQuickSave();
+            }
         }
         break;
     case MSGWND_BTN_QLOAD:
-        if (busy || gMsg.timed || skipping)
+        if (busy || gMsg.timed || skipping) {
             img = disabled;
-        if (gTextHooks.isSaveLocked() || !gTextHooks.hasQuickSave())
+        }
+        if (gTextHooks.isSaveLocked() || !gTextHooks.hasQuickSave()) {
             img = disabled;
+        }
         break;
     case MSGWND_BTN_SKIP:
-        if (GetSkipType() && !gMsg.isRead)
+        if (GetSkipType() && !gMsg.isRead) {
             img = disabled;
-        if (busy)
+        }
+        if (busy) {
             img = disabled;
-        if (skipping)
+        }
+        if (skipping) {
             img = MSGWND_PART_LIT_SKIP;
-        if (gSel.active)
+        }
+        if (gSel.active) {
             img = disabled;
+        }
         break;
     case MSGWND_BTN_AUTO:
-        if (skipping)
+        if (skipping) {
             img = disabled;
-        if (view::gTrans.active)
+        }
+        if (view::gTrans.active) {
             img = disabled;
-        if (gTextHooks.isAutoOn())
+        }
+        if (gTextHooks.isAutoOn()) {
             img = MSGWND_PART_LIT_AUTO;
-        if (IsYesnoOpen() || IsSysmenuOpen())
+        }
+        if (IsYesnoOpen() || IsSysmenuOpen()) {
             img = disabled;
+        }
         break;
     case MSGWND_BTN_BLOG:
-        if (gBlog.count == 0 || skipping)
+        if (gBlog.count == 0 || skipping) {
             img = disabled;
-        if (busy || gMsg.timed)
+        }
+        if (busy || gMsg.timed) {
             img = disabled;
+        }
         break;
     case MSGWND_BTN_VOICE:
-        if (!CanReplayVoice() || skipping)
+        if (!CanReplayVoice() || skipping) {
             img = disabled;
-        if (busy)
+        }
+        if (busy) {
             img = disabled;
+        }
         break;
     case MSGWND_BTN_HIDE:
-        if (skipping)
+        if (skipping) {
             img = disabled;
-        if (busy || gMsg.timed)
+        }
+        if (busy || gMsg.timed) {
             img = disabled;
+        }
         break;
     }
     return img;
@@ -161,19 +181,23 @@ int32_t PickButtonImage(int32_t b, int32_t putOut) {
 } // namespace
 
 int LoadMsgWnd(int32_t n) {
-    if (gMsg.wndStyle == n && gMsgWnd.masks[MSGWND_PART_BASE] && gMsgWnd.hitMask)
+    if (gMsg.wndStyle == n && gMsgWnd.masks[MSGWND_PART_BASE] && gMsgWnd.hitMask) {
         return 1;
+    }
     int32_t count = StyleImageCount(gMsg.wndStyle);
-    if (count == 0)
+    if (count == 0) {
         return 0;
-    for (int32_t k = 0; k < count; ++k)
+    }
+    for (int32_t k = 0; k < count; ++k) {
         FreeSlot(SLOT_MSGWND_PARTS + k);
+    }
     FreeStyleMasks(count);
 
     gMsg.wndStyle = n;
     count = StyleImageCount(n);
-    if (count == 0)
+    if (count == 0) {
         return 0;
+    }
     char images[64], masks[64], hit[64];
     StyleFile(images, sizeof images, "WinBase%d.qip", n);
     StyleFile(masks, sizeof masks, "WinBase%d.msk", n);
@@ -181,15 +205,17 @@ int LoadMsgWnd(int32_t n) {
     for (int32_t k = 1; k <= count; ++k) {
         uint32_t bpp = 0;
         if (!LoadQipToSurfaceEx(SLOT_MSGWND_PARTS + k - 1, uint32_t(k), &gMsgWnd.parts[k - 1], &bpp,
-                                CHIP_ARCHIVE, images))
+                                CHIP_ARCHIVE, images)) {
             return 0;
+        }
     }
     // Every mask is read at its image's size: one of another size fails.
     for (int32_t k = 1; k <= count; ++k) {
         const QipEntry& image = gMsgWnd.parts[k - 1];
         if (!LoadPictureMask(uint32_t(k), masks, CHIP_ARCHIVE, image.width, image.height,
-                             &gMsgWnd.masks[k - 1], &gMaskEntries[k - 1]))
+                             &gMsgWnd.masks[k - 1], &gMaskEntries[k - 1])) {
             return 0;
+        }
     }
     const QipEntry& base = gMsgWnd.parts[MSGWND_PART_BASE];
     if (!LoadPictureMask(1, hit, CHIP_ARCHIVE, base.width, base.height, &gMsgWnd.hitMask,
@@ -202,19 +228,22 @@ int LoadMsgWnd(int32_t n) {
 }
 
 const uint8_t* GetMsgWndPartMask(int32_t k) {
-    if (k < 0 || k >= MSGWND_PART_COUNT)
+    if (k < 0 || k >= MSGWND_PART_COUNT) {
         return nullptr;
+    }
     const QipEntry& m = gMaskEntries[k];
     const QipEntry& p = gMsgWnd.parts[k];
-    if (!gMsgWnd.masks[k] || m.width != p.width || m.height != p.height)
+    if (!gMsgWnd.masks[k] || m.width != p.width || m.height != p.height) {
         return nullptr;
+    }
     return gMsgWnd.masks[k];
 }
 
 int FreeMsgWnd() {
     int32_t count = StyleImageCount(gMsg.wndStyle);
-    if (count == 0)
+    if (count == 0) {
         return 0;
+    }
     FreeStyleMasks(count);
     return 1;
 }
@@ -240,8 +269,9 @@ void HideMsgWnd() {
 }
 
 int FadeMsgWnd(int32_t frames) {
-    if (!gMsgWnd.fading)
+    if (!gMsgWnd.fading) {
         return 1;
+    }
     double f = gMsgWnd.fadeDir ? gMsgWnd.fadeStep * 0.1 : 1.0 - gMsgWnd.fadeStep * 0.1;
     f = f > 1.0 ? 1.0 : (f < 0.0 ? 0.0 : f);
     CfgPoint pos;
@@ -251,21 +281,24 @@ int FadeMsgWnd(int32_t frames) {
     std::vector<uint8_t> scaled;
     for (int32_t k : parts) {
         const uint8_t* mask = GetMsgWndPartMask(k);
-        if (!mask)
+        if (!mask) {
             continue;
+        }
         size_t n = size_t(gMsgWnd.parts[k].width) * gMsgWnd.parts[k].height;
         try {
             scaled.resize(n);
         } catch (...) {
             return 0;
         }
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i) {
             scaled[i] = uint8_t(mask[i] * f);
+        }
         BlendPartOnFrame(k, scaled.data(), pos);
     }
     gMsgWnd.fadeStep += frames;
-    if (gMsgWnd.fadeStep > 10)
+    if (gMsgWnd.fadeStep > 10) {
         gMsgWnd.fading = 0;
+    }
     return 1;
 }
 
@@ -279,8 +312,9 @@ void DrawMsgWndBtns() {
 }
 
 void GetMsgWndBtnImages(int32_t images[MSGWND_BTN_COUNT]) {
-    for (int32_t b = 1; b <= MSGWND_BTN_COUNT; ++b)
+    for (int32_t b = 1; b <= MSGWND_BTN_COUNT; ++b) {
         images[b - 1] = PickButtonImage(b, 0);
+    }
 }
 
 int32_t HitTestMsgWndBtn(int32_t x, int32_t y) {
@@ -289,11 +323,13 @@ int32_t HitTestMsgWndBtn(int32_t x, int32_t y) {
     int64_t w = gMsgWnd.parts[MSGWND_PART_BASE].width;
     int64_t h = gMsgWnd.parts[MSGWND_PART_BASE].height;
     int64_t dx = int64_t(x) - pos.x, dy = int64_t(y) - pos.y;
-    if (dx < 0 || dy < 0 || dx >= w || dy >= h)
+    if (dx < 0 || dy < 0 || dx >= w || dy >= h) {
         return -1;
+    }
     // A hit mask smaller than the base image has no button outside itself.
-    if (!gMsgWnd.hitMask || dx >= gHitMaskEntry.width || dy >= gHitMaskEntry.height)
+    if (!gMsgWnd.hitMask || dx >= gHitMaskEntry.width || dy >= gHitMaskEntry.height) {
         return 0;
+    }
     return gMsgWnd.hitMask[dy * gHitMaskEntry.width + dx];
 }
 
@@ -303,8 +339,9 @@ void AdvanceClickWaitFrame(int32_t frameCount) {
 
 void DrawClkWait() {
     if (gMsg.skip || gMsg.readSkip || gMsg.timed || !gMsg.active || !gMsg.complete || gMsg.hidden ||
-        !gClkWaitMask.mask)
+        !gClkWaitMask.mask) {
         return;
+    }
     BlendPos at;
     if (gFullText.on) {
         // Just after the last character of the page's last row.
@@ -324,8 +361,9 @@ void DrawClkWait() {
 
 int32_t GetClkWaitRect(SlotRect* rect) {
     if (gMsg.skip || gMsg.readSkip || gMsg.timed || !gMsg.active || !gMsg.complete || gMsg.hidden ||
-        !gClkWaitMask.mask || gFullText.on)
+        !gClkWaitMask.mask || gFullText.on) {
         return 0;
+    }
     CfgPoint pos;
     GetMsgPos(&pos);
     *rect = {pos.x + CLKWAIT_X, pos.y + CLKWAIT_Y, pos.x + CLKWAIT_X + CLKWAIT_SIZE,
@@ -346,8 +384,9 @@ int AllocMsgTextAlpha() {
     // Rows of the alpha buffer start 8-byte aligned as the blend reads them.
     size_t size = size_t(MSG_WND_WIDTH) * MSG_WND_HEIGHT;
     gMsgWnd.textAlpha = AllocAligned8(size);
-    if (!gMsgWnd.textAlpha)
+    if (!gMsgWnd.textAlpha) {
         return 0;
+    }
     memset(gMsgWnd.textAlpha, 0, size);
     return 1;
 }

@@ -32,15 +32,17 @@ void DrawPlainChar(const PlatGlyphFont& font, int32_t slot, uint32_t code, int32
                    int32_t colour) {
     PlatGlyph glyph;
     if (!gGlyphSource->getGlyph(font, code, PLAT_GLYPH_MONO, &glyph) || glyph.width < 1 ||
-        glyph.height < 1 || glyph.bits.size() < size_t(glyph.pitch) * glyph.height)
+        glyph.height < 1 || glyph.bits.size() < size_t(glyph.pitch) * glyph.height) {
         return;
+    }
     int32_t left = cellX + glyph.originX;
     int32_t top = y + font.ascent - glyph.originY;
     const PixelFormatInfo& f = view::gDisplay.pixelFormat;
-    if (colour != TEXT_SHADOW_COLOUR && GetFontShadow())
+    if (colour != TEXT_SHADOW_COLOUR && GetFontShadow()) {
         DrawGlyphMaskPixel(left + 1, top + 3, glyph.height, slot,
                            ConvertColorrefToPixel(f, gTxtColours[TEXT_SHADOW_COLOUR]), glyph.width,
                            glyph.pitch, glyph.bits.data());
+    }
     DrawGlyphMaskPixel(left, top, glyph.height, slot,
                        ConvertColorrefToPixel(f, gTxtColours[colour]), glyph.width, glyph.pitch,
                        glyph.bits.data());
@@ -55,16 +57,18 @@ void SetTextGlyphSource(const TextGlyphSource* source) {
 int CreateTextFont(const char* face, int32_t cellW, int32_t cellH, int32_t /*antialias*/,
                    PlatGlyphFont* font) {
     if (cellW < kPlatMinCell || cellW > kPlatMaxCell || cellH < kPlatMinCell ||
-        cellH > kPlatMaxCell)
+        cellH > kPlatMaxCell) {
         return 0;
+    }
     return gGlyphSource->openFont(face, cellW, cellH, font);
 }
 
 void ExpandGlyphAlpha(uint8_t* alpha, int32_t alphaW, int32_t alphaH, int32_t x, int32_t y,
                       const uint8_t* glyphBits, int32_t glyphPitch, int32_t w, int32_t rows,
                       int32_t solid, int32_t quarter) {
-    if (!alpha || !glyphBits)
+    if (!alpha || !glyphBits) {
         return;
+    }
     int32_t i0 = std::max(0, -x), j0 = std::max(0, -y);
     int32_t i1 = std::min(w, alphaW - x), j1 = std::min(rows, alphaH - y);
     for (int32_t j = j0; j < j1; ++j) {
@@ -72,12 +76,15 @@ void ExpandGlyphAlpha(uint8_t* alpha, int32_t alphaW, int32_t alphaH, int32_t x,
         uint8_t* dst = alpha + int64_t(y + j) * alphaW + x;
         for (int32_t i = i0; i < i1; ++i) {
             int32_t v = std::min(src[i] * 4, 255);
-            if (solid && v)
+            if (solid && v) {
                 v = 255;
-            if (quarter)
+            }
+            if (quarter) {
                 v >>= 2;
-            if (v)
+            }
+            if (v) {
                 dst[i] = uint8_t(v);
+            }
         }
     }
 }
@@ -85,15 +92,17 @@ void ExpandGlyphAlpha(uint8_t* alpha, int32_t alphaW, int32_t alphaH, int32_t x,
 int32_t DrawTextLine(int32_t slot, int32_t colour, int32_t x, int32_t y, int32_t cellW,
                      int32_t cellH, const char* face, const char* text, uint8_t* alpha,
                      size_t alphaSize, const uint8_t* codes) {
-    if (!text)
+    if (!text) {
         return 0;
+    }
     colour = ClampTextColour(colour);
     PlatGlyphFont font;
     int antialias = gAntialiasText;
     if (!CreateTextFont(face, cellW, cellH, antialias, &font)) {
         gAntialiasText = 0;
-        if (!antialias || !CreateTextFont(face, cellW, cellH, 0, &font))
+        if (!antialias || !CreateTextFont(face, cellW, cellH, 0, &font)) {
             return 0;
+        }
         antialias = 0;
     }
     int32_t bottom = y + cellH;
@@ -143,14 +152,16 @@ int32_t DrawTextLine(int32_t slot, int32_t colour, int32_t x, int32_t y, int32_t
                            top + (top - y) + glyph.height + 2 + 2 * shadow};
                 r.left = std::max(r.left, 0);
                 r.right = std::min(r.right, slotW);
-                if (r.left < r.right)
+                if (r.left < r.right) {
                     FillGradientRect(gGlyphColors[c], gGlyphGradientColors[c], r, slot, 0);
+                }
             }
             bottom = std::max(bottom, top + glyph.height);
             if (alpha) {
-                if (shadow)
+                if (shadow) {
                     ExpandGlyphAlpha(alpha, slotW, alphaH, left + 1, top + 2, glyph.bits.data(),
                                      glyph.pitch, glyph.width, glyph.height, 0, 1);
+                }
                 ExpandGlyphAlpha(alpha, slotW, alphaH, left, top, glyph.bits.data(), glyph.pitch,
                                  glyph.width, glyph.height, 0, 0);
             }
@@ -172,7 +183,8 @@ void BlendTextRectThrough(int32_t dstSlot, int32_t textSlot, const MaskPlane& ma
         size.h += pos.y;
         pos.y = 0;
     }
-    if (size.w <= 0 || size.h <= 0)
+    if (size.w <= 0 || size.h <= 0) {
         return;
+    }
     BlendSurface(size, pos, pos, dstSlot, dstSlot, textSlot, pos, 0, &mask, BLEND_MASK);
 }

@@ -173,8 +173,9 @@ int RingDecode(const Bytes& src, Bytes* dst, size_t* written) {
     uint32_t r = 1;
     size_t in = 0, out = 0;
     for (;;) {
-        if (in >= src.size())
+        if (in >= src.size()) {
             break;
+        }
         uint32_t flags = src[in++];
         for (int item = 0; item < 8; item++, flags >>= 1) {
             if (flags & 1) {
@@ -236,15 +237,17 @@ TEST(LzssTest, DecodesArbitraryStreamsAsTheRingDoes) {
                 // Near the write position (short distances) or anywhere.
                 uint32_t r = uint32_t(1 + produced) & 4095;
                 uint32_t pos = pairsNear ? (r - 1 - rng() % 24) & 4095 : rng() % 4096;
-                if (pos == 0 && rng() % 4 != 0)
+                if (pos == 0 && rng() % 4 != 0) {
                     pos = 1;
+                }
                 stream.push_back(uint8_t(pos >> 4));
                 stream.push_back(uint8_t(pos << 4 | len));
                 produced += len + 2;
             }
         }
-        if (rng() % 2)
+        if (rng() % 2) {
             stream.resize(stream.size() - rng() % std::min<size_t>(stream.size(), 4));
+        }
         size_t room = rng() % 3 == 0 ? rng() % (produced + 1) : produced + 64;
         Bytes want(room + 8, 0xEE), got(room + 8, 0xEE);
         Bytes wantView(room);
@@ -256,8 +259,9 @@ TEST(LzssTest, DecodesArbitraryStreamsAsTheRingDoes) {
         ASSERT_EQ(gotWritten, wantWritten) << "stream " << n;
         ASSERT_TRUE(std::equal(got.begin(), got.begin() + long(gotWritten), want.begin()))
             << "stream " << n;
-        for (size_t i = room; i < got.size(); i++)
+        for (size_t i = room; i < got.size(); i++) {
             ASSERT_EQ(got[i], 0xEE) << "stream " << n << " wrote past the buffer at " << i;
+        }
     }
 }
 

@@ -43,8 +43,9 @@ struct AutoSaveTest : ::testing::Test {
         ASSERT_EQ(gametest::OpenInstall(tmp, kit::SceneChipEntries()), 1);
         // Every frame moves the script one instruction on.
         std::string source;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 40; ++i) {
             source += "OP_NEXT_FRAME\n";
+        }
         source += kit::kIdleScript;
         std::string error;
         ASSERT_EQ(kit::WriteScriptArc(tmp / "RIO.ARC", {{"START", source}}, &error), 1) << error;

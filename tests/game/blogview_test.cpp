@@ -72,8 +72,9 @@ void PutRecords(const std::vector<Rec>& recs, int32_t head = 0) {
 std::string Lines(int32_t n) {
     std::string t;
     for (int32_t i = 0; i < n; i++) {
-        if (i)
+        if (i) {
             t += "\\n";
+        }
         t += char('a' + i % 26);
     }
     return t;
@@ -87,8 +88,9 @@ struct Line {
 
 std::vector<Line> BuiltLines() {
     std::vector<Line> out;
-    for (int32_t i = 0; i < gBlogView.lineCount; i++)
+    for (int32_t i = 0; i < gBlogView.lineCount; i++) {
         out.push_back({gBlogView.lineRecords[i], gBlogView.lineColours[i], gBlogView.lineTexts[i]});
+    }
     return out;
 }
 
@@ -261,8 +263,9 @@ TEST_F(ScreenTest, BlogVoiceIconsByGroup) {
     const uint32_t icon = 0xF0D020, iconHovered = 0xFF6020;
     auto iconAt = [](int32_t row) { return std::pair<int, int>(73 + 10, 39 + 26 * row + 10); };
     EXPECT_EQ(RgbAt(idle, iconAt(2).first, iconAt(2).second), icon);
-    for (int32_t row : {0, 3, 4, 6})
+    for (int32_t row : {0, 3, 4, 6}) {
         EXPECT_NE(RgbAt(idle, iconAt(row).first, iconAt(row).second), icon) << row;
+    }
     for (int32_t hoverRow : {2, 3, 4}) {
         SCOPED_TRACE(hoverRow);
         kit::RgbImage lit = draw(BLOG_ITEM_FIRST_LINE + hoverRow);
@@ -288,9 +291,11 @@ TEST_F(ScreenTest, BlogVoiceIconsByGroup) {
 TEST_F(ScreenTest, BlogOpeningFailures) {
     auto without = [](const std::string& file) {
         std::vector<kit::ChipEntry> all;
-        for (kit::ChipEntry& e : kit::ScreenChipEntries())
-            if (e.file != file)
+        for (kit::ChipEntry& e : kit::ScreenChipEntries()) {
+            if (e.file != file) {
                 all.push_back(e);
+            }
+        }
         return all;
     };
     auto replaced = [&](const std::string& file, kit::Bytes data) {
@@ -355,8 +360,9 @@ TEST_F(ScreenTest, BlogScreenMatchesTheKitsComposition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string blanks;
-        for (int32_t i = 0; i < c.lines; i++)
+        for (int32_t i = 0; i < c.lines; i++) {
             blanks += i ? "\\n " : " ";
+        }
         PutRecords({{blanks.c_str()}});
         ASSERT_EQ(OpenBlog(1), 1);
         gBlogView.hover = c.hover;

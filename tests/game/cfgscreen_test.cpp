@@ -27,14 +27,16 @@ namespace {
 struct CfgScreenTest : gametest::ScreenTest {
     void SetUp() override {
         gametest::ScreenTest::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
+        }
         ASSERT_EQ(OpenCfgScreen(1), 1);
         gTrans.active = 0;
     }
     void TearDown() override {
-        if (gCfg.open)
+        if (gCfg.open) {
             CloseCfgScreen(0);
+        }
         SetCfgDisplayToggle(nullptr);
         gametest::ScreenTest::TearDown();
     }
@@ -220,9 +222,11 @@ TEST_F(CfgScreenTest, OpeningFailures) {
     CloseCfgScreen(0);
     auto without = [](const std::string& file) {
         std::vector<kit::ChipEntry> all;
-        for (kit::ChipEntry& e : kit::ScreenChipEntries())
-            if (e.file != file)
+        for (kit::ChipEntry& e : kit::ScreenChipEntries()) {
+            if (e.file != file) {
                 all.push_back(e);
+            }
+        }
         return all;
     };
     auto replaced = [&](const std::string& file, kit::Bytes data) {
@@ -292,8 +296,9 @@ kit::CfgValues ValuesOf(const Settings& s) {
     v.autoMsg = s.AutoMsg, v.displayMode = s.DisplayMode, v.effectSkip = s.EffectSkip;
     v.systemDraw = s.SystemDraw, v.tvFrame = s.TVFrame, v.disableLaugh = s.DisableLaugh;
     v.deactiveSnd = s.DeactiveSnd;
-    for (int c = 0; c < 4; c++)
+    for (int c = 0; c < 4; c++) {
         v.volume[c] = s.Volume[c], v.mute[c] = s.Mute[c];
+    }
     return v;
 }
 

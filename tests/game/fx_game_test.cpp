@@ -42,12 +42,15 @@ namespace {
 // The region map: id 1 left of x 200, 2 up to 400, 3 up to 600 (disabled),
 // 4 right of it above y 300; below that on the right, no region.
 uint8_t RegionIdAt(uint32_t x, uint32_t y) {
-    if (x < 200)
+    if (x < 200) {
         return 1;
-    if (x < 400)
+    }
+    if (x < 400) {
         return 2;
-    if (x < 600)
+    }
+    if (x < 600) {
         return 3;
+    }
     return y < 300 ? 4 : 0;
 }
 
@@ -71,9 +74,11 @@ kit::TblSource RoomTable() {
 
 std::vector<kit::ChipEntry> FxChipEntries(const kit::TblSource& table) {
     kit::Bytes ids(800 * 600);
-    for (uint32_t y = 0; y < 600; y++)
-        for (uint32_t x = 0; x < 800; x++)
+    for (uint32_t y = 0; y < 600; y++) {
+        for (uint32_t x = 0; x < 800; x++) {
             ids[size_t(y) * 800 + x] = RegionIdAt(x, y);
+        }
+    }
     std::vector<kit::ChipEntry> out = kit::SceneChipEntries();
     out.push_back({"ROOM.tbl", kit::BuildTbl(table)});
     out.push_back({"roommap.msk", kit::BuildRegionMap(800, 600, ids)});
@@ -250,11 +255,14 @@ kit::Bytes StateOf(std::string path) {
 std::vector<uint32_t> SlotPixels(int32_t slot) {
     std::vector<uint32_t> out;
     Surface* s = GetSlotSurface(slot);
-    if (s == nullptr)
+    if (s == nullptr) {
         return out;
-    for (int y = 0; y < s->height; y++)
-        for (int x = 0; x < s->width; x++)
+    }
+    for (int y = 0; y < s->height; y++) {
+        for (int x = 0; x < s->width; x++) {
             out.push_back(gfxtest::PixelRgb(slot, x, y));
+        }
+    }
     return out;
 }
 
@@ -270,8 +278,9 @@ TEST_F(FxGameTest, ASaveDuringEffectsRainAndARegionWaitLoadsBackTheSame) {
         OP_WEATHER 2, 0, 1
     )") + kPollScript);
     ASSERT_EQ(InitGame({}, "START"), 1);
-    for (int i = 0; i < 20; i++)
+    for (int i = 0; i < 20; i++) {
         Frame();
+    }
     ASSERT_EQ(gRegion.active, 1u);
     ASSERT_EQ(gWeather.active, 1u);
     ASSERT_NE(gEffectSet->anim[0], nullptr);
@@ -281,14 +290,16 @@ TEST_F(FxGameTest, ASaveDuringEffectsRainAndARegionWaitLoadsBackTheSame) {
     gMsg.isRead = 1; // what a load makes of the message state
     ASSERT_EQ(SaveGame(1, 0), 1);
     std::vector<std::vector<uint32_t>> frames;
-    for (int f = 0; f < 4; f++)
+    for (int f = 0; f < 4; f++) {
         frames.push_back(SlotPixels(SLOT_EFFECT + f));
+    }
     std::vector<uint8_t> map(gRegion.mask, gRegion.mask + 800 * 600);
     WeatherState weather = gWeather;
 
     ASSERT_EQ(ResetGame(), 1);
-    for (const EffectInstance& inst : gEffectSet->inst)
+    for (const EffectInstance& inst : gEffectSet->inst) {
         EXPECT_EQ(inst.active, 0u);
+    }
     EXPECT_EQ(gEffectSet->anim[0], nullptr);
     EXPECT_EQ(GetSlotSurface(SLOT_EFFECT), nullptr);
     EXPECT_EQ(gRegion.active, 0u);
@@ -300,8 +311,9 @@ TEST_F(FxGameTest, ASaveDuringEffectsRainAndARegionWaitLoadsBackTheSame) {
     ASSERT_EQ(LoadGame(1, 0), 1);
     ASSERT_EQ(SaveGame(2, 0), 1);
     EXPECT_EQ(StateOf(GetSaveFilePath(2, 0)), StateOf(GetSaveFilePath(1, 0)));
-    for (int f = 0; f < 4; f++)
+    for (int f = 0; f < 4; f++) {
         EXPECT_EQ(SlotPixels(SLOT_EFFECT + f), frames[size_t(f)]) << f;
+    }
     ASSERT_EQ(gRegion.active, 1u);
     EXPECT_EQ(std::vector<uint8_t>(gRegion.mask, gRegion.mask + 800 * 600), map);
     EXPECT_EQ(memcmp(gWeather.particles, weather.particles, sizeof weather.particles), 0);
@@ -309,11 +321,13 @@ TEST_F(FxGameTest, ASaveDuringEffectsRainAndARegionWaitLoadsBackTheSame) {
     // The loaded game goes on (after the load's transition): the pointer
     // still picks, the effect still loops.
     OnMouseMove(50, 50, 0);
-    for (int i = 0; i < 40; i++)
+    for (int i = 0; i < 40; i++) {
         Frame();
+    }
     EXPECT_EQ(gScriptVars.v[21], 1);
-    for (int i = 0; i < 100; i++)
+    for (int i = 0; i < 100; i++) {
         Frame();
+    }
     EXPECT_EQ(gEffectSet->inst[2].active, 1u);
     // Back to the title: the loop from the loaded save does not run on.
     ASSERT_EQ(ResetGame(), 1);
@@ -326,8 +340,9 @@ TEST_F(FxGameTest, ASaveDuringEffectsRainAndARegionWaitLoadsBackTheSame) {
     size_t effectAt = later.size() - SAVE_TITLE_BYTES - 2 * GAME_VAR_COUNT - 4 - EFFECT_SAVE_SIZE;
     kit::Bytes saved = StateOf(GetSaveFilePath(1, 0));
     EXPECT_EQ(kit::GetU32(saved, effectAt + 51 + 24 * 2 + 8), 1u);
-    for (size_t i = 0; i < EFFECT_INST_COUNT; i++)
+    for (size_t i = 0; i < EFFECT_INST_COUNT; i++) {
         EXPECT_EQ(kit::GetU32(later, effectAt + 51 + 24 * i + 8), 0u) << i;
+    }
     ReleaseGame();
 }
 

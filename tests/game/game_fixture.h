@@ -66,14 +66,16 @@ struct ScreenTest : ::testing::Test {
         gfxtest::OpenDisplay(32);
         gSettings = {};
         sndtest::SetInstall(tmp.path(), tmp.path(), 2);
-        for (int c = 0; c < VOLUME_CLASS_COUNT; c++)
+        for (int c = 0; c < VOLUME_CLASS_COUNT; c++) {
             gSettings.Volume[c] = 1000;
+        }
         SetSettings();
         WriteChip(ScreenEntries());
         WriteSounds();
         WriteStartScripts();
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
+        }
         ASSERT_EQ(InitGame({}, "START"), 1);
         CreateSndMgr(&mgr, WND_MAIN, 1);
         ASSERT_EQ(mgr.status, 0);

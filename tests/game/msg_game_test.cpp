@@ -26,8 +26,9 @@ TEST_F(MsgText, TimedTextEndsOnTime) {
     while (gMsg.active && PlatGetTime() - start < 5000) {
         PlatSleep(15);
         DrawMsgText(1, 0);
-        if (gMsg.complete && !completedAt)
+        if (gMsg.complete && !completedAt) {
             completedAt = PlatGetTime() - start;
+        }
         UpdateTimers(WND_MAIN, PlatGetTime());
     }
     EXPECT_EQ(gMsg.active, 0);

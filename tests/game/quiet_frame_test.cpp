@@ -241,8 +241,9 @@ TEST_F(QuietFrameTest, AStillSceneHeldByAWaitInstructionIsQuiet) {
         int waiting = 0;
         for (int i = 0; i < 400 && !waiting; i++) {
             Frame();
-            if (gMsg.active && gMsg.complete && gMsg.waiting)
+            if (gMsg.active && gMsg.complete && gMsg.waiting) {
                 OnLeftClick({}, 400, 300);
+            }
             waiting = gScriptWait.active;
         }
         ASSERT_TRUE(waiting);
@@ -255,8 +256,9 @@ TEST_F(QuietFrameTest, AStillSceneHeldByAWaitInstructionIsQuiet) {
         int kept = 0, frames = 0;
         while (gScriptWait.active && frames < 45) {
             int quiet = Frame();
-            if (!gScriptWait.active)
+            if (!gScriptWait.active) {
                 break; // the timed wait ended at this frame's start
+            }
             EXPECT_EQ(quiet, 1) << "frame " << frames << " of the wait";
             kept += quiet;
             ++frames;
@@ -267,8 +269,9 @@ TEST_F(QuietFrameTest, AStillSceneHeldByAWaitInstructionIsQuiet) {
             OnLeftClick({}, 400, 300);
             Frame();
         } else {
-            for (int i = 0; i < 100 && gScriptWait.active; i++)
+            for (int i = 0; i < 100 && gScriptWait.active; i++) {
                 Frame();
+            }
         }
         // The script went on to the next message: drawn in full.
         EXPECT_EQ(gScriptWait.active, 0);

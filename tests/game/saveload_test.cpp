@@ -45,8 +45,9 @@ enum Move { UP, DOWN, LEFT, RIGHT };
 
 // Overwrites the little-endian u32 at pos.
 void SetU32(kit::Bytes& f, size_t pos, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         f[pos + size_t(i)] = uint8_t(v >> (8 * i));
+    }
 }
 
 int32_t RunMove(Move m) {
@@ -173,8 +174,9 @@ struct SaveLoadTest : ::testing::Test {
         RunFrames(4);
     }
     void TearDown() override {
-        if (gSaveLoad.loaded)
+        if (gSaveLoad.loaded) {
             CloseSaveLoad(0);
+        }
         ReleaseGame();
         gametest::CloseInstall();
     }
@@ -191,8 +193,9 @@ struct SaveLoadTest : ::testing::Test {
     }
     // Frames until the running transition has ended.
     static void Settle() {
-        for (int i = 0; i < 100 && gTrans.active; ++i)
+        for (int i = 0; i < 100 && gTrans.active; ++i) {
             RunFrames(1);
+        }
         RunFrames(1);
     }
     static void Press(int bit) {
@@ -207,9 +210,11 @@ struct SaveLoadTest : ::testing::Test {
     // The text layer's rectangle blacked out in both pictures (its glyphs
     // come from the system's fonts).
     static void DropText(kit::RgbImage* img) {
-        for (int y = 18; y < 534; ++y)
-            for (int x = 200; x < 658; ++x)
+        for (int y = 18; y < 534; ++y) {
+            for (int x = 200; x < 658; ++x) {
                 memset(&img->rgb[(size_t(y) * img->width + x) * 3], 0, 3);
+            }
+        }
     }
     std::string SavePath(int slot) const {
         char name[16];
@@ -267,8 +272,9 @@ TEST_F(SaveLoadTest, KeysSaveIntoPageTwoAndLoadItBack) {
     ASSERT_EQ(OpenSaveLoad(1, SAVELOAD_SAVE), 1);
     Settle();
     Press(KEY_DOWN); // row 1
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         Press(KEY_DOWN); // rows 2, 3, 4, then the tabs' second line (page 0's own is skipped)
+    }
     EXPECT_EQ(gSaveLoad.hover, 11);
     Press(KEY_LEFT); // the line above from the left: page 0's own tab is skipped
     EXPECT_EQ(gSaveLoad.hover, 6);
@@ -313,12 +319,13 @@ TEST_F(SaveLoadTest, KeysSaveIntoPageTwoAndLoadItBack) {
     constexpr size_t kIsRead = 13 + 4 + 196 + 8 * 4;
     EXPECT_EQ(again[kIsRead], 1);
     again[kIsRead] = saved[kIsRead];
-    for (size_t i = 0; i < saved.size(); ++i)
+    for (size_t i = 0; i < saved.size(); ++i) {
         if (again[i] != saved[i]) {
             ADD_FAILURE() << "state byte " << i + 4 << ": " << int(again[i])
                           << " != " << int(saved[i]);
             break;
         }
+    }
 }
 
 // Rows read from saves: the title, a message with its speaker, choices with
@@ -504,9 +511,11 @@ TEST_F(SaveLoadTest, AScreenThatFailsToOpenResumesTheTimers) {
 // held it, never a pause some other menu holds.
 TEST_F(SaveLoadTest, AScreenThatFailsToOpenEndsOnlyThePauseItBegan) {
     std::vector<kit::ChipEntry> chip = kit::SceneChipEntries();
-    for (kit::ChipEntry& e : kit::SaveLoadChipEntries())
-        if (e.file != "load.qip")
+    for (kit::ChipEntry& e : kit::SaveLoadChipEntries()) {
+        if (e.file != "load.qip") {
             chip.push_back(e);
+        }
+    }
     ASSERT_EQ(kit::WriteResidentChipArc(tmp / "CHIP.ARC", chip), 1);
     struct Case {
         const char* what;
@@ -519,8 +528,9 @@ TEST_F(SaveLoadTest, AScreenThatFailsToOpenEndsOnlyThePauseItBegan) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.pausedBefore)
+        if (c.pausedBefore) {
             PauseTimers();
+        }
         if (c.switchFromSave) {
             ASSERT_EQ(OpenSaveLoad(1, SAVELOAD_SAVE), 1);
             Settle();

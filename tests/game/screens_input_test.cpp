@@ -34,8 +34,9 @@ void PressKey(int k) {
 void PutMessages(int32_t voicedLines, int32_t plainLines) {
     ClearBlog();
     std::string text;
-    for (int32_t i = 0; i < plainLines; i++)
+    for (int32_t i = 0; i < plainLines; i++) {
         text += i ? "\\nx" : "x";
+    }
     BlogRecord& a = gBlog.records[0];
     a = {};
     snprintf(a.text, sizeof a.text, "%s", text.c_str());
@@ -108,10 +109,11 @@ TEST_F(ScreenTest, HandlersDriveTheBacklog) {
         TryOpenBlog();
         ASSERT_EQ(gBlog.screenOpen, 1);
         gTrans.active = 0;
-        if (by == 0)
+        if (by == 0) {
             PressKey(KEY_ESCAPE);
-        else
+        } else {
             OnRightClick();
+        }
         EXPECT_EQ(gBlog.screenOpen, 0) << by;
         EXPECT_EQ(gPause.paused, 0) << by;
     }

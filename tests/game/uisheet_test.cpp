@@ -28,8 +28,9 @@ struct UiSheetTest : ::testing::Test {
         sndtest::SetInstall(tmp.path(), tmp.path(), 2);
     }
     void TearDown() override {
-        for (int32_t s = SLOT_SCREEN; s <= SLOT_SCREEN_LAST + 1; s++)
+        for (int32_t s = SLOT_SCREEN; s <= SLOT_SCREEN_LAST + 1; s++) {
             FreeSlot(s);
+        }
         gSettings = {};
         gfxtest::CloseDisplay();
     }
@@ -54,8 +55,9 @@ struct UiSheetTest : ::testing::Test {
         for (int32_t k = 0; k < count; k++) {
             uint32_t bpp = 0;
             if (!LoadQipToSurfaceEx(SLOT_SCREEN + k, uint32_t(k + 1), &parts[k], &bpp, CHIP_ARCHIVE,
-                                    file))
+                                    file)) {
                 return 0;
+            }
         }
         return 1;
     }
@@ -70,9 +72,10 @@ TEST_F(UiSheetTest, SettingsSheetMatchesTheKitsComposition) {
     std::vector<kit::RgbImage> want =
         kit::PrecomposeSheetRef(game, kit::CfgSheetImages(), kit::CfgSheetMasks());
     ASSERT_EQ(want.size(), kit::kCfgImages);
-    for (uint32_t k = 0; k < kit::kCfgImages; k++)
+    for (uint32_t k = 0; k < kit::kCfgImages; k++) {
         EXPECT_EQ(kit::DiffRgb(SlotRgb(SLOT_SCREEN + int32_t(k)), want[k]), "")
             << "image " << k + 1;
+    }
 }
 
 // A sheet of a background and three 40 x 20 parts; mask variants per case.
@@ -114,8 +117,9 @@ TEST_F(UiSheetTest, MaskEdgeCases) {
         kit::RgbImage game = PutGameScreen();
         ASSERT_EQ(LoadSheet("sheet.qip", 4), 1);
         ASSERT_EQ(PrecomposeUiParts("sheet.msk", SLOT_SCREEN, parts, c.count), c.result);
-        if (c.result == 0)
+        if (c.result == 0) {
             continue;
+        }
         std::vector<kit::QipImageSource> used(images.begin(), images.begin() + c.count);
         std::vector<kit::RgbImage> want = kit::PrecomposeSheetRef(game, used, c.masks);
         for (int32_t k = 0; k < 4; k++) {

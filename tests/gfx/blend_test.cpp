@@ -25,15 +25,19 @@ struct BothRuns {
 
 template <typename Fn> BothRuns RunBoth(Fn blend, int32_t dst) {
     std::map<int32_t, std::vector<uint32_t>> start;
-    for (int32_t s : {SLOT_A, SLOT_B, SLOT_D})
-        if (GetSlotSurface(s))
+    for (int32_t s : {SLOT_A, SLOT_B, SLOT_D}) {
+        if (GetSlotSurface(s)) {
             start[s] = gfxtest::SlotPixels(s);
+        }
+    }
     auto restore = [&] {
         for (auto& [slot, pixels] : start) {
             Surface* s = GetSlotSurface(slot);
-            for (int y = 0, i = 0; y < s->height; ++y)
-                for (int x = 0; x < s->width; ++x, ++i)
+            for (int y = 0, i = 0; y < s->height; ++y) {
+                for (int x = 0; x < s->width; ++x, ++i) {
                     WriteSurfacePixel(s, x, y, pixels[size_t(i)]);
+                }
+            }
         }
     };
     uint32_t mmx = gDisplay.mmx;
@@ -59,21 +63,25 @@ template <typename Fn> BothRuns RunBoth(Fn blend, int32_t dst) {
 // bit of a 5-5-5 pixel included, with some pixels set to key.
 void FillRandom(int32_t slot, std::mt19937& rng, uint32_t key, int keyEvery) {
     Surface* s = GetSlotSurface(slot);
-    for (int y = 0; y < s->height; ++y)
+    for (int y = 0; y < s->height; ++y) {
         for (int x = 0; x < s->width; ++x) {
             uint32_t p = rng();
-            if (keyEvery && rng() % keyEvery == 0)
+            if (keyEvery && rng() % keyEvery == 0) {
                 p = key | (p & 0xFF000000u); // the key in its colour bits only
+            }
             WriteSurfacePixel(s, x, y, p);
         }
+    }
 }
 
 // Keeps only the colour bits of every pixel (the fourth byte 0 at 32 bits).
 void ClearFourthBytes(int32_t slot) {
     Surface* s = GetSlotSurface(slot);
-    for (int y = 0; y < s->height; ++y)
-        for (int x = 0; x < s->width; ++x)
+    for (int y = 0; y < s->height; ++y) {
+        for (int x = 0; x < s->width; ++x) {
             WriteSurfacePixel(s, x, y, ReadSurfacePixel(s, x, y) & 0xFFFFFF);
+        }
+    }
 }
 
 // Mask bytes: each 0, 255 or any value at random, or (runs) in runs of 1 to
@@ -85,8 +93,9 @@ void FillMask(std::vector<uint8_t>& bytes, std::mt19937& rng, int runs) {
         uint32_t r = rng() % 4;
         uint8_t value = r == 0 ? 0 : r == 1 ? 255 : uint8_t(rng());
         size_t n = runs && r < 3 ? 1 + rng() % 20 : 1;
-        for (size_t k = 0; k < n && i < bytes.size(); ++k, ++i)
+        for (size_t k = 0; k < n && i < bytes.size(); ++k, ++i) {
             bytes[i] = value;
+        }
     }
 }
 
@@ -108,16 +117,17 @@ TEST_P(BlendDepth, PlainAndPackedKernelsGiveTheSamePixels) {
     SetSlotColorKey(SLOT_B, key | (GetParam() == 32 ? 0x5A000000u : 0));
     std::vector<uint8_t> maskBytes(size_t(W) * H);
     MaskPlane mask{maskBytes.data(), W, H};
-    for (uint32_t flags = 0; flags < 8; ++flags)
-        for (int width = 1; width <= 35; ++width)
+    for (uint32_t flags = 0; flags < 8; ++flags) {
+        for (int width = 1; width <= 35; ++width) {
             for (int offset : {0, 1, 3, 5}) {
                 SCOPED_TRACE("flags " + std::to_string(flags) + " width " + std::to_string(width) +
                              " offset " + std::to_string(offset));
                 FillRandom(SLOT_A, rng, key, 0);
                 FillRandom(SLOT_B, rng, key, 3);
                 FillRandom(SLOT_D, rng, key, 0);
-                if (offset == 1)
+                if (offset == 1) {
                     ClearFourthBytes(SLOT_A); // as pictures and scenes have them
+                }
                 FillMask(maskBytes, rng, width % 2);
                 uint32_t alpha = rng() % 300;
                 BlendSize size{width, 4};
@@ -153,6 +163,8 @@ TEST_P(BlendDepth, PlainAndPackedKernelsGiveTheSamePixels) {
                 ASSERT_EQ(shifted.plain, shifted.packed);
                 ASSERT_EQ(shifted.plain, shifted.wide);
             }
+        }
+    }
 }
 
 // Every pixel a blend wrote, and no other, differs from before (the blend
@@ -163,20 +175,22 @@ TEST_P(BlendDepth, WritesExactlyTheRectangleAtEveryWidth) {
     ASSERT_EQ(CreateSlot(SLOT_B, W, H), 1);
     FillSlot(SLOT_A, 0x000000);
     FillSlot(SLOT_B, 0xFFFFFF);
-    for (uint32_t mmx : {0u, 1u})
+    for (uint32_t mmx : {0u, 1u}) {
         for (int width = 1; width <= 35; ++width) {
             gDisplay.mmx = mmx;
             FillSlot(SLOT_A, 0x000000);
             ASSERT_EQ(BlendSurface({width, 1}, {3, 1}, {0, 0}, SLOT_A, SLOT_A, SLOT_B, {3, 1}, 255,
                                    nullptr, 0),
                       1);
-            for (int y = 0; y < H; ++y)
+            for (int y = 0; y < H; ++y) {
                 for (int x = 0; x < W; ++x) {
                     bool inside = y == 1 && x >= 3 && x < 3 + width;
                     ASSERT_EQ(gfxtest::PixelRgb(SLOT_A, x, y) != 0, inside)
                         << "mmx " << mmx << " width " << width << " at " << x << "," << y;
                 }
+            }
         }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, BlendDepth, ::testing::Values(15, 16, 24, 32),
@@ -204,8 +218,9 @@ uint32_t ValueOf(int channel, uint32_t pixel) {
     const PixelFormatInfo& f = gDisplay.pixelFormat;
     uint32_t mask = (channel == 0 ? f.blueMask : channel == 1 ? f.greenMask : f.redMask) & 0xFFFFFF;
     uint32_t shift = channel == 0 ? f.blueShift : channel == 1 ? f.greenShift : f.redShift;
-    if (gDisplay.bpp == 16)
+    if (gDisplay.bpp == 16) {
         mask &= 0xFFFF;
+    }
     return (pixel & mask) >> shift;
 }
 
@@ -254,10 +269,11 @@ TEST(BlendFormula, TableOfChannelResults) {
             ASSERT_EQ(BlendSurface({16, 1}, {0, 0}, {0, 0}, SLOT_D, SLOT_A, SLOT_B, {0, 0}, c.alpha,
                                    &mask, flags),
                       1);
-            for (int x = 0; x < 16; ++x)
+            for (int x = 0; x < 16; ++x) {
                 ASSERT_EQ(ValueOf(c.channel, ReadSurfacePixel(GetSlotSurface(SLOT_D), x, 0)),
                           c.want)
                     << "mmx " << mmx << " x " << x;
+            }
         }
         gfxtest::CloseDisplay();
     }
@@ -275,8 +291,9 @@ class Blend32 : public ::testing::Test {
     void TearDown() override { gfxtest::CloseDisplay(); }
     int Changed() {
         int n = 0;
-        for (uint32_t p : gfxtest::SlotPixels(SLOT_A))
+        for (uint32_t p : gfxtest::SlotPixels(SLOT_A)) {
             n += p != 0x302010u;
+        }
         return n;
     }
 };
@@ -288,7 +305,7 @@ TEST_F(Blend32, KeyPixelsKeepAWholeWhateverTheWeight) {
     WriteSurfacePixel(GetSlotSurface(SLOT_A), 0, 0, 0xAB302010); // a fourth byte in A
     std::vector<uint8_t> maskBytes(64 * 20, 255);
     MaskPlane mask{maskBytes.data(), 64, 20};
-    for (uint32_t mmx : {0u, 1u})
+    for (uint32_t mmx : {0u, 1u}) {
         for (uint32_t flags : {BLEND_KEY, BLEND_KEY | BLEND_MASK, BLEND_KEY | BLEND_ADD}) {
             gDisplay.mmx = mmx;
             ASSERT_EQ(BlendSurface({8, 1}, {0, 0}, {0, 0}, SLOT_B, SLOT_A, SLOT_D, {0, 0}, 255,
@@ -298,6 +315,7 @@ TEST_F(Blend32, KeyPixelsKeepAWholeWhateverTheWeight) {
             EXPECT_NE(ReadSurfacePixel(GetSlotSurface(SLOT_B), 1, 0), 0x302010u);
             EXPECT_EQ(ReadSurfacePixel(GetSlotSurface(SLOT_B), 7, 0), 0x302010u);
         }
+    }
 }
 
 TEST_F(Blend32, ClipsAgainstTheDestinationOnly) {
@@ -340,7 +358,7 @@ TEST_F(Blend32, NothingToDrawAndRefusals) {
         {"mask without bytes", {10, 5}, {0, 0}, {0, 0}, {0, 0}, &none, BLEND_MASK, 0},
         {"no mask", {10, 5}, {0, 0}, {0, 0}, {0, 0}, nullptr, BLEND_MASK, 0},
     };
-    for (uint32_t mmx : {0u, 1u})
+    for (uint32_t mmx : {0u, 1u}) {
         for (const Refusal& r : cases) {
             gDisplay.mmx = mmx;
             EXPECT_EQ(BlendSurface(r.size, r.posA, r.posB, SLOT_A, SLOT_A, SLOT_B, r.dstPos, 200,
@@ -349,6 +367,7 @@ TEST_F(Blend32, NothingToDrawAndRefusals) {
                 << r.what;
             EXPECT_EQ(Changed(), 0) << r.what;
         }
+    }
     // The mask fits: the same blend draws.
     EXPECT_EQ(
         BlendSurface({10, 5}, {0, 0}, {0, 0}, SLOT_A, SLOT_A, SLOT_B, {0, 0}, 0, &few, BLEND_MASK),

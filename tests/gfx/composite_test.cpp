@@ -35,8 +35,9 @@ kit::QipImageSource Picture(uint32_t w, uint32_t h, uint32_t x, uint32_t y, uint
     img.y = y;
     img.keyed = keyed;
     img.pixels.resize(size_t(3) * w * h);
-    for (size_t i = 0; i < img.pixels.size(); ++i)
+    for (size_t i = 0; i < img.pixels.size(); ++i) {
         img.pixels[i] = uint8_t(i * 11 + seed * 53 + (i >> 4));
+    }
     return img;
 }
 
@@ -66,8 +67,9 @@ class Composite : public ::testing::TestWithParam<int> {
         kit::QipImageSource mask;
         mask.width = 40;
         mask.height = 30;
-        for (uint32_t i = 0; i < 40 * 30; ++i)
+        for (uint32_t i = 0; i < 40 * 30; ++i) {
             mask.pixels.push_back(uint8_t(i % 7 == 0 ? 0 : i % 5 == 0 ? 255 : i * 3));
+        }
         Bytes msk = kit::BuildMsk({mask});
         Write({{"qip", {{"CHARA", qip}, {"FLAT", kit::BuildQip({base_}, 24)}}},
                {"msk", {{"CHARA", msk}}}});
@@ -175,9 +177,11 @@ TEST_P(Composite, DamagedAndMismatchedInputsFailWithoutAFault) {
              {"SHORT", shortFile}}},
            {"msk", {{"BAD", kit::BuildMsk({badMask})}, {"DEEP", kit::BuildQip({base_}, 24)}}}});
     EXPECT_EQ(LoadQipComposite(SLOT_CHARA, 1, "CHIP.ARC", "FAR.qip"), 1);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
             ASSERT_EQ(gfxtest::PixelRgb(SLOT_CHARA, x, y), Expected(base_, x, y));
+        }
+    }
     EXPECT_EQ(LoadQipComposite(SLOT_CHARA, 1, "CHIP.ARC", "CUT.qip"), 0);
     EXPECT_EQ(LoadQipComposite(SLOT_CHARA, 1, "CHIP.ARC", "BIG.qip"), 0);
     EXPECT_EQ(LoadQipComposite(SLOT_CHARA, 1, "CHIP.ARC", "SHORT.qip"), 0);

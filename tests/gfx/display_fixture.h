@@ -25,10 +25,11 @@ inline void OpenDisplay(int depth, const std::string& input = "") {
     PlatShutdown();
     setenv("TESSIVON_PLATFORM", "headless", 1);
     setenv("TESSIVON_DEPTH", std::to_string(depth).c_str(), 1);
-    if (input.empty())
+    if (input.empty()) {
         unsetenv("TESSIVON_INPUT");
-    else
+    } else {
         setenv("TESSIVON_INPUT", input.c_str(), 1);
+    }
     ASSERT_EQ(PlatInit(), 1);
     ASSERT_EQ(InitWindowedDisplay(WND_MAIN, 0), 1);
 }
@@ -45,7 +46,7 @@ inline void CloseDisplay() {
 template <typename Fn> std::vector<uint8_t> MakePlanes(int w, int h, Fn colour) {
     std::vector<uint8_t> p(size_t(3) * w * h);
     size_t n = size_t(w) * h;
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint32_t rgb = colour(x, y); // 0xRRGGBB
             size_t i = size_t(y) * w + x;
@@ -53,6 +54,7 @@ template <typename Fn> std::vector<uint8_t> MakePlanes(int w, int h, Fn colour) 
             p[n + i] = uint8_t(rgb >> 8);
             p[2 * n + i] = uint8_t(rgb >> 16);
         }
+    }
     return p;
 }
 
@@ -72,12 +74,13 @@ inline kit::RgbImage SlotRgb(int32_t slot) {
     out.width = uint32_t(w);
     out.height = uint32_t(h);
     out.rgb.resize(size_t(w) * h * 3);
-    for (int y = 0; y < h; y++)
+    for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
             uint32_t rgb = PixelRgb(slot, x, y);
             uint8_t* p = &out.rgb[(size_t(y) * w + x) * 3];
             p[0] = uint8_t(rgb >> 16), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb);
         }
+    }
     return out;
 }
 
@@ -85,17 +88,21 @@ inline kit::RgbImage SlotRgb(int32_t slot) {
 inline void MakeNumberedSlot(int32_t slot, int w, int h) {
     ASSERT_EQ(CreateSlot(slot, w, h), 1);
     Surface* s = GetSlotSurface(slot);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             WriteSurfacePixel(s, x, y, uint32_t(y * w + x + 1) & 0x7FFF);
+        }
+    }
 }
 
 inline std::vector<uint32_t> SlotPixels(int32_t slot) {
     Surface* s = GetSlotSurface(slot);
     std::vector<uint32_t> out;
-    for (int y = 0; y < s->height; ++y)
-        for (int x = 0; x < s->width; ++x)
+    for (int y = 0; y < s->height; ++y) {
+        for (int x = 0; x < s->width; ++x) {
             out.push_back(ReadSurfacePixel(s, x, y));
+        }
+    }
     return out;
 }
 

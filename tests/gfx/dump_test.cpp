@@ -13,18 +13,21 @@
 namespace {
 
 uint32_t TestColour(int x, int y) {
-    if (x < 100 && y < 100)
+    if (x < 100 && y < 100) {
         return 0xFF8040; // RGB(255, 128, 64)
-    if (x >= 700 && y >= 500)
+    }
+    if (x >= 700 && y >= 500) {
         return 0xFFFFFF;
+    }
     return uint32_t(x & 255) << 16 | uint32_t(y & 255) << 8 | uint32_t((x ^ y) & 255);
 }
 
 uint8_t Shown(uint32_t v, int bits) {
     v >>= 8 - bits;
     uint32_t out = v << (8 - bits);
-    for (int filled = bits; filled < 8; filled += bits)
+    for (int filled = bits; filled < 8; filled += bits) {
         out |= out >> bits;
+    }
     return uint8_t(out);
 }
 
@@ -84,7 +87,7 @@ TEST_P(Dump, PresentedFrameIsWrittenAsPng) {
     };
     EXPECT_EQ(at(0, 0), c.orange);
     EXPECT_EQ(at(799, 599), 0xFFFFFFu);
-    for (int y = 0; y < 600; ++y)
+    for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 800; ++x) {
             uint32_t t = TestColour(x, y);
             uint32_t want = uint32_t(Shown(t >> 16 & 255, c.redBits)) << 16 |
@@ -92,6 +95,7 @@ TEST_P(Dump, PresentedFrameIsWrittenAsPng) {
                             Shown(t & 255, c.blueBits);
             ASSERT_EQ(at(x, y), want) << x << "," << y;
         }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, Dump,
@@ -138,13 +142,14 @@ TEST(DumpRows, APresentOfTheWrittenRowsShowsTheWholePicture) {
     kit::PngImage image;
     std::string error;
     ASSERT_EQ(kit::ReadPng(dir / "rows.png", &image, &error), 1) << error;
-    for (int y = 0; y < 600; ++y)
+    for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 800; ++x) {
             const uint8_t* p = &image.rgba[(size_t(y) * 800 + x) * 4];
             uint32_t got = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
             bool filled = x >= 200 && x < 260 && y >= 300 && y < 310;
             ASSERT_EQ(got, filled ? 0xFF0000u : TestColour(x, y)) << x << "," << y;
         }
+    }
     gfxtest::CloseDisplay();
     unsetenv("TESSIVON_CHECK_QUIET");
 }

@@ -41,9 +41,11 @@ TEST_P(GlyphStamp, ClipsAtEveryEdgeAndInksEveryNonzeroByte) {
     // A 6 x 4 bitmap, stride 8: column i of row j holds i + j (0 only at the
     // top-left corner), padding bytes 0x77 that must never be read as ink.
     uint8_t bits[4 * 8];
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 8; ++i) {
             bits[j * 8 + i] = i < 6 ? uint8_t(i + j) : 0x77;
+        }
+    }
     struct Case {
         const char* what;
         int x, y, result;
@@ -61,13 +63,14 @@ TEST_P(GlyphStamp, ClipsAtEveryEdgeAndInksEveryNonzeroByte) {
     for (const Case& c : cases) {
         FillSlot(1, 0x563412);
         EXPECT_EQ(DrawGlyphMask(c.x, c.y, 4, 1, 3, 6, 8, bits), c.result) << c.what;
-        for (int y = 0; y < 10; ++y)
+        for (int y = 0; y < 10; ++y) {
             for (int x = 0; x < 20; ++x) {
                 int i = x - c.x, j = y - c.y;
                 bool ink = i >= 0 && i < 6 && j >= 0 && j < 4 && (i + j) != 0;
                 ASSERT_EQ(gfxtest::PixelRgb(1, x, y), ink ? Expected(3) : Background())
                     << c.what << " at " << x << "," << y;
             }
+        }
     }
 }
 
@@ -94,11 +97,13 @@ TEST_P(GlyphStamp, ColourCodesAndTheirLimits) {
 TEST_P(GlyphStamp, PackedKernelsPaintThePlainKernelsPixels) {
     std::mt19937 rng(7);
     std::vector<uint8_t> bits(37 * 40);
-    for (uint8_t& b : bits)
+    for (uint8_t& b : bits) {
         b = rng() % 3 == 0 ? 0 : uint8_t(rng() % 65);
+    }
     int wide = SurfaceBytesPerPixel(GetSlotSurface(SLOT_BACK)) == 2 ? 0 : 1;
-    if (GetParam() == 24)
+    if (GetParam() == 24) {
         GTEST_SKIP() << "24 bits has only the plain kernel";
+    }
     for (int x : {0, 3, 17, 30}) {
         MakeSlot(1, 48, 30);
         MakeSlot(2, 48, 30);

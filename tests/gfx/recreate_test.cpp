@@ -19,8 +19,9 @@ kit::QipImageSource Picture24(uint32_t w, uint32_t h, uint32_t seed) {
     img.width = w;
     img.height = h;
     img.pixels.resize(size_t(3) * w * h);
-    for (size_t i = 0; i < img.pixels.size(); ++i)
+    for (size_t i = 0; i < img.pixels.size(); ++i) {
         img.pixels[i] = uint8_t(i * 7 + seed * 31 + (i >> 5));
+    }
     return img;
 }
 
@@ -28,8 +29,9 @@ kit::QipImageSource Picture8(uint32_t w, uint32_t h) {
     kit::QipImageSource img;
     img.width = w;
     img.height = h;
-    for (uint32_t i = 0; i < w * h; ++i)
+    for (uint32_t i = 0; i < w * h; ++i) {
         img.pixels.push_back(uint8_t(i * 13));
+    }
     for (int v = 0; v < 256; ++v) {
         uint8_t e[4] = {uint8_t(v), uint8_t(255 - v), uint8_t(v * 3), 0};
         img.palette.insert(img.palette.end(), e, e + 4);
@@ -62,8 +64,9 @@ struct Recreate : ::testing::TestWithParam<int> {
                                                                    kit::LzssPacking::Literal)),
                   1);
         gfxtest::OpenDisplay(GetParam());
-        for (const auto& [slot, image, file] : loads)
+        for (const auto& [slot, image, file] : loads) {
             ASSERT_EQ(LoadQipToSurface(slot, image, nullptr, file.c_str()), 1) << slot;
+        }
         ASSERT_EQ(CreateSlot(WORK, 20, 10), 1);
         FillSlot(WORK, 0x00FF00);
     }
@@ -140,8 +143,9 @@ TEST_P(Recreate, RestoreBringsBackEveryLostSlotEvenAfterAFailedReload) {
     }
     for (int32_t slot : {SLOT_FACE, WORK}) {
         EXPECT_EQ(GetSlotSurface(slot)->lost, 0) << slot;
-        for (uint32_t p : gfxtest::SlotPixels(slot))
+        for (uint32_t p : gfxtest::SlotPixels(slot)) {
             ASSERT_EQ(p, 0u) << slot;
+        }
     }
     EXPECT_EQ(PresentFrame(WND_MAIN), 1);
 }

@@ -21,14 +21,16 @@ class Scale : public ::testing::Test {
     // A row of blue values as a w x 1 slot.
     void MakeRow(int32_t slot, const std::vector<uint32_t>& blues) {
         ASSERT_EQ(CreateSlot(slot, int32_t(blues.size()), 1), 1);
-        for (size_t x = 0; x < blues.size(); ++x)
+        for (size_t x = 0; x < blues.size(); ++x) {
             WriteSurfacePixel(GetSlotSurface(slot), int32_t(x), 0, blues[x]);
+        }
     }
     std::vector<uint32_t> Row(int32_t slot, int32_t y = 0) {
         std::vector<uint32_t> out;
         Surface* s = GetSlotSurface(slot);
-        for (int32_t x = 0; x < s->width; ++x)
+        for (int32_t x = 0; x < s->width; ++x) {
             out.push_back(ReadSurfacePixel(s, x, y));
+        }
         return out;
     }
 };
@@ -38,23 +40,29 @@ TEST_F(Scale, FrameToThumbnailAveragesThreeByThreeBlocks) {
     ASSERT_EQ(CreateSlot(SLOT_DST, 128, 96), 1);
     Surface* src = GetSlotSurface(SLOT_SRC);
     std::mt19937 rng(7);
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x)
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
             WriteSurfacePixel(src, x, y, rng() & 0xFFFFFF);
+        }
+    }
     ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, 128, 96}, {0, 0, 800, 600}, nullptr,
                                   nullptr, 0, 0),
               1);
-    for (int j = 0; j < 96; ++j)
+    for (int j = 0; j < 96; ++j) {
         for (int i = 0; i < 128; ++i) {
             int x0 = int(i * 6.25), y0 = int(j * 6.25);
             uint32_t sum[3] = {};
-            for (int y = y0; y < y0 + 3; ++y)
-                for (int x = x0; x < x0 + 3; ++x)
-                    for (int c = 0; c < 3; ++c)
+            for (int y = y0; y < y0 + 3; ++y) {
+                for (int x = x0; x < x0 + 3; ++x) {
+                    for (int c = 0; c < 3; ++c) {
                         sum[c] += (ReadSurfacePixel(src, x, y) >> (8 * c)) & 0xFF;
+                    }
+                }
+            }
             uint32_t want = sum[0] / 9 | (sum[1] / 9) << 8 | (sum[2] / 9) << 16;
             ASSERT_EQ(ReadSurfacePixel(GetSlotSurface(SLOT_DST), i, j), want) << i << "," << j;
         }
+    }
 }
 
 TEST_F(Scale, AHalvingPointSamplesEverySecondPixel) {
@@ -106,10 +114,11 @@ TEST_F(Scale, PlainProcessorFlagsSelectTheTruncatingFilter) {
 #endif
     };
     for (const auto& run : runs) {
-        if (run.cpu)
+        if (run.cpu) {
             setenv("TESSIVON_CPU", run.cpu, 1);
-        else
+        } else {
             unsetenv("TESSIVON_CPU");
+        }
         gfxtest::OpenDisplay(32); // the flags are read at the display's set-up
         MakeRow(SLOT_SRC, {100, 203});
         ASSERT_EQ(CreateSlot(SLOT_DST, 4, 1), 1);
@@ -125,9 +134,11 @@ TEST_F(Scale, SameSizeFilterMixesWithRightAndLowerNeighbours) {
     ASSERT_EQ(CreateSlot(SLOT_SRC, 3, 2), 1);
     ASSERT_EQ(CreateSlot(SLOT_DST, 3, 2), 1);
     const uint32_t px[2][3] = {{0, 40, 80}, {100, 140, 200}};
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
             WriteSurfacePixel(GetSlotSurface(SLOT_SRC), x, y, px[y][x]);
+        }
+    }
     gDisplay.sse = 0;
     ASSERT_EQ(
         ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, 3, 2}, {0, 0, 3, 2}, nullptr, nullptr, 1, 0),
@@ -177,21 +188,23 @@ TEST(ScaleDepths, SixteenBitChannelsStayInTheirFields) {
         ASSERT_EQ(CreateSlot(SLOT_SRC, 9, 7), 1);
         ASSERT_EQ(UploadPlanarImage(SLOT_SRC, 9, 7, planes.data(), 1, "", "x"), 1);
         ASSERT_EQ(CreateSlot(SLOT_DST, 20, 20), 1);
-        for (uint32_t sse : {0u, 1u})
+        for (uint32_t sse : {0u, 1u}) {
             for (int filter : {0, 1}) {
                 gDisplay.sse = sse;
                 ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {1, 2, 19, 20}, {0, 0, 9, 7},
                                               nullptr, nullptr, filter, 1),
                           1);
                 uint32_t fields = depth == 15 ? 0x7FFF : depth == 16 ? 0xFFFF : 0xFFFFFF;
-                for (uint32_t p : gfxtest::SlotPixels(SLOT_DST))
+                for (uint32_t p : gfxtest::SlotPixels(SLOT_DST)) {
                     ASSERT_EQ(p & ~fields, 0u);
+                }
                 // A corner pixel without the filter is the source's corner.
                 if (!filter) {
                     EXPECT_EQ(ReadSurfacePixel(GetSlotSurface(SLOT_DST), 1, 2),
                               ReadSurfacePixel(GetSlotSurface(SLOT_SRC), 0, 0));
                 }
             }
+        }
         gfxtest::CloseDisplay();
     }
 }
@@ -235,13 +248,14 @@ TEST_F(Scale, RefusesWhatDoesNotFitAndNeverLeavesTheSource) {
         ScaleSurfaceByIndex(SLOT_DST, 900, {0, 0, 1, 1}, {0, 0, 1, 1}, nullptr, nullptr, 0, 0), 0);
     // Strong reductions of the bottom-right corner, with and without the
     // filter and the planes: blocks are cut at the source rectangle.
-    for (int filter : {0, 1})
+    for (int filter : {0, 1}) {
         for (int w = 1; w <= 10; ++w) {
             ASSERT_EQ(ScaleSurfaceByIndex(SLOT_DST, SLOT_SRC, {0, 0, w, 11 - w}, {3, 2, 37, 23},
                                           &dstAlpha, &srcAlpha, filter, 1),
                       1);
             EXPECT_EQ(gfxtest::PixelRgb(SLOT_DST, w - 1, 10 - w), 0xFFFFFFu);
         }
+    }
     // One surface as source and destination reads the source first.
     ASSERT_EQ(ScaleSurfaceByIndex(SLOT_SRC, SLOT_SRC, {0, 0, 37, 23}, {5, 5, 15, 15}, nullptr,
                                   nullptr, 1, 0),
@@ -282,8 +296,9 @@ void PlainScale(const SlotRect& sr, Surface* dst, const Surface* src, const Slot
             p.frac = 0;
             if (filter) {
                 p.frac = float(acc & 16383) / 16384.0f;
-                if (p.frac == 0)
+                if (p.frac == 0) {
                     p.frac = 0.5f;
+                }
             }
         }
         return t;
@@ -293,9 +308,10 @@ void PlainScale(const SlotRect& sr, Surface* dst, const Surface* src, const Slot
     auto rows = taps(dh, sh, &by);
     int blocks = bx >= 2 || by >= 2;
     std::vector<uint8_t> copy(size_t(sw) * bytes * sh);
-    for (int32_t y = 0; y < sh; ++y)
+    for (int32_t y = 0; y < sh; ++y) {
         memcpy(copy.data() + size_t(y) * sw * bytes, SurfacePixelAt(src, sr.left, sr.top + y),
                size_t(sw) * bytes);
+    }
     int64_t pitch = int64_t(sw) * bytes;
     auto split = [&](uint32_t p) {
         return ScaleSample{uint8_t((p & l.mask[0]) >> l.shift[0]),
@@ -304,14 +320,15 @@ void PlainScale(const SlotRect& sr, Surface* dst, const Surface* src, const Slot
     };
     auto sample = [&](int32_t x, int32_t nx, int32_t y, int32_t ny) {
         const uint8_t* at = copy.data() + pitch * y + int64_t(x) * bytes;
-        if (blocks)
+        if (blocks) {
             return AverageBlock(at, nx, ny, pitch, l);
+        }
         uint32_t v = 0;
         memcpy(&v, at, size_t(bytes));
         return split(v);
     };
     ScaleSample keySample = split(src->colorKey);
-    for (int32_t j = 0; j < dh; ++j)
+    for (int32_t j = 0; j < dh; ++j) {
         for (int32_t i = 0; i < dw; ++i) {
             const Tap& tx = cols[size_t(i)];
             const Tap& ty = rows[size_t(j)];
@@ -320,8 +337,9 @@ void PlainScale(const SlotRect& sr, Surface* dst, const Surface* src, const Slot
                 ScaleSample p10 = sample(tx.s1, tx.n1, ty.s0, ty.n0);
                 ScaleSample p01 = sample(tx.s0, tx.n0, ty.s1, ty.n1);
                 ScaleSample p11 = sample(tx.s1, tx.n1, ty.s1, ty.n1);
-                if (key)
+                if (key) {
                     FixKeyNeighbours(keySample, r, &p10, &p01, &p11);
+                }
                 r = InterpolateBilinear(r, p10, p01, p11, tx.frac, ty.frac, gDisplay.sse);
             }
             uint32_t p = ((uint32_t(r.blue) << l.shift[0]) & l.mask[0]) |
@@ -329,6 +347,7 @@ void PlainScale(const SlotRect& sr, Surface* dst, const Surface* src, const Slot
                          ((uint32_t(r.red) << l.shift[2]) & l.mask[2]);
             memcpy(SurfacePixelAt(dst, dr.left + i, dr.top + j), &p, size_t(bytes));
         }
+    }
 }
 
 int ProcessorHasAvx2() {
@@ -351,31 +370,38 @@ void ExpectThePlainPixels(int32_t sw, int32_t sh, int32_t dw, int32_t dh, int32_
     Surface* want = CreateSurface(dw + 3, dh + 2, gDisplay.format);
     ASSERT_TRUE(src && got && want);
     const uint32_t edges[] = {0x00FF00u, 0x000000u, 0xFFFFFFu};
-    for (int32_t y = 0; y < src->height; ++y)
+    for (int32_t y = 0; y < src->height; ++y) {
         for (int32_t x = 0; x < src->width; ++x) {
             uint32_t pick = rng() % 6;
             WriteSurfacePixel(src, x, y, pick < 3 ? edges[pick] : rng() & 0xFFFFFF);
         }
+    }
     src->colorKey = ReadSurfacePixel(src, 2, 1);
-    for (Surface* s : {got, want})
-        for (int32_t y = 0; y < s->height; ++y)
-            for (int32_t x = 0; x < s->width; ++x)
+    for (Surface* s : {got, want}) {
+        for (int32_t y = 0; y < s->height; ++y) {
+            for (int32_t x = 0; x < s->width; ++x) {
                 WriteSurfacePixel(s, x, y, 0x123456);
+            }
+        }
+    }
     SlotRect sr = {2, 1, 2 + sw, 1 + sh};
     SlotRect dr = {1, 2, 1 + dw, 2 + dh};
     PlainScale(sr, want, src, dr, filter, key);
     // The SSE2 kernels, then the AVX2 ones where the processor has them.
     for (int32_t avx2 : {0, 1}) {
-        if (avx2 && !ProcessorHasAvx2())
+        if (avx2 && !ProcessorHasAvx2()) {
             continue;
+        }
         gScale.avx2 = avx2;
         ASSERT_EQ(ScaleSurface(sr, got, src, dr, nullptr, nullptr, filter, key), 1);
-        for (int32_t y = 0; y < got->height; ++y)
-            for (int32_t x = 0; x < got->width; ++x)
+        for (int32_t y = 0; y < got->height; ++y) {
+            for (int32_t x = 0; x < got->width; ++x) {
                 ASSERT_EQ(ReadSurfacePixel(got, x, y), ReadSurfacePixel(want, x, y))
                     << "depth " << gDisplay.format.bpp << " " << sw << "x" << sh << " -> " << dw
                     << "x" << dh << " at " << x << "," << y << " filter " << filter << " key "
                     << key << " sse " << gDisplay.sse << " avx2 " << avx2;
+            }
+        }
     }
     gScale.avx2 = -1;
     DestroySurface(src);
@@ -414,21 +440,25 @@ TEST(ScaleDepths, ReductionsOfManyRatiosGiveThePixelsOfThePlainResampler) {
     for (int depth : {15, 16, 24, 32}) {
         gfxtest::OpenDisplay(depth);
         int n = 0;
-        for (const Ratio& rx : ratios)
+        for (const Ratio& rx : ratios) {
             for (const Ratio& ry : ratios) {
-                if (rx.num * ry.den != ry.num * rx.den && (n++ % 3) != 0)
+                if (rx.num * ry.den != ry.num * rx.den && (n++ % 3) != 0) {
                     continue; // a third of the mixed pairs, every equal one
+                }
                 int32_t sw = sizes[rng() % 8], sh = sizes[rng() % 8];
                 int32_t dw = std::max(1, sw * rx.num / rx.den);
                 int32_t dh = std::max(1, sh * ry.num / ry.den);
-                for (uint32_t sse : {0u, 1u})
+                for (uint32_t sse : {0u, 1u}) {
                     for (int32_t mode = 0; mode < 3; ++mode) {
                         gDisplay.sse = sse;
                         ExpectThePlainPixels(sw, sh, dw, dh, mode != 0, mode == 2, rng);
-                        if (::testing::Test::HasFatalFailure())
+                        if (::testing::Test::HasFatalFailure()) {
                             return;
+                        }
                     }
+                }
             }
+        }
         gfxtest::CloseDisplay();
     }
 }
@@ -450,8 +480,9 @@ std::vector<uint8_t> RawBytes(const Surface* s) {
 void FillRawBytes(Surface* s, std::mt19937& rng) {
     for (int32_t y = 0; y < s->height; ++y) {
         uint8_t* row = SurfacePixelAt(s, 0, y);
-        for (int32_t x = 0; x < s->width * SurfaceBytesPerPixel(s); ++x)
+        for (int32_t x = 0; x < s->width * SurfaceBytesPerPixel(s); ++x) {
             row[x] = uint8_t(rng());
+        }
     }
 }
 
@@ -478,28 +509,33 @@ PointRuns RunPointBoth(const PointCase& c, std::mt19937& rng) {
     Surface* dst =
         c.inPlace ? src : CreateSurface(c.dstX + c.dw + 2, c.dstY + c.dh + 1, gDisplay.format);
     EXPECT_TRUE(src && dst);
-    if (!src || !dst)
+    if (!src || !dst) {
         return runs;
+    }
     if (c.inPlace) {
         EXPECT_LE(c.dstX + c.dw, src->width);
         EXPECT_LE(c.dstY + c.dh, src->height);
     }
     FillRawBytes(src, rng);
-    if (!c.inPlace)
+    if (!c.inPlace) {
         FillRawBytes(dst, rng);
+    }
     src->colorKey = ReadSurfacePixel(src, c.srcX, c.srcY);
     std::vector<uint8_t> srcPlane(size_t(src->width) * src->height);
     std::vector<uint8_t> dstPlane(size_t(dst->width) * dst->height);
-    for (auto& b : srcPlane)
+    for (auto& b : srcPlane) {
         b = uint8_t(rng());
-    for (auto& b : dstPlane)
+    }
+    for (auto& b : dstPlane) {
         b = uint8_t(rng());
+    }
     const std::vector<uint8_t> srcStart = RawBytes(src), dstStart = RawBytes(dst);
     const std::vector<uint8_t> srcPlaneStart = srcPlane, dstPlaneStart = dstPlane;
     auto restore = [&](Surface* s, const std::vector<uint8_t>& bytes) {
         size_t row = size_t(s->width) * SurfaceBytesPerPixel(s);
-        for (int32_t y = 0; y < s->height; ++y)
+        for (int32_t y = 0; y < s->height; ++y) {
             memcpy(SurfacePixelAt(s, 0, y), bytes.data() + row * y, row);
+        }
     };
     SlotRect sr = {c.srcX, c.srcY, c.srcX + c.sw, c.srcY + c.sh};
     SlotRect dr = {c.dstX, c.dstY, c.dstX + c.dw, c.dstY + c.dh};
@@ -518,8 +554,9 @@ PointRuns RunPointBoth(const PointCase& c, std::mt19937& rng) {
         (rows ? runs.rowsAlpha : runs.loopAlpha) = c.inPlace ? srcPlane : dstPlane;
     }
     gScale.pointRows = 1;
-    if (!c.inPlace)
+    if (!c.inPlace) {
         DestroySurface(dst);
+    }
     DestroySurface(src);
     return runs;
 }
@@ -550,7 +587,7 @@ TEST(ScaleDepths, PointSampleRowKernelsGiveTheBytesOfThePerPixelLoop) {
     std::mt19937 rng(31);
     for (int depth : {15, 16, 24, 32}) {
         gfxtest::OpenDisplay(depth);
-        for (const PointCase& size : sizes)
+        for (const PointCase& size : sizes) {
             for (int32_t mode = 0; mode < 5; ++mode) {
                 PointCase c = size;
                 c.key = mode == 1 || mode == 3;
@@ -570,6 +607,7 @@ TEST(ScaleDepths, PointSampleRowKernelsGiveTheBytesOfThePerPixelLoop) {
                 ASSERT_EQ(runs.loop, runs.rows);
                 ASSERT_EQ(runs.loopAlpha, runs.rowsAlpha);
             }
+        }
         gfxtest::CloseDisplay();
     }
 }

@@ -133,7 +133,7 @@ TEST_F(Slots, BltListClipsAgainstTheDestination) {
         EXPECT_EQ(BltList(list), 1);
         Surface* d = GetSlotSurface(c.dst);
         int w = c.copied.right - c.copied.left, h = c.copied.bottom - c.copied.top;
-        for (int y = 0; y < d->height && y < 40; ++y)
+        for (int y = 0; y < d->height && y < 40; ++y) {
             for (int x = 0; x < d->width; ++x) {
                 bool inside = x >= c.x && x < c.x + w && y >= c.y && y < c.y + h;
                 uint32_t want =
@@ -141,6 +141,7 @@ TEST_F(Slots, BltListClipsAgainstTheDestination) {
                            : 0;
                 ASSERT_EQ(ReadSurfacePixel(d, x, y), want) << x << "," << y;
             }
+        }
     }
 }
 
@@ -163,8 +164,9 @@ TEST_F(Slots, BltListRefusesWhatLeavesASurfaceAndSkipsEmptySlots) {
         FillSlot(DST, 0);
         BltEntry list[] = {e, {BLT_LIST_END, 0, {}, {}, 0}};
         BltList(list);
-        for (uint32_t p : SlotPixels(DST))
+        for (uint32_t p : SlotPixels(DST)) {
             ASSERT_EQ(p, 0u) << e.srcRect.left << " " << e.dstRect.left;
+        }
     }
     // A list that starts with the end draws nothing, even with entries behind it.
     BltEntry ended[] = {{BLT_LIST_END, 0, {}, {}, 0}, {DST, SRC, {0, 0, 4, 4}, {0, 0, 4, 4}, 0}};
@@ -197,13 +199,14 @@ TEST_F(Slots, CopiesWithinOneSlotBehaveLikeMemmove) {
             BltEntry list[] = {{SRC, SRC, {4, 1, 12, 7}, {4 + dx, 2, 12 + dx, 8}, flags},
                                {BLT_LIST_END, 0, {}, {}, 0}};
             BltList(list);
-            for (int y = 0; y < 8; ++y)
+            for (int y = 0; y < 8; ++y) {
                 for (int x = 0; x < 16; ++x) {
                     bool moved = x >= 4 + dx && x < 12 + dx && y >= 2 && y < 8;
                     uint32_t want =
                         moved ? before[size_t(y - 1) * 16 + x - dx] : before[size_t(y) * 16 + x];
                     ASSERT_EQ(At(SRC, x, y), want) << flags << " " << dx << " " << x << "," << y;
                 }
+            }
         }
     }
 }
@@ -216,8 +219,9 @@ TEST_F(Slots, FillsStayInsideTheirSlot) {
     FillSlotRect(DST, 0xFFFFFF, &empty);
     FillSlotRect(SLOT_BACK, 0xFFFFFF, &inside); // not for the back buffer
     int filled = 0;
-    for (uint32_t p : SlotPixels(DST))
+    for (uint32_t p : SlotPixels(DST)) {
         filled += p == 0xFFFF;
+    }
     EXPECT_EQ(filled, 6);
     EXPECT_EQ(At(DST, 4, 3), 0xFFFFu);
     EXPECT_EQ(ReadSurfacePixel(gDisplay.back, 2, 2), 0u);
@@ -275,7 +279,7 @@ TEST_F(Slots, PutPlanarImageKeysGreenAndClipsToTheSlot) {
         ASSERT_EQ(PutPlanarImage(part.data(), DST, 4, 4, 4, -2, 0x5, keyed), 1);
         EXPECT_EQ(gSlotSource[DST].kind, SLOT_SOURCE_COMPOSITE);
         EXPECT_EQ(gSlotSource[DST].partMask, 0x5u);
-        for (int y = 0; y < 5; ++y)
+        for (int y = 0; y < 5; ++y) {
             for (int x = 0; x < 6; ++x) {
                 uint32_t want = 0x001F; // blue
                 if (x >= 4 && y < 2) {
@@ -285,6 +289,7 @@ TEST_F(Slots, PutPlanarImageKeysGreenAndClipsToTheSlot) {
                 }
                 ASSERT_EQ(At(DST, x, y), want) << keyed << " " << x << "," << y;
             }
+        }
         // Wholly outside: nothing is drawn, and nothing is written out of bounds.
         EXPECT_EQ(PutPlanarImage(part.data(), DST, 4, 4, INT32_MAX, INT32_MIN, 0, keyed), 1);
         EXPECT_EQ(PutPlanarImage(part.data(), DST, 4, 4, -4, 0, 0, keyed), 1);
@@ -299,9 +304,11 @@ TEST_F(Slots, StretchBltListScalesAndTrimsWithinTheSource) {
     // 2x enlargement: every source pixel becomes a 2 x 2 block.
     BltEntry list[] = {{DST, SRC, {0, 0, 8, 4}, {0, 0, 16, 8}, 0}, {BLT_LIST_END, 0, {}, {}, 0}};
     StretchBltList(list);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x)
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
             ASSERT_EQ(At(DST, x, y), uint32_t((y / 2) * 8 + x / 2 + 1));
+        }
+    }
     // Clipped on the left by 4 destination pixels: the source loses 4 pixels
     // too, whatever the scale (here 2 source pixels per destination pixel would
     // be 8), and the rest is stretched into what remains.
@@ -319,8 +326,9 @@ TEST_F(Slots, StretchBltListScalesAndTrimsWithinTheSource) {
     StretchBltList(list);
     list[0] = {DST, SRC, {0, 0, 9, 4}, {0, 0, 16, 8}, 0}; // source wider than its slot
     StretchBltList(list);
-    for (uint32_t p : SlotPixels(DST))
+    for (uint32_t p : SlotPixels(DST)) {
         ASSERT_EQ(p, 0u);
+    }
     // A strong reduction averages blocks: 8 x 4 -> 2 x 1 takes 2 x 2 blocks.
     ASSERT_EQ(CreateSlot(DST, 2, 1), 1);
     FillSlot(SRC, 0);
@@ -343,8 +351,9 @@ bool AreaCovers(const SlotWriteArea& area, const SlotRect& r) {
                 const SlotRect& a = area.rect[i];
                 in = x >= a.left && x < a.right && y >= a.top && y < a.bottom;
             }
-            if (!in)
+            if (!in) {
                 return false;
+            }
         }
     }
     return true;
@@ -470,8 +479,9 @@ TEST_F(Slots, TheFramesWrittenAreaCoversEveryRectangleWhenFull) {
     }
     TakeFrameWrites(&area);
     EXPECT_LE(area.count, SLOT_WRITE_RECTS);
-    for (const SlotRect& r : drawn)
+    for (const SlotRect& r : drawn) {
         EXPECT_TRUE(AreaCovers(area, r)) << r.left << "," << r.top;
+    }
     TakeFrameWrites(&area);
     EXPECT_EQ(area.count, 0);
 }

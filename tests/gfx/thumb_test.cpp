@@ -20,7 +20,7 @@ TEST(Thumbnail, SizeRuleAndFullRedAtEachDepth) {
     GetThumbnailSize(100, 50, &w, &h);
     EXPECT_EQ(w, 16);
     EXPECT_EQ(h, 8);
-    for (int depth : {16, 24, 32})
+    for (int depth : {16, 24, 32}) {
         for (int32_t filter : {0, 1}) {
             gfxtest::OpenDisplay(depth);
             gSettings.UseFilt = filter;
@@ -49,6 +49,7 @@ TEST(Thumbnail, SizeRuleAndFullRedAtEachDepth) {
             gSettings.UseFilt = 0;
             gfxtest::CloseDisplay();
         }
+    }
 }
 
 class Paint : public ::testing::Test {
@@ -61,8 +62,9 @@ class Paint : public ::testing::Test {
     // The channel (0 blue, 1 green, 2 red) of column 5 in each row.
     std::vector<int> Column(int channel, int rows) {
         std::vector<int> out;
-        for (int y = 0; y < rows; ++y)
+        for (int y = 0; y < rows; ++y) {
             out.push_back(int(gfxtest::PixelRgb(SLOT_PIC, 5, y) >> (8 * channel)) & 0xFF);
+        }
         return out;
     }
 };
@@ -88,8 +90,9 @@ TEST_F(Paint, GradientSteps) {
          1,
          [](int n) {
              std::vector<int> v;
-             for (int k = 0; k < n; ++k)
+             for (int k = 0; k < n; ++k) {
                  v.push_back(220 - 2 * k);
+             }
              return v;
          }},
         {"equal colours",
@@ -105,8 +108,9 @@ TEST_F(Paint, GradientSteps) {
          2,
          [](int n) {
              std::vector<int> v;
-             for (int k = 0; k < n; ++k)
+             for (int k = 0; k < n; ++k) {
                  v.push_back(std::max(220 - 3 * k, 0));
+             }
              return v;
          }},
     };
@@ -133,9 +137,11 @@ TEST_F(Paint, GradientSteps) {
 TEST_F(Paint, InvertClampsToTheScreenAndTheSlot) {
     ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
     Surface* s = GetSlotSurface(SLOT_FRAME);
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x)
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
             WriteSurfacePixel(s, x, y, uint32_t(x * 7 + y * 13));
+        }
+    }
     auto before = gfxtest::SlotPixels(SLOT_FRAME);
     SlotRect r{-10, -10, 900, 700};
     ASSERT_EQ(InvertSlotRect(SLOT_FRAME, &r), 1);
@@ -150,8 +156,9 @@ TEST_F(Paint, InvertClampsToTheScreenAndTheSlot) {
     FillSlot(SLOT_PIC, 0);
     SlotRect all{0, 0, 800, 600};
     ASSERT_EQ(InvertSlotRect(SLOT_PIC, &all), 1);
-    for (uint32_t p : gfxtest::SlotPixels(SLOT_PIC))
+    for (uint32_t p : gfxtest::SlotPixels(SLOT_PIC)) {
         ASSERT_EQ(p, 0xFFFFFFFFu);
+    }
     SlotRect outside{50, 0, 60, 10}, empty{5, 5, 5, 9};
     EXPECT_EQ(InvertSlotRect(SLOT_PIC, &outside), 0);
     EXPECT_EQ(InvertSlotRect(SLOT_PIC, &empty), 0);

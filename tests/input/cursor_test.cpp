@@ -141,13 +141,14 @@ kit::RgbImage PictureOf(uint32_t (*colour)(int, int), int w, int h) {
     kit::RgbImage out;
     out.width = w;
     out.height = h;
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint32_t c = colour(x, y);
             out.rgb.push_back(uint8_t(c >> 16));
             out.rgb.push_back(uint8_t(c >> 8));
             out.rgb.push_back(uint8_t(c));
         }
+    }
     return out;
 }
 
@@ -157,7 +158,7 @@ void CellOf(int frame, int kind, kit::QipImageSource* cell, kit::QipImageSource*
     cell->width = cell->height = mask->width = mask->height = CURSOR_CELL;
     cell->pixels.assign(size_t(3) * n, 0);
     mask->pixels.assign(n, 0);
-    for (int y = 0; y < CURSOR_CELL; ++y)
+    for (int y = 0; y < CURSOR_CELL; ++y) {
         for (int x = 0; x < CURSOR_CELL; ++x) {
             int sx = frame * CURSOR_CELL + x, sy = kind * CURSOR_CELL + y;
             uint32_t c = SheetRgb(sx, sy);
@@ -167,6 +168,7 @@ void CellOf(int frame, int kind, kit::QipImageSource* cell, kit::QipImageSource*
             cell->pixels[2 * n + i] = uint8_t(c >> 16);
             mask->pixels[i] = MaskByte(sx, sy);
         }
+    }
 }
 
 struct DrawCase {
@@ -205,9 +207,11 @@ class CursorDrawTest : public testing::Test {
         auto sheet = gfxtest::MakePlanes(sw, sh, SheetRgb);
         ASSERT_EQ(UploadPlanarImage(SLOT_CURSOR, sw, sh, sheet.data(), 1, nullptr, ""), 1);
         mask_.resize(size_t(sw) * sh);
-        for (int y = 0; y < sh; ++y)
-            for (int x = 0; x < sw; ++x)
+        for (int y = 0; y < sh; ++y) {
+            for (int x = 0; x < sw; ++x) {
                 mask_[size_t(y) * sw + x] = MaskByte(x, y);
+            }
+        }
         gCursorMask.plane = {mask_.data(), sw, sh};
         ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
         auto frame = gfxtest::MakePlanes(800, 600, FrameRgb);

@@ -311,10 +311,11 @@ std::vector<std::string> PlayInput(const char* steps, bool resting, int* skipped
     for (std::string step; in >> step;) {
         const bool down = step.size() > 1 && step[1] == '+';
         if (step == "T") {
-            if (resting && rests)
+            if (resting && rests) {
                 ++*skipped;
-            else
+            } else {
                 rests = InputTimerProc(nullptr) == 1;
+            }
             continue;
         }
         if (step == "R" || step == "C") {
@@ -454,14 +455,18 @@ TEST(InputHeadless, TheTimerTicksOnTheVirtualClockAndRunsRepeat) {
     for (size_t i = 0; i < runs[0].size(); ++i) {
         EXPECT_EQ(runs[0][i].cur, runs[1][i].cur) << i;
         EXPECT_EQ(runs[0][i].pressed, runs[1][i].pressed) << i;
-        if (runs[0][i].pressed & (1u << 5))
+        if (runs[0][i].pressed & (1u << 5)) {
             ++pressedSpace;
-        if (runs[0][i].pressed & kBitReturn)
+        }
+        if (runs[0][i].pressed & kBitReturn) {
             ++pressedReturn;
-        if (runs[0][i].pressed & kBitUp)
+        }
+        if (runs[0][i].pressed & kBitUp) {
             ++pressedUp;
-        if (runs[0][i].released & kBitUp)
+        }
+        if (runs[0][i].released & kBitUp) {
             ++releasedUp;
+        }
     }
     EXPECT_EQ(pressedSpace, 1u);
     EXPECT_EQ(pressedReturn, 1u);
@@ -488,8 +493,9 @@ template <typename Fn> void RunOrAbort(const char* what, Fn fn) {
         fn();
         done = 1;
     });
-    for (int i = 0; i < 10000 && !done; ++i)
+    for (int i = 0; i < 10000 && !done; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (!done) {
         fprintf(stderr, "%s did not return: deadlock\n", what);
         std::_Exit(1);
@@ -519,8 +525,9 @@ class InputThreadTest : public testing::Test {
 TEST_F(InputThreadTest, ReleasingWhileATickRunsDoesNotDeadlock) {
     gSlowTickEntered = 0;
     ASSERT_EQ(PlatStartTicker(1, SlowTick, nullptr), 1);
-    while (!gSlowTickEntered)
+    while (!gSlowTickEntered) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     // The tick now sleeps, then takes the input lock.
     RunOrAbort("ReleaseInput", [] { ReleaseInput(); });
     InputSnapshot keys{}, pad{};
@@ -542,8 +549,9 @@ TEST_F(InputThreadTest, TheTimerThreadAndTheFramesShareTheBuffersSafely) {
         PlatMirrorMotion(1, 0);
         ReadInputState(&gKeyMap, &keys, &mouse, &pad, 1);
         moved += mouse.dx;
-        if (i % 7 == 3)
+        if (i % 7 == 3) {
             ClearInputState();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(keys.cur & kBitReturn);
@@ -556,15 +564,17 @@ namespace {
 int gActive = 1;
 
 int32_t ActivationProc(const PlatMsg& msg) {
-    if (msg.type == PMSG_ACTIVATE)
+    if (msg.type == PMSG_ACTIVATE) {
         gActive = msg.a != 0 && msg.b == 0;
+    }
     return 0;
 }
 
 void PumpAll() {
     PlatMsg m;
-    while (PlatPeekMessage(&m))
+    while (PlatPeekMessage(&m)) {
         PlatDispatchMessage(m);
+    }
 }
 
 // Runs a frame loop as the shell does (15 ms frames; inactive frames release

@@ -47,20 +47,25 @@ struct Measure {
 };
 Measure MeasureWord(const kit::RgbImage& img, const kit::DemoArtText& t, double need) {
     std::map<uint32_t, int> count;
-    for (int32_t y = t.y; y < t.y + t.h; y++)
-        for (int32_t x = t.x; x < t.x + t.w; x++)
+    for (int32_t y = t.y; y < t.y + t.h; y++) {
+        for (int32_t x = t.x; x < t.x + t.w; x++) {
             count[PixelOf(img, x, y)]++;
+        }
+    }
     uint32_t back = 0;
     int most = -1;
-    for (const auto& [rgb, n] : count)
-        if (n > most)
+    for (const auto& [rgb, n] : count) {
+        if (n > most) {
             back = rgb, most = n;
+        }
+    }
     Measure m;
     for (const auto& [rgb, n] : count) {
         double c = Contrast(rgb, back);
         m.ratio = std::max(m.ratio, c);
-        if (c >= need)
+        if (c >= need) {
             m.strokes += n;
+        }
     }
     return m;
 }
@@ -159,8 +164,9 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
         ASSERT_EQ(img.width, 800);
         int measured = 0;
         for (kit::DemoArtText w : words) {
-            if (std::find(shot.sheets.begin(), shot.sheets.end(), w.sheet) == shot.sheets.end())
+            if (std::find(shot.sheets.begin(), shot.sheets.end(), w.sheet) == shot.sheets.end()) {
                 continue;
+            }
             w.y += shot.shiftY;
             Measure m = MeasureWord(img, w, kNeed);
             EXPECT_GE(m.ratio, kNeed) << shot.dump << ": \"" << w.text << "\" of " << w.sheet
@@ -229,10 +235,11 @@ TEST_F(DemoArtTest, TheSelectedDoorWearsARingThatFollowsTheKeys) {
         uint32_t a = kit::DoorsPixel(x, y), out = 0;
         uint32_t w = kit::MaskAlphaRef(kit::DoorSelMask(x - (doorX - kit::kDoorSelInset),
                                                         y - (kit::kDoorY0 - kit::kDoorSelInset)));
-        for (int sh = 0; sh < 24; sh += 8)
+        for (int sh = 0; sh < 24; sh += 8) {
             out |=
                 uint32_t(kit::BlendChannelRef((a >> sh) & 0xFF, (kit::kDoorSelRgb >> sh) & 0xFF, w))
                 << sh;
+        }
         return out;
     };
     const uint32_t band = kit::kDoorSelRing / 2, y = 300;

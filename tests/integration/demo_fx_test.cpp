@@ -23,10 +23,12 @@ uint32_t PixelAt(const kit::RgbImage& img, uint32_t x, uint32_t y) {
 bool UnderCursor(uint32_t x, uint32_t y) {
     const int32_t spots[][2] = {
         {kFreeX, kFreeY}, {kRowCentreX, RowCentreY(0)}, {kRowCentreX, RowCentreY(1)}};
-    for (const auto& s : spots)
+    for (const auto& s : spots) {
         if (int32_t(x) >= s[0] && int32_t(x) < s[0] + 40 && int32_t(y) >= s[1] &&
-            int32_t(y) < s[1] + 40)
+            int32_t(y) < s[1] + 40) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -36,8 +38,9 @@ uint32_t SparkleOverDoors(uint32_t f, uint32_t i, uint32_t j, uint32_t x, uint32
     uint32_t b = kit::SparklePixel(f, i, j);
     uint32_t w = kit::MaskAlphaRef(kit::SparkleMask(f, i, j));
     uint32_t out = 0;
-    for (int sh = 0; sh < 24; sh += 8)
+    for (int sh = 0; sh < 24; sh += 8) {
         out |= uint32_t(kit::BlendChannelRef((a >> sh) & 0xFF, (b >> sh) & 0xFF, w)) << sh;
+    }
     return out;
 }
 
@@ -53,20 +56,24 @@ bool InSparkle(uint32_t x, uint32_t y) {
 int CountOffRoom(const kit::RgbImage& img, bool additive, int* notBrighter) {
     int n = 0;
     *notBrighter = 0;
-    for (uint32_t y = 0; y < 600; y++)
+    for (uint32_t y = 0; y < 600; y++) {
         for (uint32_t x = 0; x < 800; x++) {
-            if (UnderCursor(x, y) || InSparkle(x, y))
+            if (UnderCursor(x, y) || InSparkle(x, y)) {
                 continue;
+            }
             uint32_t want = kit::DoorsPixel(x, y), got = PixelAt(img, x, y);
-            if (got == want)
+            if (got == want) {
                 continue;
+            }
             n++;
-            for (int sh = 0; sh < 24 && additive; sh += 8)
+            for (int sh = 0; sh < 24 && additive; sh += 8) {
                 if (((got >> sh) & 0xFF) < ((want >> sh) & 0xFF)) {
                     ++*notBrighter;
                     break;
                 }
+            }
         }
+    }
     return n;
 }
 
@@ -94,14 +101,16 @@ TEST_F(DemoFxTest, SparkleRainSnowAndTheDoorPickedLeadOn) {
         int frameShown = -1;
         for (uint32_t f = 0; f < kit::kSparkleFrames && frameShown < 0; f++) {
             bool same = true;
-            for (uint32_t j = 0; j < kit::kSparkleSize && same; j++)
+            for (uint32_t j = 0; j < kit::kSparkleSize && same; j++) {
                 for (uint32_t i = 0; i < kit::kSparkleSize && same; i++) {
                     uint32_t x = kSparkleX + i, y = kSparkleY + j;
                     same = UnderCursor(x, y) ||
                            PixelAt(sparkle, x, y) == SparkleOverDoors(f, i, j, x, y);
                 }
-            if (same)
+            }
+            if (same) {
                 frameShown = int(f);
+            }
         }
         EXPECT_GE(frameShown, 0) << "the sparkle shows none of its frames";
         int dummy = 0;
@@ -115,12 +124,13 @@ TEST_F(DemoFxTest, SparkleRainSnowAndTheDoorPickedLeadOn) {
         // The weather and the sparkle gone: the doors wait alone.
         kit::RgbImage doors = Dump(door, "doors");
         EXPECT_EQ(CountOffRoom(doors, false, &dummy), 0);
-        for (uint32_t y = kSparkleY; y < kSparkleY + kit::kSparkleSize; y++)
+        for (uint32_t y = kSparkleY; y < kSparkleY + kit::kSparkleSize; y++) {
             for (uint32_t x = kSparkleX; x < kSparkleX + kit::kSparkleSize; x++) {
                 if (!UnderCursor(x, y)) {
                     ASSERT_EQ(PixelAt(doors, x, y), kit::DoorsPixel(x, y)) << x << "," << y;
                 }
             }
+        }
     }
     // Each door's own line follows its pick.
     EXPECT_TRUE(Crop(Dump(1, "line"), kTextLine0) != Crop(Dump(2, "line"), kTextLine0))

@@ -48,8 +48,9 @@ int CountMisses(const kit::RgbImage& img, uint32_t y0, uint32_t y1, Want want) {
             const uint8_t* p = &img.rgb[3 * (size_t(y) * img.width + x)];
             Rgb w = want(x, y);
             if (std::abs(p[0] - w.r) > kTolerance || std::abs(p[1] - w.g) > kTolerance ||
-                std::abs(p[2] - w.b) > kTolerance)
+                std::abs(p[2] - w.b) > kTolerance) {
                 ++misses;
+            }
         }
     }
     return misses;

@@ -80,8 +80,9 @@ std::vector<std::pair<int32_t, int32_t>> ControlPoints() {
         << error;
     for (const kit::DemoArtText& word : kit::DemoArtTexts(spec)) {
         std::pair<int32_t, int32_t> centre = {word.x + word.w / 2, word.y + word.h / 2};
-        if (std::find(points.begin(), points.end(), centre) == points.end())
+        if (std::find(points.begin(), points.end(), centre) == points.end()) {
             points.push_back(centre);
+        }
     }
     for (int32_t r = 0; r < 4; r++) {
         points.push_back({kRowCentreX, RowCentreY(r)});

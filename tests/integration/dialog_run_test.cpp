@@ -58,8 +58,9 @@ class DialogRunTest : public gamerun::GameRunTest {
         int n = 0;
         for (int y = y0; y < y0 + h; y++) {
             for (int x = x0; x < x0 + w; x++) {
-                if (std::abs(x - skipX) < 32 && std::abs(y - skipY) < 32)
+                if (std::abs(x - skipX) < 32 && std::abs(y - skipY) < 32) {
                     continue;
+                }
                 size_t i = 3 * (size_t(y) * 800 + x);
                 n += got.rgb[i] != want.rgb[i] || got.rgb[i + 1] != want.rgb[i + 1] ||
                      got.rgb[i + 2] != want.rgb[i + 2];

@@ -55,17 +55,20 @@ class DisplaySwitchRunTest : public gamerun::GameRunTest {
         // SPACE opens the popup menu; text shows at once.
         ASSERT_EQ(kit::SetSettingNumbers(section, "RButtonMode", {1}), 1);
         ASSERT_EQ(kit::SetSettingNumbers(section, "MsgSpeed", {0}), 1);
-        if (extra)
+        if (extra) {
             extra(section);
+        }
         WriteStore(section);
     }
     // CHIP.ARC with the scene's pictures and every screen's sheet.
     void WriteSceneChip() {
         std::vector<kit::ChipEntry> chip = kit::SceneChipEntries();
-        for (kit::ChipEntry& e : kit::SaveLoadChipEntries())
+        for (kit::ChipEntry& e : kit::SaveLoadChipEntries()) {
             chip.push_back(e);
-        for (kit::ChipEntry& e : kit::ScreenChipEntries())
+        }
+        for (kit::ChipEntry& e : kit::ScreenChipEntries()) {
             chip.push_back(e);
+        }
         WriteChip(chip);
     }
     // The store's value `name` as its raw bytes (empty when missing).
@@ -89,9 +92,11 @@ struct Area {
 
 // The image with the rectangles blacked out.
 kit::RgbImage Without(kit::RgbImage img, const std::vector<Area>& areas) {
-    for (const Area& a : areas)
-        for (int32_t y = a.y; y < a.y + a.h; ++y)
+    for (const Area& a : areas) {
+        for (int32_t y = a.y; y < a.y + a.h; ++y) {
             memset(&img.rgb[(size_t(y) * img.width + size_t(a.x)) * 3], 0, size_t(a.w) * 3);
+        }
+    }
     return img;
 }
 
@@ -111,14 +116,17 @@ Area DisplayModeChoice() {
     Area area{0, 0, 0, 0};
     int32_t right = 0, bottom = 0;
     for (const kit::CfgItemPlace& p : kit::CfgItemPlaces()) {
-        if (p.item != 21 && p.item != 22)
+        if (p.item != 21 && p.item != 22) {
             continue;
+        }
         int32_t l = int32_t(images[p.image].x + p.l), t = int32_t(images[p.image].y + p.t);
         int32_t r = int32_t(images[p.image].x + p.r), b = int32_t(images[p.image].y + p.b);
-        if (area.w == 0 || l < area.x)
+        if (area.w == 0 || l < area.x) {
             area.x = l;
-        if (area.h == 0 || t < area.y)
+        }
+        if (area.h == 0 || t < area.y) {
             area.y = t;
+        }
         right = std::max(right, r);
         bottom = std::max(bottom, b);
         area.w = right - area.x;
@@ -138,8 +146,9 @@ TEST_F(DisplaySwitchRunTest, TheSwitchKeepsThePictureOfEveryOpenScreen) {
     // The menu's items from the top: save, load, settings, title, quit.
     auto menuItem = [](int item) {
         std::string in = Key(1000, "space");
-        for (int i = 0; i < item; ++i)
+        for (int i = 0; i < item; ++i) {
             in += Key(1300 + 150 * uint32_t(i), "down");
+        }
         return in + Key(2200, "return");
     };
     const std::vector<Area> none;

@@ -22,16 +22,18 @@ class FilesRunTest : public gamerun::GameRunTest {
   protected:
     static std::string ReadText(const std::string& path) {
         kit::Bytes bytes;
-        if (!kit::ReadFileBytes(path, &bytes))
+        if (!kit::ReadFileBytes(path, &bytes)) {
             return "<missing>";
+        }
         return std::string(bytes.begin(), bytes.end());
     }
     // The store's section as the kit reads the file at path.
     static const kit::RegValue* StoreValue(const std::string& path, const std::string& name,
                                            std::vector<kit::RegSection>* sections) {
         std::string error;
-        if (kit::ParseRegText(ReadText(path), sections, &error) != 1)
+        if (kit::ParseRegText(ReadText(path), sections, &error) != 1) {
             return nullptr;
+        }
         const kit::RegSection* section = kit::FindRegSection(*sections);
         return section ? kit::FindRegValue(*section, name) : nullptr;
     }
@@ -41,8 +43,9 @@ class FilesRunTest : public gamerun::GameRunTest {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
             std::string name = e.path().filename().string();
-            if (name.rfind(".tessivon-tmp-", 0) == 0)
+            if (name.rfind(".tessivon-tmp-", 0) == 0) {
                 names.push_back(name);
+            }
         }
         return names;
     }
@@ -53,8 +56,9 @@ class FilesRunTest : public gamerun::GameRunTest {
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
         ++n;
+    }
     return n;
 }
 
@@ -68,8 +72,9 @@ TEST_F(FilesRunTest, SaveOverTheFileSizeLimitFailsWithItsNotice) {
     ASSERT_EQ(kit::SetSettingNumbers(section, "MsgSpeed", {0}), 1);
     WriteStore(section);
     std::vector<kit::ChipEntry> chip = kit::SaveLoadChipEntries();
-    for (kit::ChipEntry& e : kit::ScreenChipEntries())
+    for (kit::ChipEntry& e : kit::ScreenChipEntries()) {
         chip.push_back(e);
+    }
     WriteChip(chip);
     WriteGame({{"START", kIdle}});
     std::filesystem::create_directories(tmp_ / "game/savedata");
@@ -150,15 +155,17 @@ TEST_F(FilesRunTest, LeftoversOfKilledWritesGoAtTheNextStart) {
         {"game/.tessivon-tmp-5-0-notwri", false}, // a folder the game does not write
         {"game/savedata/.tessivon-tmp-mine", false},
     };
-    for (const Leftover& l : leftovers)
+    for (const Leftover& l : leftovers) {
         ASSERT_EQ(kit::WriteFileText(tmp_ / l.at, half), 1) << l.at;
+    }
     int held = open((tmp_ / "game/savedata/.tessivon-tmp-1-0-Locked").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     ASSERT_EQ(Run("1000 end\n"), 0) << err_;
     close(held);
-    for (const Leftover& l : leftovers)
+    for (const Leftover& l : leftovers) {
         EXPECT_EQ(std::filesystem::exists(tmp_ / l.at), !l.goes) << l.at;
+    }
     EXPECT_TRUE(std::filesystem::exists(tmp_ / "game/savedata/save00"));
 }
 

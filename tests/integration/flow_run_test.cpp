@@ -193,13 +193,16 @@ struct StoredPos {
 StoredPos ReadStoredPos(const std::string& path) {
     kit::Bytes data;
     StoredPos pos;
-    if (!kit::ReadFileBytes(path, &data) || data.size() < 32)
+    if (!kit::ReadFileBytes(path, &data) || data.size() < 32) {
         return pos;
+    }
     size_t start = 0;
-    if (kit::GetU32(data, 0) == 0x46504951) // "QIPF": a thumbnail first
+    if (kit::GetU32(data, 0) == 0x46504951) { // "QIPF": a thumbnail first
         start = 32 + kit::GetU32(data, 28);
-    if (data.size() < start + 21)
+    }
+    if (data.size() < start + 21) {
         return pos;
+    }
     pos.name.assign(reinterpret_cast<const char*>(&data[start + 4]));
     pos.pc = kit::GetU32(data, start + 17);
     return pos;

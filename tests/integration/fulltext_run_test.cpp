@@ -80,9 +80,10 @@ Shot DifferenceShot(const kit::RgbImage& img, const kit::RgbImage& behind) {
     s.png.height = img.height;
     s.png.rgba.resize(size_t(img.width) * img.height * 4);
     for (size_t i = 0; i < size_t(img.width) * img.height; ++i) {
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             s.png.rgba[4 * i + c] =
                 uint8_t(std::abs(int(img.rgb[3 * i + c]) - int(behind.rgb[3 * i + c])));
+        }
         s.png.rgba[4 * i + 3] = 255;
     }
     return s;
@@ -114,21 +115,25 @@ void ExpectPage(const kit::RgbImage& shot, const std::vector<std::string>& rows,
             const kit::RefChar& last = refs[r].chars.back();
             int32_t top = kTop + kPitch * int32_t(r);
             if (x >= kLeft - 4 && x < kLeft + kCellW * (last.col + last.bytes) + 4 &&
-                y >= top - 4 && y < top + kCellH + 4)
+                y >= top - 4 && y < top + kCellH + 4) {
                 return true;
+            }
         }
         return x >= iconX && x < iconX + 20 && y >= iconY && y < iconY + 20;
     };
     int32_t checked = 0;
-    for (int32_t y = 0; y < 600; ++y)
+    for (int32_t y = 0; y < 600; ++y) {
         for (int32_t x = 0; x < 800; ++x) {
-            if (isText(x, y) || InWindow(x, y))
+            if (isText(x, y) || InWindow(x, y)) {
                 continue;
+            }
             size_t k = (size_t(y) * 800 + x) * 3;
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < 3; ++c) {
                 ASSERT_EQ(shot.rgb[k + c], dimmed.rgb[k + c]) << x << "," << y;
+            }
             checked++;
         }
+    }
     EXPECT_GT(checked, 300000);
     Shot diff = DifferenceShot(shot, dimmed);
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -170,22 +175,26 @@ TEST_F(FullTextRunTest, PageOverTheDimmedSceneComesBackAfterQuickLoad) {
     Shot shot = DifferenceShot(before, DimmedNight());
     // The icon is drawn there.
     int32_t iconInk = 0;
-    for (int32_t y = iconY; y < iconY + 20; ++y)
-        for (int32_t x = iconX; x < iconX + 20; ++x)
+    for (int32_t y = iconY; y < iconY + 20; ++y) {
+        for (int32_t x = iconX; x < iconX + 20; ++x) {
             iconInk += Contrast(shot.At(x, y), shot.At(iconX + 40, y)) >= kInkContrast;
+        }
+    }
     EXPECT_GT(iconInk, 20);
 
     // After the quick load the same page, rebuilt from the backlog: the whole
     // screen but the window's buttons (the quick-save light may differ) and
     // the icon (its animation frame).
     int32_t differ = 0;
-    for (int32_t y = 0; y < 600; ++y)
+    for (int32_t y = 0; y < 600; ++y) {
         for (int32_t x = 0; x < 800; ++x) {
-            if (InWindow(x, y) || (x >= iconX && x < iconX + 20 && y >= iconY && y < iconY + 20))
+            if (InWindow(x, y) || (x >= iconX && x < iconX + 20 && y >= iconY && y < iconY + 20)) {
                 continue;
+            }
             size_t k = (size_t(y) * 800 + x) * 3;
             differ += memcmp(&before.rgb[k], &after.rgb[k], 3) != 0;
         }
+    }
     EXPECT_EQ(differ, 0);
 }
 
@@ -219,8 +228,9 @@ TEST_F(FullTextRunTest, TextPastTheLastRowIsNotDrawnAndNoPageStartsByItself) {
     ASSERT_EQ(kit::SetSettingNumbers(section, "SystemDraw", {1}), 1);
     WriteStore(section);
     std::string in;
-    for (uint32_t t = 1500; t <= 2400; t += 300)
+    for (uint32_t t = 1500; t <= 2400; t += 300) {
         in += Key(t, "return"); // messages 1..4 dismissed: the fifth shows
+    }
     in += "2900 dump five.png\n" + Key(3000, "return") + "3300 dump six.png\n" +
           Key(3400, "return") + "3700 dump seven.png\n3900 end\n";
     ASSERT_EQ(Run(in), 0) << err_;
@@ -249,35 +259,43 @@ TEST_F(FullTextRunTest, TextPastTheLastRowIsNotDrawnAndNoPageStartsByItself) {
     // scene.
     auto ink = [&](const kit::RgbImage& img, int32_t from, int32_t to) {
         int32_t n = 0;
-        for (int32_t y = kTop + kPitch * from; y < kTop + kPitch * to - 4; ++y)
-            for (int32_t x = kLeft; x < kStrip; ++x)
+        for (int32_t y = kTop + kPitch * from; y < kTop + kPitch * to - 4; ++y) {
+            for (int32_t x = kLeft; x < kStrip; ++x) {
                 n += !same(img, dimmed, x, y);
+            }
+        }
         return n;
     };
-    for (int32_t row = 0; row < 15; ++row)
+    for (int32_t row = 0; row < 15; ++row) {
         EXPECT_GT(ink(five, row, row + 1), 20) << "row " << row;
+    }
     // The sixth message: the earlier rows stay as they were, its name and
     // first line show on rows 15 and 16, and below row 16 lies the dimmed
     // scene only (the icon after the last counted row aside).
     int32_t changed = 0, below = 0;
-    for (int32_t y = 0; y < 600; ++y)
+    for (int32_t y = 0; y < 600; ++y) {
         for (int32_t x = 0; x < kStrip; ++x) {
-            if (onIcon(iconFive, x, y) || onIcon(iconSix, x, y) || onIcon(iconSeven, x, y))
+            if (onIcon(iconFive, x, y) || onIcon(iconSix, x, y) || onIcon(iconSeven, x, y)) {
                 continue;
-            if (y < kTop + kPitch * 15 - 4)
+            }
+            if (y < kTop + kPitch * 15 - 4) {
                 changed += !same(six, five, x, y);
-            else if (y >= kTop + kPitch * 17 - 4)
+            } else if (y >= kTop + kPitch * 17 - 4) {
                 below += !same(six, dimmed, x, y) + !same(seven, dimmed, x, y);
+            }
         }
+    }
     EXPECT_EQ(changed, 0) << "the page's earlier text changed";
     EXPECT_EQ(below, 0) << "text below the page's last row";
     EXPECT_GT(ink(six, 15, 16), 20) << "the name";
     EXPECT_GT(ink(six, 16, 17), 20) << "the first line";
     // The seventh message draws nothing: the page stands as it was.
     int32_t differ = 0;
-    for (int32_t y = 0; y < kTop + kPitch * 17 - 4; ++y)
-        for (int32_t x = 0; x < kStrip; ++x)
+    for (int32_t y = 0; y < kTop + kPitch * 17 - 4; ++y) {
+        for (int32_t x = 0; x < kStrip; ++x) {
             differ += !onIcon(iconSix, x, y) && !same(seven, six, x, y);
+        }
+    }
     EXPECT_EQ(differ, 0);
 }
 
@@ -291,9 +309,10 @@ TEST_F(FullTextRunTest, DemoChapterPagesAndReturns) {
                                             "むかし、この町には橋が一つだけでした。"};
     const std::vector<std::string> page2 = {"【ミナ】", "今は三つあります。",
                                             "また渡りに来てください。"};
-    for (const std::string& row : {page1[1], page1[2], page2[1], page2[2]})
+    for (const std::string& row : {page1[1], page1[2], page2[1], page2[2]}) {
         ASSERT_NE(source.find(row), std::string::npos)
             << "FULL.tsa's text changed; update the pages here: " << row;
+    }
     kit::Bytes full;
     ASSERT_EQ(kit::ReadFileBytes(std::string(TESSIVON_BUILD_DIR) + "/demo/qsc/FULL.qsc", &full), 1);
     kit::Bytes plain;

@@ -75,9 +75,10 @@ class GameRunTest : public testing::Test {
     kit::RgbImage Dump(const std::string& name) {
         const char* keep = getenv("TESSIVON_KEEP_SCREENSHOTS");
         std::error_code ec;
-        if (keep && *keep)
+        if (keep && *keep) {
             std::filesystem::copy_file(tmp_ / name, std::string(keep) + "/" + name,
                                        std::filesystem::copy_options::overwrite_existing, ec);
+        }
         kit::PngImage png;
         std::string error;
         EXPECT_EQ(kit::ReadPng(tmp_ / name, &png, &error), 1) << error << err_;

@@ -34,11 +34,12 @@ template <typename Want> int CountMisses(const kit::RgbImage& img, Want want) {
             const uint8_t* p = &img.rgb[3 * (size_t(y) * img.width + x)];
             uint8_t w[3];
             want(x, y, w);
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < 3; ++c) {
                 if (std::abs(int(p[c]) - int(w[c])) > kTolerance) {
                     ++misses;
                     break;
                 }
+            }
         }
     }
     return misses;

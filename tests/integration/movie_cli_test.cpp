@@ -40,12 +40,14 @@ bool HasProgram(const char* name) {
 std::string Output(const std::string& cmd) {
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr)
+    if (p == nullptr) {
         return out;
+    }
     char buf[512];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
         out.append(buf, n);
+    }
     return pclose(p) == 0 ? out : std::string();
 }
 
@@ -57,17 +59,19 @@ int CountMissesFlat(const kit::RgbImage& img) {
 int CountMissesOver(const kit::RgbImage& img, const kit::RgbImage& scene) {
     return CountMisses(img, [&](uint32_t x, uint32_t y, uint8_t* w) {
         const uint8_t* s = &scene.rgb[3 * (size_t(y) * scene.width + x)];
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             w[c] = kit::BlendChannelRef(s[c], kColour[c], 128);
+        }
     });
 }
 
 class MovieCliTest : public gamerun::GameRunTest {
   protected:
     void SetUp() override {
-        if (!HasProgram("ffmpeg") || !HasProgram("ffprobe"))
+        if (!HasProgram("ffmpeg") || !HasProgram("ffprobe")) {
             GTEST_SKIP() << "ffmpeg and ffprobe are needed (Debian package ffmpeg, in "
                             "scripts/deps)";
+        }
         kit::RegSection section;
         ASSERT_EQ(kit::SetSettingNumbers(section, "SystemDraw", {1}), 1);
         ASSERT_EQ(kit::SetSettingNumbers(section, "Volume", {1000, 1000, 1000, 1000}), 1);
@@ -93,12 +97,13 @@ class MovieCliTest : public gamerun::GameRunTest {
         std::istringstream lines(probe);
         std::string line, type;
         while (std::getline(lines, line)) {
-            if (line.rfind("codec_type=", 0) == 0)
+            if (line.rfind("codec_type=", 0) == 0) {
                 type = line.substr(11);
-            else if (line.rfind("start_time=", 0) == 0)
+            } else if (line.rfind("start_time=", 0) == 0) {
                 (type == "video" ? videoStart : audioStart) = std::stod(line.substr(11));
-            else if (line.rfind("channels=", 0) == 0)
+            } else if (line.rfind("channels=", 0) == 0) {
                 channels = std::stoi(line.substr(9));
+            }
         }
         ASSERT_GT(videoStart, audioStart + 0.001) << probe;
         ASSERT_LT(videoStart, audioStart + 0.1) << probe;
@@ -135,8 +140,9 @@ TEST_F(MovieCliTest, PictureFirstEndsWithThePictureAndMonoAtItsLevel) {
         {"after", secondEnd + 4 * kFrameMs},
     };
     std::string input = "0 move 400 300\n";
-    for (const Shot& s : shots)
+    for (const Shot& s : shots) {
         input += std::to_string(s.t) + " dump " + s.name + ".png\n";
+    }
     input += std::to_string(secondEnd + 1500) + " end\n";
     setenv("TESSIVON_AUDIO", (tmp_ / "a.wav").c_str(), 1);
     int status = Run(input);
@@ -192,17 +198,20 @@ TEST_F(MovieCliTest, AfterAltEnterTheReopenedMovieShowsItsPictureAtOnce) {
                         " keydown return\n" + std::to_string(toggle + 35) + " keyup return\n" +
                         std::to_string(toggle + 40) + " keyup alt\n";
     std::vector<uint32_t> shots;
-    for (uint32_t t = toggle; t < toggle + 150; t += kFrameMs)
+    for (uint32_t t = toggle; t < toggle + 150; t += kFrameMs) {
         shots.push_back(t);
-    for (uint32_t t : shots)
+    }
+    for (uint32_t t : shots) {
         input += std::to_string(t) + " dump f" + std::to_string(t) + ".png\n";
+    }
     input += std::to_string(kFirstStart + PlayedMs() + 300) + " dump after.png\n" +
              std::to_string(kFirstStart + PlayedMs() + 400) + " end\n";
     ASSERT_EQ(Run(input), 0) << err_;
     std::string store = ReadBytes(tmp_ / "store.reg");
     EXPECT_NE(store.find("\"DisplayMode\"=hex:01"), std::string::npos) << store;
-    for (uint32_t t : shots)
+    for (uint32_t t : shots) {
         EXPECT_EQ(CountMissesFlat(Dump("f" + std::to_string(t) + ".png")), 0) << "at " << t;
+    }
     EXPECT_EQ(kit::DiffRgb(Dump("after.png"), kit::CropQip24(kit::SceneBgImage(2), 0, 0, 800, 600)),
               "");
 }

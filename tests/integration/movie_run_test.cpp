@@ -104,8 +104,9 @@ TEST_F(MovieRunTest, FullScreenOverTheSceneAndStoppedByAClick) {
         {"after", click + 600},
     };
     std::string input = "0 move 400 300\n";
-    for (const Shot& s : shots)
+    for (const Shot& s : shots) {
         input += std::to_string(s.t) + " dump " + s.name + ".png\n";
+    }
     input += std::to_string(click) + " buttondown left\n" + std::to_string(click + 30) +
              " buttonup left\n" + std::to_string(click + 2000) + " end\n";
     ASSERT_EQ(RunWithAudio(input, "a.wav"), 0) << err_;
@@ -156,13 +157,15 @@ TEST_F(MovieRunTest, FullScreenOverTheSceneAndStoppedByAClick) {
     auto rms = [&](uint32_t fromMs, uint32_t toMs) {
         double sum = 0;
         size_t from = size_t(fromMs) * 441 / 10, to = size_t(toMs) * 441 / 10;
-        for (size_t i = from; i < to; ++i)
+        for (size_t i = from; i < to; ++i) {
             sum += double(left(i)) * left(i);
+        }
         return std::sqrt(sum / double(to - from));
     };
     size_t onset = 0;
-    while (onset < 44100 && std::abs(left(onset)) < 1000)
+    while (onset < 44100 && std::abs(left(onset)) < 1000) {
         ++onset;
+    }
     EXPECT_GE(onset * 1000 / 44100, kFirstStart + 100 - 1) << onset;
     EXPECT_LE(onset * 1000 / 44100, kFirstStart + 100 + 2) << onset;
     EXPECT_LT(rms(0, kFirstStart + 95), 1.0);
@@ -171,11 +174,13 @@ TEST_F(MovieRunTest, FullScreenOverTheSceneAndStoppedByAClick) {
 
     // The same run again gives the same pictures and the same sound.
     std::map<std::string, std::string> first;
-    for (const Shot& s : shots)
+    for (const Shot& s : shots) {
         first[s.name] = ReadBytes(tmp_ / (s.name + ".png"));
+    }
     ASSERT_EQ(RunWithAudio(input, "b.wav"), 0) << err_;
-    for (const Shot& s : shots)
+    for (const Shot& s : shots) {
         EXPECT_TRUE(ReadBytes(tmp_ / (s.name + ".png")) == first[s.name]) << s.name;
+    }
     EXPECT_TRUE(ReadBytes(tmp_ / "b.wav") == wav);
 }
 
@@ -204,13 +209,15 @@ TEST_F(MovieRunTest, BeforeItsFirstPictureAMovieLeavesTheScene) {
                                  "    OP_BG 0, 0, 0, 0, \"BG02\"\n    OP_TRANS 0, 0\n"
                                  "idle:\n    OP_WAIT 10000\n    OP_JUMP idle\n"}});
         std::string input = "0 move 400 300\n";
-        for (uint32_t t : {30, 45, 300})
+        for (uint32_t t : {30, 45, 300}) {
             input += std::to_string(t) + " dump early" + std::to_string(t) + ".png\n";
+        }
         input += "4000 dump later.png\n4100 end\n";
         ASSERT_EQ(Run(input), 0) << err_;
         kit::RgbImage bg1 = kit::CropQip24(kit::SceneBgImage(1), 0, 0, 800, 600);
-        for (uint32_t t : {30, 45, 300})
+        for (uint32_t t : {30, 45, 300}) {
             EXPECT_EQ(kit::DiffRgb(Dump("early" + std::to_string(t) + ".png"), bg1), "") << t;
+        }
         kit::RgbImage later = Dump("later.png");
         const kit::MovieColourRun& c = clip.runs[0];
         if (mode == 1) {
@@ -261,8 +268,9 @@ TEST_F(MovieRunTest, AltEnterReopensTheMovieAtItsTime) {
         int16_t v;
         memcpy(&v, wav.data() + 44 + 4 * i, 2);
         if (std::abs(v) > 1000) {
-            if (loud == 0)
+            if (loud == 0) {
                 first = i;
+            }
             ++loud;
         }
     }

@@ -46,8 +46,9 @@ bool Near(uint32_t px, const kit::MovieColourRun& c) {
 struct MovieWindowRun : xvfb::WindowRun {
     void SetUp() override {
         xvfb::WindowRun::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure()) {
             return;
+        }
         kit::RegSection section;
         ASSERT_NO_FATAL_FAILURE(WriteWindowGame("OP_BG 0, 0, 0, 0, \"BG01\"\n"
                                                 "OP_TRANS 0, 0\n"
@@ -64,8 +65,9 @@ struct MovieWindowRun : xvfb::WindowRun {
     // The colour at the middle of the game's picture: the window's centre, or
     // the screen's in full screen (the picture is scaled with its aspect kept).
     uint32_t Centre(const kit::RgbImage& shot, bool fullScreen) {
-        if (fullScreen)
+        if (fullScreen) {
             return PixelAt(shot, int(shot.width) / 2, int(shot.height) / 2);
+        }
         return PixelAt(shot, kWndX + kGameW / 2, kWndY + kGameH / 2);
     }
     // Screenshots until the centre shows the colour; 1 when it did in time.
@@ -97,8 +99,9 @@ TEST_F(MovieWindowRun, AltEnterInTheMiddleOfAMovieGoesOnInFullScreen) {
     while (!blue && std::chrono::steady_clock::now() < end) {
         uint32_t px = Centre(Screenshot("full"), true);
         blue = Near(px, clip.runs[2]);
-        if (!shown && px == 0)
+        if (!shown && px == 0) {
             continue;
+        }
         shown = true;
         if (!blue) {
             EXPECT_TRUE(Near(px, clip.runs[0]) || Near(px, clip.runs[1])) << std::hex << px << "\n"

@@ -33,8 +33,9 @@ class SaveLoadRunTest : public gamerun::GameRunTest {
         ASSERT_EQ(kit::SetSettingNumbers(section, "SystemDraw", {1}), 1);
         WriteStore(section);
         std::vector<kit::ChipEntry> chip = kit::SaveLoadChipEntries();
-        for (kit::ChipEntry& e : kit::ScreenChipEntries())
+        for (kit::ChipEntry& e : kit::ScreenChipEntries()) {
             chip.push_back(e);
+        }
         WriteChip(chip);
     }
     // The state section of a save file (behind its thumbnail).
@@ -43,8 +44,9 @@ class SaveLoadRunTest : public gamerun::GameRunTest {
         snprintf(name, sizeof name, "game/savedata/save%02d", slot);
         kit::Bytes data;
         EXPECT_EQ(kit::ReadFileBytes(tmp_ / name, &data), 1) << name;
-        if (data.size() < kStateSize)
+        if (data.size() < kStateSize) {
             return {};
+        }
         return kit::Bytes(data.end() - long(kStateSize), data.end());
     }
     static kit::RgbImage Black() {
@@ -58,19 +60,22 @@ class SaveLoadRunTest : public gamerun::GameRunTest {
     static int DiffIn(const kit::RgbImage& got, const kit::RgbImage& want, int x0, int y0, int x1,
                       int y1) {
         int n = 0;
-        for (int y = y0; y < y1; ++y)
+        for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 size_t at = (size_t(y) * got.width + size_t(x)) * 3;
                 n += memcmp(&got.rgb[at], &want.rgb[at], 3) != 0;
             }
+        }
         return n;
     }
     // The save screen's text layer blacked out (its glyphs come from the
     // system's fonts).
     static void DropText(kit::RgbImage* img) {
-        for (int y = 18; y < 534; ++y)
-            for (int x = 200; x < 658; ++x)
+        for (int y = 18; y < 534; ++y) {
+            for (int x = 200; x < 658; ++x) {
                 memset(&img->rgb[(size_t(y) * img->width + x) * 3], 0, 3);
+            }
+        }
     }
 };
 

@@ -41,20 +41,23 @@ kit::RgbImage Background(int bg) {
 
 // The rectangle blacked out.
 void Blank(kit::RgbImage* img, int x0, int y0, int w, int h) {
-    for (int y = y0; y < y0 + h; ++y)
+    for (int y = y0; y < y0 + h; ++y) {
         memset(&img->rgb[(size_t(y) * img->width + x0) * 3], 0, size_t(w) * 3);
+    }
 }
 
 struct SaveLoadWindowRun : xvfb::WindowRun {
     void SetUp() override {
         xvfb::WindowRun::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure()) {
             return;
+        }
         // Each answered message changes the background: day, night (saved
         // there), day again.
         std::vector<kit::ChipEntry> chip = kit::SceneChipEntries();
-        for (kit::ChipEntry& e : kit::SaveLoadChipEntries())
+        for (kit::ChipEntry& e : kit::SaveLoadChipEntries()) {
             chip.push_back(e);
+        }
         kit::RegSection section;
         ASSERT_NO_FATAL_FAILURE(WriteWindowGame("OP_BG 0, 0, 0, 0, \"BG01\"\n"
                                                 "OP_TRANS 0, 0\n"
@@ -85,18 +88,22 @@ struct SaveLoadWindowRun : xvfb::WindowRun {
     int SceneDiffs(const kit::RgbImage& shot, const kit::RgbImage& want) {
         kit::RgbImage got = Window(shot);
         int diffs = 0;
-        for (int y = kFirstSceneRow; y < kGameH; ++y)
-            for (int x = 0; x < kGameW; ++x)
+        for (int y = kFirstSceneRow; y < kGameH; ++y) {
+            for (int x = 0; x < kGameW; ++x) {
                 diffs += PixelAt(got, x, y) != PixelAt(want, x, y);
+            }
+        }
         return diffs;
     }
     // Pixels of the rectangle of the window that differ from want.
     int RectDiffs(const kit::RgbImage& got, const kit::RgbImage& want, int x0, int y0, int w,
                   int h) {
         int diffs = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
                 diffs += PixelAt(got, x, y) != PixelAt(want, x, y);
+            }
+        }
         return diffs;
     }
     // Clicks at the game point (x, y) with button until the window's scene
@@ -171,8 +178,9 @@ TEST_F(SaveLoadWindowRun, RightClickSavesARowAndTheLoadScreenLoadsIt) {
     ASSERT_FALSE(std::filesystem::exists(save3));
     Mouse(g.x + rowX, g.y + rowY, "click 1");
     auto end = std::chrono::steady_clock::now() + xvfb::kStepDeadline;
-    while (!std::filesystem::exists(save3) && std::chrono::steady_clock::now() < end)
+    while (!std::filesystem::exists(save3) && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     ASSERT_TRUE(std::filesystem::exists(save3)) << ReadFile(Err());
 
     // The right button closes the screen: the night again; a click answers

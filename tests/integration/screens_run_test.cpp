@@ -42,8 +42,9 @@ class ScreensRunTest : public gamerun::GameRunTest {
         EXPECT_EQ(kit::ParseRegText(text, &sections, &error), 1) << error;
         const kit::RegSection* s = kit::FindRegSection(sections, kit::kRegSection);
         const kit::RegValue* v = s ? kit::FindRegValue(*s, name) : nullptr;
-        if (v == nullptr || v->bytes.size() < 4 * (i + 1))
+        if (v == nullptr || v->bytes.size() < 4 * (i + 1)) {
             return -1;
+        }
         return int32_t(kit::GetU32(v->bytes, 4 * i));
     }
 };
@@ -82,8 +83,9 @@ TEST_F(ScreensRunTest, SettingsScreenDumpShowsTheSheet) {
     kit::CfgValues values;
     values.autoMsg = 5;
     values.systemDraw = 1;
-    for (int c = 0; c < 4; c++)
+    for (int c = 0; c < 4; c++) {
         values.volume[c] = 1000;
+    }
     kit::RgbImage want = kit::CfgScreenRef(looks, 0, values);
     kit::PasteRgb(&want, got, 468, 60, 208, 28, 468, 60); // the font name's text
     EXPECT_EQ(kit::DiffRgb(got, want), "");

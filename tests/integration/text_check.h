@@ -35,8 +35,9 @@ inline int32_t Channel(uint32_t rgb, int shift) {
 
 inline int32_t Contrast(uint32_t a, uint32_t b) {
     int32_t d = 0;
-    for (int shift : {0, 8, 16})
+    for (int shift : {0, 8, 16}) {
         d = std::max(d, std::abs(Channel(a, shift) - Channel(b, shift)));
+    }
     return d;
 }
 
@@ -47,8 +48,9 @@ inline uint32_t RowBackground(const Shot& s, int32_t y, int32_t x0, int32_t x1) 
     uint32_t rgb = 0;
     for (int shift : {0, 8, 16}) {
         std::vector<int32_t> v;
-        for (int32_t x = x0; x < x1; ++x)
+        for (int32_t x = x0; x < x1; ++x) {
             v.push_back(Channel(s.At(x, y), shift));
+        }
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         rgb |= uint32_t(v[v.size() / 2]) << shift;
     }
@@ -65,8 +67,9 @@ struct TextCheck {
         std::ostringstream o;
         o << "strong " << strong << ", missing " << missing << ", extra " << extra
           << "; per character (strong/missing):";
-        for (size_t i = 0; i < charStrong.size(); ++i)
+        for (size_t i = 0; i < charStrong.size(); ++i) {
             o << " " << charStrong[i] << "/" << charMissing[i];
+        }
         return o.str();
     }
 };
@@ -95,8 +98,9 @@ inline TextCheck CompareText(const Shot& s, const kit::RefLine& ref, int32_t x, 
                 // their cells at these sizes; an overhang counts for the last).
                 int32_t col = (sx - x) / ref.cellW;
                 size_t k = 0;
-                while (k + 1 < ref.chars.size() && ref.chars[k + 1].col <= col)
+                while (k + 1 < ref.chars.size() && ref.chars[k + 1].col <= col) {
                     k++;
+                }
                 c.charStrong[k]++;
                 if (!ink) {
                     c.missing++;
@@ -105,11 +109,14 @@ inline TextCheck CompareText(const Shot& s, const kit::RefLine& ref, int32_t x, 
                 continue;
             }
             uint8_t near = 0;
-            for (int32_t dy = -1; dy <= 1; ++dy)
-                for (int32_t dx = -1; dx <= 1; ++dx)
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                for (int32_t dx = -1; dx <= 1; ++dx) {
                     near = std::max(near, refAt(sx + dx, sy + dy));
-            if (near == 0 && ink)
+                }
+            }
+            if (near == 0 && ink) {
                 c.extra++;
+            }
         }
     }
     return c;
@@ -121,8 +128,9 @@ inline void ExpectTextMatches(const TextCheck& c, const kit::RefLine& ref,
     SCOPED_TRACE(what + ": " + c.Describe());
     for (size_t i = 0; i < ref.chars.size(); ++i) {
         uint32_t cp = ref.chars[i].codepoint;
-        if (cp == 0x20 || cp == 0x3000)
+        if (cp == 0x20 || cp == 0x3000) {
             continue;
+        }
         EXPECT_GT(c.charStrong[i], 0) << "character " << i << " has no reference ink";
         EXPECT_LE(c.charMissing[i], c.charStrong[i] / kMismatchShare)
             << "character " << i << " is not drawn in its cells";

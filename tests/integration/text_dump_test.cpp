@@ -94,14 +94,17 @@ std::string ReadText(const std::string& path) {
 class TextDumpTest : public testing::Test {
   protected:
     void SetUp() override {
-        for (const char* d : {"game", "run", "xdg"})
+        for (const char* d : {"game", "run", "xdg"}) {
             std::filesystem::create_directories(tmp_ / d);
+        }
         // The demo game as built, every file of it.
         for (const auto& e :
-             std::filesystem::directory_iterator(std::string(TESSIVON_BUILD_DIR) + "/demo/game"))
-            if (e.is_regular_file()) // not a save folder left by a run of the demo in place
+             std::filesystem::directory_iterator(std::string(TESSIVON_BUILD_DIR) + "/demo/game")) {
+            if (e.is_regular_file()) { // not a save folder left by a run of the demo in place
                 std::filesystem::copy_file(e.path(),
                                            tmp_ / ("game/" + e.path().filename().string()));
+            }
+        }
         kit::RegSection section;
         kit::SetInstallValues(section, 2, tmp_ / "game", tmp_ / "game");
         ASSERT_EQ(kit::SetSettingNumbers(section, "MsgPos", {kWndX, kWndY}), 1);
@@ -119,8 +122,9 @@ class TextDumpTest : public testing::Test {
     // Dumps at times; extra holds more lines of the input file.
     void Run(const std::vector<uint32_t>& times, uint32_t runMs, const std::string& extra = "") {
         std::string input = extra;
-        for (uint32_t t : times)
+        for (uint32_t t : times) {
             input += std::to_string(t) + " dump " + DumpPath(t) + "\n";
+        }
         ASSERT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
         std::string cmd = "cd '" + (tmp_ / "run") +
                           "' && env TESSIVON_PLATFORM=headless TESSIVON_REGISTRY='" +
@@ -134,10 +138,11 @@ class TextDumpTest : public testing::Test {
     }
     // Keeps a dump in the build folder for a look when the test failed.
     void KeepOnFailure(uint32_t t, const std::string& name) {
-        if (HasFailure())
+        if (HasFailure()) {
             std::filesystem::copy_file(DumpPath(t),
                                        std::string(TESSIVON_BUILD_DIR) + "/tests/" + name,
                                        std::filesystem::copy_options::overwrite_existing);
+        }
     }
     std::string DumpPath(uint32_t t) { return tmp_ / ("shot" + std::to_string(t) + ".png"); }
     void Load(uint32_t t, Shot* shot) {
@@ -239,13 +244,15 @@ TEST_F(TextDumpTest, ChoiceListShowsItsPanelWithTheReadChoiceInColour10) {
         // Its colour: where the reference is fully covered, the screen shows
         // the colour code's own colour (read: 10, else 0).
         int32_t full = 0, right = 0;
-        for (int32_t j = 0; j < ref.height; ++j)
-            for (int32_t i = 0; i < ref.width; ++i)
+        for (int32_t j = 0; j < ref.height; ++j) {
+            for (int32_t i = 0; i < ref.width; ++i) {
                 if (ref.At(i, j) == 255) {
                     full++;
                     uint32_t p = shot.At(x + i - kit::kRefMargin, y + j - kit::kRefMargin);
                     right += Contrast(p, colours[k]) <= 8;
                 }
+            }
+        }
         EXPECT_GT(full, 20);
         EXPECT_GE(right * 10, full * 9) << right << " of " << full << " in the row's colour";
     }

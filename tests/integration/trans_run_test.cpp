@@ -42,9 +42,10 @@ std::string ReadText(const std::string& path) {
 
 RefImage FromRgb(const kit::RgbImage& img) {
     RefImage out(int(img.width), int(img.height));
-    for (size_t i = 0; i < out.px.size(); ++i)
+    for (size_t i = 0; i < out.px.size(); ++i) {
         out.px[i] =
             uint32_t(img.rgb[3 * i]) << 16 | uint32_t(img.rgb[3 * i + 1]) << 8 | img.rgb[3 * i + 2];
+    }
     return out;
 }
 
@@ -90,8 +91,9 @@ RefImage ModelFrame(int kind, uint32_t elapsed, const RefImage& oldPic, const Re
             (void)push;
         }
         frame = next;
-        if (t >= elapsed)
+        if (t >= elapsed) {
             return frame;
+        }
     }
 }
 
@@ -152,11 +154,13 @@ bool IsJitterOf(const RefImage& got, const RefImage& src, int range) {
         bool rowOk = false;
         for (int d = -(range / 2); d < range - range / 2 && !rowOk; ++d) {
             rowOk = true;
-            for (int x = std::max(d, 0); x < std::min(got.w, got.w + d) && rowOk; ++x)
+            for (int x = std::max(d, 0); x < std::min(got.w, got.w + d) && rowOk; ++x) {
                 rowOk = got.at(x, y) == src.at(x - d, y);
+            }
         }
-        if (!rowOk)
+        if (!rowOk) {
             return false;
+        }
     }
     return true;
 }
@@ -167,8 +171,9 @@ uint32_t EndElapsed(int kind) {
     int32_t s = StepAt(kind, kTransMs);
     for (uint32_t t = 0;; t += kFrameMs) {
         int32_t p = StepAt(kind, t);
-        if (endsAtS ? p >= s : p > s)
+        if (endsAtS ? p >= s : p > s) {
             return t;
+        }
     }
 }
 

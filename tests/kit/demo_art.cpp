@@ -19,8 +19,9 @@ std::string DemoArtSpec::Text(const std::string& key, const std::string& fallbac
 
 uint32_t DemoArtSpec::Colour(const std::string& key, uint32_t fallback) const {
     auto it = values.find(key);
-    if (it == values.end())
+    if (it == values.end()) {
         return fallback;
+    }
     return uint32_t(std::strtoul(it->second.c_str(), nullptr, 16)) & 0xFFFFFFu;
 }
 
@@ -30,11 +31,13 @@ int ParseDemoArtSpec(const std::string& text, DemoArtSpec* out, std::string* err
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#')
+        if (start == std::string::npos || line[start] == '#') {
             continue;
+        }
         size_t eq = line.find('=');
         if (eq == std::string::npos) {
             *error = "line " + std::to_string(number) + ": no '='";
@@ -85,8 +88,9 @@ struct Painter {
     std::string error;
 
     static void Put(QipImageSource* img, int32_t i, int32_t j, uint32_t rgb) {
-        if (i < 0 || j < 0 || uint32_t(i) >= img->width || uint32_t(j) >= img->height)
+        if (i < 0 || j < 0 || uint32_t(i) >= img->width || uint32_t(j) >= img->height) {
             return;
+        }
         size_t n = size_t(img->width) * img->height, k = size_t(j) * img->width + size_t(i);
         img->pixels[k] = uint8_t(rgb);
         img->pixels[n + k] = uint8_t(rgb >> 8);
@@ -99,9 +103,11 @@ struct Painter {
     }
     static void Fill(QipImageSource* img, int32_t x, int32_t y, int32_t w, int32_t h,
                      uint32_t rgb) {
-        for (int32_t j = y; j < y + h; ++j)
-            for (int32_t i = x; i < x + w; ++i)
+        for (int32_t j = y; j < y + h; ++j) {
+            for (int32_t i = x; i < x + w; ++i) {
                 Put(img, i, j, rgb);
+            }
+        }
     }
     // A button face: fill, a one-pixel edge, the corners cut by the mask.
     static void Box(QipImageSource* img, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -112,10 +118,12 @@ struct Painter {
     // The width in pixels of utf8 laid out in cells of cellW.
     int32_t Width(const std::string& utf8, int32_t cellW, int32_t cellH) {
         RefLine line;
-        if (!RenderRefLine(utf8, cellW, cellH, &line, &error))
+        if (!RenderRefLine(utf8, cellW, cellH, &line, &error)) {
             return -1;
-        if (line.chars.empty())
+        }
+        if (line.chars.empty()) {
             return 0;
+        }
         const RefChar& last = line.chars.back();
         return (last.col + last.bytes) * cellW;
     }
@@ -124,17 +132,19 @@ struct Painter {
     bool Words(QipImageSource* img, int32_t x, int32_t y, const std::string& utf8, int32_t cellW,
                int32_t cellH, uint32_t ink, int32_t ox, int32_t oy) {
         RefLine line;
-        if (!RenderRefLine(utf8, cellW, cellH, &line, &error))
+        if (!RenderRefLine(utf8, cellW, cellH, &line, &error)) {
             return false;
+        }
         uint32_t back = Get(*img, std::clamp(x, 0, int32_t(img->width) - 1),
                             std::clamp(y + cellH / 2, 0, int32_t(img->height) - 1));
-        for (int32_t j = 0; j < line.height; ++j)
+        for (int32_t j = 0; j < line.height; ++j) {
             for (int32_t i = 0; i < line.width; ++i) {
                 uint32_t c = line.At(i, j);
                 int32_t px = x + i - kRefMargin, py = y + j - kRefMargin;
                 if (c == 0 || px < 0 || py < 0 || uint32_t(px) >= img->width ||
-                    uint32_t(py) >= img->height)
+                    uint32_t(py) >= img->height) {
                     continue;
+                }
                 uint32_t under = Get(*img, px, py), out = 0;
                 for (int sh = 0; sh < 24; sh += 8) {
                     uint32_t a = (under >> sh) & 0xFF, b = (ink >> sh) & 0xFF;
@@ -142,6 +152,7 @@ struct Painter {
                 }
                 Put(img, px, py, out);
             }
+        }
         if (notes) {
             int32_t w =
                 line.chars.empty() ? 0 : (line.chars.back().col + line.chars.back().bytes) * cellW;
@@ -154,8 +165,9 @@ struct Painter {
                  const std::string& utf8, int32_t cellW, int32_t cellH, uint32_t ink, int32_t ox,
                  int32_t oy) {
         int32_t tw = Width(utf8, cellW, cellH);
-        if (tw < 0)
+        if (tw < 0) {
             return false;
+        }
         return Words(img, x + (w - tw) / 2, y + (h - cellH) / 2, utf8, cellW, cellH, ink, ox, oy);
     }
 };
@@ -173,8 +185,9 @@ bool InCut(int32_t i, int32_t j, int32_t w, int32_t h, int32_t c) {
 // A mask: corners cut by c, 255 on a frame of t pixels, inside inside.
 QipImageSource PanelMask(uint32_t w, uint32_t h, int32_t c, int32_t t, uint32_t inside) {
     return DrawMask(w, h, [=](int32_t i, int32_t j) {
-        if (InCut(i, j, int32_t(w), int32_t(h), c))
+        if (InCut(i, j, int32_t(w), int32_t(h), c)) {
             return 0u;
+        }
         bool frame = i < t || j < t || i >= int32_t(w) - t || j >= int32_t(h) - t;
         return frame ? 255u : inside;
     });
@@ -223,26 +236,32 @@ bool MsgWndEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         masks.push_back(PanelMask(kDemoMsgBtnW, kDemoMsgBtnH, 2, 1, 255));
     };
     pt->sheet = "msgwnd-off";
-    for (uint32_t b = 1; b <= 7; ++b)
+    for (uint32_t b = 1; b <= 7; ++b) {
         button(b, Off(p));
+    }
     pt->sheet = "msgwnd";
-    for (uint32_t b = 1; b <= 7; ++b)
+    for (uint32_t b = 1; b <= 7; ++b) {
         button(b, Normal(p));
+    }
     pt->sheet = "msgwnd-hover";
-    for (uint32_t b = 1; b <= 7; ++b)
+    for (uint32_t b = 1; b <= 7; ++b) {
         button(b, Hovered(p));
+    }
     pt->sheet = "msgwnd-lit";
-    for (uint32_t b : {1u, 3u, 4u})
+    for (uint32_t b : {1u, 3u, 4u}) {
         button(b, Chosen(p));
+    }
     images.push_back(kit[25]);
     masks.push_back(kitMasks[25]);
     QipImageSource hit = DrawMask(kMsgWndW, kMsgWndH, [](int32_t i, int32_t j) {
-        if (j < int32_t(kDemoMsgBtnY) || j >= int32_t(kDemoMsgBtnY + kDemoMsgBtnH))
+        if (j < int32_t(kDemoMsgBtnY) || j >= int32_t(kDemoMsgBtnY + kDemoMsgBtnH)) {
             return 0u;
+        }
         for (uint32_t b = 1; b <= 7; ++b) {
             int32_t x = int32_t(kDemoMsgBtnX0 + (b - 1) * kDemoMsgBtnStep);
-            if (i >= x && i < x + int32_t(kDemoMsgBtnW))
+            if (i >= x && i < x + int32_t(kDemoMsgBtnW)) {
                 return b;
+            }
         }
         return 0u;
     });
@@ -268,11 +287,13 @@ bool SysmenuEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         images.push_back(img);
         masks.push_back(PanelMask(kSysmenuItemW, kSysmenuItemH, 3, 1, 255));
     };
-    for (uint32_t i = 1; i <= 6; ++i)
+    for (uint32_t i = 1; i <= 6; ++i) {
         item(i, Normal(p));
+    }
     pt->sheet = "sysmenu-hover";
-    for (uint32_t i = 1; i <= 6; ++i)
+    for (uint32_t i = 1; i <= 6; ++i) {
         item(i, Hovered(p));
+    }
     pt->sheet = "sysmenu-locked";
     item(1, Off(p));
     item(2, Off(p));
@@ -348,8 +369,9 @@ bool SaveLoadEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
             QipImageSource img = Blank(kDemoSlFrameW, kSlFrameH, kDemoSlFrameX, kSlFrameY, p.panel);
             for (uint32_t r = 0; r < 4; ++r) {
                 Look look = {hover ? cardHover : card, 0, hover ? p.hoverInk : p.panelEdge};
-                if (autoPage && !hover)
+                if (autoPage && !hover) {
                     look.edge = p.chosen;
+                }
                 Painter::Box(&img, 0, int32_t(r * kSlRowPitch), kDemoSlFrameW, kSlRowH, look);
             }
             images.push_back(img);
@@ -363,12 +385,13 @@ bool SaveLoadEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
                 int32_t top = int32_t(r * kSlRowPitch);
                 Painter::Box(&img, 0, top, kSlLabelW, kSlRowH, {card, 0, p.panelEdge});
                 std::string word;
-                if (page == 10)
+                if (page == 10) {
                     word =
                         r == 3 ? s.Text("slot.quick") : s.Text("slot.auto") + std::to_string(r + 1);
-                else
+                } else {
                     word = s.Text("slot.number") + (4 * page + r + 1 < 10 ? "0" : "") +
                            std::to_string(4 * page + r + 1);
+                }
                 pt->sheet = name + "-labels";
                 pt->Centred(&img, 0, top + 112, kSlLabelW, 20, word, 8, 16, p.ink,
                             int32_t(kDemoSlLabelX), int32_t(kSlFrameY));
@@ -415,14 +438,17 @@ bool SaveLoadEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
                 int32_t x, y, w;
                 DemoTabCell(k, &x, &y, &w);
                 x += int32_t(kSlTabsX), y += int32_t(kSlTabsY);
-                if (i >= x && i < x + w && j >= y && j < y + 16)
+                if (i >= x && i < x + w && j >= y && j < y + 16) {
                     return 5 + k;
+                }
             }
             if (j >= int32_t(kSlButtonY) && j < int32_t(kSlButtonY + kSlButtonH)) {
-                if (i >= int32_t(kSlSwitchX) && i < int32_t(kSlSwitchX + kSlButtonW))
+                if (i >= int32_t(kSlSwitchX) && i < int32_t(kSlSwitchX + kSlButtonW)) {
                     return 16u;
-                if (i >= int32_t(kSlCloseX) && i < int32_t(kSlCloseX + kSlButtonW))
+                }
+                if (i >= int32_t(kSlCloseX) && i < int32_t(kSlCloseX + kSlButtonW)) {
                     return 17u;
+                }
             }
             return 0u;
         });
@@ -473,14 +499,17 @@ bool BlogEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         images.push_back(img);
         masks.push_back(PanelMask(kBlogBtnW, kBlogBtnH, 3, 1, 255));
     };
-    for (uint32_t b = 1; b <= 5; ++b)
+    for (uint32_t b = 1; b <= 5; ++b) {
         button(b, Normal(p));
+    }
     pt->sheet = "blog-hover";
-    for (uint32_t b = 1; b <= 5; ++b)
+    for (uint32_t b = 1; b <= 5; ++b) {
         button(b, Hovered(p));
+    }
     pt->sheet = "blog-off";
-    for (uint32_t b = 1; b <= 4; ++b)
+    for (uint32_t b = 1; b <= 4; ++b) {
         button(b, Off(p));
+    }
     out->push_back({"blog.qip", BuildQip(images, 24)});
     out->push_back({"blog.msk", BuildMsk(masks)});
     out->push_back({"blogip.msk", BuildMsk({BlogHitMask()})});
@@ -497,8 +526,9 @@ struct CfgRect {
 // The two-choice items' rectangles inside the choice images.
 std::vector<CfgRect> ChoiceRects() {
     std::vector<CfgRect> all;
-    for (uint32_t i = 0; i < 4; ++i)
+    for (uint32_t i = 0; i < 4; ++i) {
         all.push_back({1 + i, int32_t(56 * i), 0, int32_t(56 * i + 52), 24});
+    }
     all.push_back({5, 56, 44, 136, 68});
     all.push_back({6, 140, 44, 220, 68});
     all.push_back({7, 56, 88, 136, 112});
@@ -555,22 +585,25 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         pt->sheet = k == 1 ? "cfg" : "cfg-group";
         QipImageSource img = Blank(kCfgLabelW, kCfgLabelH, lx, ly, p.panel);
         for (const CfgLabel& g : kCfgLabels) {
-            if (k == 2)
+            if (k == 2) {
                 Painter::Fill(&img, g.l, g.t, g.r - g.l, g.b - g.t,
                               s.Colour("colour.group", 0x24365C));
+            }
             // The font name's box (208 x 28 at (468, 60)), where the screen
             // writes the face's name.
-            if (std::string(g.key) == "cfg.font")
+            if (std::string(g.key) == "cfg.font") {
                 Painter::Box(&img, 468 - lx, 60 - ly, 208, 28,
                              {s.Colour("colour.well", 0x101A30), 0, p.panelEdge});
+            }
             uint32_t ink = k == 2 ? p.title : p.ink;
             pt->Words(&img, g.x, g.y, s.Text(g.key), 9, 18, ink, lx, ly);
             if (std::string(g.key) == "cfg.volume") {
                 const char* rows[4] = {"cfg.volume.voice", "cfg.volume.others", "cfg.volume.se",
                                        "cfg.volume.music"};
-                for (int r = 0; r < 4; ++r)
+                for (int r = 0; r < 4; ++r) {
                     pt->Words(&img, 16, int32_t(kDemoCfgMuteY) - ly + 28 * r + 1, s.Text(rows[r]),
                               9, 18, ink, lx, ly);
+                }
             }
             if (std::string(g.key) == "cfg.delay") {
                 int32_t y = int32_t(kDemoCfgDelayY) - ly + 4;
@@ -614,8 +647,9 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
     for (int k = 13; k <= 18; ++k) {
         int32_t v = k - 13;
         Look look = v < 2 ? Normal(p) : (v < 4 ? Hovered(p) : Chosen(p));
-        if (v % 2 == 1)
+        if (v % 2 == 1) {
             look.edge = p.hoverInk;
+        }
         pt->sheet = "cfg-choice" + std::to_string(k);
         QipImageSource img =
             Blank(kCfgChoiceW, kCfgChoiceH, kDemoCfgChoiceX, kDemoCfgChoiceY, p.panel);
@@ -633,8 +667,9 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
     for (int k = 19; k <= 22; ++k) {
         int32_t v = k - 19;
         Look look = v < 2 ? Normal(p) : Hovered(p);
-        if (v % 2 == 1)
+        if (v % 2 == 1) {
             look.edge = p.hoverInk;
+        }
         pt->sheet = "cfg-font";
         QipImageSource img = Blank(kCfgFontW, kCfgFontH, kCfgFontX, kCfgFontY, p.panel);
         for (int32_t b = 0; b < 2; ++b) {
@@ -650,12 +685,13 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
     auto steps = [&](uint32_t x, uint32_t y, uint32_t h, uint32_t rows, uint32_t pitch,
                      uint32_t rowH, uint32_t fill) {
         QipImageSource img = Blank(kCfgDelayW, h, x, y, p.panel);
-        for (uint32_t r = 0; r < rows; ++r)
+        for (uint32_t r = 0; r < rows; ++r) {
             for (int32_t j = 0; j < 10; ++j) {
                 int32_t barH = 6 + int32_t(rowH - 8) * j / 9;
                 Painter::Fill(&img, 24 * j + 3, int32_t(r * pitch + rowH) - 2 - barH, 18, barH,
                               fill);
             }
+        }
         return img;
     };
     const uint32_t emptyStep = s.Colour("colour.step", 0x3A4A68);
@@ -666,27 +702,33 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
     images[27] = steps(kDemoCfgBarX, kDemoCfgMuteY, kCfgBarH, 4, 28, 20, p.hoverInk);
     images[28] = steps(kDemoCfgBarX, kDemoCfgMuteY, kCfgBarH, 4, 28, 20, p.chosen);
     images[29] = steps(kDemoCfgBarX, kDemoCfgMuteY, kCfgBarH, 4, 28, 20, p.offInk);
-    for (int k = 23; k <= 29; ++k)
+    for (int k = 23; k <= 29; ++k) {
         masks[k] = OpaqueMask(images[k].width, images[k].height);
+    }
     // The hit mask: every item's rectangle where its image lies.
     QipImageSource hit = DrawMask(800, 600, [](int32_t, int32_t) { return 0u; });
     auto mark = [&](uint32_t item, int32_t x, int32_t y, int32_t l, int32_t t, int32_t r,
                     int32_t b) {
-        for (int32_t j = t; j < b; ++j)
-            for (int32_t i = l; i < r; ++i)
+        for (int32_t j = t; j < b; ++j) {
+            for (int32_t i = l; i < r; ++i) {
                 hit.pixels[size_t(y + j) * 800 + size_t(x + i)] = uint8_t(item);
+            }
+        }
     };
-    for (const CfgRect& c : ChoiceRects())
+    for (const CfgRect& c : ChoiceRects()) {
         mark(c.item, kDemoCfgChoiceX, kDemoCfgChoiceY, c.l, c.t, c.r, c.b);
+    }
     mark(9, kCfgFontX, kCfgFontY, 0, 0, 24, 24);
     mark(10, kCfgFontX, kCfgFontY, 28, 0, 52, 24);
-    for (int32_t j = 1; j <= 10; ++j)
+    for (int32_t j = 1; j <= 10; ++j) {
         mark(10 + j, kDemoCfgDelayX, kDemoCfgDelayY, 24 * (j - 1), 0, 24 * j, 24);
+    }
     for (int32_t r = 0; r < 4; ++r) {
         mark(27 + 11 * r, kDemoCfgMuteX, kDemoCfgMuteY, 0, 28 * r, 20, 28 * r + 20);
-        for (int32_t j = 1; j <= 10; ++j)
+        for (int32_t j = 1; j <= 10; ++j) {
             mark(27 + 11 * r + j, kDemoCfgBarX, kDemoCfgMuteY, 24 * (j - 1), 28 * r, 24 * j,
                  28 * r + 20);
+        }
     }
     mark(75, kCfgCloseX, kCfgCloseY, 0, 0, kCfgCloseW, kCfgCloseH);
     out->push_back({"cfgbg.qip", BuildQip(images, 24)});

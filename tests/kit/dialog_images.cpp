@@ -22,8 +22,9 @@ bool OnFrame(uint32_t i, uint32_t j, uint32_t w, uint32_t h, uint32_t t) {
 // A button face: a frame, and a tick (yes) or a cross (no) in the middle.
 QipImageSource YesnoButton(uint32_t x, int yes, uint32_t fill, uint32_t ink) {
     return DrawPicture(kYesnoBtnW, kYesnoBtnH, x, kYesnoBtnY, 0, [=](uint32_t i, uint32_t j) {
-        if (OnFrame(i, j, kYesnoBtnW, kYesnoBtnH, 2))
+        if (OnFrame(i, j, kYesnoBtnW, kYesnoBtnH, 2)) {
             return ink;
+        }
         int32_t cx = int32_t(i) - int32_t(kYesnoBtnW / 2), cy = int32_t(j) - 20;
         bool mark = yes ? (std::abs(cy - cx / 2) < 2 && cx > -12 && cx < 12)
                         : (std::abs(std::abs(cx) - std::abs(cy)) < 2 && std::abs(cx) < 10);
@@ -33,8 +34,9 @@ QipImageSource YesnoButton(uint32_t x, int yes, uint32_t fill, uint32_t ink) {
 
 QipImageSource Weaken(const QipImageSource& mask, double f) {
     QipImageSource m = mask;
-    for (uint8_t& b : m.pixels)
+    for (uint8_t& b : m.pixels) {
         b = uint8_t(int32_t(b * f));
+    }
     return m;
 }
 
@@ -55,8 +57,9 @@ uint32_t SysmenuItemY(uint32_t i) {
 QipImageSource SysmenuItem(uint32_t i, uint32_t fill, uint32_t ink) {
     return DrawPicture(kSysmenuItemW, kSysmenuItemH, kSysmenuItemX, SysmenuItemY(i), 0,
                        [=](uint32_t x, uint32_t y) {
-                           if (OnFrame(x, y, kSysmenuItemW, kSysmenuItemH, 1))
+                           if (OnFrame(x, y, kSysmenuItemW, kSysmenuItemH, 1)) {
                                return ink;
+                           }
                            bool block =
                                y >= 9 && y < 19 && x >= 10 && x < 10 + 16 * i && (x - 10) % 16 < 12;
                            return block ? ink : fill;
@@ -68,8 +71,9 @@ QipImageSource SysmenuItem(uint32_t i, uint32_t fill, uint32_t ink) {
 std::vector<QipImageSource> YesnoSheet(uint32_t kind) {
     std::vector<QipImageSource> s;
     s.push_back(DrawPicture(kYesnoW, kYesnoH, 0, 0, 0, [=](uint32_t i, uint32_t j) {
-        if (OnFrame(i, j, kYesnoW, kYesnoH, 3))
+        if (OnFrame(i, j, kYesnoW, kYesnoH, 3)) {
             return 0xD0C090u;
+        }
         bool bar = j >= 30 && j < 50 && i >= 30 && i < 30 + 60 * kind;
         return bar ? 0xF0F0F0u : 0x203050u + 0x300000u * kind;
     }));
@@ -86,8 +90,9 @@ std::vector<QipImageSource> YesnoMasks(uint32_t kind) {
         uint32_t w = img.width, h = img.height;
         bool base = m.empty();
         m.push_back(DrawMask(w, h, [=](uint32_t i, uint32_t j) {
-            if (InCutCorner(i, j, w, h, base ? 12 : 4))
+            if (InCutCorner(i, j, w, h, base ? 12 : 4)) {
                 return 0u;
+            }
             return !base || OnFrame(i, j, w, h, 3) ? 255u : kYesnoBaseMask;
         }));
     }
@@ -96,12 +101,15 @@ std::vector<QipImageSource> YesnoMasks(uint32_t kind) {
 
 QipImageSource YesnoHitMask() {
     return DrawMask(kYesnoW, kYesnoH, [](uint32_t i, uint32_t j) {
-        if (j < kYesnoBtnY || j >= kYesnoBtnY + kYesnoBtnH)
+        if (j < kYesnoBtnY || j >= kYesnoBtnY + kYesnoBtnH) {
             return 0u;
-        if (i >= kYesnoYesX && i < kYesnoYesX + kYesnoBtnW)
+        }
+        if (i >= kYesnoYesX && i < kYesnoYesX + kYesnoBtnW) {
             return 1u;
-        if (i >= kYesnoNoX && i < kYesnoNoX + kYesnoBtnW)
+        }
+        if (i >= kYesnoNoX && i < kYesnoNoX + kYesnoBtnW) {
             return 2u;
+        }
         return 0u;
     });
 }
@@ -122,10 +130,12 @@ std::vector<QipImageSource> SysmenuSheet() {
     s.push_back(DrawPicture(kSysmenuW, kSysmenuH, 0, 0, 0, [](uint32_t i, uint32_t j) {
         return OnFrame(i, j, kSysmenuW, kSysmenuH, 2) ? 0xC0D0F0u : 0x203048u;
     }));
-    for (uint32_t i = 1; i <= 6; ++i)
+    for (uint32_t i = 1; i <= 6; ++i) {
         s.push_back(SysmenuItem(i, 0x4060A0, 0xC8D8F0));
-    for (uint32_t i = 1; i <= 6; ++i)
+    }
+    for (uint32_t i = 1; i <= 6; ++i) {
         s.push_back(SysmenuItem(i, 0x80A0E0, 0xFFFFFF));
+    }
     s.push_back(SysmenuItem(1, 0x404048, 0x808088));
     s.push_back(SysmenuItem(2, 0x404048, 0x808088));
     return s;
@@ -137,8 +147,9 @@ std::vector<QipImageSource> SysmenuMasks() {
         uint32_t w = img.width, h = img.height;
         bool base = m.empty();
         m.push_back(DrawMask(w, h, [=](uint32_t i, uint32_t j) {
-            if (InCutCorner(i, j, w, h, base ? 8 : 3))
+            if (InCutCorner(i, j, w, h, base ? 8 : 3)) {
                 return 0u;
+            }
             return base && !OnFrame(i, j, w, h, 2) ? kSysmenuBaseMask : 255u;
         }));
     }
@@ -147,11 +158,14 @@ std::vector<QipImageSource> SysmenuMasks() {
 
 QipImageSource SysmenuHitMask() {
     return DrawMask(kSysmenuW, kSysmenuH, [](uint32_t i, uint32_t j) {
-        if (i < kSysmenuItemX || i >= kSysmenuItemX + kSysmenuItemW)
+        if (i < kSysmenuItemX || i >= kSysmenuItemX + kSysmenuItemW) {
             return 0u;
-        for (uint32_t item = 1; item <= 6; ++item)
-            if (j >= SysmenuItemY(item) && j < SysmenuItemY(item) + kSysmenuItemH)
+        }
+        for (uint32_t item = 1; item <= 6; ++item) {
+            if (j >= SysmenuItemY(item) && j < SysmenuItemY(item) + kSysmenuItemH) {
                 return item;
+            }
+        }
         return 0u;
     });
 }
@@ -159,8 +173,9 @@ QipImageSource SysmenuHitMask() {
 void ComposeYesnoRef(RgbImage* under, uint32_t kind, int32_t answer, double f) {
     std::vector<QipImageSource> sheet = YesnoSheet(kind), masks = YesnoMasks(kind);
     BlendAt(under, sheet, masks, 0, kYesnoX, kYesnoY, f);
-    for (int32_t b = 0; b < 2; ++b)
+    for (int32_t b = 0; b < 2; ++b) {
         BlendAt(under, sheet, masks, size_t(answer == b ? b + 3 : b + 1), kYesnoX, kYesnoY, f);
+    }
 }
 
 void ComposeSysmenuRef(RgbImage* under, int32_t hover, int saveLock, double f) {
@@ -168,10 +183,12 @@ void ComposeSysmenuRef(RgbImage* under, int32_t hover, int saveLock, double f) {
     BlendAt(under, sheet, masks, 0, kSysmenuX, kSysmenuY, f);
     for (int32_t i = 1; i <= 6; ++i) {
         int32_t k = hover == i ? i + 6 : i;
-        if (saveLock && i == 1)
+        if (saveLock && i == 1) {
             k = 13;
-        if (saveLock && i == 2)
+        }
+        if (saveLock && i == 2) {
             k = 14;
+        }
         BlendAt(under, sheet, masks, size_t(k), kSysmenuX, kSysmenuY, f);
     }
 }

@@ -34,16 +34,19 @@ const std::vector<uint8_t>& DoorsPromptCoverage() {
         for (const Line& l : lines) {
             RefLine line;
             std::string error;
-            if (!RenderRefLine(l.utf8, l.cellW, l.cellH, &line, &error) || line.chars.empty())
+            if (!RenderRefLine(l.utf8, l.cellW, l.cellH, &line, &error) || line.chars.empty()) {
                 continue;
+            }
             int32_t w = (line.chars.back().col + line.chars.back().bytes) * l.cellW;
             int32_t x0 = (800 - w) / 2 - kRefMargin, y0 = l.y - kRefMargin;
-            for (int32_t j = 0; j < line.height; ++j)
+            for (int32_t j = 0; j < line.height; ++j) {
                 for (int32_t i = 0; i < line.width; ++i) {
                     int32_t x = x0 + i, y = y0 + j;
-                    if (x >= 0 && y >= 0 && x < 800 && y < 600)
+                    if (x >= 0 && y >= 0 && x < 800 && y < 600) {
                         out[size_t(y) * 800 + size_t(x)] = line.At(i, j);
+                    }
                 }
+            }
         }
         return out;
     }();
@@ -52,8 +55,9 @@ const std::vector<uint8_t>& DoorsPromptCoverage() {
 
 uint32_t Mix(uint32_t a, uint32_t b, uint32_t c) {
     uint32_t out = 0;
-    for (int sh = 0; sh < 24; sh += 8)
+    for (int sh = 0; sh < 24; sh += 8) {
         out |= ((((a >> sh) & 0xFF) * (255 - c) + ((b >> sh) & 0xFF) * c + 127) / 255) << sh;
+    }
     return out;
 }
 
@@ -70,12 +74,14 @@ uint32_t Shade(uint32_t rgb, int32_t d) {
 // panels and a round knob on the side away from the hinges.
 uint32_t DoorLeaf(uint32_t base, int32_t i, int32_t j, bool knobLeft) {
     const int32_t w = int32_t(kDoorLeftX1 - kDoorLeftX0), h = int32_t(kDoorY1 - kDoorY0);
-    if (i < 10 || j < 10 || i >= w - 10)
+    if (i < 10 || j < 10 || i >= w - 10) {
         return Shade(base, i < 3 || j < 3 || i >= w - 3 ? -60 : -30); // the frame
+    }
     int32_t kx = knobLeft ? 34 : w - 34, ky = 215;
     int32_t dx = i - kx, dy = j - ky;
-    if (dx * dx + dy * dy <= 81)
+    if (dx * dx + dy * dy <= 81) {
         return dx + dy < -4 ? 0xFFF0B0u : 0xD0A040u; // the knob, lit from the top left
+    }
     for (int32_t top : {40, 240}) {
         int32_t bottom = top == 40 ? 190 : h - 40;
         if (i >= 36 && i < w - 36 && j >= top && j < bottom) {

@@ -28,17 +28,21 @@ std::string FindIpaGothic() {
             FcChar8* file = nullptr;
             if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
                 std::string path(reinterpret_cast<const char*>(file));
-                if (best.empty() || path < best)
+                if (best.empty() || path < best) {
                     best = path;
+                }
             }
         }
-        if (set)
+        if (set) {
             FcFontSetDestroy(set);
+        }
     }
-    if (objects)
+    if (objects) {
         FcObjectSetDestroy(objects);
-    if (pattern)
+    }
+    if (pattern) {
         FcPatternDestroy(pattern);
+    }
     return best;
 }
 
@@ -48,12 +52,14 @@ uint32_t NextCodepoint(const std::string& s, size_t* i, size_t* size) {
     size_t at = *i;
     uint8_t c = b(at);
     size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || at + n > s.size())
+    if (n == 0 || at + n > s.size()) {
         return 0;
+    }
     uint32_t cp = n == 1 ? c : c & (0x7F >> n);
     for (size_t k = 1; k < n; ++k) {
-        if ((b(at + k) & 0xC0) != 0x80)
+        if ((b(at + k) & 0xC0) != 0x80) {
             return 0;
+        }
         cp = (cp << 6) | (b(at + k) & 0x3F);
     }
     *i = at + n;
@@ -65,10 +71,12 @@ struct FtFace {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
     ~FtFace() {
-        if (face)
+        if (face) {
             FT_Done_Face(face);
-        if (lib)
+        }
+        if (lib) {
             FT_Done_FreeType(lib);
+        }
     }
 };
 
@@ -119,8 +127,9 @@ int RenderRefLine(const std::string& utf8, int32_t cellW, int32_t cellH, RefLine
     double span = ascender - descender;
     double advanceA = face->units_per_EM / 2.0;
     if (FT_UInt a = FT_Get_Char_Index(face, 'A');
-        a && !FT_Load_Glyph(face, a, FT_LOAD_NO_SCALE) && face->glyph->metrics.horiAdvance > 0)
+        a && !FT_Load_Glyph(face, a, FT_LOAD_NO_SCALE) && face->glyph->metrics.horiAdvance > 0) {
         advanceA = double(face->glyph->metrics.horiAdvance);
+    }
     double emY = cellH * face->units_per_EM / span;
     double emX = cellW * face->units_per_EM / advanceA;
     if (FT_Set_Char_Size(face, FT_F26Dot6(std::lround(emX * 64)), FT_F26Dot6(std::lround(emY * 64)),
@@ -131,8 +140,9 @@ int RenderRefLine(const std::string& utf8, int32_t cellW, int32_t cellH, RefLine
     out->ascent = int32_t(std::lround(ascender * cellH / span));
 
     for (const RefChar& c : out->chars) {
-        if (c.codepoint == 0x20 || c.codepoint == 0x3000)
+        if (c.codepoint == 0x20 || c.codepoint == 0x3000) {
             continue;
+        }
         if (FT_Load_Char(face, c.codepoint, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) ||
             FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) {
             *error = "FreeType cannot render U+" + std::to_string(c.codepoint);
@@ -144,8 +154,9 @@ int RenderRefLine(const std::string& utf8, int32_t cellW, int32_t cellH, RefLine
         for (uint32_t j = 0; j < bm.rows; ++j) {
             for (uint32_t i = 0; i < bm.width; ++i) {
                 int32_t x = x0 + int32_t(i), y = y0 + int32_t(j);
-                if (x < 0 || y < 0 || x >= out->width || y >= out->height)
+                if (x < 0 || y < 0 || x >= out->width || y >= out->height) {
                     continue;
+                }
                 uint8_t v = bm.buffer[int64_t(j) * bm.pitch + i];
                 uint8_t& dst = out->coverage[size_t(y) * out->width + x];
                 dst = std::max(dst, v);

@@ -39,16 +39,18 @@ struct Encoder {
         avcodec_free_context(&video);
         avcodec_free_context(&sound);
         if (out != nullptr) {
-            if (!(out->oformat->flags & AVFMT_NOFILE))
+            if (!(out->oformat->flags & AVFMT_NOFILE)) {
                 avio_closep(&out->pb);
+            }
             avformat_free_context(out);
         }
     }
 };
 
 bool Fail(std::string* error, const std::string& what) {
-    if (error)
+    if (error) {
         *error = what;
+    }
     return false;
 }
 
@@ -56,34 +58,42 @@ bool Fail(std::string* error, const std::string& what) {
 // times moved by offsetMs.
 bool Encode(Encoder& e, AVCodecContext* ctx, AVStream* stream, const AVFrame* frame,
             int32_t offsetMs, std::string* error) {
-    if (avcodec_send_frame(ctx, frame) < 0)
+    if (avcodec_send_frame(ctx, frame) < 0) {
         return Fail(error, "the encoder refused a frame");
+    }
     for (;;) {
         int r = avcodec_receive_packet(ctx, e.packet);
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) {
             return true;
-        if (r < 0)
+        }
+        if (r < 0) {
             return Fail(error, "the encoder failed");
+        }
         av_packet_rescale_ts(e.packet, ctx->time_base, stream->time_base);
         int64_t offset = av_rescale_q(offsetMs, AVRational{1, 1000}, stream->time_base);
-        if (e.packet->pts != AV_NOPTS_VALUE)
+        if (e.packet->pts != AV_NOPTS_VALUE) {
             e.packet->pts += offset;
-        if (e.packet->dts != AV_NOPTS_VALUE)
+        }
+        if (e.packet->dts != AV_NOPTS_VALUE) {
             e.packet->dts += offset;
+        }
         e.packet->stream_index = stream->index;
-        if (av_interleaved_write_frame(e.out, e.packet) < 0)
+        if (av_interleaved_write_frame(e.out, e.packet) < 0) {
             return Fail(error, "writing a packet failed");
+        }
     }
 }
 
 bool OpenVideo(Encoder& e, const MovieClip& clip, std::string* error) {
     const AVCodec* codec = avcodec_find_encoder_by_name(clip.videoCodec.c_str());
-    if (codec == nullptr)
+    if (codec == nullptr) {
         return Fail(error, "no encoder " + clip.videoCodec);
+    }
     e.videoStream = avformat_new_stream(e.out, nullptr);
     e.video = avcodec_alloc_context3(codec);
-    if (e.videoStream == nullptr || e.video == nullptr)
+    if (e.videoStream == nullptr || e.video == nullptr) {
         return Fail(error, "out of memory");
+    }
     e.video->width = clip.width;
     e.video->height = clip.height;
     e.video->time_base = AVRational{1, clip.fps};
@@ -95,35 +105,43 @@ bool OpenVideo(Encoder& e, const MovieClip& clip, std::string* error) {
     // Near-lossless: flat colours come back within a step or two.
     e.video->flags |= AV_CODEC_FLAG_QSCALE;
     e.video->global_quality = FF_QP2LAMBDA * 2;
-    if (e.out->oformat->flags & AVFMT_GLOBALHEADER)
+    if (e.out->oformat->flags & AVFMT_GLOBALHEADER) {
         e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(e.video, codec, nullptr) < 0)
+    }
+    if (avcodec_open2(e.video, codec, nullptr) < 0) {
         return Fail(error, "the video encoder cannot start");
-    if (avcodec_parameters_from_context(e.videoStream->codecpar, e.video) < 0)
+    }
+    if (avcodec_parameters_from_context(e.videoStream->codecpar, e.video) < 0) {
         return Fail(error, "bad video parameters");
+    }
     e.videoStream->time_base = e.video->time_base;
     return true;
 }
 
 bool OpenSound(Encoder& e, const MovieClip& clip, std::string* error) {
     const AVCodec* codec = avcodec_find_encoder_by_name(clip.soundCodec.c_str());
-    if (codec == nullptr)
+    if (codec == nullptr) {
         return Fail(error, "no encoder " + clip.soundCodec);
+    }
     e.soundStream = avformat_new_stream(e.out, nullptr);
     e.sound = avcodec_alloc_context3(codec);
-    if (e.soundStream == nullptr || e.sound == nullptr)
+    if (e.soundStream == nullptr || e.sound == nullptr) {
         return Fail(error, "out of memory");
+    }
     e.sound->sample_fmt = AV_SAMPLE_FMT_S16;
     e.sound->sample_rate = clip.soundRate;
     av_channel_layout_default(&e.sound->ch_layout, clip.soundChannels);
     e.sound->time_base = AVRational{1, clip.soundRate};
     e.sound->bit_rate = 256000;
-    if (e.out->oformat->flags & AVFMT_GLOBALHEADER)
+    if (e.out->oformat->flags & AVFMT_GLOBALHEADER) {
         e.sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(e.sound, codec, nullptr) < 0)
+    }
+    if (avcodec_open2(e.sound, codec, nullptr) < 0) {
         return Fail(error, "the sound encoder cannot start");
-    if (avcodec_parameters_from_context(e.soundStream->codecpar, e.sound) < 0)
+    }
+    if (avcodec_parameters_from_context(e.soundStream->codecpar, e.sound) < 0) {
         return Fail(error, "bad sound parameters");
+    }
     e.soundStream->time_base = e.sound->time_base;
     return true;
 }
@@ -137,8 +155,9 @@ bool WriteVideoFrame(Encoder& e, const MovieClip& clip, int64_t index, std::stri
         rgb[i + 2] = run.b;
     }
     AVFrame* f = av_frame_alloc();
-    if (f == nullptr)
+    if (f == nullptr) {
         return Fail(error, "out of memory");
+    }
     f->format = AV_PIX_FMT_YUV420P;
     f->width = clip.width;
     f->height = clip.height;
@@ -158,8 +177,9 @@ bool WriteVideoFrame(Encoder& e, const MovieClip& clip, int64_t index, std::stri
 int16_t SoundSample(const MovieClip& clip, int64_t i) {
     int64_t from = int64_t(clip.toneStartMs) * clip.soundRate / 1000;
     int64_t to = from + int64_t(clip.toneMs) * clip.soundRate / 1000;
-    if (clip.toneHz <= 0 || i < from || i >= to)
+    if (clip.toneHz <= 0 || i < from || i >= to) {
         return 0;
+    }
     double v = std::sin(2 * kPi * clip.toneHz * double(i - from) / clip.soundRate);
     return int16_t(std::lround(v * clip.toneAmp * 32767));
 }
@@ -167,8 +187,9 @@ int16_t SoundSample(const MovieClip& clip, int64_t i) {
 bool WriteSoundFrame(Encoder& e, const MovieClip& clip, int64_t first, int count,
                      std::string* error) {
     AVFrame* f = av_frame_alloc();
-    if (f == nullptr)
+    if (f == nullptr) {
         return Fail(error, "out of memory");
+    }
     f->format = AV_SAMPLE_FMT_S16;
     f->sample_rate = clip.soundRate;
     av_channel_layout_copy(&f->ch_layout, &e.sound->ch_layout);
@@ -176,9 +197,11 @@ bool WriteSoundFrame(Encoder& e, const MovieClip& clip, int64_t first, int count
     bool ok = av_frame_get_buffer(f, 0) >= 0;
     if (ok) {
         int16_t* s = reinterpret_cast<int16_t*>(f->data[0]);
-        for (int i = 0; i < count; ++i)
-            for (int c = 0; c < clip.soundChannels; ++c)
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < clip.soundChannels; ++c) {
                 s[i * clip.soundChannels + c] = SoundSample(clip, first + i);
+            }
+        }
         f->pts = first;
         ok = Encode(e, e.sound, e.soundStream, f, 0, error);
     }
@@ -190,50 +213,60 @@ bool WriteSoundFrame(Encoder& e, const MovieClip& clip, int64_t first, int count
 
 int32_t MovieClipMs(const MovieClip& clip) {
     int64_t frames = 0;
-    for (const MovieColourRun& r : clip.runs)
+    for (const MovieColourRun& r : clip.runs) {
         frames += r.frames;
+    }
     return clip.fps > 0 ? int32_t(frames * 1000 / clip.fps) : 0;
 }
 
 const MovieColourRun& MovieRunAt(const MovieClip& clip, int32_t ms) {
     int64_t frame = int64_t(ms) * clip.fps / 1000;
     for (const MovieColourRun& r : clip.runs) {
-        if (frame < r.frames)
+        if (frame < r.frames) {
             return r;
+        }
         frame -= r.frames;
     }
     return clip.runs.back();
 }
 
 int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* error) {
-    if (clip.runs.empty() || clip.fps <= 0 || clip.width <= 0 || clip.height <= 0)
+    if (clip.runs.empty() || clip.fps <= 0 || clip.width <= 0 || clip.height <= 0) {
         return Fail(error, "a clip needs pictures, a frame rate and a size");
+    }
     av_log_set_level(AV_LOG_QUIET); // failures come back in *error
     Encoder e;
     if (avformat_alloc_output_context2(&e.out, nullptr, clip.container.c_str(), path.c_str()) < 0 ||
-        e.out == nullptr)
+        e.out == nullptr) {
         return Fail(error, "no container " + clip.container);
+    }
     e.packet = av_packet_alloc();
-    if (e.packet == nullptr || !OpenVideo(e, clip, error))
+    if (e.packet == nullptr || !OpenVideo(e, clip, error)) {
         return 0;
+    }
     bool sound = clip.withSound || clip.toneHz > 0;
-    if (sound && !OpenSound(e, clip, error))
+    if (sound && !OpenSound(e, clip, error)) {
         return 0;
+    }
     e.sws = sws_getContext(clip.width, clip.height, AV_PIX_FMT_RGB24, clip.width, clip.height,
                            AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
-    if (e.sws == nullptr)
+    if (e.sws == nullptr) {
         return Fail(error, "no converter");
+    }
     if (!(e.out->oformat->flags & AVFMT_NOFILE) &&
-        avio_open(&e.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+        avio_open(&e.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
         return Fail(error, "cannot write " + path);
+    }
     // Same bytes for the same clip: no encoder or muxer version tags.
     e.out->flags |= AVFMT_FLAG_BITEXACT;
     e.video->flags |= AV_CODEC_FLAG_BITEXACT;
-    if (avformat_write_header(e.out, nullptr) < 0)
+    if (avformat_write_header(e.out, nullptr) < 0) {
         return Fail(error, "the container refused its header");
+    }
     int64_t frames = 0;
-    for (const MovieColourRun& r : clip.runs)
+    for (const MovieColourRun& r : clip.runs) {
         frames += r.frames;
+    }
     int64_t soundFrames = clip.soundMs >= 0 ? int64_t(clip.soundMs) * clip.soundRate / 1000
                                             : frames * clip.soundRate / clip.fps;
     int chunk = sound && e.sound->frame_size > 0 ? e.sound->frame_size : kPcmFrameSamples;
@@ -245,32 +278,39 @@ int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* 
                                                                         clip.soundRate * clip.fps <=
                                             s * clip.fps * 1000);
         if (videoNext) {
-            if (!WriteVideoFrame(e, clip, v++, error))
+            if (!WriteVideoFrame(e, clip, v++, error)) {
                 return 0;
+            }
         } else {
             int n = int(std::min<int64_t>(chunk, soundFrames - s));
             if (e.sound->frame_size > 0 &&
-                !(e.sound->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
+                !(e.sound->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) {
                 n = chunk; // a fixed frame size: the last frame is padded
-            if (!WriteSoundFrame(e, clip, s, n, error))
+            }
+            if (!WriteSoundFrame(e, clip, s, n, error)) {
                 return 0;
+            }
             s += n;
         }
     }
-    if (!Encode(e, e.video, e.videoStream, nullptr, clip.videoStartMs, error))
+    if (!Encode(e, e.video, e.videoStream, nullptr, clip.videoStartMs, error)) {
         return 0;
-    if (sound && !Encode(e, e.sound, e.soundStream, nullptr, 0, error))
+    }
+    if (sound && !Encode(e, e.sound, e.soundStream, nullptr, 0, error)) {
         return 0;
-    if (av_write_trailer(e.out) < 0)
+    }
+    if (av_write_trailer(e.out) < 0) {
         return Fail(error, "the container refused its trailer");
+    }
     return 1;
 }
 
 int BuildMovieClip(const MovieClip& clip, Bytes* out, std::string* error) {
     char name[] = "/tmp/tessivon-clip-XXXXXX";
     int fd = mkstemp(name);
-    if (fd < 0)
+    if (fd < 0) {
         return Fail(error, "no temporary file");
+    }
     close(fd);
     int ok = WriteMovieClip(name, clip, error);
     if (ok) {
@@ -317,8 +357,9 @@ int ParseMovieParts(const std::vector<std::string>& parts, MovieClip* clip, std:
             return Fail(error, "bad part: " + p);
         }
     }
-    if (clip->runs.empty())
+    if (clip->runs.empty()) {
         return Fail(error, "a clip needs at least one colour:RRGGBB:FRAMES part");
+    }
     return 1;
 }
 

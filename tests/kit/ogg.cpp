@@ -19,8 +19,9 @@ void AppendPage(Bytes* out, const ogg_page& page) {
 }
 
 bool ParseNumber(const std::string& text, double* value) {
-    if (text.empty())
+    if (text.empty()) {
         return false;
+    }
     char* end = nullptr;
     *value = std::strtod(text.c_str(), &end);
     return *end == '\0' && std::isfinite(*value);
@@ -33,8 +34,9 @@ std::vector<std::string> Split(const std::string& text, char sep) {
         size_t at = text.find(sep, start);
         parts.push_back(
             text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
+        if (at == std::string::npos) {
             return parts;
+        }
         start = at + 1;
     }
 }
@@ -46,8 +48,9 @@ void AppendTone(Pcm* pcm, double frequency, size_t frames, double amplitude) {
     for (size_t n = 0; n < frames; ++n) {
         double v = std::sin(step * double(n)) * amplitude * 32767.0;
         int16_t s = int16_t(std::lround(std::fmax(-32768.0, std::fmin(32767.0, v))));
-        for (int c = 0; c < pcm->channels; ++c)
+        for (int c = 0; c < pcm->channels; ++c) {
             pcm->samples.push_back(s);
+        }
     }
 }
 
@@ -90,8 +93,9 @@ int EncodeOggVorbis(const Pcm& pcm, float quality, Bytes* out, std::string* erro
     ogg_stream_packetin(&os, &code);
     ogg_page page;
     // The audio starts on a page of its own.
-    while (ogg_stream_flush(&os, &page) != 0)
+    while (ogg_stream_flush(&os, &page) != 0) {
         AppendPage(out, page);
+    }
 
     size_t frames = pcm.Frames();
     size_t at = 0;
@@ -102,10 +106,12 @@ int EncodeOggVorbis(const Pcm& pcm, float quality, Bytes* out, std::string* erro
             vorbis_analysis_wrote(&vd, 0);
         } else {
             float** buffer = vorbis_analysis_buffer(&vd, int(n));
-            for (size_t i = 0; i < n; ++i)
-                for (int c = 0; c < pcm.channels; ++c)
+            for (size_t i = 0; i < n; ++i) {
+                for (int c = 0; c < pcm.channels; ++c) {
                     buffer[c][i] =
                         pcm.samples[(at + i) * size_t(pcm.channels) + size_t(c)] / 32768.f;
+                }
+            }
             vorbis_analysis_wrote(&vd, int(n));
             at += n;
         }
@@ -117,8 +123,9 @@ int EncodeOggVorbis(const Pcm& pcm, float quality, Bytes* out, std::string* erro
                 ogg_stream_packetin(&os, &op);
                 while (!eos && ogg_stream_pageout(&os, &page) != 0) {
                     AppendPage(out, page);
-                    if (ogg_page_eos(&page))
+                    if (ogg_page_eos(&page)) {
                         eos = true;
+                    }
                 }
             }
         }
@@ -144,12 +151,14 @@ int BuildOggFromParts(const std::vector<std::string>& parts, int channels, int r
             ok = ParseNumber(f[1], &freq) && freq > 0 && ParseNumber(f[2], &ms) && ms >= 0 &&
                  ms <= 3600000 &&
                  (f.size() == 3 || (ParseNumber(f[3], &amp) && amp >= 0 && amp <= 1));
-            if (ok)
+            if (ok) {
                 AppendTone(&pcm, freq, FramesOf(pcm, uint32_t(ms)), amp);
+            }
         } else if (f[0] == "silence" && f.size() == 2) {
             ok = ParseNumber(f[1], &ms) && ms >= 0 && ms <= 3600000;
-            if (ok)
+            if (ok) {
                 AppendSilence(&pcm, FramesOf(pcm, uint32_t(ms)));
+            }
         }
         if (!ok) {
             *error = "bad part \"" + part + "\" (tone:FREQ:MS[:AMP] or silence:MS)";

@@ -38,16 +38,21 @@ std::vector<QipImageSource> SaveLoadSheetImages(uint32_t mode) {
     images.push_back(DrawPicture(800, 600, 0, 0, 0, [=](int32_t i, int32_t j) {
         return (i / 20 + j / 20) % 2 ? 0x302818u + mode * 0x400000u : 0x402838u;
     }));
-    for (uint32_t k = 1; k <= 4; ++k)
+    for (uint32_t k = 1; k <= 4; ++k) {
         images.push_back(SlPart(mode, k, kSlFrameW, kSlFrameH, kSlFrameX, kSlFrameY));
-    for (uint32_t p = 0; p < kPages; ++p)
+    }
+    for (uint32_t p = 0; p < kPages; ++p) {
         images.push_back(SlPart(mode, 5 + p, kSlLabelW, kSlFrameH, kSlLabelX, kSlLabelY));
-    for (uint32_t k = 16; k <= 18; ++k)
+    }
+    for (uint32_t k = 16; k <= 18; ++k) {
         images.push_back(SlPart(mode, k, kSlTabsW, kSlTabsH, kSlTabsX, kSlTabsY));
-    for (uint32_t k = 19; k <= 20; ++k)
+    }
+    for (uint32_t k = 19; k <= 20; ++k) {
         images.push_back(SlPart(mode, k, kSlButtonW, kSlButtonH, kSlSwitchX, kSlButtonY));
-    for (uint32_t k = 21; k <= 22; ++k)
+    }
+    for (uint32_t k = 21; k <= 22; ++k) {
         images.push_back(SlPart(mode, k, kSlButtonW, kSlButtonH, kSlCloseX, kSlButtonY));
+    }
     return images;
 }
 
@@ -59,10 +64,11 @@ std::vector<QipImageSource> SaveLoadSheetMasks(uint32_t mode) {
                   uint32_t(j) >= kSlFrameY && uint32_t(j) < kSlFrameY + kSlFrameH;
         return in ? kSlScreenMask : 255u;
     }));
-    for (uint32_t k = 1; k < kSaveLoadImages; ++k)
+    for (uint32_t k = 1; k < kSaveLoadImages; ++k) {
         masks.push_back(DrawMask(images[k].width, images[k].height, [](int32_t i, int32_t j) {
             return ((i / 4 + j / 4) % 2) ? 255u : 176u;
         }));
+    }
     return masks;
 }
 
@@ -78,14 +84,17 @@ QipImageSource SaveLoadHitMask() {
             uint32_t cx, cy, w;
             TabCell(k, &cx, &cy, &w);
             if (x >= kSlTabsX + cx && x < kSlTabsX + cx + w && y >= kSlTabsY + cy &&
-                y < kSlTabsY + cy + 16)
+                y < kSlTabsY + cy + 16) {
                 return 5 + k;
+            }
         }
         if (y >= kSlButtonY && y < kSlButtonY + kSlButtonH) {
-            if (x >= kSlSwitchX && x < kSlSwitchX + kSlButtonW)
+            if (x >= kSlSwitchX && x < kSlSwitchX + kSlButtonW) {
                 return 16u;
-            if (x >= kSlCloseX && x < kSlCloseX + kSlButtonW)
+            }
+            if (x >= kSlCloseX && x < kSlCloseX + kSlButtonW) {
                 return 17u;
+            }
         }
         return 0u;
     });

@@ -39,8 +39,9 @@ QipImageSource Background(uint32_t page, const Rect& inner) {
     return DrawPicture(800, 600, 0, 0, 0, [=](int32_t i, int32_t j) {
         bool inside = uint32_t(i) >= inner.l && uint32_t(i) < inner.r && uint32_t(j) >= inner.t &&
                       uint32_t(j) < inner.b;
-        if (!inside)
+        if (!inside) {
             return (i / 16 + j / 16) % 2 ? 0x283048u + page * 0x100000u : 0x384058u;
+        }
         return 0x102030u + uint32_t(j % 32) * 2;
     });
 }
@@ -66,16 +67,18 @@ struct CfgItemRect {
 
 std::vector<CfgItemRect> CfgItemRects() {
     std::vector<CfgItemRect> all;
-    for (uint32_t i = 0; i < 4; ++i)
+    for (uint32_t i = 0; i < 4; ++i) {
         all.push_back({1 + i, 13, {56 * i, 0, 56 * i + 52, 24}});
+    }
     all.push_back({5, 13, {56, 44, 136, 68}});
     all.push_back({6, 13, {140, 44, 220, 68}});
     all.push_back({7, 13, {56, 88, 136, 112}});
     all.push_back({8, 13, {140, 88, 220, 112}});
     all.push_back({9, 19, {0, 0, 24, 24}});
     all.push_back({10, 19, {28, 0, 52, 24}});
-    for (uint32_t j = 1; j <= 10; ++j)
+    for (uint32_t j = 1; j <= 10; ++j) {
         all.push_back({10 + j, 23, {24 * (j - 1), 0, 24 * j, 24}});
+    }
     all.push_back({21, 13, {12, 188, 92, 212}});
     all.push_back({22, 13, {96, 188, 176, 212}});
     all.push_back({23, 13, {12, 232, 92, 256}});
@@ -86,8 +89,9 @@ std::vector<CfgItemRect> CfgItemRects() {
     all.push_back({77, 13, {452, 232, 532, 256}});
     for (uint32_t r = 0; r < 4; ++r) {
         all.push_back({27 + 11 * r, 5, {0, 28 * r, 20, 28 * r + 20}});
-        for (uint32_t j = 1; j <= 10; ++j)
+        for (uint32_t j = 1; j <= 10; ++j) {
             all.push_back({27 + 11 * r + j, 26, {24 * (j - 1), 28 * r, 24 * j, 28 * r + 20}});
+        }
     }
     all.push_back({71, 13, {368, 352, 448, 376}});
     all.push_back({72, 13, {452, 352, 532, 376}});
@@ -101,8 +105,9 @@ std::vector<CfgItemRect> CfgItemRects() {
 
 std::vector<CfgItemPlace> CfgItemPlaces() {
     std::vector<CfgItemPlace> out;
-    for (const CfgItemRect& r : CfgItemRects())
+    for (const CfgItemRect& r : CfgItemRects()) {
         out.push_back({r.item, r.image, r.rect.l, r.rect.t, r.rect.r, r.rect.b});
+    }
     return out;
 }
 
@@ -133,21 +138,25 @@ std::vector<QipImageSource> BlogSheetImages() {
 std::vector<QipImageSource> BlogSheetMasks() {
     std::vector<QipImageSource> masks;
     masks.push_back(BackgroundMask(kBlogInner, kBlogScreenMask));
-    for (uint32_t k = 1; k < kBlogImages; ++k)
+    for (uint32_t k = 1; k < kBlogImages; ++k) {
         masks.push_back(CheckerMask(kBlogBtnW, kBlogBtnH));
+    }
     return masks;
 }
 
 QipImageSource BlogHitMask() {
     return DrawMask(800, 600, [](int32_t i, int32_t j) {
         uint32_t x = uint32_t(i), y = uint32_t(j);
-        for (uint32_t b = 1; b <= 5; ++b)
+        for (uint32_t b = 1; b <= 5; ++b) {
             if (x >= kBlogBtnX && x < kBlogBtnX + kBlogBtnW && y >= BlogButtonY(b) &&
-                y < BlogButtonY(b) + kBlogBtnH)
+                y < BlogButtonY(b) + kBlogBtnH) {
                 return b;
+            }
+        }
         if (x >= kBlogTextX && x < kBlogTextR && y >= kBlogTextY &&
-            y < kBlogTextY + kBlogRows * kBlogRowH)
+            y < kBlogTextY + kBlogRows * kBlogRowH) {
             return 6 + (y - kBlogTextY) / kBlogRowH;
+        }
         return 0u;
     });
 }
@@ -157,12 +166,14 @@ QipImageSource VoiceIconImage() {
         if (j < 20) {
             int32_t dx = i % 20 - 10, dy = j - 10;
             bool dot = dx * dx + dy * dy <= 64;
-            if (i >= 40 || !dot)
+            if (i >= 40 || !dot) {
                 return 0u;
+            }
             return i < 20 ? 0xF0D020u : 0xFF6020u;
         }
-        if (j < 46)
+        if (j < 46) {
             return 0x4080C0u;
+        }
         return 0xE0E8F0u;
     });
 }
@@ -207,8 +218,9 @@ std::vector<QipImageSource> CfgSheetMasks() {
     std::vector<QipImageSource> masks;
     masks.push_back(BackgroundMask(kCfgInner, kCfgScreenMask));
     std::vector<QipImageSource> images = CfgSheetImages();
-    for (uint32_t k = 1; k < kCfgImages; ++k)
+    for (uint32_t k = 1; k < kCfgImages; ++k) {
         masks.push_back(CheckerMask(images[k].width, images[k].height));
+    }
     return masks;
 }
 
@@ -217,9 +229,11 @@ QipImageSource CfgHitMask() {
     std::vector<QipImageSource> images = CfgSheetImages();
     for (const CfgItemRect& item : CfgItemRects()) {
         const QipImageSource& img = images[item.image];
-        for (uint32_t y = item.rect.t; y < item.rect.b; ++y)
-            for (uint32_t x = item.rect.l; x < item.rect.r; ++x)
+        for (uint32_t y = item.rect.t; y < item.rect.b; ++y) {
+            for (uint32_t x = item.rect.l; x < item.rect.r; ++x) {
                 mask.pixels[size_t(img.y + y) * 800 + img.x + x] = uint8_t(item.item);
+            }
+        }
     }
     return mask;
 }
@@ -253,8 +267,9 @@ void PasteRgb(RgbImage* dst, const RgbImage& image, int32_t sx, int32_t sy, uint
             int64_t fx = int64_t(sx) + i, fy = int64_t(sy) + j;
             int64_t tx = int64_t(x) + i, ty = int64_t(y) + j;
             if (fx < 0 || fy < 0 || fx >= image.width || fy >= image.height || tx < 0 || ty < 0 ||
-                tx >= dst->width || ty >= dst->height)
+                tx >= dst->width || ty >= dst->height) {
                 continue;
+            }
             const uint8_t* s = &image.rgb[(size_t(fy) * image.width + size_t(fx)) * 3];
             uint8_t* d = &dst->rgb[(size_t(ty) * dst->width + size_t(tx)) * 3];
             d[0] = s[0], d[1] = s[1], d[2] = s[2];
@@ -266,13 +281,15 @@ std::vector<RgbImage> PrecomposeSheetRef(const RgbImage& game,
                                          const std::vector<QipImageSource>& images,
                                          const std::vector<QipImageSource>& masks) {
     std::vector<RgbImage> looks;
-    if (images.empty())
+    if (images.empty()) {
         return looks;
+    }
     RgbImage back = game;
-    if (!masks.empty())
+    if (!masks.empty()) {
         BlendMaskedRef(&back, images[0], masks[0], 0, 0);
-    else
+    } else {
         back = CropQip24(images[0], 0, 0, images[0].width, images[0].height);
+    }
     looks.push_back(back);
     for (size_t k = 1; k < images.size(); ++k) {
         const QipImageSource& img = images[k];
@@ -291,8 +308,9 @@ RgbImage CfgScreenRef(const std::vector<RgbImage>& looks, int32_t hover, const C
     std::vector<QipImageSource> images = CfgSheetImages();
     RgbImage want = looks[0];
     auto piece = [&](uint32_t image, uint32_t l, uint32_t t, uint32_t r, uint32_t b) {
-        if (r <= l || b <= t)
+        if (r <= l || b <= t) {
             return;
+        }
         PasteRgb(&want, looks[image], int32_t(l), int32_t(t), r - l, b - t,
                  int32_t(images[image].x + l), int32_t(images[image].y + t));
     };
@@ -301,15 +319,19 @@ RgbImage CfgScreenRef(const std::vector<RgbImage>& looks, int32_t hover, const C
     };
     std::vector<CfgGroupPlace> groups = CfgGroupPlaces();
     auto groupOf = [&](int32_t item) -> int32_t {
-        for (size_t g = 0; g < groups.size(); g++)
-            if (item >= int32_t(groups[g].first) && item <= int32_t(groups[g].last))
+        for (size_t g = 0; g < groups.size(); g++) {
+            if (item >= int32_t(groups[g].first) && item <= int32_t(groups[g].last)) {
                 return int32_t(g);
+            }
+        }
         return -1;
     };
     auto place = [](int32_t item) {
-        for (const CfgItemPlace& p : CfgItemPlaces())
-            if (int32_t(p.item) == item)
+        for (const CfgItemPlace& p : CfgItemPlaces()) {
+            if (int32_t(p.item) == item) {
                 return p;
+            }
+        }
         return CfgItemPlace{};
     };
     auto selected = [&](int32_t item) -> bool {
@@ -356,17 +378,20 @@ RgbImage CfgScreenRef(const std::vector<RgbImage>& looks, int32_t hover, const C
     };
     auto choice = [&](int32_t item) {
         uint32_t image = hover == item ? 15 : selected(item) ? 17 : 13;
-        if (groupOf(hover) >= 0 && groupOf(hover) == groupOf(item))
+        if (groupOf(hover) >= 0 && groupOf(hover) == groupOf(item)) {
             image++;
+        }
         CfgItemPlace p = place(item);
         piece(image, p.l, p.t, p.r, p.b);
     };
     whole(hover == 75 ? 4 : 3);
-    for (size_t g = 0; g < groups.size(); g++)
+    for (size_t g = 0; g < groups.size(); g++) {
         piece(groupOf(hover) == int32_t(g) ? 2 : 1, groups[g].l, groups[g].t, groups[g].r,
               groups[g].b);
-    for (int32_t item = 1; item <= 8; item++)
+    }
+    for (int32_t item = 1; item <= 8; item++) {
         choice(item);
+    }
     for (int32_t item : {9, 10}) {
         CfgItemPlace p = place(item);
         piece((hover == item ? 21 : 19) + (hover == 9 || hover == 10 ? 1 : 0), p.l, p.t, p.r, p.b);
@@ -374,10 +399,12 @@ RgbImage CfgScreenRef(const std::vector<RgbImage>& looks, int32_t hover, const C
     uint32_t a = uint32_t(s.autoMsg);
     piece(25, 0, 0, 24 * a, 24);
     piece(23, 24 * a, 0, 240, 24);
-    if (hover >= 11 && hover <= 20)
+    if (hover >= 11 && hover <= 20) {
         piece(24, 24 * uint32_t(hover - 11), 0, 24 * uint32_t(hover - 10), 24);
-    for (int32_t item : {21, 22, 23, 24, 25, 26, 76, 77})
+    }
+    for (int32_t item : {21, 22, 23, 24, 25, 26, 76, 77}) {
         choice(item);
+    }
     for (uint32_t r = 0; r < 4; r++) {
         int32_t cls = 3 - int32_t(r);
         int32_t mute = 27 + 11 * int32_t(r);
@@ -387,14 +414,17 @@ RgbImage CfgScreenRef(const std::vector<RgbImage>& looks, int32_t hover, const C
         uint32_t v = uint32_t(s.volume[cls] / 100);
         uint32_t edge = v == 0 ? 20 : 24 * v;
         piece(s.mute[cls] ? 29 : 28, 0, 28 * r, edge, 28 * r + 20);
-        if (v < 10)
+        if (v < 10) {
             piece(26, edge, 28 * r, 240, 28 * r + 20);
-        if (hover > mute && hover <= mute + 10)
+        }
+        if (hover > mute && hover <= mute + 10) {
             piece(27, 24 * uint32_t(hover - mute - 1), 28 * r, 24 * uint32_t(hover - mute),
                   28 * r + 20);
+        }
     }
-    for (int32_t item : {71, 72, 73, 74})
+    for (int32_t item : {71, 72, 73, 74}) {
         choice(item);
+    }
     return want;
 }
 

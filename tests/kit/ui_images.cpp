@@ -38,17 +38,21 @@ std::vector<QipImageSource> MsgWndStyleImages() {
     // The base: a dark blue panel, lighter towards the bottom, with a frame.
     images.push_back(DrawPicture(kMsgWndW, kMsgWndH, 0, 0, 0, [](uint32_t i, uint32_t j) {
         bool edge = i < 2 || j < 2 || i >= kMsgWndW - 2 || j >= kMsgWndH - 2;
-        if (edge)
+        if (edge) {
             return 0xA0B8E0u;
+        }
         uint32_t blue = 0x40 + j * 0x30 / kMsgWndH;
         return 0x101828u + blue;
     }));
-    for (uint32_t b = 1; b <= 7; ++b)
+    for (uint32_t b = 1; b <= 7; ++b) {
         images.push_back(Button(b, kDisabledFill, kDisabledInk));
-    for (uint32_t b = 1; b <= 7; ++b)
+    }
+    for (uint32_t b = 1; b <= 7; ++b) {
         images.push_back(Button(b, kNormalFill, kNormalInk));
-    for (uint32_t b = 1; b <= 7; ++b)
+    }
+    for (uint32_t b = 1; b <= 7; ++b) {
         images.push_back(Button(b, kHoverFill, kHoverInk));
+    }
     images.push_back(Button(1, kLitFill, kLitInk));
     images.push_back(Button(3, kLitFill, kLitInk));
     images.push_back(Button(4, kLitFill, kLitInk));
@@ -57,8 +61,9 @@ std::vector<QipImageSource> MsgWndStyleImages() {
         bool edge = i < 2 || j < 2 || i >= kNamePlateW - 2 || j >= kNamePlateH - 2;
         return edge ? 0xE0C080u : 0x583818u;
     }));
-    for (auto& img : images)
+    for (auto& img : images) {
         img.keyed = 0;
+    }
     return images;
 }
 
@@ -66,24 +71,28 @@ std::vector<QipImageSource> MsgWndStyleMasks() {
     std::vector<QipImageSource> masks;
     for (const QipImageSource& img : MsgWndStyleImages()) {
         uint32_t w = img.width, h = img.height;
-        if (masks.empty())
+        if (masks.empty()) {
             masks.push_back(DrawMask(w, h, [=](uint32_t i, uint32_t j) {
                 bool edge = i < 2 || j < 2 || i >= w - 2 || j >= h - 2;
                 return edge ? 255u : kMsgBaseMask;
             }));
-        else
+        } else {
             masks.push_back(DrawMask(w, h, [](uint32_t, uint32_t) { return 255u; }));
+        }
     }
     return masks;
 }
 
 QipImageSource MsgWndHitMask() {
     return DrawMask(kMsgWndW, kMsgWndH, [](uint32_t i, uint32_t j) {
-        if (j < kMsgBtnY || j >= kMsgBtnY + kMsgBtnH)
+        if (j < kMsgBtnY || j >= kMsgBtnY + kMsgBtnH) {
             return 0u;
-        for (uint32_t b = 1; b <= 7; ++b)
-            if (i >= ButtonX(b) && i < ButtonX(b) + kMsgBtnW)
+        }
+        for (uint32_t b = 1; b <= 7; ++b) {
+            if (i >= ButtonX(b) && i < ButtonX(b) + kMsgBtnW) {
                 return b;
+            }
+        }
         return 0u;
     });
 }
@@ -149,16 +158,18 @@ Bytes BuildResidentChipArc(const std::vector<ChipEntry>& extra) {
         // An extra entry of a resident name replaces it (damaged variants in tests).
         auto same = std::find_if(all.begin(), all.end(),
                                  [&](const ChipEntry& r) { return r.file == e.file; });
-        if (same != all.end())
+        if (same != all.end()) {
             same->data = e.data;
-        else
+        } else {
             all.push_back(e);
+        }
     }
     std::vector<ArcTypeSource> types;
     for (const ChipEntry& e : all) {
         size_t dot = e.file.rfind('.');
-        if (dot == std::string::npos || e.data.empty())
+        if (dot == std::string::npos || e.data.empty()) {
             return {};
+        }
         std::string name = e.file.substr(0, dot), ext = e.file.substr(dot + 1);
         auto it = std::find_if(types.begin(), types.end(),
                                [&](const ArcTypeSource& t) { return t.ext == ext; });

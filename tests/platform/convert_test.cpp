@@ -27,8 +27,9 @@ void ExpectPackedGivesPlain(int32_t level) {
             int32_t height = 3;
             int32_t pitch = width * bytes + 5; // rows padded to an odd pitch
             std::vector<uint8_t> src(size_t(pitch) * height + 16);
-            for (auto& b : src)
+            for (auto& b : src) {
                 b = uint8_t(rng());
+            }
             int32_t dstPitch = width * 4 + 8;
             std::vector<uint32_t> plain(size_t(dstPitch / 4) * height, 0xEEEEEEEE);
             std::vector<uint32_t> packed = plain;
@@ -40,8 +41,9 @@ void ExpectPackedGivesPlain(int32_t level) {
         if (bytes == 2) {
             // Every 16-bit value, 256 to a row.
             std::vector<uint16_t> all(65536);
-            for (uint32_t v = 0; v < 65536; ++v)
+            for (uint32_t v = 0; v < 65536; ++v) {
                 all[v] = uint16_t(v);
+            }
             std::vector<uint32_t> plain(65536), packed(65536);
             auto* bytesIn = reinterpret_cast<const uint8_t*>(all.data());
             PlatConvertToXrgbPlain(f, bytesIn, 512, 256, 256, plain.data(), 1024);
@@ -58,8 +60,9 @@ TEST(ConvertTest, PackedKernelsGiveThePlainWords) {
             continue;
         }
         ExpectPackedGivesPlain(level);
-        if (testing::Test::HasFatalFailure())
+        if (testing::Test::HasFatalFailure()) {
             break;
+        }
     }
     PlatLimitConvertKernels(-1);
 }

@@ -48,16 +48,18 @@ struct DemoWindowRun : xvfb::WindowRun {
         std::filesystem::create_directories(dir / "game");
         for (const auto& entry :
              std::filesystem::directory_iterator(std::string(TESSIVON_BUILD_DIR) + "/demo/game")) {
-            if (entry.is_regular_file())
+            if (entry.is_regular_file()) {
                 std::filesystem::copy_file(entry.path(),
                                            dir / ("game/" + entry.path().filename().string()),
                                            std::filesystem::copy_options::overwrite_existing);
+            }
         }
         kit::RegSection section;
         kit::SetInstallValues(section, 2, dir / "game", dir / "game");
         ASSERT_EQ(kit::SetSettingNumbers(section, "WndPos", {kWndX, kWndY}), 1);
-        for (const auto& [name, values] : settings)
+        for (const auto& [name, values] : settings) {
             ASSERT_EQ(kit::SetSettingNumbers(section, name, values), 1) << name;
+        }
         ASSERT_EQ(kit::WriteRegFile(Store(), section), 1);
     }
     // A global variable from the system file the run left.
@@ -80,8 +82,9 @@ struct DemoWindowRun : xvfb::WindowRun {
         while (std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             kit::RgbImage now = kit::CropRgb(Screenshot(name), g.x, g.y, kGameW, kTopRows);
-            if (now.rgb == last.rgb && (from == nullptr || now.rgb != from->rgb))
+            if (now.rgb == last.rgb && (from == nullptr || now.rgb != from->rgb)) {
                 return now;
+            }
             last = now;
         }
         ADD_FAILURE() << name << ": the window's top did not change and settle\n"
@@ -154,8 +157,9 @@ TEST_F(DemoWindowRun, RightClickSavesTheFirstMessageAndTheLoadScreenBringsItBack
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while (!up && std::chrono::steady_clock::now() < deadline) {
         up = plate(Screenshot("first"));
-        if (!up)
+        if (!up) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
     }
     ASSERT_TRUE(up) << "the first message never came\n" << ReadFile(Err());
 
@@ -179,8 +183,9 @@ TEST_F(DemoWindowRun, RightClickSavesTheFirstMessageAndTheLoadScreenBringsItBack
     std::string save1 = dir / "game/savedata/save01";
     Mouse(g.x + rowX, g.y + rowY, "click 1");
     auto end = std::chrono::steady_clock::now() + xvfb::kStepDeadline;
-    while (!std::filesystem::exists(save1) && std::chrono::steady_clock::now() < end)
+    while (!std::filesystem::exists(save1) && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     ASSERT_TRUE(std::filesystem::exists(save1)) << ReadFile(Err());
     top = StillTop(g, "saved", nullptr);
 

@@ -16,14 +16,17 @@ TEST(PlatMovieFfmpeg, EveryFunctionIsFoundOnceForAllThreads) {
     constexpr int kThreads = 4;
     std::vector<const PlatFfmpeg*> seen(kThreads, nullptr);
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
+    for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&seen, i] { seen[i] = PlatLoadFfmpeg(); });
-    for (std::thread& t : threads)
+    }
+    for (std::thread& t : threads) {
         t.join();
+    }
     const PlatFfmpeg* ff = PlatLoadFfmpeg();
     ASSERT_NE(ff, nullptr);
-    for (const PlatFfmpeg* s : seen)
+    for (const PlatFfmpeg* s : seen) {
         EXPECT_EQ(s, ff);
+    }
 #define EXPECT_FOUND(library, name) EXPECT_NE(ff->name, nullptr) << #library << " " << #name;
     PLAT_FFMPEG_FUNCTIONS(EXPECT_FOUND)
 #undef EXPECT_FOUND
@@ -40,14 +43,16 @@ TEST(PlatMovieFfmpeg, EveryFunctionIsFoundOnceForAllThreads) {
 std::vector<std::string> NeededLibraries(const std::string& file) {
     std::vector<std::string> needed;
     FILE* p = popen(("readelf -d '" + file + "' 2>/dev/null").c_str(), "r");
-    if (!p)
+    if (!p) {
         return needed;
+    }
     char line[1024];
     while (fgets(line, sizeof line, p)) {
         std::string s = line;
         size_t open = s.find("Shared library: [");
-        if (s.find("(NEEDED)") == std::string::npos || open == std::string::npos)
+        if (s.find("(NEEDED)") == std::string::npos || open == std::string::npos) {
             continue;
+        }
         open += 17;
         needed.push_back(s.substr(open, s.find(']', open) - open));
     }
@@ -57,12 +62,15 @@ std::vector<std::string> NeededLibraries(const std::string& file) {
 
 TEST(PlatMovieFfmpeg, TheProgramStartsWithoutLoadingFfmpeg) {
     std::vector<std::string> needed = NeededLibraries(TESSIVON_BIN);
-    if (needed.empty())
+    if (needed.empty()) {
         GTEST_SKIP() << "readelf (package binutils) could not read " << TESSIVON_BIN;
-    for (const std::string& library : needed)
+    }
+    for (const std::string& library : needed) {
         for (const char* ffmpeg :
-             {"libavutil", "libavcodec", "libavformat", "libswresample", "libswscale"})
+             {"libavutil", "libavcodec", "libavformat", "libswresample", "libswscale"}) {
             EXPECT_NE(library.rfind(ffmpeg, 0), 0u) << library;
+        }
+    }
 }
 
 } // namespace

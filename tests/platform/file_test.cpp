@@ -176,8 +176,9 @@ ino_t InodeOf(const std::string& path) {
 // The temporary files of writes left in dir.
 int CountTempFiles(const std::string& dir) {
     int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
         n += e.path().filename().string().rfind(".tessivon-tmp-", 0) == 0;
+    }
     return n;
 }
 
@@ -212,8 +213,9 @@ TEST(PlatFile, AtomicWriteGoesThroughSymbolicLinks) {
     };
     for (const Case& c : cases) {
         TempDir t;
-        for (const char* dir : {"a", "b", "c"})
+        for (const char* dir : {"a", "b", "c"}) {
             std::filesystem::create_directories(t / dir);
+        }
         for (const Link& l : c.links) {
             std::string to = l.to[0] == '@' ? t.path() + (l.to + 1) : l.to;
             std::filesystem::create_symlink(to, t / l.at);
@@ -238,8 +240,9 @@ TEST(PlatFile, AtomicWriteGoesThroughSymbolicLinks) {
             // Replaced by a rename, not rewritten in place.
             EXPECT_NE(st.st_ino, before) << c.what;
         }
-        for (const char* dir : {"a", "b", "c"})
+        for (const char* dir : {"a", "b", "c"}) {
             EXPECT_EQ(CountTempFiles(t / dir), 0) << c.what << " " << dir;
+        }
     }
 }
 
@@ -304,8 +307,9 @@ TEST(PlatFile, StaleTemporaryFilesOfGoneWritersAreRemoved) {
         {".TESSIVON-TMP-1-0-abcdef", false},
         {"save01", false},
     };
-    for (const Entry& e : entries)
+    for (const Entry& e : entries) {
         WriteFile(t / e.name, "left");
+    }
     std::filesystem::create_directories(t / ".tessivon-tmp-2-0-dirdir");
     std::filesystem::create_symlink(t / "elsewhere/file", t / ".tessivon-tmp-3-0-linkkk");
     int held = open((t / ".tessivon-tmp-1-0-locked").c_str(), O_RDONLY);
@@ -313,8 +317,9 @@ TEST(PlatFile, StaleTemporaryFilesOfGoneWritersAreRemoved) {
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
     EXPECT_EQ(PlatRemoveStaleTempFiles(t.path().c_str()), 2);
-    for (const Entry& e : entries)
+    for (const Entry& e : entries) {
         EXPECT_EQ(std::filesystem::exists(t / e.name), !e.removed) << e.name;
+    }
     EXPECT_TRUE(std::filesystem::is_directory(t / ".tessivon-tmp-2-0-dirdir"));
     EXPECT_TRUE(std::filesystem::is_symlink(t / ".tessivon-tmp-3-0-linkkk"));
     EXPECT_EQ(ReadFile(t / "elsewhere/file"), "theirs");

@@ -76,13 +76,16 @@ void ExpectWellFormed(const PlatGlyph& g, int maxLevel, uint32_t code) {
 // --- code page 932 ---
 
 TEST(PlatCp932, OneByteCharacters) {
-    for (uint32_t c = 0; c < 0x80; ++c)
+    for (uint32_t c = 0; c < 0x80; ++c) {
         EXPECT_EQ(PlatCp932ToUnicode(c), c) << c; // 0x5C and 0x7E stay ASCII
-    for (uint32_t c = 0xA1; c <= 0xDF; ++c)
+    }
+    for (uint32_t c = 0xA1; c <= 0xDF; ++c) {
         EXPECT_EQ(PlatCp932ToUnicode(c), 0xFF61 + (c - 0xA1)) << c; // half-width katakana
+    }
     // No mapping: bytes the code page leaves out, and lead bytes on their own.
-    for (uint32_t c : {0x80u, 0xA0u, 0xFDu, 0xFEu, 0xFFu, 0x81u, 0x9Fu, 0xE0u, 0xFCu})
+    for (uint32_t c : {0x80u, 0xA0u, 0xFDu, 0xFEu, 0xFFu, 0x81u, 0x9Fu, 0xE0u, 0xFCu}) {
         EXPECT_EQ(PlatCp932ToUnicode(c), 0u) << c;
+    }
 }
 
 TEST(PlatCp932, TwoByteCharacters) {
@@ -127,30 +130,34 @@ TEST(PlatCp932, TwoByteCharacters) {
         {0x1008140, 0},
         {0xFFFFFFFF, 0},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(PlatCp932ToUnicode(c.code), c.unicode) << std::hex << c.code;
+    }
 }
 
 // The table agrees with the string converter for every two-byte pair.
 TEST(PlatCp932, TableAgreesWithTheTextConverter) {
     int mapped = 0;
     for (uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!PlatIsLeadByte(uint8_t(lead)))
+        if (!PlatIsLeadByte(uint8_t(lead))) {
             continue;
+        }
         for (uint32_t trail = 0x40; trail <= 0xFC; ++trail) {
-            if (!PlatIsTrailByte(uint8_t(trail)))
+            if (!PlatIsTrailByte(uint8_t(trail))) {
                 continue;
+            }
             char text[3] = {char(lead), char(trail), 0};
             std::string utf8 = PlatCp932ToUtf8(text);
             uint32_t u = PlatCp932ToUnicode((lead << 8) | trail);
             std::string expected;
-            if (u == 0)
+            if (u == 0) {
                 expected = "\xEF\xBF\xBD"; // replacement for the lead byte...
-            else if (u < 0x800)
+            } else if (u < 0x800) {
                 expected = {char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F))};
-            else
+            } else {
                 expected = {char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)),
                             char(0x80 | (u & 0x3F))};
+            }
             if (u == 0) {
                 // ...which then reads the trail byte on its own.
                 EXPECT_EQ(utf8.compare(0, 3, expected), 0) << std::hex << lead << trail;
@@ -372,12 +379,15 @@ TEST(PlatGlyph, MonoBitmapsAreOneBit) {
 TEST(PlatGlyph, AnyCodeRendersSafely) {
     PlatGlyphFont font = OpenPinned(8, 16);
     std::vector<uint32_t> codes;
-    for (uint32_t c = 0; c < 0x100; ++c)
+    for (uint32_t c = 0; c < 0x100; ++c) {
         codes.push_back(c);
-    for (uint32_t lead = 0x80; lead <= 0xFF; ++lead)
+    }
+    for (uint32_t lead = 0x80; lead <= 0xFF; ++lead) {
         for (uint32_t trail :
-             {0x00u, 0x3Fu, 0x40u, 0x7Eu, 0x7Fu, 0x80u, 0x9Eu, 0x9Fu, 0xFCu, 0xFDu, 0xFFu})
+             {0x00u, 0x3Fu, 0x40u, 0x7Eu, 0x7Fu, 0x80u, 0x9Eu, 0x9Fu, 0xFCu, 0xFDu, 0xFFu}) {
             codes.push_back((lead << 8) | trail);
+        }
+    }
     codes.push_back(0xFFFF);
     codes.push_back(0x0100);
     for (uint32_t code : codes) {
@@ -406,10 +416,13 @@ std::vector<GlyphCase> CacheCases() {
     // Sizes that share a width or a height, so that neither alone tells them apart.
     const int cells[][2] = {{13, 26}, {13, 20}, {10, 26}};
     std::vector<GlyphCase> cases;
-    for (const auto& cell : cells)
-        for (uint32_t code : kInkCodes)
-            for (PlatGlyphMode mode : {PLAT_GLYPH_GRAY, PLAT_GLYPH_MONO})
+    for (const auto& cell : cells) {
+        for (uint32_t code : kInkCodes) {
+            for (PlatGlyphMode mode : {PLAT_GLYPH_GRAY, PLAT_GLYPH_MONO}) {
                 cases.push_back({cell[0], cell[1], code, mode});
+            }
+        }
+    }
     return cases;
 }
 
@@ -456,8 +469,9 @@ TEST(PlatGlyphCache, CachedGlyphsEqualFreshOnes) {
         PlatSetGlyphCacheLimit(limit);
         for (int round = 0; round < 3; ++round) {
             std::vector<size_t> order(cases.size());
-            for (size_t i = 0; i < order.size(); ++i)
+            for (size_t i = 0; i < order.size(); ++i) {
                 order[i] = i;
+            }
             std::shuffle(order.begin(), order.end(), random);
             for (size_t i : order) {
                 const GlyphCase& c = cases[i];
@@ -499,8 +513,9 @@ TEST(PlatGlyphCache, HitsEvictionsAndBounds) {
     PlatGlyphFont first = OpenPinned(5, 10);
     PlatGlyph before = GetGlyph(first, 0x93FA, PLAT_GLYPH_GRAY);
     PlatSetGlyphCacheLimit(0);
-    for (int h = 10; h < 110; ++h)
+    for (int h = 10; h < 110; ++h) {
         GetGlyph(OpenPinned(h / 2, h), 'A', PLAT_GLYPH_GRAY);
+    }
     stats = PlatGetGlyphCacheStats();
     EXPECT_LE(stats.openSizes, 32);
     EXPECT_LE(stats.openFaces, 8);
@@ -524,9 +539,10 @@ TEST(PlatFontList, JapaneseFixedOrDualWidthFaces) {
     // One name per face: not its Japanese name as well.
     EXPECT_EQ(std::find(names.begin(), names.end(), kIpaGothicJapanese), names.end());
     // Proportional (same package) and non-Japanese faces are left out.
-    for (const char* left :
-         {"IPAPGothic", "IPA P\x83\x53\x83\x56\x83\x62\x83\x4e", "DejaVu Sans Mono", "DejaVu Sans"})
+    for (const char* left : {"IPAPGothic", "IPA P\x83\x53\x83\x56\x83\x62\x83\x4e",
+                             "DejaVu Sans Mono", "DejaVu Sans"}) {
         EXPECT_EQ(std::find(names.begin(), names.end(), left), names.end()) << left;
+    }
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         SCOPED_TRACE(name);

@@ -26,8 +26,9 @@ void MakeWindow() {
 std::vector<PlatMsg> Drain() {
     std::vector<PlatMsg> out;
     PlatMsg m;
-    while (PlatPeekMessage(&m))
+    while (PlatPeekMessage(&m)) {
         out.push_back(m);
+    }
     return out;
 }
 
@@ -41,16 +42,18 @@ std::vector<Timed> RunFor(uint32_t ms) {
     std::vector<Timed> out;
     uint32_t start = PlatGetTime();
     while (PlatGetTime() - start <= ms) {
-        for (const PlatMsg& m : Drain())
+        for (const PlatMsg& m : Drain()) {
             out.push_back({PlatGetTime() - start, m});
+        }
         PlatSleep(15);
     }
     return out;
 }
 
 ::testing::AssertionResult IsMsg(const PlatMsg& m, uint32_t type, int32_t a = 0, int32_t b = 0) {
-    if (m.type == type && m.a == a && m.b == b)
+    if (m.type == type && m.a == a && m.b == b) {
         return ::testing::AssertionSuccess();
+    }
     return ::testing::AssertionFailure()
            << "message " << std::hex << m.type << std::dec << " (" << m.a << ", " << m.b
            << "), wanted " << std::hex << type << std::dec << " (" << a << ", " << b << ")";
@@ -256,8 +259,9 @@ TEST_F(Headless, MalformedLinesAreReportedAndSkipped) {
     ::testing::internal::CaptureStderr();
     RestartHeadless({{"TESSIVON_INPUT", path.c_str()}});
     std::string err = ::testing::internal::GetCapturedStderr();
-    for (int line : {2, 3, 4, 5, 6, 7, 8, 9, 10})
+    for (int line : {2, 3, 4, 5, 6, 7, 8, 9, 10}) {
         EXPECT_NE(err.find(path + ":" + std::to_string(line) + ":"), std::string::npos) << line;
+    }
     EXPECT_EQ(err.find(path + ":1:"), std::string::npos);
     EXPECT_EQ(err.find(path + ":11:"), std::string::npos);
     MakeWindow();

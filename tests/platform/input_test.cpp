@@ -31,8 +31,9 @@ PlatInputState Read() {
 std::vector<PlatMsg> Drain() {
     std::vector<PlatMsg> out;
     PlatMsg m;
-    while (PlatPeekMessage(&m))
+    while (PlatPeekMessage(&m)) {
         out.push_back(m);
+    }
     return out;
 }
 
@@ -99,19 +100,25 @@ TEST_F(PlatInput, MotionAndWheelAreSummedPerReadAndNeverOverflow) {
 }
 
 TEST_F(PlatInput, UnknownKeysAndButtonsPastTheEighthAreIgnored) {
-    for (int code : {-1, 0, 256, 1000})
+    for (int code : {-1, 0, 256, 1000}) {
         PlatMirrorKey(code, 1);
-    for (int button : {-1, PLAT_MOUSE_BUTTONS, 40})
+    }
+    for (int button : {-1, PLAT_MOUSE_BUTTONS, 40}) {
         PlatMirrorButton(button, 1);
-    for (int button : {-1, PLAT_PAD_BUTTONS, 31})
+    }
+    for (int button : {-1, PLAT_PAD_BUTTONS, 31}) {
         PlatMirrorPadButton(button, 1);
+    }
     PlatInputState s = Read();
-    for (int i = 0; i < PLAT_KEY_COUNT; ++i)
+    for (int i = 0; i < PLAT_KEY_COUNT; ++i) {
         EXPECT_EQ(s.keys[i], 0) << i;
-    for (int i = 0; i < PLAT_MOUSE_BUTTONS; ++i)
+    }
+    for (int i = 0; i < PLAT_MOUSE_BUTTONS; ++i) {
         EXPECT_EQ(s.buttons[i], 0) << i;
-    for (int i = 0; i < PLAT_PAD_BUTTONS; ++i)
+    }
+    for (int i = 0; i < PLAT_PAD_BUTTONS; ++i) {
         EXPECT_EQ(s.padButtons[i], 0) << i;
+    }
 }
 
 TEST_F(PlatInput, AnUnpluggedControllerReadsReleased) {
@@ -125,8 +132,9 @@ TEST_F(PlatInput, AnUnpluggedControllerReadsReleased) {
     EXPECT_EQ(s.padPresent, 0);
     EXPECT_EQ(s.padX, 0);
     EXPECT_EQ(s.padY, 0);
-    for (int i = 0; i < PLAT_PAD_BUTTONS; ++i)
+    for (int i = 0; i < PLAT_PAD_BUTTONS; ++i) {
         EXPECT_EQ(s.padButtons[i], 0) << i;
+    }
     // Events of a controller that is gone change nothing; one plugged again
     // starts with nothing pressed.
     PlatMirrorPadButton(0, 1);
@@ -158,8 +166,9 @@ TEST(PlatInputTables, PadAxesHaveAnEightyPercentDeadZone) {
         {32767, 1000},  {-32767, -1000},  {-32768, -1000}, {29490, 500}, {-29490, -500},
         {100000, 1000}, {-100000, -1000}, {1000, 0},       {-20000, 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(PlatScalePadAxis(c.raw), c.want) << c.raw;
+    }
 }
 
 TEST(PlatInputTables, SdlScancodesMapToTheKeyCodesTheGameReads) {
@@ -180,20 +189,23 @@ TEST(PlatInputTables, SdlScancodesMapToTheKeyCodesTheGameReads) {
         {226, 0x38}, {230, 0xB8},                                      // both alts
         {0, 0},      {1, 0},      {300, 0},    {511, 0},   {-1, 0},    // unknown
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(PlatSdlKeyCode(c.scancode), c.code) << c.scancode;
+    }
 }
 
 TEST(PlatInputTables, SdlButtonsComeInTheGamesOrder) {
     // SDL: 1 left, 2 middle, 3 right, 4 X1, 5 X2, then further ones.
     const int want[] = {-1, 0, 2, 1, 3, 4, 5, 6, 7, -1, -1};
-    for (int b = 0; b < int(std::size(want)); ++b)
+    for (int b = 0; b < int(std::size(want)); ++b) {
         EXPECT_EQ(PlatSdlMouseButton(b), want[b]) << b;
+    }
     // Controller: A B X Y, the shoulders, back, start, the stick clicks; the
     // d-pad as directions; guide and the rest are not read.
     const int pad[] = {0, 1, 2, 3, 6, -1, 7, 8, 9, 4, 5, 100, 101, 102, 103, -1, -1};
-    for (int b = 0; b < int(std::size(pad)); ++b)
+    for (int b = 0; b < int(std::size(pad)); ++b) {
         EXPECT_EQ(PlatSdlPadButton(b), pad[b]) << b;
+    }
 }
 
 TEST_F(PlatInput, APointerWarpIsNoMotion) {
@@ -250,8 +262,9 @@ TEST(PlatInputTables, HeadlessKeyNamesAreTheGamesKeyCodes) {
         {"f0", -1},        {"f13", -1},      {"f01", -1},        {"kp10", -1},
         {"Return", -1},    {"", -1},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(PlatHeadlessKeyCode(c.name), c.code) << c.name;
+    }
 }
 
 TEST_F(PlatInput, HeadlessEventsMoveThePointerAndFillTheMirror) {
@@ -318,8 +331,9 @@ TEST_F(PlatInput, HeadlessTicksFollowTheVirtualClockAfterTheEventsDueByThen) {
     StartWith("16 keydown return\n16 keyup return\n33 keydown return\n33 keyup return\n");
     for (int run = 0; run < 2; ++run) {
         gTicks = {};
-        if (run == 1)
+        if (run == 1) {
             StartWith("16 keydown return\n16 keyup return\n33 keydown return\n33 keyup return\n");
+        }
         uint32_t start = PlatGetTime();
         ASSERT_EQ(PlatStartTicker(16, RecordTick, nullptr), 1);
         PlatSleep(15);
@@ -330,8 +344,9 @@ TEST_F(PlatInput, HeadlessTicksFollowTheVirtualClockAfterTheEventsDueByThen) {
         PlatStopTicker();
         PlatSleep(100);
         ASSERT_EQ(gTicks.at.size(), 3u) << run;
-        for (size_t i = 0; i < 3; ++i)
+        for (size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(gTicks.at[i] - start, 16u * (i + 1)) << run;
+        }
         EXPECT_EQ(gTicks.enter, (std::vector<uint8_t>{PLAT_KEY_DOWN, 0, PLAT_KEY_DOWN})) << run;
     }
 }
@@ -368,16 +383,18 @@ TEST_F(PlatInput, TheSdlTickerRunsOnItsOwnThreadUntilStopped) {
     ticks = 0;
     mainId = std::this_thread::get_id();
     auto tick = [](void*) {
-        if (std::this_thread::get_id() != mainId)
+        if (std::this_thread::get_id() != mainId) {
             onOtherThread = true;
+        }
         ++ticks;
         return 0;
     };
     ASSERT_EQ(PlatStartTicker(1, tick, nullptr), 1);
     // A second start replaces the first.
     ASSERT_EQ(PlatStartTicker(1, tick, nullptr), 1);
-    for (int i = 0; i < 5000 && ticks < 3; ++i)
+    for (int i = 0; i < 5000 && ticks < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     PlatStopTicker();
     int seen = ticks;
     EXPECT_GE(seen, 3);
@@ -405,8 +422,9 @@ int RestingTick(void*) {
     PlatReadInput(&s);
     std::lock_guard<std::mutex> hold(gRest.lock);
     ++gRest.ticks;
-    if (gRest.ticks == gRest.changeInTick)
+    if (gRest.ticks == gRest.changeInTick) {
         PlatMirrorKey(0x1E, 1); // an event between the read and the rest
+    }
     gRest.ticked.notify_all();
     return 1;
 }

@@ -12,8 +12,9 @@ namespace {
 // Claims in a child process, as a second start of the program would; its result.
 int ClaimInChild(const char* name) {
     pid_t pid = fork();
-    if (pid == 0)
+    if (pid == 0) {
         _exit(PlatClaimSingleInstance(name) == 1 ? 1 : 0);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

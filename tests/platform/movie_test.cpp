@@ -42,8 +42,9 @@ struct Picture {
     int r, g, b;
     pic.Centre(&r, &g, &b);
     if (std::abs(r - run.r) <= kTolerance && std::abs(g - run.g) <= kTolerance &&
-        std::abs(b - run.b) <= kTolerance)
+        std::abs(b - run.b) <= kTolerance) {
         return ::testing::AssertionSuccess();
+    }
     return ::testing::AssertionFailure() << "shows " << r << "," << g << "," << b << " for "
                                          << int(run.r) << "," << int(run.g) << "," << int(run.b);
 }
@@ -153,8 +154,9 @@ TEST_F(PlatMovieTest, TheSoundPlaysThroughTheMixerAndDrivesTheClock) {
         double sum = 0;
         size_t from = size_t(fromMs) * PLAT_SOUND_RATE / 1000,
                to = size_t(toMs) * PLAT_SOUND_RATE / 1000;
-        for (size_t i = from; i < to; ++i)
+        for (size_t i = from; i < to; ++i) {
             sum += double(out[2 * i]) * out[2 * i];
+        }
         return std::sqrt(sum / double(to - from));
     };
     EXPECT_LT(rms(0, 95), 1.0);
@@ -175,8 +177,9 @@ struct Played {
         double sum = 0;
         size_t from = size_t(fromMs) * PLAT_SOUND_RATE / 1000,
                to = size_t(toMs) * PLAT_SOUND_RATE / 1000;
-        for (size_t i = from; i < to && 2 * i + 1 < sound.size(); ++i)
+        for (size_t i = from; i < to && 2 * i + 1 < sound.size(); ++i) {
             sum += double(sound[2 * i + channel]) * sound[2 * i + channel];
+        }
         return std::sqrt(sum / double(to - from));
     }
 };
@@ -185,8 +188,9 @@ Played PlayThroughMixer(const std::string& path, int64_t startMs = 0) {
     Played out;
     PlatMovie* m = PlatOpenMovie(path.c_str(), startMs, kFormat32);
     EXPECT_NE(m, nullptr);
-    if (m == nullptr)
+    if (m == nullptr) {
         return out;
+    }
     Picture pic;
     PlatGetMovieSize(m, &pic.width, &pic.height);
     pic.pitch = pic.width * 4;
@@ -338,8 +342,9 @@ TEST_F(PlatMovieTest, DamagedAndForeignFilesAreRefusedOrEndCleanly) {
                       'a', 8,   0,    0,    0,  1, 0, 2, 0,   3,   0,   4,    0};
     kit::Bytes truncated(good.begin(), good.begin() + long(good.size() / 3));
     kit::Bytes scrambled = good;
-    for (size_t i = good.size() / 4; i < good.size(); i += 97)
+    for (size_t i = good.size() / 4; i < good.size(); i += 97) {
         scrambled[i] ^= 0x5A;
+    }
     struct Case {
         const char* name;
         kit::Bytes bytes;
@@ -425,8 +430,9 @@ TEST_F(PlatMovieTest, ClosingAnyTimeIsSafe) {
             ASSERT_EQ(PlatStartMovie(m, nullptr, 0), 1);
         }
         std::vector<uint8_t> px(160 * 120 * 4);
-        for (int i = 1; i < updates; ++i)
+        for (int i = 1; i < updates; ++i) {
             PlatUpdateMovie(m, px.data(), 160 * 4);
+        }
         PlatCloseMovie(m);
     }
     PlatCloseMovie(nullptr);

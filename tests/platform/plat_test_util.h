@@ -29,12 +29,14 @@ inline void WriteFile(const std::string& path, const std::string& data) {
 inline std::string ReadFile(const std::string& path) {
     std::string out;
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
+    if (!f) {
         return "<missing>";
+    }
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
         out.append(buf, n);
+    }
     fclose(f);
     return out;
 }
@@ -43,15 +45,17 @@ inline std::string ReadFile(const std::string& path) {
 // (a null value unsets one).
 inline void RestartHeadless(std::initializer_list<std::pair<const char*, const char*>> env = {}) {
     PlatShutdown();
-    for (const char* name :
-         {"TESSIVON_CLOCK", "TESSIVON_TIME", "TESSIVON_DEPTH", "TESSIVON_INPUT", "TESSIVON_RUN_MS"})
+    for (const char* name : {"TESSIVON_CLOCK", "TESSIVON_TIME", "TESSIVON_DEPTH", "TESSIVON_INPUT",
+                             "TESSIVON_RUN_MS"}) {
         unsetenv(name);
+    }
     setenv("TESSIVON_PLATFORM", "headless", 1);
     for (const auto& [name, value] : env) {
-        if (value)
+        if (value) {
             setenv(name, value, 1);
-        else
+        } else {
             unsetenv(name);
+        }
     }
     PlatInit();
 }

@@ -39,8 +39,9 @@ constexpr unsigned kAlarmSeconds = 20; // a box in this process must return by t
 // than hangs. The X server goes first, so a box process SDL started ends with
 // its connection instead of outliving the test.
 void OnBoxAlarm(int) {
-    if (gXvfbPid > 0)
+    if (gXvfbPid > 0) {
         kill(gXvfbPid, SIGKILL);
+    }
     const char message[] = "a message box did not return\n";
     (void)!write(2, message, sizeof message - 1);
     _exit(1);
@@ -54,12 +55,14 @@ struct SdlBoxRun : ::testing::Test {
     void SetUp() override {
         std::string xvfb = xvfb::FindProgram("Xvfb");
         xwininfo = xvfb::FindProgram("xwininfo");
-        if (xvfb.empty())
+        if (xvfb.empty()) {
             GTEST_SKIP() << "Xvfb is not installed (package xvfb, listed in scripts/deps): the sdl "
                             "build's message boxes are not tried";
-        if (xwininfo.empty())
+        }
+        if (xwininfo.empty()) {
             GTEST_SKIP() << "xwininfo is not installed (package x11-utils, listed in "
                             "scripts/deps): the sdl build's message boxes are not tried";
+        }
         std::string why;
         ASSERT_EQ(display.Start(xvfb, xwininfo, &why), 1) << why;
     }
@@ -68,13 +71,16 @@ struct SdlBoxRun : ::testing::Test {
     int CountWindows() {
         std::string command = xwininfo + " -display " + display.name + " -root -children 2>&1";
         FILE* p = popen(command.c_str(), "r");
-        if (!p)
+        if (!p) {
             return -1;
+        }
         int count = 0;
         char line[512];
-        while (fgets(line, sizeof line, p))
-            if (strstr(line, "\"tessivon\""))
+        while (fgets(line, sizeof line, p)) {
+            if (strstr(line, "\"tessivon\"")) {
                 ++count;
+            }
+        }
         pclose(p);
         return count;
     }
@@ -97,12 +103,14 @@ struct SdlBoxRun : ::testing::Test {
             int shown = 0, status = 0;
             while (std::chrono::steady_clock::now() < end && waitpid(pid, &status, WNOHANG) == 0) {
                 shown = CountWindows();
-                if (shown >= windows)
+                if (shown >= windows) {
                     break;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-            if (shown >= windows)
+            if (shown >= windows) {
                 return ExpectBoxLine(pid, text);
+            }
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             std::string err = ReadFile(Err());
@@ -195,7 +203,8 @@ TEST_F(SdlBoxRun, TheBoxNeverOutlivesTheProgram) {
     int status = 0;
     waitpid(pid, &status, 0);
     auto end = std::chrono::steady_clock::now() + kExitDeadline;
-    while (CountWindows() != 0 && std::chrono::steady_clock::now() < end)
+    while (CountWindows() != 0 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_EQ(CountWindows(), 0) << "the box stayed after the program was killed";
 }

@@ -87,8 +87,9 @@ TEST_F(Sdl, OffscreenWindowLifecycle) {
 #endif
     Start("offscreen");
     PlatWindowDesc desc = {"\x83\x65\x83\x58\x83\x67", 800, 600, 20, 30, 0};
-    if (!PlatCreateWindow(desc, Proc))
+    if (!PlatCreateWindow(desc, Proc)) {
         GTEST_SKIP() << "SDL has no offscreen video driver here";
+    }
     PlatShowWindow();
     PlatSetWindowTitle("\x83\x65");
     PlatEnableTextInput(1);
@@ -100,8 +101,9 @@ TEST_F(Sdl, OffscreenWindowLifecycle) {
     PlatMsg m;
     int displayChanges = 0;
     while (PlatPeekMessage(&m)) {
-        if (m.type == PMSG_DISPLAYCHANGE)
+        if (m.type == PMSG_DISPLAYCHANGE) {
             ++displayChanges;
+        }
         PlatDispatchMessage(m);
     }
     EXPECT_EQ(displayChanges, 2);

@@ -55,16 +55,18 @@ kit::RgbImage ExpectedScene(int bg, int cx, int cy) {
     kit::RgbImage scene = kit::CropQip24(kit::SceneBgImage(bg), 0, 0, kGameW, kGameH);
     kit::BlendMaskedRef(&scene, kit::CompositeParts(kit::SceneSpriteImages(1), kSpriteParts),
                         kit::SceneSpriteMask(1), kSpriteX, kSpriteY);
-    if (cx != kNoCursor)
+    if (cx != kNoCursor) {
         kit::BlendMaskedRef(&scene, kit::ResidentCursorImage(), kit::ResidentCursorMask(), cx, cy);
+    }
     return scene;
 }
 
 struct SdlWindowRun : xvfb::WindowRun {
     void SetUp() override {
         xvfb::WindowRun::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure()) {
             return;
+        }
         WriteGame();
     }
 
@@ -101,13 +103,15 @@ struct SdlWindowRun : xvfb::WindowRun {
     // How many pixels of rows kFirstSceneRow.. of the window at g differ from want.
     int CountWindowDiffs(const kit::RgbImage& shot, const Geometry& g, const kit::RgbImage& want) {
         int diffs = 0;
-        for (int y = kFirstSceneRow; y < kGameH; ++y)
+        for (int y = kFirstSceneRow; y < kGameH; ++y) {
             for (int x = 0; x < kGameW; ++x) {
                 int sx = g.x + x, sy = g.y + y;
                 if (sx < 0 || sy < 0 || sx >= int(shot.width) || sy >= int(shot.height) ||
-                    PixelAt(shot, sx, sy) != PixelAt(want, x, y))
+                    PixelAt(shot, sx, sy) != PixelAt(want, x, y)) {
                     ++diffs;
+                }
             }
+        }
         return diffs;
     }
 
@@ -122,8 +126,9 @@ struct SdlWindowRun : xvfb::WindowRun {
         for (int sy = 0; sy < kRootHeight; ++sy) {
             bool bar = sy < top || sy >= top + ph;
             int gy = int(std::floor(double(sy - top) * kGameH / ph));
-            if (!bar && gy < kFirstSceneRow + 1)
+            if (!bar && gy < kFirstSceneRow + 1) {
                 continue;
+            }
             for (int sx = 0; sx < int(shot.width); sx += bar ? 1 : 3) {
                 uint32_t got = PixelAt(shot, sx, sy);
                 if (bar) {
@@ -132,12 +137,14 @@ struct SdlWindowRun : xvfb::WindowRun {
                 }
                 int gx = int(std::floor(double(sx) * kGameW / pw));
                 bool found = false;
-                for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dy = -1; dy <= 1 && !found; ++dy) {
                     for (int dx = -1; dx <= 1 && !found; ++dx) {
                         int x = gx + dx, y = gy + dy;
-                        if (x >= 0 && y >= 0 && x < kGameW && y < kGameH)
+                        if (x >= 0 && y >= 0 && x < kGameW && y < kGameH) {
                             found = PixelAt(want, x, y) == got;
+                        }
                     }
+                }
                 diffs += !found;
             }
         }
@@ -153,8 +160,9 @@ struct SdlWindowRun : xvfb::WindowRun {
             *x = *y = -1;
             std::string out = RunCommand(Xdo() + "getmouselocation");
             sscanf(out.c_str(), "x:%d y:%d", x, y);
-            if (*x == wantX && *y == wantY)
+            if (*x == wantX && *y == wantY) {
                 return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } while (std::chrono::steady_clock::now() < end);
     }
@@ -168,8 +176,9 @@ struct SdlWindowRun : xvfb::WindowRun {
         std::string err = ReadFile(Err());
         const std::string mark = "tessivon: renderer ";
         size_t at = err.find(mark);
-        if (at == std::string::npos)
+        if (at == std::string::npos) {
             return "";
+        }
         at += mark.size();
         return err.substr(at, err.find('\n', at) - at);
     }

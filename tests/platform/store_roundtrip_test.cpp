@@ -27,8 +27,9 @@ ValueMap ReadValues(const std::string& path, const kit::RegSampleKey& where,
                     const std::vector<std::string>& names) {
     ValueMap values;
     PlatStoreKey* key = PlatOpenStoreFile(path.c_str(), where.maker, where.product);
-    if (!key)
+    if (!key) {
         return values;
+    }
     for (const std::string& name : names) {
         uint32_t size = 0;
         if (PlatQueryStoreValue(key, name.c_str(), nullptr, &size) != 1) {
@@ -55,12 +56,15 @@ std::string RandomSetName(std::mt19937& rng) {
     const auto& names = kit::ListSampleValueNames();
     static const std::vector<std::string> fresh = {"Brand\\New", "New \"one\"", "\x83\x5c\x8b\x43",
                                                    "tail\\"};
-    if (rng() % 4 == 0)
+    if (rng() % 4 == 0) {
         return fresh[rng() % fresh.size()];
+    }
     std::string name = names[rng() % names.size()];
-    for (char& c : name)
-        if (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && rng() % 4 == 0)
+    for (char& c : name) {
+        if (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && rng() % 4 == 0) {
             c = char(c ^ 0x20);
+        }
+    }
     return name;
 }
 
@@ -72,12 +76,14 @@ std::vector<SetOp> RandomSets(std::mt19937& rng) {
         int length = int(rng() % 20);
         for (int j = 0; j < length; ++j) {
             char c = char(rng() % 256);
-            if (op.text && c == '\0')
+            if (op.text && c == '\0') {
                 c = 'z'; // a text ends at its NUL
+            }
             op.bytes.push_back(c);
         }
-        if (op.text && rng() % 4 == 0)
+        if (op.text && rng() % 4 == 0) {
             op.bytes += "\x82\"\\\n"; // a stray lead byte, a quote, a line feed
+        }
         ops.push_back(op);
     }
     return ops;
@@ -87,10 +93,11 @@ void ApplySets(const std::string& path, const std::vector<SetOp>& ops) {
     PlatStoreKey* key = PlatOpenStoreFile(path.c_str(), "Vorn", "tessivon");
     ASSERT_NE(key, nullptr);
     for (const SetOp& op : ops) {
-        if (op.text)
+        if (op.text) {
             PlatSetStoreString(key, op.name.c_str(), op.bytes.c_str());
-        else
+        } else {
             PlatSetStoreBinary(key, op.name.c_str(), op.bytes.data(), uint32_t(op.bytes.size()));
+        }
     }
     ASSERT_EQ(PlatCloseStoreKey(key), 1);
 }
@@ -110,8 +117,9 @@ void ExpectLinesKept(const RegSample& sample, const std::set<size_t>& replaced, 
     bool inKey = false;
     for (size_t i = 0; i < sample.lines.size(); ++i) {
         const kit::RegSampleLine& line = sample.lines[i];
-        if (replaced.count(i))
+        if (replaced.count(i)) {
             continue;
+        }
         while (out.compare(pos, line.raw.size(), line.raw) != 0) {
             ASSERT_LT(pos, out.size())
                 << "line " << i << " lost: " << testing::PrintToString(line.raw);
@@ -122,8 +130,9 @@ void ExpectLinesKept(const RegSample& sample, const std::set<size_t>& replaced, 
             ++extra;
         }
         pos += line.raw.size();
-        if (line.isSection)
+        if (line.isSection) {
             inKey = kit::EqualsIgnoringAsciiCase(line.section, kit::kRegSection);
+        }
         bool ended = !line.raw.empty() && line.raw.back() == '\n';
         if (!ended && pos < out.size()) {
             // The file's last line, ended so that a line could follow it.
@@ -149,8 +158,9 @@ TEST(StoreRoundTrip, RandomStoresKeepEveryValueAndLine) {
     TempDir dir;
     std::string path = dir / "tessivon.reg";
     std::vector<std::string> names = kit::ListSampleValueNames();
-    for (const char* fresh : {"Brand\\New", "New \"one\"", "\x83\x5c\x8b\x43", "tail\\"})
+    for (const char* fresh : {"Brand\\New", "New \"one\"", "\x83\x5c\x8b\x43", "tail\\"}) {
         names.push_back(fresh);
+    }
     const auto& keys = kit::ListSampleKeys();
     for (int seed = 0; seed < kStores; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -163,8 +173,9 @@ TEST(StoreRoundTrip, RandomStoresKeepEveryValueAndLine) {
         for (const kit::RegSampleKey& where : keys) {
             std::string section = kit::SampleSectionName(where);
             bool present = false;
-            for (const std::string& s : sample.sections)
+            for (const std::string& s : sample.sections) {
                 present = present || kit::EqualsIgnoringAsciiCase(s, section);
+            }
             ValueMap values = ReadValues(path, where, names);
             ASSERT_EQ(values.empty(), !present) << section << "\n" << sample.text;
             for (const auto& [name, bytes] : values) {
@@ -193,12 +204,15 @@ TEST(StoreRoundTrip, RandomStoresKeepEveryValueAndLine) {
         std::map<std::string, std::string> setNames;
         for (const SetOp& op : ops) {
             std::string upper = op.name;
-            for (char& c : upper)
-                if (c >= 'a' && c <= 'z')
+            for (char& c : upper) {
+                if (c >= 'a' && c <= 'z') {
                     c = char(c - 32);
+                }
+            }
             std::string bytes = op.bytes;
-            if (op.text)
+            if (op.text) {
                 bytes = std::string(bytes.c_str()) + '\0';
+            }
             set[upper] = bytes;
             setNames[upper] = op.name;
         }
@@ -208,9 +222,11 @@ TEST(StoreRoundTrip, RandomStoresKeepEveryValueAndLine) {
             ASSERT_EQ(after.size(), before[k].size());
             for (const auto& [name, bytes] : after) {
                 std::string upper = name;
-                for (char& c : upper)
-                    if (c >= 'a' && c <= 'z')
+                for (char& c : upper) {
+                    if (c >= 'a' && c <= 'z') {
                         c = char(c - 32);
+                    }
+                }
                 if (isKey && set.count(upper)) {
                     ASSERT_TRUE(bytes.has_value()) << name << "\n" << written;
                     EXPECT_EQ(*bytes, set[upper]) << name << "\n" << written;
@@ -226,17 +242,19 @@ TEST(StoreRoundTrip, RandomStoresKeepEveryValueAndLine) {
         size_t added = 0;
         for (const auto& [upper, name] : setNames) {
             const kit::RegSampleLine* found = kit::FindSampleValue(sample, kit::kRegSection, name);
-            if (found)
+            if (found) {
                 replaced.insert(size_t(found - sample.lines.data()));
-            else
+            } else {
                 ++added;
+            }
         }
         ExpectLinesKept(sample, replaced, added, written);
 
         // Writing the same again changes nothing.
         ApplySets(path, ops);
         ASSERT_EQ(ReadFile(path), written);
-        if (HasFailure())
+        if (HasFailure()) {
             break;
+        }
     }
 }

@@ -271,8 +271,9 @@ TEST_F(StoreFixture, DamagedLinesAreKeptAndIgnored) {
     ASSERT_NE(key, nullptr);
     int32_t v = 42;
     for (const char* name : {"BadHex", "LongHex", "Gap", "Open", "BadDword", "LongDword",
-                             "Trailing", "NoEquals", "Unterminated name", "Good"})
+                             "Trailing", "NoEquals", "Unterminated name", "Good"}) {
         EXPECT_EQ(QueryInt(key, name, &v), 0) << name;
+    }
     // The continued line swallowed the next one into a damaged value.
     EXPECT_EQ(v, 42);
     PlatSetStoreBinary(key, "BadHex", &v, 4);
@@ -408,8 +409,9 @@ TEST_F(StoreFixture, TextsAQuotedStringCannotHoldGoAsBytes) {
     };
     PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
     ASSERT_NE(key, nullptr);
-    for (const auto& [name, text] : texts)
+    for (const auto& [name, text] : texts) {
         PlatSetStoreString(key, name, text);
+    }
     int32_t v = 5;
     PlatSetStoreBinary(key, "Bad\nName", &v, 4);
     EXPECT_EQ(PlatCloseStoreKey(key), 1);
@@ -457,8 +459,9 @@ namespace {
 // what it printed on standard error in *err.
 int SetAutoSkipAndClose(const std::string& at, std::string* err) {
     PlatStoreKey* key = PlatOpenStoreFile(at.c_str(), "Vorn", "tessivon");
-    if (!key)
+    if (!key) {
         return -1;
+    }
     int32_t v = 1;
     PlatSetStoreBinary(key, "AutoSkip", &v, 4);
     testing::internal::CaptureStderr();
@@ -501,8 +504,9 @@ TEST_F(StoreFixture, ReadOnlyStoreIsLeftAsItIsAndSaidOnce) {
         std::string at = c.throughLink ? t / "link.reg" : file;
         WriteFile(file, kStore);
         chmod(file.c_str(), c.mode);
-        if (c.throughLink)
+        if (c.throughLink) {
             std::filesystem::create_symlink("real.reg", at);
+        }
         struct stat before;
         ASSERT_EQ(stat(file.c_str(), &before), 0);
         std::string err;
@@ -528,8 +532,9 @@ TEST_F(StoreFixture, StoreLeftoversGoFromBothFolders) {
     WriteFile(dir / "dotfiles/tessivon.reg", kStore);
     std::filesystem::create_symlink("dotfiles/tessivon.reg", path);
     for (const char* name : {".tessivon-tmp-77-0-Aa11Bb", "dotfiles/.tessivon-tmp-77-1-Cc22Dd",
-                             "other.reg", "dotfiles/.tessivon-tmp-notours"})
+                             "other.reg", "dotfiles/.tessivon-tmp-notours"}) {
         WriteFile(dir / name, "left");
+    }
     PlatRemoveStoreLeftovers("Vorn", "tessivon");
     EXPECT_FALSE(std::filesystem::exists(dir / ".tessivon-tmp-77-0-Aa11Bb"));
     EXPECT_FALSE(std::filesystem::exists(dir / "dotfiles/.tessivon-tmp-77-1-Cc22Dd"));

@@ -26,11 +26,13 @@ inline std::string FindProgram(const char* name) {
     std::string dirs = path ? path : "/usr/bin:/bin";
     for (size_t begin = 0; begin <= dirs.size();) {
         size_t end = dirs.find(':', begin);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = dirs.size();
+        }
         std::string candidate = dirs.substr(begin, end - begin) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
+        if (access(candidate.c_str(), X_OK) == 0) {
             return candidate;
+        }
         begin = end + 1;
     }
     return "";
@@ -44,26 +46,31 @@ inline pid_t Spawn(const std::string& program, const std::vector<std::string>& a
     std::vector<std::string> argStore = args, envStore = env;
     std::vector<char*> argv, envp;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (std::string& a : argStore)
+    for (std::string& a : argStore) {
         argv.push_back(a.data());
+    }
     argv.push_back(nullptr);
-    for (std::string& e : envStore)
+    for (std::string& e : envStore) {
         envp.push_back(e.data());
+    }
     envp.push_back(nullptr);
     std::string target = out.empty() ? "/dev/null" : out;
     pid_t pid = fork();
     if (pid == 0) {
         int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int in = open("/dev/null", O_RDONLY);
-        if (fd < 0 || in < 0)
+        if (fd < 0 || in < 0) {
             _exit(126);
+        }
         dup2(in, 0);
         dup2(fd, 1);
         dup2(fd, 2);
-        if (keepFd >= 0)
+        if (keepFd >= 0) {
             fcntl(keepFd, F_SETFD, 0);
-        if (!dir.empty() && chdir(dir.c_str()) != 0)
+        }
+        if (!dir.empty() && chdir(dir.c_str()) != 0) {
             _exit(126);
+        }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -75,10 +82,12 @@ inline int WaitUntil(pid_t pid, int* status, std::chrono::steady_clock::duration
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         pid_t r = waitpid(pid, status, WNOHANG);
-        if (r == pid)
+        if (r == pid) {
             return 1;
-        if (r < 0)
+        }
+        if (r < 0) {
             return 0;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;
@@ -108,8 +117,9 @@ struct VirtualDisplay {
     // of the test) is turned away.
     int Start(const std::string& xvfb, const std::string& xwininfo, std::string* why) {
         for (int attempt = 0; attempt < kDisplayTries; ++attempt) {
-            if (StartOnce(xvfb, why) && IsOurs(xwininfo))
+            if (StartOnce(xvfb, why) && IsOurs(xwininfo)) {
                 return 1;
+            }
             *why = name.empty() ? *why : "display " + name + " is not the X server started here";
             Stop();
         }
@@ -133,8 +143,9 @@ struct VirtualDisplay {
         struct pollfd p = {fds[0], POLLIN, 0};
         while (poll(&p, 1, 20000) > 0) {
             char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
+            if (read(fds[0], &c, 1) != 1 || c == '\n') {
                 break;
+            }
             number += c;
         }
         close(fds[0]);
@@ -151,8 +162,9 @@ struct VirtualDisplay {
     int IsOurs(const std::string& xwininfo) {
         std::string command = xwininfo + " -display " + name + " -root 2>&1";
         FILE* p = popen(command.c_str(), "r");
-        if (!p)
+        if (!p) {
             return 0;
+        }
         int width = 0, height = 0;
         char line[512];
         while (fgets(line, sizeof line, p)) {
@@ -189,8 +201,9 @@ inline std::vector<std::string> SdlRunEnv(const std::string& display, const std:
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
         if (name.rfind("TESSIVON_", 0) != 0 && name != "DISPLAY" && name != "WAYLAND_DISPLAY" &&
-            name.rfind("SDL_", 0) != 0 && name != "XDG_RUNTIME_DIR" && name != "ASAN_OPTIONS")
+            name.rfind("SDL_", 0) != 0 && name != "XDG_RUNTIME_DIR" && name != "ASAN_OPTIONS") {
             env.push_back(entry);
+        }
     }
     env.push_back("DISPLAY=" + display);
     env.push_back("TESSIVON_PLATFORM=sdl");

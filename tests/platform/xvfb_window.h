@@ -34,12 +34,14 @@ constexpr auto kExitDeadline = std::chrono::seconds(10);
 // What command prints (standard output).
 inline std::string RunCommand(const std::string& command) {
     FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p)
+    if (!p) {
         return "";
+    }
     std::string out;
     char line[512];
-    while (fgets(line, sizeof line, p))
+    while (fgets(line, sizeof line, p)) {
         out += line;
+    }
     pclose(p);
     return out;
 }
@@ -69,18 +71,22 @@ struct WindowRun : ::testing::Test {
         xwininfo = FindProgram("xwininfo");
         xdotool = FindProgram("xdotool");
         import = FindProgram("import");
-        if (xvfb.empty())
+        if (xvfb.empty()) {
             GTEST_SKIP() << "Xvfb is not installed (package xvfb, listed in scripts/deps): the "
                             "sdl window is not tried";
-        if (xwininfo.empty())
+        }
+        if (xwininfo.empty()) {
             GTEST_SKIP() << "xwininfo is not installed (package x11-utils, listed in "
                             "scripts/deps): the sdl window is not tried";
-        if (xdotool.empty())
+        }
+        if (xdotool.empty()) {
             GTEST_SKIP() << "xdotool is not installed (package xdotool): the sdl window is not "
                             "tried";
-        if (import.empty())
+        }
+        if (import.empty()) {
             GTEST_SKIP() << "ImageMagick's import is not installed (package imagemagick): the "
                             "sdl window is not tried";
+        }
         std::string why;
         ASSERT_EQ(display.Start(xvfb, xwininfo, &why), 1) << why;
     }
@@ -137,19 +143,22 @@ struct WindowRun : ::testing::Test {
         for (int attempt = 1;; ++attempt) {
             pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path());
             EXPECT_GT(pid, 0);
-            if (pid <= 0)
+            if (pid <= 0) {
                 return "";
+            }
             std::string id;
             auto end = std::chrono::steady_clock::now() + kShowDeadline;
             int status = 0;
             while (id.empty() && std::chrono::steady_clock::now() < end &&
                    waitpid(pid, &status, WNOHANG) == 0) {
                 id = WindowId();
-                if (id.empty())
+                if (id.empty()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
             }
-            if (!id.empty())
+            if (!id.empty()) {
                 return id;
+            }
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             pid = -1;
@@ -172,8 +181,9 @@ struct WindowRun : ::testing::Test {
             sscanf(line.c_str(), " Absolute upper-left Y: %d", &g.y);
             sscanf(line.c_str(), " Width: %d", &g.width);
             sscanf(line.c_str(), " Height: %d", &g.height);
-            if (end == std::string::npos)
+            if (end == std::string::npos) {
                 break;
+            }
             start = end + 1;
         }
         return g;
@@ -189,8 +199,9 @@ struct WindowRun : ::testing::Test {
         std::string error;
         EXPECT_EQ(kit::ReadPng(path, &png, &error), 1) << error;
         const char* keep = getenv("TESSIVON_KEEP_SCREENSHOTS");
-        if (keep && *keep)
+        if (keep && *keep) {
             std::system(("cp " + path + " " + keep + "/ 2>/dev/null").c_str());
+        }
         return kit::RgbFromPng(png);
     }
 
@@ -201,8 +212,9 @@ struct WindowRun : ::testing::Test {
         Geometry g;
         while (std::chrono::steady_clock::now() < end) {
             g = GetGeometry(id);
-            if (g.x == x && g.y == y && g.width == width && g.height == height)
+            if (g.x == x && g.y == y && g.width == width && g.height == height) {
                 break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return g;
@@ -215,8 +227,9 @@ struct WindowRun : ::testing::Test {
         int diffs = -1;
         while (std::chrono::steady_clock::now() < end) {
             diffs = count(Screenshot(name));
-            if (diffs == 0)
+            if (diffs == 0) {
                 break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return diffs;

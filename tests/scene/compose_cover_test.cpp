@@ -23,9 +23,11 @@ constexpr int kRamp = 8; // the width of an ellipse mask's edge ramp
 // of a 5-5-5 pixel included).
 void FillRaw(int32_t slot, std::mt19937& rng) {
     Surface* s = GetSlotSurface(slot);
-    for (int y = 0; y < s->height; ++y)
-        for (int x = 0; x < s->width; ++x)
+    for (int y = 0; y < s->height; ++y) {
+        for (int x = 0; x < s->width; ++x) {
             WriteSurfacePixel(s, x, y, rng());
+        }
+    }
 }
 
 enum MaskKind { MASK_ELLIPSE, MASK_STRIPES, MASK_OPAQUE, MASK_CLEAR, MASK_RANDOM };
@@ -35,7 +37,7 @@ enum MaskKind { MASK_ELLIPSE, MASK_STRIPES, MASK_OPAQUE, MASK_CLEAR, MASK_RANDOM
 // count), all 255, all 0, or random bytes with short runs of 255.
 std::vector<uint8_t> MakeMask(MaskKind kind, int w, int h, std::mt19937& rng) {
     std::vector<uint8_t> m(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint8_t v = 0;
             switch (kind) {
@@ -59,6 +61,7 @@ std::vector<uint8_t> MakeMask(MaskKind kind, int w, int h, std::mt19937& rng) {
             }
             m[size_t(y) * w + x] = v;
         }
+    }
     return m;
 }
 
@@ -125,13 +128,16 @@ Composed ComposeBothWays(int32_t forThumbnail) {
 }
 
 ::testing::AssertionResult SamePixels(const Composed& c) {
-    if (c.plain.size() != c.shortcut.size())
+    if (c.plain.size() != c.shortcut.size()) {
         return ::testing::AssertionFailure() << "sizes differ";
-    for (size_t i = 0; i < c.plain.size(); ++i)
-        if (c.plain[i] != c.shortcut[i])
+    }
+    for (size_t i = 0; i < c.plain.size(); ++i) {
+        if (c.plain[i] != c.shortcut[i]) {
             return ::testing::AssertionFailure()
                    << "pixel (" << i % 800 << ", " << i / 800 << "): plain " << std::hex
                    << c.plain[i] << " shortcut " << c.shortcut[i];
+        }
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -251,8 +257,9 @@ TEST_P(ComposeCover, ShortcutGivesThePlainCompositionsPixels) {
         ASSERT_EQ(CreateSceneSlots(), 1);
         memset(&gScriptVars, 0, sizeof gScriptVars);
         PutThreeSprites(rng, c.kind);
-        if (c.change)
+        if (c.change) {
             c.change(rng);
+        }
         EXPECT_TRUE(SamePixels(ComposeBothWays(c.forThumbnail)));
     }
 }
@@ -306,9 +313,11 @@ TEST_F(SceneTest, OpaqueRunsAreTheLongestOfEachRow) {
     };
     const int w = 40, h = int(sizeof rows / sizeof rows[0]);
     std::vector<uint8_t> mask(size_t(w) * h, 254);
-    for (int y = 0; y < h; ++y)
-        for (auto [b, e] : rows[y].runs)
+    for (int y = 0; y < h; ++y) {
+        for (auto [b, e] : rows[y].runs) {
             memset(&mask[size_t(y) * w + b], 255, size_t(e - b));
+        }
+    }
     SetSprite(0, Pattern(w, h, 1), mask, 0, 0);
     const MaskRun* runs = GetSpriteMaskRuns(1);
     ASSERT_NE(runs, nullptr);
@@ -352,7 +361,7 @@ TEST_F(SceneTest, CopyUncoveredLeavesOutOnlyTheCoveredSpans) {
     cover.count[3] = 2;
     CopyUncovered(GetSlotSurface(SLOT_TEMP2), 5, 1, GetSlotSurface(SLOT_TEMP), {0, 0, 60, 4},
                   cover);
-    for (int y = 0; y < 6; ++y)
+    for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 80; ++x) {
             bool inside = y >= 1 && y < 5 && x >= 5 && x < 65;
             bool covered = (y == 2 && ((x >= 10 && x < 25) || (x >= 40 && x < 50))) ||
@@ -360,6 +369,7 @@ TEST_F(SceneTest, CopyUncoveredLeavesOutOnlyTheCoveredSpans) {
             uint32_t want = inside && !covered ? from.at(x - 5, y - 1) : 0x404040u;
             ASSERT_EQ(gfxtest::PixelRgb(SLOT_TEMP2, x, y), want) << x << ", " << y;
         }
+    }
 }
 
 } // namespace

@@ -84,9 +84,11 @@ TEST_F(SceneTest, SpritesFromThePictureOrThroughTheCompositionSlotMatchTheRefere
     SetBackground(bg);
     RefImage wide = Pattern(100, 50, 13);
     RefImage shown(60, 50, 0);
-    for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 60; ++x)
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 60; ++x) {
             shown.at(x, y) = wide.at(x, y);
+        }
+    }
     std::vector<uint8_t> mask = MaskPattern(60, 50, 2);
     SetSprite(0, wide, mask, 30, 40);
     ASSERT_EQ(CreateSlot(SLOT_LAYER_COMPOSE + 1, 60, 50), 1);
@@ -123,8 +125,9 @@ TEST_F(SceneTest, InversionCoversTheWholeScene) {
     ComposeScene(0);
     RefImage want = bg;
     RefSprite(&want, pic, mask, 10, 10, false);
-    for (uint32_t& p : want.px)
+    for (uint32_t& p : want.px) {
         p ^= 0xFFFFFF;
+    }
     EXPECT_TRUE(SameImage(want, ReadRef(gScene.backScene)));
 }
 
@@ -137,8 +140,9 @@ TEST_F(SceneTest, SpriteOrderFollowsZoomWithTheExchangeRule) {
         {{0.5, 1, 2}, {0, 1, 2}}, {{3, 2, 1}, {2, 1, 0}},   {{1, 0.5, 1}, {1, 0, 2}},
     };
     for (const Case& c : cases) {
-        for (int s = 0; s < 3; ++s)
+        for (int s = 0; s < 3; ++s) {
             gLayers[s + 1].zoom = c.z[s];
+        }
         int order[3];
         GetSpriteOrder(order);
         EXPECT_EQ(order[0], c.order[0]) << c.z[0] << " " << c.z[1] << " " << c.z[2];
@@ -187,8 +191,9 @@ TEST_F(SceneTest, FadedSpriteIsDrawnThroughTheDarkenedMaskWhichIsRestored) {
     gScene.moveStart = PlatGetTime() - 500; // a = trunc(500 / 700 x 255) - 76 = 106
     ComposeScene(0);
     std::vector<uint8_t> dim = mask;
-    for (uint8_t& m : dim)
+    for (uint8_t& m : dim) {
         m = uint8_t((m * 106) >> 8);
+    }
     RefImage want = bg;
     RefSprite(&want, pic, dim, 300, 200, false);
     EXPECT_TRUE(SameImage(want, ReadRef(gScene.backScene)));

@@ -43,8 +43,9 @@ kit::QipImageSource MakeFrame(int f, int w = kFrameW, int h = kFrameH) {
 
 std::vector<uint8_t> FrameMask(int f, int w = kFrameW, int h = kFrameH) {
     std::vector<uint8_t> m(size_t(w) * h);
-    for (size_t i = 0; i < m.size(); i++)
+    for (size_t i = 0; i < m.size(); i++) {
         m[i] = uint8_t((i * 37 + f * 11) % 5 == 0 ? 0 : (i * 29 + f * 50) & 0xFF);
+    }
     return m;
 }
 
@@ -60,8 +61,9 @@ kit::EffectAnimSource MakeAnim(const std::string& name, int count, bool masks) {
     kit::EffectAnimSource a{name, {}, {}};
     for (int f = 0; f < count; f++) {
         a.frames.push_back(MakeFrame(f));
-        if (masks)
+        if (masks) {
             a.masks.push_back(MaskImage(FrameMask(f)));
+        }
     }
     return a;
 }
@@ -85,8 +87,9 @@ class EffectAnimTest : public SceneTest {
     RefImage Draw(uint32_t* bits = nullptr, SlotRect r1 = {}, SlotRect r2 = {}, SlotRect r3 = {}) {
         PutRef(SLOT_FRAME, background_);
         uint32_t b = DrawEffects(gEffectSet, r1, r2, r3);
-        if (bits)
+        if (bits) {
             *bits = b;
+        }
         return ReadRef(SLOT_FRAME);
     }
     // The background with frame f drawn at origin (x, y) through its mask
@@ -95,14 +98,16 @@ class EffectAnimTest : public SceneTest {
         RefImage want = background_;
         for (const auto& [f, x, y] : frames) {
             std::vector<uint8_t> m = FrameMask(f);
-            for (int j = 0; j < kFrameH; j++)
+            for (int j = 0; j < kFrameH; j++) {
                 for (int i = 0; i < kFrameW; i++) {
                     int sx = x + f + i, sy = y + 2 + j;
-                    if (sx < 0 || sy < 0 || sx >= 800 || sy >= 600)
+                    if (sx < 0 || sy < 0 || sx >= 800 || sy >= 600) {
                         continue;
+                    }
                     uint32_t w = masks ? MaskWeight(m[size_t(j) * kFrameW + i]) : 255;
                     want.at(sx, sy) = RefMix(want.at(sx, sy), FrameColour(f), w, false);
                 }
+            }
         }
         return want;
     }
@@ -132,11 +137,12 @@ TEST_F(EffectAnimTest, FramesAtChosenTimesOfLoopingAndOneShotPasses) {
         SCOPED_TRACE(n++);
         PlatSleep(s.sleep);
         RefImage got = Draw();
-        if (s.oneShotFrame >= 0)
+        if (s.oneShotFrame >= 0) {
             EXPECT_TRUE(
                 SameImage(Expect({{s.loopFrame, 100, 50}, {s.oneShotFrame, 400, 300}}), got));
-        else
+        } else {
             EXPECT_TRUE(SameImage(Expect({{s.loopFrame, 100, 50}}), got));
+        }
     }
     EXPECT_EQ(gEffectSet->inst[1].active, 0u);
     EXPECT_EQ(gEffectSet->inst[0].active, 1u);

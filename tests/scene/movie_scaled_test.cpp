@@ -33,8 +33,9 @@ kit::MovieClip Clip() {
     clip.width = 320;
     clip.height = 240;
     clip.fps = 25;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
         clip.runs.push_back({uint8_t(20 * i), uint8_t(240 - 20 * i), uint8_t(i % 2 ? 200 : 40), 1});
+    }
     return clip;
 }
 
@@ -43,8 +44,9 @@ uint64_t HashSurface(const Surface* s) {
     size_t row = size_t(s->width) * size_t(s->format.bpp / 8);
     for (int32_t y = 0; y < s->height; ++y) {
         const uint8_t* p = s->pixels + size_t(y) * size_t(s->pitch);
-        for (size_t x = 0; x < row; ++x)
+        for (size_t x = 0; x < row; ++x) {
             h = (h ^ p[x]) * 1099511628211ull;
+        }
     }
     return h;
 }
@@ -115,8 +117,9 @@ TEST_P(MovieScaledTest, KeptPictureGivesTheFramesOfScalingEveryUpdate) {
     std::vector<uint64_t> everyUpdate = Play(1);
     std::vector<uint64_t> kept = Play(0);
     ASSERT_EQ(kept.size(), everyUpdate.size());
-    for (size_t i = 0; i < kept.size(); ++i)
+    for (size_t i = 0; i < kept.size(); ++i) {
         EXPECT_EQ(kept[i], everyUpdate[i]) << "update " << i;
+    }
     // The play had what the kept picture must follow: new pictures on both
     // sides of the switch, updates between them, and its end.
     std::set<uint64_t> before(everyUpdate.begin(), everyUpdate.begin() + kSwitchAfter);
@@ -125,8 +128,9 @@ TEST_P(MovieScaledTest, KeptPictureGivesTheFramesOfScalingEveryUpdate) {
     EXPECT_GE(before.size(), 4u);
     EXPECT_GE(after.size(), 4u);
     int repeats = 0;
-    for (size_t i = 1; i < everyUpdate.size(); ++i)
+    for (size_t i = 1; i < everyUpdate.size(); ++i) {
         repeats += everyUpdate[i] != 0 && everyUpdate[i] == everyUpdate[i - 1];
+    }
     EXPECT_GE(repeats, 8);
     EXPECT_EQ(everyUpdate.back(), 0u);
 }

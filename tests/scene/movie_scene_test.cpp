@@ -51,9 +51,11 @@ class MovieSceneTest : public testing::TestWithParam<int> {
     int Misses(int32_t slot, const kit::MovieColourRun& c) {
         int tolerance = GetParam() == 16 ? kTolerance16 : kTolerance;
         int misses = 0;
-        for (int y = 7; y < 600; y += 59)
-            for (int x = 3; x < 800; x += 61)
+        for (int y = 7; y < 600; y += 59) {
+            for (int x = 3; x < 800; x += 61) {
                 misses += !Near(gfxtest::PixelRgb(slot, x, y), c, tolerance);
+            }
+        }
         return misses;
     }
     testutil::TempDir tmp_;

@@ -231,12 +231,15 @@ RefImage ModelHud(const RefImage& frame, const int16_t* v /* 982..994 */, int tv
                 piece(227, rows[i], 20 * c, 14, 611, 351 + 20 * i);
             }
         }
-        if (v[7] != 0)
+        if (v[7] != 0) {
             piece(356, 128, 16, 12, 740, 372);
-        if (v[8] != 0)
+        }
+        if (v[8] != 0) {
             piece(328, 104, 16, 12, 712, 348);
-        if (v[9] != 0)
+        }
+        if (v[9] != 0) {
             piece(300, 128, 16, 12, 684, 372);
+        }
     }
     if (v[10] == 1 || v[10] == 2) {
         piece(0, 200 + 32 * v[10], 201, 32, 567, 40);
@@ -385,17 +388,19 @@ RefImage ModelSmall(const RefImage& bg, const kit::QipImageSource& pic, const ui
     RefImage out = bg;
     RefImage p = FromQip(pic);
     int w = src.right - src.left, h = src.bottom - src.top;
-    for (int j = 0; j < h; ++j)
+    for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
             int dx = x + i, dy = y + j;
-            if (dx < 0 || dy < 0 || dx >= 800 || dy >= 600)
+            if (dx < 0 || dy < 0 || dx >= 800 || dy >= 600) {
                 continue;
+            }
             uint32_t c = p.at(src.left + i, src.top + j);
             out.at(dx, dy) =
                 mask ? RefMix(out.at(dx, dy), c,
                               MaskWeight(mask[size_t(src.top + j) * p.w + src.left + i]), false)
                      : c;
         }
+    }
     return out;
 }
 

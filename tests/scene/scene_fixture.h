@@ -47,10 +47,11 @@ inline uint32_t RefMix(uint32_t a, uint32_t b, uint32_t alpha, bool add) {
     uint32_t out = 0;
     for (int sh = 0; sh < 24; sh += 8) {
         uint32_t ca = (a >> sh) & 0xFF, cb = (b >> sh) & 0xFF, c;
-        if (add)
+        if (add) {
             c = std::min<uint32_t>(ca + (cb * alpha >> 8), 255);
-        else
+        } else {
             c = (ca * (256 - alpha) + cb * alpha) >> 8;
+        }
         out |= c << sh;
     }
     return out;
@@ -63,41 +64,50 @@ inline uint32_t MaskWeight(uint8_t m) {
 inline void PutRef(int32_t slot, const RefImage& img) {
     ASSERT_EQ(CreateSlot(slot, img.w, img.h), 1);
     Surface* s = GetSlotSurface(slot);
-    for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < img.w; ++x)
+    for (int y = 0; y < img.h; ++y) {
+        for (int x = 0; x < img.w; ++x) {
             WriteSurfacePixel(s, x, y, img.at(x, y));
+        }
+    }
 }
 
 inline RefImage ReadRef(int32_t slot) {
     Surface* s = GetSlotSurface(slot);
     RefImage img(s->width, s->height);
-    for (int y = 0; y < s->height; ++y)
-        for (int x = 0; x < s->width; ++x)
+    for (int y = 0; y < s->height; ++y) {
+        for (int x = 0; x < s->width; ++x) {
             img.at(x, y) = gfxtest::PixelRgb(slot, x, y);
+        }
+    }
     return img;
 }
 
 // The first differing pixel, for a readable failure.
 inline ::testing::AssertionResult SameImage(const RefImage& want, const RefImage& got) {
-    if (want.w != got.w || want.h != got.h)
+    if (want.w != got.w || want.h != got.h) {
         return ::testing::AssertionFailure() << "size " << got.w << "x" << got.h;
-    for (int y = 0; y < want.h; ++y)
-        for (int x = 0; x < want.w; ++x)
+    }
+    for (int y = 0; y < want.h; ++y) {
+        for (int x = 0; x < want.w; ++x) {
             if (want.at(x, y) != got.at(x, y)) {
                 char buf[96];
                 snprintf(buf, sizeof buf, "at (%d, %d): want %06x got %06x", x, y, want.at(x, y),
                          got.at(x, y));
                 return ::testing::AssertionFailure() << buf;
             }
+        }
+    }
     return ::testing::AssertionSuccess();
 }
 
 inline RefImage Pattern(int w, int h, uint32_t seed) {
     RefImage img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             img.at(x, y) = ((x * 7 + seed * 31) & 0xFF) << 16 | ((y * 5 + seed * 17) & 0xFF) << 8 |
                            ((x + y + seed * 3) & 0xFF);
+        }
+    }
     return img;
 }
 
@@ -155,20 +165,23 @@ class SceneTest : public ::testing::Test {
 // A sprite drawn into the reference scene through its mask.
 inline void RefSprite(RefImage* scene, const RefImage& pic, const std::vector<uint8_t>& mask, int x,
                       int y, bool add) {
-    for (int j = 0; j < pic.h; ++j)
+    for (int j = 0; j < pic.h; ++j) {
         for (int i = 0; i < pic.w; ++i) {
             int sx = x + i, sy = y + j;
-            if (sx < 0 || sy < 0 || sx >= scene->w || sy >= scene->h)
+            if (sx < 0 || sy < 0 || sx >= scene->w || sy >= scene->h) {
                 continue;
+            }
             uint32_t w = MaskWeight(mask[size_t(j) * pic.w + i]);
             scene->at(sx, sy) = RefMix(scene->at(sx, sy), pic.at(i, j), w, add);
         }
+    }
 }
 
 inline std::vector<uint8_t> MaskPattern(int w, int h, uint32_t seed) {
     std::vector<uint8_t> m(size_t(w) * h);
-    for (size_t i = 0; i < m.size(); ++i)
+    for (size_t i = 0; i < m.size(); ++i) {
         m[i] = uint8_t(i % 9 == 0 ? 0 : i % 4 == 0 ? 255 : (i * 13 + seed) & 0xFF);
+    }
     return m;
 }
 

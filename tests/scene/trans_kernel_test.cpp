@@ -33,9 +33,11 @@ int32_t LastStep(int kind) {
 
 std::vector<uint8_t> RulePattern() {
     std::vector<uint8_t> rule(800 * 600);
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x)
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
             rule[size_t(y) * 800 + x] = uint8_t((x / 3 + y * 7) % 256);
+        }
+    }
     return rule;
 }
 
@@ -275,8 +277,9 @@ std::vector<uint8_t> SlotBytes(int32_t slot) {
     Surface* s = GetSlotSurface(slot);
     std::vector<uint8_t> out;
     size_t row = size_t(s->width) * SurfaceBytesPerPixel(s);
-    for (int y = 0; y < s->height; ++y)
+    for (int y = 0; y < s->height; ++y) {
         out.insert(out.end(), SurfacePixelAt(s, 0, y), SurfacePixelAt(s, 0, y) + row);
+    }
     return out;
 }
 
@@ -330,21 +333,27 @@ TEST_F(TransDepthTest, PackedKernelsDrawWhatThePlainOnesDraw) {
 void MarkPadding(int32_t slot) {
     Surface* s = GetSlotSurface(slot);
     size_t row = size_t(s->width) * SurfaceBytesPerPixel(s);
-    for (int y = 0; y < s->height; ++y)
+    for (int y = 0; y < s->height; ++y) {
         memset(SurfacePixelAt(s, 0, y) + row, kSentinel, size_t(s->pitch) - row);
+    }
     memset(s->pixels + size_t(s->pitch) * s->height, kSentinel, 16);
 }
 
 bool PaddingKept(int32_t slot) {
     Surface* s = GetSlotSurface(slot);
     size_t row = size_t(s->width) * SurfaceBytesPerPixel(s);
-    for (int y = 0; y < s->height; ++y)
-        for (size_t i = row; i < size_t(s->pitch); ++i)
-            if (SurfacePixelAt(s, 0, y)[i] != kSentinel)
+    for (int y = 0; y < s->height; ++y) {
+        for (size_t i = row; i < size_t(s->pitch); ++i) {
+            if (SurfacePixelAt(s, 0, y)[i] != kSentinel) {
                 return false;
-    for (int i = 0; i < 16; ++i)
-        if (s->pixels[size_t(s->pitch) * s->height + i] != kSentinel)
+            }
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        if (s->pixels[size_t(s->pitch) * s->height + i] != kSentinel) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -361,15 +370,17 @@ TEST_F(TransDepthTest, NoKindTouchesTheRowPaddingOfItsSurfaces) {
                     PutRef(gScene.shownScene, Pattern(z.sw, z.sh, 3));
                     PutRef(gScene.backScene, Pattern(z.sw, z.sh, 4));
                     PutRef(SLOT_FRAME, Pattern(z.fw, z.fh, 5));
-                    for (int32_t slot : {SLOT_FRAME, gScene.shownScene, gScene.backScene})
+                    for (int32_t slot : {SLOT_FRAME, gScene.shownScene, gScene.backScene}) {
                         MarkPadding(slot);
+                    }
                     StartTrans(kind, uint32_t(GetTransStepCount(kind)) * kMsPerStep);
                     PlatSleep(uint32_t(p) * kMsPerStep + kMsPerStep / 2);
                     UpdateTrans();
-                    for (int32_t slot : {SLOT_FRAME, gScene.shownScene, gScene.backScene})
+                    for (int32_t slot : {SLOT_FRAME, gScene.shownScene, gScene.backScene}) {
                         EXPECT_TRUE(PaddingKept(slot))
                             << "depth " << depth << " kind " << kind << " p " << p << " slot "
                             << slot << " frame " << z.fw << "x" << z.fh;
+                    }
                     gTrans = {};
                 }
             }

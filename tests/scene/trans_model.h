@@ -44,17 +44,20 @@ inline int StretchIndex(int i, int n, int m) {
 // The rectangle {l, t, r, b} of pic stretched over a w x h picture.
 inline RefImage Stretch(const RefImage& pic, int l, int t, int r, int b, int w, int h) {
     RefImage out(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             out.at(x, y) = pic.at(l + StretchIndex(x, r - l, w), t + StretchIndex(y, b - t, h));
+        }
+    }
     return out;
 }
 
 inline RefImage Fade(const RefImage& a, const RefImage& b, int alpha, bool add = false) {
     RefImage out(a.w, a.h);
     uint32_t al = uint32_t(std::min(alpha, 255));
-    for (size_t i = 0; i < out.px.size(); ++i)
+    for (size_t i = 0; i < out.px.size(); ++i) {
         out.px[i] = RefMix(a.px[i], b.px[i], al, add);
+    }
     return out;
 }
 
@@ -63,7 +66,7 @@ inline RefImage Rotate(const RefImage& src, int angle, bool wrap) {
     int c = int(std::trunc(1024.0 * std::cos(angle * pi / 180.0)));
     int s = int(std::trunc(1024.0 * std::sin(angle * pi / 180.0)));
     RefImage out(src.w, src.h);
-    for (int y = 0; y < src.h; ++y)
+    for (int y = 0; y < src.h; ++y) {
         for (int x = 0; x < src.w; ++x) {
             int X = x - src.w / 2, Y = y - src.h / 2;
             int sx = src.w / 2 + int(std::floor((X * c - Y * s) / 1024.0));
@@ -75,6 +78,7 @@ inline RefImage Rotate(const RefImage& src, int angle, bool wrap) {
             bool in = sx >= 0 && sx < src.w && sy >= 0 && sy < src.h;
             out.at(x, y) = in ? src.at(sx, sy) : 0;
         }
+    }
     return out;
 }
 
@@ -87,10 +91,11 @@ inline RefImage Wave(const RefImage& src, bool columns, int amp, int phase) {
         int from = int(std::max(off, 0L)), to = int(std::min(len + off, long(len)));
         for (int j = 0; j < len; ++j) {
             int s = from + StretchIndex(j, to - from, len);
-            if (columns)
+            if (columns) {
                 out.at(i, j) = src.at(i, s);
-            else
+            } else {
                 out.at(j, i) = src.at(s, i);
+            }
         }
     }
     return out;
@@ -176,10 +181,13 @@ inline bool IsNewPixel(int kind, int p, int x, int y) {
 
 inline RefImage Pick(const RefImage& oldPic, const RefImage& newPic, int kind, int p) {
     RefImage out = oldPic;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            if (IsNewPixel(kind, p, x, y))
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (IsNewPixel(kind, p, x, y)) {
                 out.at(x, y) = newPic.at(x, y);
+            }
+        }
+    }
     return out;
 }
 
@@ -191,14 +199,16 @@ inline RefImage Pick(const RefImage& oldPic, const RefImage& newPic, int kind, i
 template <typename Dist>
 RefImage Sweep(const RefImage& oldPic, const RefImage& newPic, int p, bool fromEnd, Dist d) {
     RefImage out = oldPic;
-    for (int y = 0; y < H; ++y)
+    for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             int i = d(x, y) - p + (fromEnd ? 1 : 0);
-            if (d(x, y) < p)
+            if (d(x, y) < p) {
                 out.at(x, y) = newPic.at(x, y);
-            else if (i < 12)
+            } else if (i < 12) {
                 out.at(x, y) = RefMix(newPic.at(x, y), oldPic.at(x, y), 20 * i, false);
+            }
         }
+    }
     return out;
 }
 
@@ -210,13 +220,15 @@ inline RefImage ZoomRect(const RefImage& pic, int q, bool* ok) {
 
 inline RefImage Push(const RefImage& a, const RefImage& b, int t, bool vertical) {
     RefImage out(W, H);
-    for (int y = 0; y < H; ++y)
+    for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
-            if (vertical)
+            if (vertical) {
                 out.at(x, y) = y < H - t ? b.at(x, y + t) : a.at(x, y - (H - t));
-            else
+            } else {
                 out.at(x, y) = x < W - t ? b.at(x + t, y) : a.at(x - (W - t), y);
+            }
         }
+    }
     return out;
 }
 
@@ -245,28 +257,33 @@ inline RefImage Model(const ModelInput& in) {
     }
     case 6: {
         RefImage out = o;
-        for (int r = 0; r < H / 40; ++r)
+        for (int r = 0; r < H / 40; ++r) {
             for (int c = 0; c < W / 40; ++c) {
                 int a = std::min(p + r + c, 40);
                 int alpha = std::min(256 - int(std::trunc(6.4 * a)), 255);
-                for (int y = 40 * r; y < 40 * r + a; ++y)
-                    for (int x = 40 * c; x < 40 * c + a; ++x)
+                for (int y = 40 * r; y < 40 * r + a; ++y) {
+                    for (int x = 40 * c; x < 40 * c + a; ++x) {
                         out.at(x, y) = RefMix(n.at(x, y), o.at(x, y), uint32_t(alpha), false);
+                    }
+                }
             }
+        }
         return out;
     }
     case 10: {
         RefImage out = n;
         p = Clamp(p, 0, 128);
         int dy = 2 * p, dx = 3 * p;
-        for (int y = 0; y < H; ++y)
+        for (int y = 0; y < H; ++y) {
             for (int x = 0; x < W; ++x) {
                 bool left = x < 400, top = y < 300;
                 bool old = (left && top && y < 300 - dy) || (!left && top && x >= 400 + dx) ||
                            (left && !top && x < 400 - dx) || (!left && !top && y >= 300 + dy);
-                if (old)
+                if (old) {
                     out.at(x, y) = o.at(x, y);
+                }
             }
+        }
         return out;
     }
     case 17:
@@ -278,18 +295,22 @@ inline RefImage Model(const ModelInput& in) {
     case 20:
         return Sweep(o, n, p, true, [](int x, int) { return W - 1 - x; });
     case 21: {
-        if (p == 0)
+        if (p == 0) {
             return prev;
+        }
         RefImage temp = Fade(o, n, in.step255);
-        if (p >= 18)
+        if (p >= 18) {
             return temp;
+        }
         const int sizes[18] = {8,  12, 16, 20, 24, 28, 32, 40, 48,
                                40, 36, 32, 28, 24, 20, 16, 12, 8};
         int b = sizes[p];
         RefImage out(W, H);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
                 out.at(x, y) = temp.at(x / b * b, y / b * b);
+            }
+        }
         return out;
     }
     case 22: {
@@ -300,13 +321,15 @@ inline RefImage Model(const ModelInput& in) {
     case 23:
     case 24: {
         RefImage out = o;
-        if (!in.rule)
+        if (!in.rule) {
             return prev;
+        }
         int t = in.kind == 23 ? p : 255 - p;
         for (size_t i = 0; i < out.px.size(); ++i) {
             int m = (*in.rule)[i];
-            if (in.kind == 23 ? m < t : m > t)
+            if (in.kind == 23 ? m < t : m > t) {
                 out.px[i] = n.px[i];
+            }
         }
         return out;
     }
@@ -333,16 +356,18 @@ inline RefImage Model(const ModelInput& in) {
         return Rotate(o, 360 - p, false);
     case 34:
     case 35: {
-        if (!in.rule)
+        if (!in.rule) {
             return prev;
+        }
         bool inverted = in.kind == 35;
         const RefImage& a = inverted ? o : n;
         const RefImage& b = inverted ? n : o;
         int s = inverted ? p : 32 - p;
         bool ok;
         RefImage z = ZoomRect(a, s, &ok);
-        if (!ok)
+        if (!ok) {
             return b;
+        }
         z = Fade(z, b, 8 * s);
         RefImage out(W, H);
         for (size_t i = 0; i < out.px.size(); ++i) {
@@ -368,16 +393,19 @@ inline RefImage Model(const ModelInput& in) {
     }
     case 43: {
         RefImage out = prev;
-        if (p == 0)
+        if (p == 0) {
             return out;
+        }
         int a = p < 128 ? p : 256 - p;
         const RefImage& src = p < 128 ? o : n;
         uint32_t state = in.seed;
         for (int y = 0; y < H; ++y) {
             int d = int(NextLcg(&state) % uint32_t(a)) - a / 2;
-            for (int x = 0; x < W; ++x)
-                if (x + d >= 0 && x + d < W)
+            for (int x = 0; x < W; ++x) {
+                if (x + d >= 0 && x + d < W) {
                     out.at(x + d, y) = src.at(x, y);
+                }
+            }
         }
         return out;
     }

@@ -121,8 +121,9 @@ TEST_F(TransTest, CrossFadePicturesMatchTheReferenceBlend) {
         UpdateTrans();
         ASSERT_EQ(gTrans.progress, 100);
         RefImage want(800, 600);
-        for (size_t i = 0; i < want.px.size(); ++i)
+        for (size_t i = 0; i < want.px.size(); ++i) {
             want.px[i] = RefMix(oldPic_.px[i], newPic_.px[i], 100, c.add);
+        }
         EXPECT_TRUE(SameImage(want, ReadRef(SLOT_FRAME))) << c.kind;
         gTrans = {};
     }
@@ -130,8 +131,9 @@ TEST_F(TransTest, CrossFadePicturesMatchTheReferenceBlend) {
 
 TEST_F(TransTest, RuleAlphaMapNormalAndInverted) {
     std::vector<uint8_t> rule(800 * 600);
-    for (size_t i = 0; i < rule.size(); ++i)
+    for (size_t i = 0; i < rule.size(); ++i) {
         rule[i] = uint8_t(i % 256);
+    }
     EXPECT_EQ(MakeRuleAlpha(10, 0), 0); // no rule image
     gRuleMask.bytes = AllocAligned8(rule.size());
     ASSERT_NE(gRuleMask.bytes, nullptr);

@@ -23,9 +23,10 @@ using namespace scenetest;
 RefImage FromQip(const kit::QipImageSource& img) {
     RefImage out(int(img.width), int(img.height));
     size_t n = size_t(img.width) * img.height;
-    for (size_t i = 0; i < n; i++)
+    for (size_t i = 0; i < n; i++) {
         out.px[i] = uint32_t(img.pixels[2 * n + i]) << 16 | uint32_t(img.pixels[n + i]) << 8 |
                     img.pixels[i];
+    }
     return out;
 }
 
@@ -59,8 +60,9 @@ struct WeatherModel {
         static const int amp[3] = {8, 6, 4};
         double v = amp[d] * std::sin(3.14159265358979323846 * i / 240.0);
         double r = std::round(v);
-        if (std::fabs(v - r) < 1e-9)
+        if (std::fabs(v - r) < 1e-9) {
             v = r;
+        }
         return int(v);
     }
     void Step(int n, uint32_t now, RefImage* frame) {
@@ -74,16 +76,19 @@ struct WeatherModel {
         int w = kind == 1 ? 14 : kind == 2 ? 1 : 28;
         int h = kind == 1 ? 14 : kind == 2 ? 128 : 28;
         for (int d = 0; d < 3; d++) {
-            if (now - lastSpawn[d] <= interval[g][density][d])
+            if (now - lastSpawn[d] <= interval[g][density][d]) {
                 continue;
+            }
             for (ModelParticle& q : p[d]) {
-                if (q.alive)
+                if (q.alive) {
                     continue;
+                }
                 q.x = kind == 4 ? Rand() % 900 : kind == 5 ? Rand() % 900 - 100 : Rand() % 800;
                 q.y = kind == 2 ? -128 - Rand() % 64 : kind == 1 ? -7 : -14;
                 q.alive = true;
-                if (kind != 2)
+                if (kind != 2) {
                     q.phase = Rand() % 240;
+                }
                 q.speed = Rand() % 5;
                 lastSpawn[d] = now;
                 break;
@@ -91,18 +96,21 @@ struct WeatherModel {
         }
         for (int d = 0; d < 3; d++) {
             for (ModelParticle& q : p[d]) {
-                if (!q.alive)
+                if (!q.alive) {
                     continue;
+                }
                 q.x += kind == 4 ? -2 : kind == 5 ? 2 : 0;
                 q.y += (speed[g][d] + q.speed) * n;
                 if (q.y >= 600) {
                     q.alive = false;
-                    if (Large())
+                    if (Large()) {
                         continue;
+                    }
                 }
                 int xd = q.x;
-                if (kind != 2)
+                if (kind != 2) {
                     xd += Sway(d, (((q.phase + q.y) % 480) + 480) % 480);
+                }
                 Draw(frame, xd, q.y, w, h, cells[g][d][0], cells[g][d][1], d,
                      kind == 2 ? false : true);
             }
@@ -113,23 +121,27 @@ struct WeatherModel {
     // by the clip bits or (planes 1 and 2 without clip bits, every plane with
     // them) the sprite.
     void Draw(RefImage* frame, int x, int y, int w, int h, int cx, int cy, int d, bool add) {
-        for (int j = 0; j < h; j++)
+        for (int j = 0; j < h; j++) {
             for (int i = 0; i < w; i++) {
                 int sx = x + i, sy = y + j;
-                if (sx < 0 || sy < 0 || sx >= 800 || sy >= 600)
+                if (sx < 0 || sy < 0 || sx >= 800 || sy >= 600) {
                     continue;
+                }
                 uint32_t m = sheetMask[size_t(cy + j) * sheetW + cx + i];
-                if (hasFil && fil[size_t(sy) * 800 + sx])
+                if (hasFil && fil[size_t(sy) * 800 + sx]) {
                     m = 0;
+                }
                 if ((hasFil || d != 0) && !spriteMask.empty() && sx >= spriteX &&
                     sx < spriteX + spriteW && sy >= spriteY && sy < spriteY + spriteH) {
                     uint32_t s = spriteMask[size_t(sy - spriteY) * spriteW + sx - spriteX];
-                    if (s != 0)
+                    if (s != 0) {
                         m = ((255 - s) * m) >> 8;
+                    }
                 }
                 frame->at(sx, sy) = RefMix(frame->at(sx, sy), sheet->at(cx + i, cy + j),
                                            MaskWeight(uint8_t(m)), add);
             }
+        }
     }
 };
 
@@ -143,9 +155,11 @@ class WeatherTest : public SceneTest {
         PutRef(SLOT_RAIN, rain_);
         // The clip bits: a window (x 300..499, y 100..399) hides the weather.
         fil_.assign(800 * 600, 0);
-        for (int y = 100; y < 400; y++)
-            for (int x = 300; x < 500; x++)
+        for (int y = 100; y < 400; y++) {
+            for (int x = 300; x < 500; x++) {
                 fil_[size_t(y) * 800 + x] = 1;
+            }
+        }
         kit::Bytes filFile;
         std::string error;
         ASSERT_EQ(kit::BuildFil(800, 600, kit::PackFilBits(800, 600, fil_), {}, &filFile, &error),
@@ -177,7 +191,7 @@ class WeatherTest : public SceneTest {
         m->density = density;
         // The model's own pre-fill: 25/16/12 or 16/12/10 particles.
         static const int counts[2][3] = {{25, 16, 12}, {16, 12, 10}};
-        for (int d = 0; d < 3; d++)
+        for (int d = 0; d < 3; d++) {
             for (int i = 0; i < counts[density][d]; i++) {
                 ModelParticle& q = m->p[d][i];
                 q.x = kind <= 2   ? m->Rand() % 800
@@ -188,6 +202,7 @@ class WeatherTest : public SceneTest {
                 q.speed = m->Rand() % 5;
                 q.alive = true;
             }
+        }
         const kit::QipImageSource mask =
             kind == 2 ? kit::ResidentRainMask() : kit::ResidentSnowMask();
         m->sheet = kind == 2 ? &rain_ : &snow_;
@@ -220,11 +235,12 @@ class WeatherTest : public SceneTest {
                 ASSERT_TRUE(SameImage(want, ReadRef(SLOT_FRAME)));
             }
         }
-        for (int d = 0; d < 3; d++)
+        for (int d = 0; d < 3; d++) {
             for (int i = 0; i < 100; i++) {
                 EXPECT_EQ(gWeather.particles[d][i].alive != 0, m->p[d][i].alive) << d << " " << i;
                 EXPECT_EQ(gWeather.particles[d][i].y, m->p[d][i].y) << d << " " << i;
             }
+        }
     }
     std::vector<std::pair<int, int>> Frames(int count, int sleep = 15, int n = 1) {
         return std::vector<std::pair<int, int>>(size_t(count), {sleep, n});

@@ -119,8 +119,9 @@ TEST_F(EffectOpsTest, WeatherKeepsTheFlakesAmongLargeSnowAndPreFillsByDensity) {
          "OP_WEATHER 0, 1, 0\nOP_NEXT_FRAME\n");
     auto alive = [](int d) {
         int n = 0;
-        for (const WeatherParticle& p : gWeather.particles[d])
+        for (const WeatherParticle& p : gWeather.particles[d]) {
             n += p.alive != 0;
+        }
         return n;
     };
     // Kind 3 from nothing with fill: 25, 16 and 12 particles at density 0.

@@ -70,8 +70,9 @@ namespace {
 std::vector<uint32_t> TakeMessages() {
     std::vector<uint32_t> out;
     PlatMsg m{};
-    while (PlatPeekMessage(&m))
+    while (PlatPeekMessage(&m)) {
         out.push_back(m.type);
+    }
     return out;
 }
 

@@ -33,8 +33,9 @@ inline kit::Bytes Ogg(const std::vector<std::string>& parts, int channels = 1, i
 inline void WriteOggArc(const std::string& path,
                         const std::vector<std::pair<std::string, kit::Bytes>>& entries) {
     kit::ArcTypeSource type{"ogg", {}};
-    for (const auto& e : entries)
+    for (const auto& e : entries) {
         type.entries.push_back({e.first, e.second});
+    }
     ASSERT_EQ(kit::WriteFileBytes(path, kit::BuildArc({type})), 1);
 }
 
@@ -55,14 +56,17 @@ struct Wav {
 inline bool ReadWav(const std::string& path, Wav* wav) {
     kit::Bytes b;
     if (!kit::ReadFileBytes(path, &b) || b.size() < 44 || memcmp(b.data(), "RIFF", 4) != 0 ||
-        memcmp(b.data() + 36, "data", 4) != 0)
+        memcmp(b.data() + 36, "data", 4) != 0) {
         return false;
+    }
     uint32_t n = kit::GetU32(b, 40);
-    if (n > b.size() - 44 || kit::GetU32(b, 24) != uint32_t(kRate) || kit::GetU16(b, 22) != 2)
+    if (n > b.size() - 44 || kit::GetU32(b, 24) != uint32_t(kRate) || kit::GetU16(b, 22) != 2) {
         return false;
+    }
     wav->samples.resize(n / 2);
-    if (!wav->samples.empty())
+    if (!wav->samples.empty()) {
         memcpy(wav->samples.data(), b.data() + 44, n / 2 * 2);
+    }
     return true;
 }
 
@@ -74,8 +78,9 @@ inline size_t FrameAt(uint32_t ms) {
 inline double Rms(const Wav& w, size_t from, size_t to) {
     double sum = 0;
     to = std::min(to, w.Frames());
-    for (size_t i = from; i < to; ++i)
+    for (size_t i = from; i < to; ++i) {
         sum += double(w.Left(i)) * w.Left(i);
+    }
     return to > from ? std::sqrt(sum / double(to - from)) : 0;
 }
 
@@ -95,8 +100,9 @@ inline double Tone(const Wav& w, size_t from, size_t to, double freq) {
 inline int MaxAbs(const Wav& w, size_t from, size_t to) {
     int m = 0;
     to = std::min(to, w.Frames());
-    for (size_t i = from; i < to; ++i)
+    for (size_t i = from; i < to; ++i) {
         m = std::max(m, std::abs(int(w.samples[2 * i])) + 0);
+    }
     return m;
 }
 

@@ -33,8 +33,9 @@ struct SndMgrRun : ::testing::Test {
         wavPath = tmp / "out.wav";
     }
     void TearDown() override {
-        if (gSndMgr)
+        if (gSndMgr) {
             Finish();
+        }
         unsetenv("TESSIVON_AUDIO");
     }
     void Open(int keepPlayingInactive = 0) {
@@ -142,8 +143,9 @@ TEST_F(SndMgrRun, LoopingEntryHasNoClickAtItsSeam) {
     }
     EXPECT_LT(steepest, 1200) << "at frame " << where;
     // And the level holds through every seam.
-    for (uint32_t ms = 100; ms + 100 < 3600; ms += 50)
+    for (uint32_t ms = 100; ms + 100 < 3600; ms += 50) {
         ASSERT_NEAR(sndtest::Rms(w, FrameAt(ms), FrameAt(ms + 50)), 11585, 300) << ms;
+    }
 }
 
 TEST_F(SndMgrRun, NothingPlaysAfterAStop) {
@@ -226,10 +228,11 @@ TEST_F(SndMgrRun, ChannelsOutsideTheirRangeAreRefused) {
     StopAllVoices();
     EXPECT_EQ(IsSndPlaying(&mgr, 5, SND_VOICE), 1);
     EXPECT_EQ(IsAnyVoicePlaying(), 0);
-    for (int32_t slot : {-1, 128, 1000})
+    for (int32_t slot : {-1, 128, 1000}) {
         EXPECT_EQ(OpenSndSlot(mgr.device, slot, "se.arc", "a.ogg", 1000, 0, 0, 0,
                               tmp.path().c_str(), 0, 0),
                   0);
+    }
 }
 
 TEST_F(SndMgrRun, ABadEntryIsReportedTheSameWhateverTheThreadDid) {
@@ -254,9 +257,10 @@ TEST_F(SndMgrRun, ABadEntryIsReportedTheSameWhateverTheThreadDid) {
 TEST_F(SndMgrRun, InstallTypeChoosesWhereEachArchiveComesFrom) {
     ASSERT_EQ(system(("mkdir -p '" + tmp.path() + "/dir' '" + tmp.path() + "/src'").c_str()), 0);
     for (const char* where : {"dir", "src"}) {
-        for (const char* arc : {"bgm.arc", "se.arc", "voice.arc"})
+        for (const char* arc : {"bgm.arc", "se.arc", "voice.arc"}) {
             sndtest::WriteOggArc(tmp / (std::string(where) + "/" + arc),
                                  {{where, Ogg({"tone:440:200"})}});
+        }
     }
     const struct {
         int type;
@@ -309,20 +313,23 @@ TEST_F(SndMgrRun, InactiveWindowSilencesAllButGlobalSound) {
 TEST_F(SndMgrRun, ThirtyTwoStreamsForAMinuteWithoutAGap) {
     sndtest::WriteOggArc(tmp / "se.arc", {{"t", Ogg({"tone:441:1000:0.03"}, 2, 44100)}});
     Open();
-    for (int32_t slot = 30; slot < 62; ++slot)
+    for (int32_t slot = 30; slot < 62; ++slot) {
         ASSERT_EQ(OpenSndSlot(mgr.device, slot, "se.arc", "t.ogg", 1000, -1, 0, 0,
                               tmp.path().c_str(), 0, 0),
                   1);
+    }
     Run(60000);
-    for (int32_t slot = 30; slot < 62; ++slot)
+    for (int32_t slot = 30; slot < 62; ++slot) {
         EXPECT_EQ(IsSndSlotPlaying(mgr.device, slot), 1);
+    }
     Wav w = Finish();
     EXPECT_NEAR(sndtest::Rms(w, FrameAt(100), FrameAt(1100)), 32 * 0.03 * 32767 / std::sqrt(2.0),
                 300);
     const size_t period = FrameAt(1000);
     size_t start = 0;
-    while (start < w.Frames() && w.Left(start) == 0)
+    while (start < w.Frames() && w.Left(start) == 0) {
         ++start;
+    }
     ASSERT_LT(start, FrameAt(50));
     for (size_t i = start; i < w.Frames(); ++i) {
         ASSERT_EQ(w.samples[2 * i] % 32, 0) << "frame " << i;

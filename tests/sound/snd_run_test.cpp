@@ -77,8 +77,9 @@ TEST_F(SndSdl, WithoutAnAudioDeviceTheDummyDriverPlays) {
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(PlatPlaySoundBuffer(b), 1);
     uint32_t start = PlatGetTime();
-    while (PlatGetSoundPlayCursor(b) == 0 && PlatGetTime() - start < 3000)
+    while (PlatGetSoundPlayCursor(b) == 0 && PlatGetTime() - start < 3000) {
         PlatSleep(10);
+    }
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("dummy"), std::string::npos) << err;
     EXPECT_GT(PlatGetSoundPlayCursor(b), 0u);
@@ -102,17 +103,20 @@ TEST_F(SndSdl, TheSoundLibrarysOwnErrorsStayOffTheTerminal) {
     if (b != nullptr) {
         PlatPlaySoundBuffer(b); // once it plays, the device has been opened
         uint32_t start = PlatGetTime();
-        while (PlatGetSoundPlayCursor(b) == 0 && PlatGetTime() - start < 3000)
+        while (PlatGetSoundPlayCursor(b) == 0 && PlatGetTime() - start < 3000) {
             PlatSleep(10);
+        }
         PlatReleaseSoundBuffer(b);
     }
-    if (device != nullptr)
+    if (device != nullptr) {
         PlatCloseSoundDevice(device);
+    }
     std::string err = ::testing::internal::GetCapturedStderr();
     unsetenv("AUDIODEV");
     ASSERT_EQ(status, 0) << err;
-    if (err.find("ALSA") == std::string::npos)
+    if (err.find("ALSA") == std::string::npos) {
         GTEST_SKIP() << "SDL has no ALSA driver here: " << err;
+    }
     EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     EXPECT_NE(err.find("using SDL's dummy audio driver"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

@@ -28,8 +28,9 @@ struct SndStreamSteps : ::testing::Test {
         ASSERT_EQ(PlatOpenSoundDevice(PLAT_SOUND_MANUAL, &device), 0);
     }
     void TearDown() override {
-        if (s)
+        if (s) {
             DestroySndStream(s.get());
+        }
         PlatCloseSoundDevice(device);
     }
 
@@ -58,16 +59,18 @@ struct SndStreamSteps : ::testing::Test {
                                    sndtest::FrameAt(uint32_t(mixedMs)));
         std::vector<int16_t> mix(size_t(frames) * 2);
         PlatMixSound(mix.data(), frames);
-        for (uint32_t i = 0; out && i < frames; ++i)
+        for (uint32_t i = 0; out && i < frames; ++i) {
             out->push_back(mix[2 * i]);
+        }
         mixedMs += kStepMs;
         PlatSleep(kStepMs);
     }
     // Runs the stream to its end (at most maxMs); the left channel mixed.
     std::vector<int16_t> Play(uint32_t maxMs) {
         std::vector<int16_t> out;
-        for (uint32_t t = 0; t < maxMs && IsSndStreamRunning(s.get()); t += kStepMs)
+        for (uint32_t t = 0; t < maxMs && IsSndStreamRunning(s.get()); t += kStepMs) {
             Pass(&out);
+        }
         return out;
     }
 };
@@ -78,10 +81,12 @@ int CountBursts(const std::vector<int16_t>& out) {
     bool loud = false;
     for (size_t w = 0; w + 441 <= out.size(); w += 441) {
         int peak = 0;
-        for (size_t i = w; i < w + 441; ++i)
+        for (size_t i = w; i < w + 441; ++i) {
             peak = std::max(peak, std::abs(int(out[i])));
-        if (peak > 1000 && !loud)
+        }
+        if (peak > 1000 && !loud) {
             bursts++;
+        }
         loud = peak > 1000 ? true : (peak < 50 ? false : loud);
     }
     return bursts;
@@ -92,8 +97,9 @@ TEST(SndVolume, VolumeToDsbTable) {
         int32_t volume, dsb;
     } cases[] = {{1000, 0},    {500, -602}, {0, -10000}, {-5, -10000}, {2000, 0},
                  {100, -2000}, {10, -4000}, {1, -6000},  {999, -0},    {250, -1204}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(VolumeToDsb(c.volume), c.dsb) << c.volume;
+    }
 }
 
 TEST_F(SndStreamSteps, RingIsFourSecondsOfTheEntrysFormat) {
@@ -327,8 +333,9 @@ TEST_F(SndStreamSteps, LoopsPlayTheEntryOnceMoreEach) {
         int bursts;
     } cases[] = {{0, 1}, {1, 2}, {2, 3}};
     for (const auto& c : cases) {
-        if (s)
+        if (s) {
             DestroySndStream(s.get());
+        }
         mixedMs = 0;
         Make(Ogg({"tone:1000:200:0.5", "silence:300"}), c.loops);
         ASSERT_EQ(Open(), 1);
@@ -338,11 +345,12 @@ TEST_F(SndStreamSteps, LoopsPlayTheEntryOnceMoreEach) {
         // Each pass is exactly as long as the entry: the last burst starts at
         // (bursts - 1) x 500 ms.
         size_t firstLoud = 0;
-        for (size_t i = sndtest::FrameAt(500 * (c.bursts - 1)); i < out.size(); ++i)
+        for (size_t i = sndtest::FrameAt(500 * (c.bursts - 1)); i < out.size(); ++i) {
             if (std::abs(int(out[i])) > 1000) {
                 firstLoud = i;
                 break;
             }
+        }
         EXPECT_NEAR(double(firstLoud), double(sndtest::FrameAt(500 * (c.bursts - 1))), 20);
     }
 }
@@ -359,8 +367,9 @@ TEST_F(SndStreamSteps, LoopingForeverKeepsPlaying) {
 TEST_F(SndStreamSteps, FadeOutEndsExactlyAtItsTimeAndStops) {
     Make(Ogg({"tone:441:1000:0.5"}), -1);
     ASSERT_EQ(Open(), 1);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         Pass(nullptr);
+    }
     ASSERT_EQ(StartSndFadeOut(s.get(), 500), 1);
     EXPECT_EQ(StartSndFadeOut(s.get(), 500), 0); // one fade-out at a time
     PlatSleep(250);
@@ -369,8 +378,9 @@ TEST_F(SndStreamSteps, FadeOutEndsExactlyAtItsTimeAndStops) {
     std::vector<int16_t> mix(2 * 4410);
     PlatMixSound(mix.data(), 4410);
     int peak = 0;
-    for (size_t i = 0; i < mix.size(); i += 2)
+    for (size_t i = 0; i < mix.size(); i += 2) {
         peak = std::max(peak, std::abs(int(mix[i])));
+    }
     EXPECT_NEAR(peak, 16384 / 2, 400);
     PlatSleep(249);
     StepSndStream(s.get());
@@ -382,33 +392,39 @@ TEST_F(SndStreamSteps, FadeOutEndsExactlyAtItsTimeAndStops) {
     EXPECT_EQ(s->fadeMode.load(), SND_FADE_NONE);
     EXPECT_FALSE(IsSndStreamRunning(s.get()));
     PlatMixSound(mix.data(), 4410);
-    for (size_t i = 0; i < mix.size(); ++i)
+    for (size_t i = 0; i < mix.size(); ++i) {
         ASSERT_EQ(mix[i], 0);
+    }
 }
 
 TEST_F(SndStreamSteps, FadeInRisesLinearlyToTheVolume) {
     Make(Ogg({"tone:441:1000:0.5"}), -1, 1000, 1, 320);
     ASSERT_EQ(Open(), 1);
     std::vector<int16_t> out;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         Pass(&out);
+    }
     EXPECT_EQ(s->fadeMode.load(), SND_FADE_NONE);
     EXPECT_EQ(s->state.load(), SND_PLAYING);
     // Quiet at first, full once the fade is over; a posted volume waits for the fade.
     int early = 0, late = 0;
-    for (size_t i = 0; i < sndtest::FrameAt(16); ++i)
+    for (size_t i = 0; i < sndtest::FrameAt(16); ++i) {
         early = std::max(early, std::abs(int(out[i])));
-    for (size_t i = sndtest::FrameAt(340); i < out.size(); ++i)
+    }
+    for (size_t i = sndtest::FrameAt(340); i < out.size(); ++i) {
         late = std::max(late, std::abs(int(out[i])));
+    }
     EXPECT_LT(early, 1200);
     EXPECT_NEAR(late, 16384, 300);
     RequestSndVolume(s.get(), 500);
     out.clear();
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         Pass(&out);
+    }
     late = 0;
-    for (size_t i = sndtest::FrameAt(20); i < out.size(); ++i)
+    for (size_t i = sndtest::FrameAt(20); i < out.size(); ++i) {
         late = std::max(late, std::abs(int(out[i])));
+    }
     EXPECT_NEAR(late, 16384 / 2, 300);
 }
 
@@ -422,11 +438,13 @@ TEST_F(SndStreamSteps, LongSilenceAtLowRateEndsAndStaysSilent) {
     EXPECT_GE(out.size(), sndtest::FrameAt(11000));
     EXPECT_LT(out.size(), sndtest::FrameAt(11300));
     int tone = 0;
-    for (size_t i = 0; i < sndtest::FrameAt(900); ++i)
+    for (size_t i = 0; i < sndtest::FrameAt(900); ++i) {
         tone = std::max(tone, std::abs(int(out[i])));
+    }
     EXPECT_GT(tone, 15000);
-    for (size_t i = sndtest::FrameAt(1100); i < out.size(); ++i)
+    for (size_t i = sndtest::FrameAt(1100); i < out.size(); ++i) {
         ASSERT_LE(std::abs(int(out[i])), 2) << "sound after the tone at frame " << i;
+    }
 }
 
 // Entry a is cut short (no last page); entry b follows it in the archive with
@@ -474,12 +492,14 @@ TEST_F(SndStreamSteps, DamagedOrUnsupportedHeadersFailTheOpen) {
     kit::Bytes setup = good;
     // The setup header starts after the identification page (58 bytes) and
     // the comment packet; damage the middle of the second page.
-    for (size_t i = 400; i < 1200 && i < setup.size(); i += 7)
+    for (size_t i = 400; i < 1200 && i < setup.size(); i += 7) {
         setup[i] ^= 0x5A;
+    }
     kit::Bytes noise(6000);
     std::mt19937 rng(7);
-    for (auto& b : noise)
+    for (auto& b : noise) {
         b = uint8_t(rng());
+    }
     kit::Bytes onlyFirstPage(good.begin(), good.begin() + 58);
     const struct {
         const char* what;
@@ -494,8 +514,9 @@ TEST_F(SndStreamSteps, DamagedOrUnsupportedHeadersFailTheOpen) {
         {"empty", kit::Bytes{}},
     };
     for (const auto& c : cases) {
-        if (s)
+        if (s) {
             DestroySndStream(s.get());
+        }
         Make(c.data);
         EXPECT_EQ(Open(), 0) << c.what;
         EXPECT_EQ(s->decoder, nullptr) << c.what;
@@ -515,15 +536,19 @@ TEST_F(SndStreamSteps, DamagedEntriesNeverCrashOrHang) {
     for (int variant = 0; variant < 60; ++variant) {
         kit::Bytes bad = good;
         int flips = 1 + int(rng() % 20);
-        for (int i = 0; i < flips; ++i)
+        for (int i = 0; i < flips; ++i) {
             bad[rng() % bad.size()] ^= uint8_t(1 + rng() % 255);
-        if (variant % 3 == 0)
+        }
+        if (variant % 3 == 0) {
             bad.resize(rng() % bad.size());
-        if (s)
+        }
+        if (s) {
             DestroySndStream(s.get());
+        }
         Make(bad);
-        if (!Open())
+        if (!Open()) {
             continue;
+        }
         Play(6000);
         EXPECT_FALSE(IsSndStreamRunning(s.get())) << "variant " << variant;
     }

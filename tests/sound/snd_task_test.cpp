@@ -37,8 +37,9 @@ struct Record {
 int RecordPass(void* arg) {
     Record* r = static_cast<Record*>(arg);
     r->passes.push_back(PlatGetTime() - r->start);
-    if (r->buffer)
+    if (r->buffer) {
         r->cursors.push_back(PlatGetSoundPlayCursor(r->buffer));
+    }
     r->passThread = std::this_thread::get_id();
     int n = r->count.fetch_add(1) + 1;
     return n < r->passesWanted;
@@ -74,8 +75,9 @@ TEST_F(SndTaskHeadless, PassesRunAtTheirVirtualTimesWithTheSoundMixedUpToThem) {
     PlatSoundTask* t = PlatStartSoundTask(RecordPass, RecordEnd, &r, kPeriodMs);
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(r.passes.empty()); // not before the next sleep
-    for (uint32_t ms : {15u, 1u, 40u, 5u, 1u, 100u})
+    for (uint32_t ms : {15u, 1u, 40u, 5u, 1u, 100u}) {
         PlatSleep(ms);
+    }
     const std::vector<uint32_t> want = {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160};
     EXPECT_EQ(r.passes, want);
     ASSERT_EQ(r.cursors.size(), want.size());
@@ -130,8 +132,9 @@ struct SndTaskSdl : ::testing::Test {
     }
     // Sleeps (really) until done() holds, at most 10 s.
     template <typename F> bool WaitFor(F done) {
-        for (int i = 0; i < 1000 && !done(); ++i)
+        for (int i = 0; i < 1000 && !done(); ++i) {
             PlatSleep(10);
+        }
         return done();
     }
 };

@@ -35,8 +35,9 @@ struct FullText : ::testing::Test {
     void SetUp() override {
         testutil::ConnectSubsystemHooks();
         gfxtest::OpenDisplay(32);
-        for (int32_t s : {SLOT_FRAME, SLOT_NVL_TEXT, SLOT_NVL_PAGE})
+        for (int32_t s : {SLOT_FRAME, SLOT_NVL_TEXT, SLOT_NVL_PAGE}) {
             ASSERT_EQ(CreateSlot(s, SCREEN_WIDTH, SCREEN_HEIGHT), 1);
+        }
         ASSERT_EQ(AllocFullTextAlpha(), 1);
         SetTextGlyphSource(&texttest::kFakeSource);
         gAntialiasText = 1;
@@ -64,8 +65,9 @@ struct FullText : ::testing::Test {
     static void Show(const std::string& name, const std::string& text,
                      const std::vector<uint8_t>& colours = {}) {
         StartMsg(name.empty() ? nullptr : name.c_str(), 3, 6, text.c_str());
-        for (size_t i = 0; i < colours.size() && i < sizeof gMsg.colours; ++i)
+        for (size_t i = 0; i < colours.size() && i < sizeof gMsg.colours; ++i) {
             gMsg.colours[i] = colours[i];
+        }
         AddBlog(BLOG_MESSAGE, 0, nullptr);
     }
     // The player dismisses the complete message.
@@ -84,9 +86,11 @@ struct FullText : ::testing::Test {
         for (int c = 0; c < FULLTEXT_LINE_BYTES; ++c) {
             int x0 = kLeft + kCellW * c;
             bool ink = false;
-            for (int y = kRowTop + kRowPitch * r; y < kRowTop + kRowPitch * r + 26 && !ink; ++y)
-                for (int x = x0; x < x0 + kCellW && !ink; ++x)
+            for (int y = kRowTop + kRowPitch * r; y < kRowTop + kRowPitch * r + 26 && !ink; ++y) {
+                for (int x = x0; x < x0 + kCellW && !ink; ++x) {
                     ink = AlphaAt(x, y) != 0;
+                }
+            }
             cells += ink;
         }
         return cells;
@@ -97,11 +101,14 @@ struct FullText : ::testing::Test {
         for (int r = 0; kRowTop + kRowPitch * r < SCREEN_HEIGHT; ++r) {
             bool ink = false;
             for (int y = kRowTop + kRowPitch * r;
-                 y < std::min(kRowTop + kRowPitch * (r + 1), SCREEN_HEIGHT) && !ink; ++y)
-                for (int x = 0; x < SCREEN_WIDTH && !ink; ++x)
+                 y < std::min(kRowTop + kRowPitch * (r + 1), SCREEN_HEIGHT) && !ink; ++y) {
+                for (int x = 0; x < SCREEN_WIDTH && !ink; ++x) {
                     ink = AlphaAt(x, y) != 0;
-            if (ink)
+                }
+            }
+            if (ink) {
                 rows.push_back(r);
+            }
         }
         return rows;
     }
@@ -206,8 +213,9 @@ TEST_F(FullText, LayoutTable) {
         gFullText.pageMsgs = msgsBefore;
         memset(gFullTextAlpha, 0, SCREEN_WIDTH * SCREEN_HEIGHT);
         // The earlier message's mark in the page's top-left cell.
-        if (c.pageLines > 0)
+        if (c.pageLines > 0) {
             gFullTextAlpha[(kRowTop + 5) * SCREEN_WIDTH + kLeft + 5] = 9;
+        }
         Show(c.name, c.text);
         DrawFullText(1);
         ASSERT_EQ(gMsg.complete, 1);
@@ -218,16 +226,19 @@ TEST_F(FullText, LayoutTable) {
             rows.erase(rows.begin());
         }
         EXPECT_EQ(rows, c.rows);
-        for (size_t i = 0; i < c.rows.size() && i < c.cells.size(); ++i)
+        for (size_t i = 0; i < c.rows.size() && i < c.cells.size(); ++i) {
             EXPECT_EQ(InkCells(c.rows[i]), c.cells[i]) << "row " << c.rows[i];
+        }
         EXPECT_EQ(gFullText.pageLines, c.pageLinesAfter);
         EXPECT_EQ(gFullText.pageMsgs, std::min(msgsBefore + 1, BLOG_RECORD_COUNT));
         EXPECT_EQ(gMsg.line, c.line);
         EXPECT_EQ(gMsg.col, c.col);
         // Nothing ever lies below the page's last row.
-        for (int y = kRowTop + kRowPitch * FULLTEXT_ROWS; y < SCREEN_HEIGHT; ++y)
-            for (int x = 0; x < SCREEN_WIDTH; ++x)
+        for (int y = kRowTop + kRowPitch * FULLTEXT_ROWS; y < SCREEN_HEIGHT; ++y) {
+            for (int x = 0; x < SCREEN_WIDTH; ++x) {
                 ASSERT_EQ(AlphaAt(x, y), 0) << x << "," << y;
+            }
+        }
     }
 }
 
@@ -257,11 +268,13 @@ TEST_F(FullText, RevealAtRandomFrameCountsEqualsOneShotRedraw) {
         for (size_t m = 0; m < msgs.size() * 2; ++m) {
             const auto& [name, text] = msgs[m % msgs.size()];
             SCOPED_TRACE("message " + std::to_string(m));
-            if (m == 5)
+            if (m == 5) {
                 ClearFullTextPage(); // the script's new page
+            }
             std::vector<uint8_t> colours(text.size());
-            for (uint8_t& c : colours)
+            for (uint8_t& c : colours) {
                 c = uint8_t(rng() % 16);
+            }
             Show(name, text, colours);
             int passes = 0;
             while (!gMsg.complete && passes++ < 2000) {
@@ -335,26 +348,31 @@ TEST_F(FullText, PageIsTheDimmedSceneWithTheText) {
         scene, kit::RgbImage{scene.width, scene.height, kit::Bytes(scene.rgb.size(), 0)},
         FULLTEXT_DIM_ALPHA);
     int checked = 0;
-    for (int y = 0; y < SCREEN_HEIGHT; y += 7)
+    for (int y = 0; y < SCREEN_HEIGHT; y += 7) {
         for (int x = 0; x < SCREEN_WIDTH; x += 5) {
             size_t k = (size_t(y) * SCREEN_WIDTH + x) * 3;
-            if (AlphaAt(x, y) != 0)
+            if (AlphaAt(x, y) != 0) {
                 continue;
-            for (int ch = 0; ch < 3; ++ch)
+            }
+            for (int ch = 0; ch < 3; ++ch) {
                 ASSERT_EQ(page.rgb[k + ch], want.rgb[k + ch]) << x << "," << y;
+            }
             // The rule itself: floor(171 a / 256).
             ASSERT_EQ(page.rgb[k], uint8_t(171 * scene.rgb[k] / 256));
             checked++;
         }
+    }
     EXPECT_GT(checked, 10000);
     // Where the glyph is, the text is blended over the dimmed scene.
     int inked = 0;
-    for (int y = kRowTop; y < kRowTop + 26; ++y)
+    for (int y = kRowTop; y < kRowTop + 26; ++y) {
         for (int x = kLeft; x < kLeft + kCellW; ++x) {
             size_t k = (size_t(y) * SCREEN_WIDTH + x) * 3;
-            if (AlphaAt(x, y) != 0 && page.rgb[k] != want.rgb[k])
+            if (AlphaAt(x, y) != 0 && page.rgb[k] != want.rgb[k]) {
                 inked++;
+            }
         }
+    }
     EXPECT_GT(inked, 50);
 }
 
@@ -404,8 +422,9 @@ TEST_F(FullText, SwitchFadeBelongsToTheModeBeingLeft) {
     EXPECT_EQ(gMsgWnd.fading, 1);
     EXPECT_EQ(IsMsgWaiting(), 1);
     FillSlot(SLOT_FRAME, 0x00808080);
-    for (int i = 0; i < 20 && gMsgWnd.fading; ++i)
+    for (int i = 0; i < 20 && gMsgWnd.fading; ++i) {
         DrawFullText(1);
+    }
     EXPECT_EQ(gFullText.switchFade, 0);
     // The window's fade (no style sheet here) leaves the scene undimmed.
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_FRAME, 400, 300), 0x808080u);
@@ -416,8 +435,9 @@ TEST_F(FullText, SwitchFadeBelongsToTheModeBeingLeft) {
     DrawMsgText(1, 0);
     uint32_t c = kit::BlendChannelRef(0x80, 0, 76); // 85 x 0.9
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_FRAME, 400, 300), c << 16 | c << 8 | c);
-    for (int i = 0; i < 20 && gMsgWnd.fading; ++i)
+    for (int i = 0; i < 20 && gMsgWnd.fading; ++i) {
         DrawMsgText(1, 0);
+    }
     EXPECT_EQ(gFullText.switchFade, 0);
 
     // Nothing visible: no fade, the switch is done at once.
@@ -433,8 +453,9 @@ TEST_F(FullText, SwitchFadeBelongsToTheModeBeingLeft) {
 TEST_F(FullText, PassesThatShowNothingTakeNoRows) {
     SetMsgSpeed(0);
     Show("Mina", "hello");
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         DrawFullText(0);
+    }
     EXPECT_EQ(gFullText.pageLines, 0);
     EXPECT_TRUE(InkRows().empty());
     DrawFullText(1);
@@ -446,8 +467,9 @@ TEST_F(FullText, PassesThatShowNothingTakeNoRows) {
     Dismiss();
 
     Show("Ko", "");
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         DrawFullText(1);
+    }
     EXPECT_EQ(gFullText.pageMsgs, 2);
     EXPECT_EQ(gFullText.pageLines, 2 + 2); // its name and one (empty) text row
     EXPECT_EQ(InkRows(), (std::vector<int>{0, 1, 2}));

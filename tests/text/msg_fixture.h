@@ -27,8 +27,9 @@ struct MsgText : ::testing::Test {
         testutil::ConnectSubsystemHooks();
         gfxtest::OpenDisplay(32);
         ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
-        for (int32_t s : {SLOT_MSGWND, SLOT_MSGTEXT, SLOT_MSGWND_BG})
+        for (int32_t s : {SLOT_MSGWND, SLOT_MSGTEXT, SLOT_MSGWND_BG}) {
             ASSERT_EQ(CreateSlot(s, MSG_WND_WIDTH, MSG_WND_HEIGHT), 1);
+        }
         gMsgWnd = {};
         ASSERT_EQ(AllocMsgTextAlpha(), 1);
         SetTextGlyphSource(&texttest::kFakeSource);
@@ -60,10 +61,13 @@ struct MsgText : ::testing::Test {
     static uint8_t AlphaAt(int x, int y) { return gMsgWnd.textAlpha[y * MSG_WND_WIDTH + x]; }
     // 1 when some alpha byte of the text line's row band is set.
     static int LineHasInk(int y0, int y1) {
-        for (int y = y0; y < y1 && y < MSG_WND_HEIGHT; ++y)
-            for (int x = 0; x < MSG_WND_WIDTH; ++x)
-                if (AlphaAt(x, y))
+        for (int y = y0; y < y1 && y < MSG_WND_HEIGHT; ++y) {
+            for (int x = 0; x < MSG_WND_WIDTH; ++x) {
+                if (AlphaAt(x, y)) {
                     return 1;
+                }
+            }
+        }
         return 0;
     }
 };

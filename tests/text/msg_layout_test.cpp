@@ -25,8 +25,9 @@ TEST(MsgLayout, CountMsgBytesTakesWholeCharacters) {
          "n",
          1, 2}, // trail byte 0x5C belongs to its character
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(CountMsgBytes(c.text, c.n), c.bytes) << c.text << " " << c.n;
+    }
 }
 
 TEST(MsgLayout, SegmentsTable) {
@@ -86,8 +87,9 @@ TEST(MsgLayout, SizeModes) {
     EXPECT_EQ(m1.lineBytes * 10 + m1.lines, 322);
     EXPECT_EQ(m2.cellW * 100 + m2.cellH, 816);
     EXPECT_EQ(m2.lineBytes * 10 + m2.lines, 663);
-    for (MsgMetrics m : {m0, m1, m2})
+    for (MsgMetrics m : {m0, m1, m2}) {
         EXPECT_EQ(m.pitch, m.cellH + 4);
+    }
     // A size mode outside 0..2 (from a script or a save) is mode 0.
     for (int mode : {-1, 3, 1000}) {
         MsgMetrics m = GetMsgMetrics(mode);

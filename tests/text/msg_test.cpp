@@ -42,12 +42,13 @@ TEST_F(MsgText, GlyphsLandInTheirCellsWithTheirCoverageAndColours) {
         int cellX, width, colour;
     } glyphs[] = {{'A', 12, 9, 2}, {0x82A0, 34, 20, 13}, {'g', 56, 9, 0}};
     for (const Glyph& g : glyphs) {
-        for (int j = 0; j < 16; ++j)
+        for (int j = 0; j < 16; ++j) {
             for (int i = 0; i < g.width; ++i) {
                 int level = texttest::FakeLevel(g.code, i, j);
                 ASSERT_EQ(AlphaAt(g.cellX + 1 + i, 61 + j), std::min(4 * level, 255))
                     << g.code << " " << i << "," << j;
             }
+        }
         // Left of the box is the cell's empty column; the top row is the top
         // of the gradient, the glyph's colour.
         EXPECT_EQ(AlphaAt(g.cellX, 61), 0);
@@ -55,8 +56,9 @@ TEST_F(MsgText, GlyphsLandInTheirCellsWithTheirCoverageAndColours) {
             << g.code;
     }
     // The space keeps its cell and draws nothing.
-    for (int x = 23; x < 34; ++x)
+    for (int x = 23; x < 34; ++x) {
         EXPECT_EQ(AlphaAt(x, 70), 0) << x;
+    }
     EXPECT_EQ(gfxtest::PixelRgb(SLOT_MSGTEXT, 28, 70), 0u);
 }
 
@@ -88,17 +90,20 @@ TEST_F(MsgText, LongNameNeverWritesOutside) {
 TEST_F(MsgText, RevealAtAnyFrameCountsEqualsOneShotRedraw) {
     std::mt19937 rng(12345);
     std::string text;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         text += char('a' + i % 26);
+    }
     text += "\\n";
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < 25; ++i) {
         text += "\x82\xA0";
+    }
     text += "X\x95\x5C"
             "n\\\\q";
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         text += (i % 7 == 0) ? "\x88\x9F" : "k";
-    for (int mode = 0; mode < 3; ++mode)
-        for (int speed = 0; speed < 3; ++speed)
+    }
+    for (int mode = 0; mode < 3; ++mode) {
+        for (int speed = 0; speed < 3; ++speed) {
             for (int shadow = 0; shadow < 2; ++shadow) {
                 SCOPED_TRACE(testing::Message()
                              << "mode " << mode << " speed " << speed << " shadow " << shadow);
@@ -109,11 +114,13 @@ TEST_F(MsgText, RevealAtAnyFrameCountsEqualsOneShotRedraw) {
                 gMsg.sizeMode = mode;
                 gMsg.nameColour = 3;
                 gMsg.textColour = 6;
-                for (size_t i = 0; i < text.size(); ++i)
+                for (size_t i = 0; i < text.size(); ++i) {
                     gMsg.colours[i] = uint8_t(rng() % 18); // 16 and 17 are out of range
+                }
                 int passes = 0;
-                while (!gMsg.complete && passes++ < 2000)
+                while (!gMsg.complete && passes++ < 2000) {
                     DrawMsgText(int32_t(rng() % 8 + 1), 0);
+                }
                 ASSERT_EQ(gMsg.complete, 1);
                 std::vector<uint32_t> revealed = gfxtest::SlotPixels(SLOT_MSGTEXT);
                 std::vector<uint8_t> revealedAlpha = Alpha();
@@ -122,6 +129,8 @@ TEST_F(MsgText, RevealAtAnyFrameCountsEqualsOneShotRedraw) {
                 EXPECT_TRUE(revealedAlpha == Alpha());
                 EXPECT_EQ(gMsgReblend, 1);
             }
+        }
+    }
 }
 
 TEST_F(MsgText, SizeModesShowTheirLines) {

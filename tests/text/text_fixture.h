@@ -41,10 +41,12 @@ inline int FakeGlyph(const PlatGlyphFont& font, uint32_t code, PlatGlyphMode mod
     glyph->originY = font.ascent - 1; // top = cell top + 1
     glyph->advance = glyph->width + 2;
     glyph->bits.assign(size_t(glyph->pitch) * glyph->height, 0);
-    for (int j = 0; j < glyph->height; ++j)
-        for (int i = 0; i < glyph->width; ++i)
+    for (int j = 0; j < glyph->height; ++j) {
+        for (int i = 0; i < glyph->width; ++i) {
             glyph->bits[size_t(j) * glyph->pitch + i] =
                 mode == PLAT_GLYPH_MONO ? 1 : FakeLevel(code, i, j);
+        }
+    }
     return 1;
 }
 

@@ -392,8 +392,9 @@ TEST_F(ToolFixture, ChipDrawsTheDescribedSheetsOverThePatternSheets) {
                                {"msk", "cfg_p1m"},  {"qip", "new"}};
     for (const auto& [ext, name] : sheets) {
         size_t n = 0;
-        for (const kit::ArcListing& e : entries)
+        for (const kit::ArcListing& e : entries) {
             n += e.ext == ext && e.name == name;
+        }
         EXPECT_EQ(n, 1u) << name << "." << ext;
         kit::Bytes a, b;
         ASSERT_TRUE(FindEntry(plain, ext, name, &a)) << name;
