@@ -35,6 +35,17 @@ constexpr uint32_t EFFECT_HIT_MSG = EFFECT_HIT_RECT1;
 constexpr uint32_t EFFECT_HIT_SEL = EFFECT_HIT_RECT2;
 constexpr uint32_t EFFECT_HIT_FACE = EFFECT_HIT_RECT3;
 
+// The message window's and the face window's rectangles on the screen; the
+// face window stands at a fixed offset from the message window.
+void GetMsgAndFaceRects(SlotRect* msgRect, SlotRect* faceRect) {
+    CfgPoint pos;
+    GetMsgPos(&pos);
+    *msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
+    int32_t faceX = pos.x + FACE_LEFT_FROM_MSG;
+    int32_t faceY = pos.y + FACE_TOP_FROM_MSG;
+    *faceRect = {faceX, faceY, faceX + FACE_SIZE, faceY + FACE_SIZE};
+}
+
 void DrawScene(const GameLayerOptions& opts) {
     if (opts.scene == LAYER_SCENE_COMPOSED) {
         ComposeScene(opts.forThumbnail);
@@ -70,12 +81,8 @@ void DrawEffectLayer(const GameLayerOptions& opts, Rerender* rerender) {
     if (view::gEffectSet == nullptr) {
         return;
     }
-    CfgPoint pos;
-    GetMsgPos(&pos);
-    SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
-    int32_t faceX = pos.x + FACE_LEFT_FROM_MSG;
-    int32_t faceY = pos.y + FACE_TOP_FROM_MSG;
-    SlotRect faceRect = {faceX, faceY, faceX + FACE_SIZE, faceY + FACE_SIZE};
+    SlotRect msgRect, faceRect;
+    GetMsgAndFaceRects(&msgRect, &faceRect);
     uint32_t hit = DrawEffects(view::gEffectSet, msgRect, kSelRect, faceRect);
     if (!opts.routeEffectHits || hit == 0 || !(view::gMsg.active || view::gSel.active)) {
         return;
@@ -161,12 +168,8 @@ int32_t IsUnderTextLayers(const SlotRect& r) {
     if (view::gFullText.on) {
         return 1; // the full-text page covers the screen
     }
-    CfgPoint pos;
-    GetMsgPos(&pos);
-    SlotRect msgRect = {pos.x, pos.y, pos.x + MSG_WND_WIDTH, pos.y + MSG_WND_HEIGHT};
-    int32_t faceX = pos.x + FACE_LEFT_FROM_MSG;
-    int32_t faceY = pos.y + FACE_TOP_FROM_MSG;
-    SlotRect faceRect = {faceX, faceY, faceX + FACE_SIZE, faceY + FACE_SIZE};
+    SlotRect msgRect, faceRect;
+    GetMsgAndFaceRects(&msgRect, &faceRect);
     // The choice panel only while it is shown or fades.
     int32_t selShown = view::gSel.active || view::gSelWnd.fading;
     const SlotRect under[] = {msgRect, faceRect, selShown ? kSelRect : SlotRect{0, 0, 0, 0}};

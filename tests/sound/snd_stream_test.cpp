@@ -34,6 +34,21 @@ struct SndStreamSteps : ::testing::Test {
         PlatCloseSoundDevice(device);
     }
 
+    // Puts the open stream at a pass that holds a decoded chunk of chunk
+    // bytes waiting for room: write position writePos (wrapped: the ring was
+    // written round once), the play cursor at cursor.
+    void PlacePendingChunk(int wrapped, uint32_t writePos, uint32_t chunk, uint32_t cursor) {
+        s->firstWrite = 0;
+        s->wrapped = wrapped;
+        s->writePos = writePos;
+        s->prevPlay = 0;
+        s->chunkPending = 1;
+        s->chunkSize = int32_t(chunk);
+        s->decode.decoded = s->decode.handed = 0;
+        s->decode.chunk = s->decode.data;
+        PlatSetSoundPlayCursor(s->buffer, cursor);
+    }
+
     // Sets up a stream on entry "x.ogg" of tmp/se.arc holding data.
     void Make(const kit::Bytes& data, int32_t loops = 0, int32_t volume = 1000, int fadeIn = 0,
               uint32_t fadeMs = 0) {
@@ -137,16 +152,8 @@ TEST_F(SndStreamSteps, PendingChunkIsWrittenOnlyIntoTheRoomAheadOfTheCursor) {
         {1, 300000, 300000, 1, false},
     };
     for (const auto& c : cases) {
-        s->firstWrite = 0;
-        s->wrapped = c.wrapped;
-        s->writePos = c.writePos;
-        s->prevPlay = 0;
-        s->chunkPending = 1;
-        s->chunkSize = int32_t(c.chunk);
-        s->decode.decoded = s->decode.handed = 0;
-        s->decode.chunk = s->decode.data;
         ASSERT_GE(s->decode.capacity, c.chunk);
-        PlatSetSoundPlayCursor(s->buffer, c.cursor);
+        PlacePendingChunk(c.wrapped, c.writePos, c.chunk, c.cursor);
         FeedSndBuffer(s.get());
         SCOPED_TRACE(testing::Message()
                      << c.wrapped << " " << c.writePos << " " << c.cursor << " " << c.chunk);
@@ -187,15 +194,7 @@ TEST_F(SndStreamSteps, APassWaitingForRoomRestsUntilTheCursorHasMadeIt) {
             SCOPED_TRACE(testing::Message() << rate << ": " << c.wrapped << " " << c.writePos << " "
                                             << c.cursor << " " << c.chunk);
             auto place = [&](uint32_t cursor) {
-                s->firstWrite = 0;
-                s->wrapped = c.wrapped;
-                s->writePos = c.writePos;
-                s->prevPlay = 0;
-                s->chunkPending = 1;
-                s->chunkSize = int32_t(c.chunk);
-                s->decode.decoded = s->decode.handed = 0;
-                s->decode.chunk = s->decode.data;
-                PlatSetSoundPlayCursor(s->buffer, cursor % size);
+                PlacePendingChunk(c.wrapped, c.writePos, c.chunk, cursor % size);
             };
             // The cursor after ms of playing from the case's place.
             auto after = [&](uint32_t ms) {
