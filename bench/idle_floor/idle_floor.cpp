@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kFrameMs = 15;  // the game's frame
-constexpr int kGameWidth = 800;    // the game's window
+constexpr uint32_t kFrameMs = 15; // the game's frame
+constexpr int kGameWidth = 800;   // the game's window
 constexpr int kGameHeight = 600;
 
 int gEnd = 0;
