@@ -23,6 +23,7 @@
 #include "gfx/thumb.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_file.h"
+#include "platform/plat_window.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
 #include "scene/hud.h"
@@ -152,6 +153,8 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
         FreeResidentResources();
         return 0;
     }
+    // The slots and the resident pictures and masks (the start's trace).
+    PlatTraceStartPhase("resident");
 
     // Variables and read flags start cleared; the system file then restores
     // the global ones (without it they stay cleared).

@@ -269,6 +269,11 @@ struct SdlClock final : PlatClockImpl {
 };
 
 struct SdlWindow final : PlatWindowImpl {
+    // The shortest time between two pumps of the window system's events.
+    static constexpr uint64_t kPumpIntervalNs = 1000000;
+    int pumped = 0;          // the window system was pumped at least once
+    uint64_t lastPumpNs = 0; // when (CLOCK_MONOTONIC)
+
     ~SdlWindow() override {
         Close();
         if (gSdl.video == 1) {
@@ -389,6 +394,20 @@ struct SdlWindow final : PlatWindowImpl {
         if (gSdl.video != 1) {
             return;
         }
+        // The window system is asked at most once per kPumpIntervalNs. The
+        // frame loop pumps right after a frame and again after its sleep;
+        // with nothing pending a pump still costs several reads and polls of
+        // the X connection and SDL's device checks (a third of the waiting
+        // game's main thread). An event that comes meanwhile is taken by the
+        // next pump, still before the next frame.
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        uint64_t at = uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+        if (pumped && at - lastPumpNs < kPumpIntervalNs) {
+            return;
+        }
+        pumped = 1;
+        lastPumpNs = at;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             Translate(e);

@@ -5,6 +5,7 @@
 #include "platform/plat_window.h"
 #include "plat_test_util.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -111,4 +112,39 @@ TEST_F(Sdl, OffscreenWindowLifecycle) {
     ASSERT_FALSE(gSeen.empty());
     EXPECT_EQ(gSeen.back(), uint32_t(PMSG_DESTROY));
     EXPECT_EQ(PlatHasWindow(), 0);
+}
+
+// The window system is pumped at most once a millisecond: events that come
+// between two pumps close together are neither lost nor reordered, they wait
+// for the next pump.
+TEST_F(Sdl, EventsBetweenTwoCloselyTimedPumpsComeWithTheNextPump) {
+    Start("dummy");
+    PlatWindowDesc desc = {"\x83\x65", 800, 600, 20, 30, 0};
+    if (!PlatCreateWindow(desc, Proc)) {
+        GTEST_SKIP() << "SDL has no dummy video driver here";
+    }
+    PlatShowWindow();
+    PlatMsg m;
+    while (PlatPeekMessage(&m)) {
+        PlatDispatchMessage(m);
+    }
+    // A pump has just run; the session's two quit requests come before the
+    // next one is due.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    std::vector<uint32_t> got;
+    uint32_t start = PlatGetTime();
+    while (got.size() < 2 && PlatGetTime() - start < 2000) {
+        if (!PlatPeekMessage(&m)) {
+            PlatSleep(1);
+            continue;
+        }
+        if (m.type == PMSG_END) {
+            got.push_back(m.type);
+        }
+    }
+    EXPECT_EQ(got, (std::vector<uint32_t>{PMSG_END, PMSG_END}));
+    PlatDestroyWindow();
 }
