@@ -326,6 +326,10 @@ int32_t IsQuietCheckOn() {
     return gQuietFrame.check;
 }
 
+void RereadQuietCheck() {
+    gQuietFrame.check = -1;
+}
+
 // The check: keeps a copy of the frame a quiet frame would have kept, before
 // the full update draws it again.
 void KeepFrameForCheck() {

@@ -41,6 +41,10 @@ void KeepQuietFrame(int32_t n);
 void TurnIconOnly(int32_t n);
 // 1 when TESSIVON_CHECK_QUIET is set (read once).
 int32_t IsQuietCheckOn();
+// Forgets the TESSIVON_CHECK_QUIET setting read so far: the next
+// IsQuietCheckOn reads the variable again. For tests that run in one process
+// and set or clear the variable between them; the game never calls it.
+void RereadQuietCheck();
 // The check, before the full update: keeps the frame slot (a quiet frame),
 // or the frame slot and the back buffer (an icon turn).
 void KeepFrameForCheck();

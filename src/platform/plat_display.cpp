@@ -184,6 +184,11 @@ int PlatPresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t b
     return PlatDisplay().PresentRows(pixels, pitch, top, bottom);
 }
 
+void PlatRereadPresentCheck() {
+    gDisp.check = -1;
+    gDisp.checkShown.clear();
+}
+
 void PlatConvertToXrgbPlain(const PlatPixelFormat& format, const uint8_t* src, int32_t srcPitch,
                             int32_t width, int32_t height, uint32_t* dst, int32_t dstPitch) {
     uint8_t* out = reinterpret_cast<uint8_t*>(dst);

@@ -41,6 +41,11 @@ int PlatPresentUnchanged(const uint8_t* pixels, int32_t pitch);
 // row outside the band that differs from the last one aborts the program.
 // 1 on success, 0 when no display is open.
 int PlatPresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t bottom);
+// Forgets the TESSIVON_CHECK_QUIET setting the presents read so far (once,
+// at the first present) and the picture kept for the check: the next present
+// reads the variable again and compares with nothing. For tests that run in
+// one process and set or clear the variable between them.
+void PlatRereadPresentCheck();
 
 // Converts a picture of the given format into 32-bit words 0x00RRGGBB (bytes
 // B, G, R, 0), the form the sdl texture and the headless dump take. 5- and

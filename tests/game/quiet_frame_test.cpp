@@ -14,6 +14,7 @@
 
 #include "base/vars.h"
 #include "game/frame.h"
+#include "game/frame_quiet.h"
 #include "game/frame_scene.h"
 #include "game/game.h"
 #include "game/game_layers.h"
@@ -30,6 +31,7 @@
 #include "kit/scene_images.h"
 #include "kit/script_asm.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_display.h"
 #include "scene/compose_step.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
@@ -50,9 +52,16 @@ namespace {
 struct QuietFrameTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
-        // Read once, at the first frame update of the process: ctest runs
-        // each test in a process of its own.
+        // Read once per process, at the first frame update and present: read
+        // again here, as a test before this one in the process may have read
+        // it unset.
         setenv("TESSIVON_CHECK_QUIET", "1", 1);
+        RereadQuietCheck();
+        PlatRereadPresentCheck();
+        // The cursor as the process starts: the system's, the mouse driving
+        // (a test before may have owned it and left it over the icon).
+        gCursor = {};
+        gInputMode = INPUT_MODE_MOUSE;
         // The soft cursor's cell has a half-transparent edge, so that a cell
         // blended over itself shows (the resident mask is all 0 or 255).
         std::vector<kit::ChipEntry> chips = kit::SceneChipEntries();
@@ -85,6 +94,9 @@ struct QuietFrameTest : ::testing::Test {
     void TearDown() override {
         ReleaseGame();
         gametest::CloseInstall();
+        unsetenv("TESSIVON_CHECK_QUIET");
+        RereadQuietCheck();
+        PlatRereadPresentCheck();
     }
     // One frame of the game loop: timers, script, frame update, cursor,
     // present. Returns whether the frame was kept as quiet.

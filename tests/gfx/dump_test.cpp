@@ -8,6 +8,7 @@
 
 #include "kit/png.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_display.h"
 #include "platform/plat_window.h"
 
 namespace {
@@ -138,6 +139,7 @@ void PresentPictureThenFill(const std::string& input, const std::string& png) {
 TEST(DumpRows, APresentOfTheWrittenRowsShowsTheWholePicture) {
     testutil::TempDir dir;
     setenv("TESSIVON_CHECK_QUIET", "1", 1);
+    PlatRereadPresentCheck(); // read once per process: a test before may have read it unset
     PresentPictureThenFill(dir / "input.txt", dir / "rows.png");
     kit::PngImage image;
     std::string error;
@@ -152,12 +154,14 @@ TEST(DumpRows, APresentOfTheWrittenRowsShowsTheWholePicture) {
     }
     gfxtest::CloseDisplay();
     unsetenv("TESSIVON_CHECK_QUIET");
+    PlatRereadPresentCheck();
 }
 
 // Writes a row of the frame without noting it, then fills a rectangle
 // elsewhere and presents.
 void PresentAnUnnotedRow() {
     setenv("TESSIVON_CHECK_QUIET", "1", 1);
+    PlatRereadPresentCheck();
     gfxtest::OpenDisplay(32);
     CreateSlot(SLOT_FRAME, 800, 600);
     PresentFrame(WND_MAIN);

@@ -1,132 +1,17 @@
-// The script timer, the timed wait, read flags, choice actions, error boxes
-// and the instructions that reach into the game flow.
-#include "game/autosave.h"
-#include "game/screens.h"
-#include "game/timers.h"
-#include "platform/plat_clock.h"
+// Read flags, choice actions, error boxes and the full-text switch.
 #include "script/ops.h"
 #include "script/script_error.h"
-#include "script/script_fixture.h"
-#include "script/script_timer.h"
+#include "script/system_fixture.h"
 #include "base/errtext.h"
 #include "base/vars.h"
 #include "text/fulltext.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
 #include "base/base_blocks.h"
-#include "game/game_blocks.h"
 #include "script/script_blocks.h"
 #include "text/text_blocks.h"
 
 namespace {
-
-class SystemTest : public ScriptTest {
-  protected:
-    void SetUp() override {
-        ScriptTest::SetUp();
-        gScriptVars = {};
-        gScriptTimer = {};
-        gScriptWait = {};
-        gAuto = {};
-        gScreens = {};
-        gFullText = {};
-        gSel = {};
-        memset(gReadFlags.bits, 0, sizeof gReadFlags.bits);
-    }
-    void Load(const std::string& source) {
-        WriteArchive({{"START", Asm(source)}});
-        ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
-    }
-    // One frame of the loop's game part: the timers, then the script.
-    std::string Frame() {
-        UpdateTimers(WND_MAIN, PlatGetTime());
-        return RunFrame();
-    }
-};
-
-TEST_F(SystemTest, TimerStartsWaitsAndStaysExpiredUntilRestarted) {
-    Load("OP_TIMER_TEST 1\n"
-         "OP_TIMER_START 3\n" // 300 ms
-         "OP_TIMER_TEST 2\n"
-         "OP_TIMER_WAIT\n"
-         "OP_TIMER_TEST 3\n"
-         "OP_TIMER_WAIT\n" // expired: waits for one frame at most
-         "OP_TIMER_START 0\n"
-         "OP_TIMER_TEST 4\n"
-         "OP_NEXT_FRAME\n"
-         "OP_TIMER_TEST 5\n"
-         "OP_NEXT_FRAME\n");
-    uint32_t start = PlatGetTime();
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptTimer.armed, 1);
-    EXPECT_EQ(gScriptTimer.deadline, start + 300);
-    EXPECT_EQ(gScriptTimer.wait, 1);
-    EXPECT_EQ(gScriptVars.v[1], 0);
-    EXPECT_EQ(gScriptVars.v[2], 0);
-    // The gate holds the script until the deadline.
-    PlatSleep(285);
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptVars.v[3], 0);
-    EXPECT_EQ(gScript.pc, 13u); // still behind the first wait
-    PlatSleep(15);
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptTimer.expired, 1);
-    EXPECT_EQ(gScriptVars.v[3], 1);
-    EXPECT_EQ(gScriptTimer.wait, 1); // the second wait, on an expired timer
-    EXPECT_EQ(Frame(), "");          // the next frame lets it go
-    EXPECT_EQ(gScriptVars.v[4], 0);  // restarted: not expired any more
-    PlatSleep(15);
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptVars.v[5], 1); // 0 tenths expire in the next frame
-}
-
-TEST_F(SystemTest, TimerThatWasNeverStartedGivesNoWait) {
-    Load("OP_TIMER_WAIT\nOP_VAR 1, 1, 0, 1\nOP_NEXT_FRAME\n");
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptTimer.wait, 0);
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptVars.v[1], 1);
-}
-
-TEST_F(SystemTest, TimedWaitEndsAfterItsDuration) {
-    Load("OP_WAIT 100\nOP_VAR 1, 1, 0, 1\nOP_WAIT -5\nOP_VAR 1, 2, 0, 1\nOP_NEXT_FRAME\n");
-    uint32_t start = PlatGetTime();
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptWait.active, 1);
-    EXPECT_EQ(gScriptWait.start, start);
-    EXPECT_EQ(gAuto.armed, 1);
-    EXPECT_EQ(gAuto.armedSince, start);
-    PlatSleep(90);
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptVars.v[1], 0);
-    PlatSleep(10);
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptVars.v[1], 1);
-    // A negative duration is never ended by time.
-    PlatSleep(100000);
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptWait.active, 1);
-    EXPECT_EQ(gScriptVars.v[2], 0);
-}
-
-TEST_F(SystemTest, WaitWhileSkippingGoesOnButKeepsItsDuration) {
-    gMsg.skip = 1;
-    Load("OP_WAIT 0\nOP_WAIT 250\nOP_VAR 1, 1, 0, 1\nOP_NEXT_FRAME\n");
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptWait.active, 0);
-    EXPECT_EQ(gScriptWait.duration, 250);
-    EXPECT_EQ(gAuto.armed, 0);
-    EXPECT_EQ(gScriptVars.v[1], 1);
-}
-
-TEST_F(SystemTest, ShiftingTimersMovesOnlyARunningTimer) {
-    gScriptTimer = {0, 1, 0, 100, 400};
-    ShiftTimers(50, 10);
-    EXPECT_EQ(gScriptTimer.deadline, 460u);
-    gScriptTimer.expired = 1;
-    ShiftTimers(50, 0);
-    EXPECT_EQ(gScriptTimer.deadline, 460u);
-}
 
 TEST_F(SystemTest, ReadFlagsAreAddressedByScriptNumberAndId) {
     gMsg.scriptNo = 2;
@@ -265,63 +150,6 @@ TEST_F(SystemTest, ScriptErrorBoxes) {
     testing::internal::CaptureStderr();
     ReportScriptError(WND_MAIN, 1, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-}
-
-TEST_F(SystemTest, ChapterTitleOf26BytesFitsAnd27ShowsTheNotice) {
-    std::string title26(26, 'c');
-    Load("OP_CHAPTER_TITLE \"" + title26 + "\"\nOP_NEXT_FRAME\n");
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(std::string(gChapterTitle), title26);
-    Load("OP_CHAPTER_TITLE \"" + title26 + "x\"\nOP_VAR 1, 1, 0, 1\nOP_NEXT_FRAME\n");
-    std::string err = Frame();
-    EXPECT_NE(err.find("messagebox: スクリプト実行エラー: [START]章タイトルが長すぎます"),
-              std::string::npos)
-        << err;
-    EXPECT_STREQ(gChapterTitle, "");
-    EXPECT_EQ(gScriptVars.v[1], 1); // the script goes on
-}
-
-TEST_F(SystemTest, FlagsSkipAndAutoInstructions) {
-    gMsg.readSkip = 1;
-    gScriptVars.v[VAR_SCRIPT_SAVE_SCREEN] = 0;
-    Load("OP_SKIP_FLAG 0\n"
-         "OP_SKIP_TO_VAR 12\n"
-         "OP_SAVE_LOCK 1\n"
-         "OP_SCRIPT_NO 513\n"
-         "OP_CURSOR_KIND 2\n"
-         "OP_AUTO_ON 0\n"
-         "OP_AUTO_SAVE\n"
-         "OP_TEXT_SIZE 2\n"
-         "OP_NOP3 7\n"
-         "OP_NOP2\n"
-         "OP_CLEAR_BLOG\n"
-         "OP_SKIP_TO_VAR 13\n"
-         "OP_SAVE_SCREEN\n"
-         "OP_NEXT_FRAME\n");
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gScriptVars.v[VAR_SKIP_FLAG], 1);
-    EXPECT_EQ(gScriptVars.v[12], 1);
-    EXPECT_EQ(gScreens.saveLock, 1);
-    EXPECT_EQ(gMsg.scriptNo, 513);
-    EXPECT_EQ(gCursorAnim.kind, 2);
-    EXPECT_EQ(gAutoSaveRequest, 1);
-    EXPECT_EQ(gMsg.sizeMode, 2);
-    EXPECT_EQ(gAuto.on, 0); // cleared again with the backlog
-    EXPECT_EQ(gMsg.readSkip, 0);
-    EXPECT_EQ(gScriptVars.v[13], 0);
-    // The screen has no sheet here, so it does not open, and a screen that
-    // does not open leaves no flag behind (the flag of a screen that opens
-    // is checked with the screen's tests).
-    EXPECT_EQ(gScreens.fromScript, 0);
-    EXPECT_EQ(gScreens.saveOpen, 0);
-    EXPECT_EQ(gScript.lastOpcode, OP_SAVE_SCREEN); // the screen instruction ends the frame
-
-    // Variable 995 holds auto saves back.
-    gAutoSaveRequest = 0;
-    gScriptVars.v[VAR_NO_READ_SKIP] = 1;
-    Load("OP_AUTO_SAVE\nOP_NEXT_FRAME\n");
-    EXPECT_EQ(Frame(), "");
-    EXPECT_EQ(gAutoSaveRequest, 0);
 }
 
 TEST_F(SystemTest, FullTextSwitch) {

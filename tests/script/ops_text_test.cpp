@@ -2,9 +2,9 @@
 // backlog record, read-skip and read marks, keyword colours, timed text,
 // appending, the choice list with its actions and disabled items, and
 // malformed instructions.
-#include "game/timers.h"
 #include "kit/cp932.h"
 #include "platform/plat_clock.h"
+#include "script/hooks.h"
 #include "script/ops.h"
 #include "script/script_error.h"
 #include "script/script_fixture.h"
@@ -16,11 +16,14 @@
 #include "text/sel.h"
 #include "text/txtcolor.h"
 #include "base/base_blocks.h"
-#include "game/game_blocks.h"
 #include "script/script_blocks.h"
 #include "text/text_blocks.h"
 
 namespace {
+
+// The byte length the last message told auto mode to wait for
+// (disarmAutoMode), or -1: the text instructions' call of the game's hook.
+int32_t gAutoLengthUnits = -1;
 
 class TextOpsTest : public ScriptTest {
   protected:
@@ -28,7 +31,10 @@ class TextOpsTest : public ScriptTest {
         ScriptTest::SetUp();
         gScriptVars = {};
         memset(gReadFlags.bits, 0, sizeof gReadFlags.bits);
-        gAuto = {};
+        ScriptHooks hooks = view::gScriptHooks;
+        hooks.disarmAutoMode = [](int32_t lengthUnits) { gAutoLengthUnits = lengthUnits; };
+        SetScriptHooks(hooks);
+        gAutoLengthUnits = -1;
         gFullText = {};
         gMsgWnd = {};
         gSel = {};
@@ -38,6 +44,10 @@ class TextOpsTest : public ScriptTest {
         // Voices muted: no sound manager runs in these tests.
         gSettings.Mute[2] = gSettings.Mute[3] = 1;
         gMsg.scriptNo = 1;
+    }
+    void TearDown() override {
+        ScriptTest::TearDown();
+        testutil::ConnectSubsystemHooks(); // the game's auto mode again
     }
     void Load(const std::string& source) {
         WriteArchive({{"START", Asm(source)}});
@@ -68,7 +78,7 @@ TEST_F(TextOpsTest, TextFillsTheMessageAndItsBacklogRecord) {
     EXPECT_EQ(gMsg.complete, 0);
     EXPECT_EQ(gMsg.shownBytes, 0);
     EXPECT_EQ(gMsgWnd.visible, 1);
-    EXPECT_EQ(gAuto.lengthUnits, 6);
+    EXPECT_EQ(gAutoLengthUnits, 6);
     const uint8_t colours[] = {2, 2, 2, 2, 3, 3};
     EXPECT_EQ(memcmp(gMsg.colours, colours, sizeof colours), 0);
     EXPECT_EQ(gScript.lastOpcode, OP_TEXT);
@@ -200,7 +210,7 @@ TEST_F(TextOpsTest, AppendAddsToTheShownMessageOrShowsTheNotice) {
     EXPECT_EQ(strlen(gMsg.text), 102u);
     EXPECT_EQ(gMsg.complete, 0);
     EXPECT_EQ(gMsg.waiting, 1);
-    EXPECT_EQ(gAuto.lengthUnits, 2);
+    EXPECT_EQ(gAutoLengthUnits, 2);
     EXPECT_EQ(IsMsgRead(1, 3), 1);
     // The newest record is rewritten, none is added.
     EXPECT_EQ(gBlog.count, 1);
@@ -212,7 +222,7 @@ TEST_F(TextOpsTest, AppendAddsToTheShownMessageOrShowsTheNotice) {
     EXPECT_EQ(RunFrame(), "");
     EXPECT_EQ(strlen(gMsg.text), 1023u);
     EXPECT_EQ(gMsg.text[1022], 'x');
-    EXPECT_EQ(gAuto.lengthUnits, 921);
+    EXPECT_EQ(gAutoLengthUnits, 921);
     EXPECT_EQ(gMsg.waiting, 1);
     EXPECT_EQ(IsMsgRead(1, 4), 1);
     EXPECT_EQ(gBlog.count, 1);

@@ -2,6 +2,7 @@
 // clock, at fixed virtual times with the sound mixed up to each; on the sdl
 // backend, on a thread of their own; and whole streams played on that thread.
 #include "platform/plat_clock.h"
+#include "platform/plat_input_impl.h"
 #include "platform/plat_sound.h"
 #include "snd_fixture.h"
 #include "sound/snd_device.h"
@@ -65,8 +66,11 @@ TEST_F(SndTaskHeadless, PassesRunAtTheirVirtualTimesWithTheSoundMixedUpToThem) {
     ASSERT_EQ(PlatOpenSoundDevice(PLAT_SOUND_OUTPUT, &device), 0);
     PlatSoundBuffer* b = PlatCreateSoundBuffer(device, 2, 44100, 176400 * 4, 0);
     ASSERT_NE(b, nullptr);
-    // Sleep to an odd time first, so that the frames rounded at each end show.
-    PlatSleep(7);
+    // Sleep to an odd time first, so that the frames rounded at each end show:
+    // 7 ms past a whole 10 ms of the clock's start (441 frames), whatever the
+    // tests before this one in the process slept.
+    PlatSleep(uint32_t(7 + (10 - PlatHeadlessElapsed() % 10) % 10));
+    const uint32_t startMs = uint32_t(PlatHeadlessElapsed());
     ASSERT_EQ(PlatPlaySoundBuffer(b), 1);
     const uint32_t played = PlatGetTime();
     Record r;
@@ -82,7 +86,7 @@ TEST_F(SndTaskHeadless, PassesRunAtTheirVirtualTimesWithTheSoundMixedUpToThem) {
     EXPECT_EQ(r.passes, want);
     ASSERT_EQ(r.cursors.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
-        uint64_t frames = FrameAt(7 + want[i]) - FrameAt(7);
+        uint64_t frames = FrameAt(startMs + want[i]) - FrameAt(startMs);
         EXPECT_EQ(r.cursors[i], uint32_t(frames * 4)) << "pass at " << want[i];
     }
     PlatStopSoundTask(t);

@@ -6,9 +6,6 @@
 
 #include <cstring>
 
-#include "game/saveload.h"
-#include "game/screens.h"
-#include "game/timers.h"
 #include "gfx/loaders.h"
 #include "kit/ui_images.h"
 #include "platform/plat_clock.h"
@@ -16,20 +13,35 @@
 #include "sound/snd_fixture.h"
 #include "sound/sndmgr.h"
 #include "text/face.h"
+#include "text/hooks.h"
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
 #include "base/base_blocks.h"
-#include "game/game_blocks.h"
 #include "sound/sound_blocks.h"
 #include "text/text_blocks.h"
 
 namespace {
 
+// What the game answers the message window's buttons through the text hooks:
+// auto mode, the save lock and the quick save (putOutQuickSave clears lit).
+struct GameAnswers {
+    int32_t autoOn, saveLocked, quickSaveExists, quickSaveLit;
+};
+GameAnswers gAnswers;
+
 struct MsgWndTest : ::testing::Test {
     testutil::TempDir tmp;
     void SetUp() override {
         testutil::ConnectSubsystemHooks();
+        TextHooks hooks = view::gTextHooks;
+        hooks.isAutoOn = [] { return gAnswers.autoOn; };
+        hooks.isSaveLocked = [] { return gAnswers.saveLocked; };
+        hooks.hasQuickSave = [] { return gAnswers.quickSaveExists; };
+        hooks.isQuickSaveLit = [] { return gAnswers.quickSaveLit; };
+        hooks.putOutQuickSave = [] { gAnswers.quickSaveLit = 0; };
+        SetTextHooks(hooks);
+        gAnswers = {};
         ASSERT_EQ(testutil::OpenInstall(tmp), 1);
         ASSERT_EQ(CreateSlot(SLOT_FRAME, 800, 600), 1);
         ASSERT_EQ(CreateSlot(SLOT_FACE_WND, FACE_SIZE, FACE_SIZE), 1);
@@ -45,6 +57,7 @@ struct MsgWndTest : ::testing::Test {
         gMsg = {};
         gSel = {};
         testutil::CloseInstall();
+        testutil::ConnectSubsystemHooks(); // the game's answers again
     }
     // The fill colour of button b as drawn on the frame (window at 0, 0).
     static uint32_t ButtonFill(int b) {
@@ -99,14 +112,14 @@ TEST_F(MsgWndTest, ButtonStates) {
          3, kDisabled},
         {"skip disabled for an unread message with SkipType", [] { gSettings.SkipType = 1; }, 3,
          kDisabled},
-        {"auto lit", [] { gAuto.on = 1; }, 4, kLit},
+        {"auto lit", [] { gAnswers.autoOn = 1; }, 4, kLit},
         {"quick save disabled in timed text", [] { gMsg.timed = 1; }, 1, kDisabled},
         {"hide disabled while skipping", [] { gMsg.skip = 1; }, 7, kDisabled},
     };
     for (const Case& c : cases) {
         gMsg = {};
         gSel = {};
-        gAuto = {};
+        gAnswers = {};
         gMsgWnd.hoveredBtn = 0;
         gSettings.SkipType = 0;
         c.set();
@@ -116,7 +129,7 @@ TEST_F(MsgWndTest, ButtonStates) {
     }
     gMsg = {};
     gSel = {};
-    gAuto = {};
+    gAnswers = {};
 }
 
 // The quick-save and quick-load buttons against the save screen's quick-save
@@ -147,19 +160,19 @@ TEST_F(MsgWndTest, QuickSaveButtonsFollowTheQuickSaveFlags) {
         if (c.playing) {
             ASSERT_EQ(PlaySnd(&mgr, 5, "qsave.ogg", SND_SE, 1000, 0, 0, 0), 1);
         }
-        gSaveLoad = {};
-        gSaveLoad.quickSaveExists = c.exists;
-        gSaveLoad.quickSaveLit = c.lit;
-        gScreens.saveLock = c.saveLock;
+        gAnswers = {};
+        gAnswers.quickSaveExists = c.exists;
+        gAnswers.quickSaveLit = c.lit;
+        gAnswers.saveLocked = c.saveLock;
         FillSlot(SLOT_FRAME, 0);
         DrawMsgWndBtns();
         EXPECT_EQ(ButtonFill(MSGWND_BTN_QSAVE), c.save);
         EXPECT_EQ(ButtonFill(MSGWND_BTN_QLOAD), c.load);
-        EXPECT_EQ(gSaveLoad.quickSaveLit, c.litAfter);
+        EXPECT_EQ(gAnswers.quickSaveLit, c.litAfter);
     }
     // A lit button goes back to normal when the sound ends by itself.
-    gScreens.saveLock = 0;
-    gSaveLoad.quickSaveLit = 1;
+    gAnswers.saveLocked = 0;
+    gAnswers.quickSaveLit = 1;
     StopSnd(&mgr, 5, SND_SE);
     ASSERT_EQ(PlaySnd(&mgr, 5, "qsave.ogg", SND_SE, 1000, 0, 0, 0), 1);
     DrawMsgWndBtns();
@@ -170,12 +183,11 @@ TEST_F(MsgWndTest, QuickSaveButtonsFollowTheQuickSaveFlags) {
     ASSERT_EQ(IsSndPlaying(&mgr, 5, SND_SE), 0);
     DrawMsgWndBtns();
     EXPECT_EQ(ButtonFill(MSGWND_BTN_QSAVE), kNormal);
-    EXPECT_EQ(gSaveLoad.quickSaveLit, 0);
+    EXPECT_EQ(gAnswers.quickSaveLit, 0);
 
     gSndMgr = nullptr;
     DestroySndMgr(&mgr);
-    gSaveLoad = {};
-    gScreens.saveLock = 0;
+    gAnswers = {};
 }
 
 TEST_F(MsgWndTest, ShowAndHideFadeUnlessEffectSkip) {
