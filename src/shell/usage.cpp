@@ -24,9 +24,13 @@ bool IsOption(const char* arg) {
            strncasecmp(arg, kOptionNoWheel, kOptionLength) == 0;
 }
 
-// The command that writes a store at path for a game in the folder GAME.
+// The command that writes a store at path for a game in the folder GAME, run
+// in the engine's source folder: the kit is built there (it is not installed
+// on the PATH).
+constexpr const char* kKitPath = "build/tools/tessivon-kit";
 std::string StoreCommand(const std::string& path) {
-    return "tessivon-kit reg '" + path + "' --install-type 2 --install-dir GAME --install-src GAME";
+    return std::string(kKitPath) + " reg '" + path +
+           "' --install-type 2 --install-dir GAME --install-src GAME";
 }
 
 } // namespace
@@ -64,7 +68,8 @@ void PrintUsage(FILE* out) {
             "\n"
             "Settings store: %s\n"
             "  ($TESSIVON_REGISTRY, else $XDG_CONFIG_HOME/%s/%s.reg, XDG_CONFIG_HOME being\n"
-            "  ~/.config when unset). The game never creates it; an installer writes it, or:\n"
+            "  ~/.config when unset). The game never creates it; an installer writes it, or\n"
+            "  the kit the build makes, run in the engine's source folder:\n"
             "    %s\n"
             "  where GAME is the game's folder (RIO.ARC, CHIP.ARC, bgm.arc ...); scripts/demo\n"
             "  writes one for the demo game.\n"
@@ -105,7 +110,8 @@ void PrintStoreHint(FILE* out) {
     } else {
         fprintf(out,
                 "tessivon: cannot start the game: no settings store at %s; write one with: %s "
-                "(GAME being the game's folder), or run scripts/demo for the demo game\n",
+                "(GAME being the game's folder; run in the engine's source folder, where the "
+                "build puts the kit), or run scripts/demo for the demo game\n",
                 store.c_str(), StoreCommand(store).c_str());
     }
 }

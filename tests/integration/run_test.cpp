@@ -135,7 +135,9 @@ TEST_F(RunTest, NoStoreShowsTheRegistryErrorAndCreatesNothing) {
     EXPECT_NE(r.err.find(kCannotStart + std::string("no settings store at ") + storePath_ + ";"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("tessivon-kit reg '" + storePath_ + "' --install-type 2"),
+    // The kit is named by the path a build puts it at (it is not installed
+    // on the PATH).
+    EXPECT_NE(r.err.find(" build/tools/tessivon-kit reg '" + storePath_ + "' --install-type 2"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(CountLinesStartingWith(r.err, "tessivon: "), 1) << r.err;
@@ -191,6 +193,9 @@ TEST_F(RunTest, AStoreWithoutTheGamesSectionIsNamed) {
                          " cannot be read or has no section"),
               std::string::npos)
         << r.err;
+    EXPECT_NE(r.err.find("; write one with: build/tools/tessivon-kit reg '" + storePath_ + "'"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("messagebox: tessivon: レジストリエラーです"), std::string::npos) << r.err;
 }
 
@@ -222,7 +227,8 @@ TEST_F(RunTest, HelpAndUnknownArguments) {
         {"--help",
          0,
          {"usage: tessivon [/n | /w]", "/n ", "/w ", "TESSIVON_REGISTRY", "TESSIVON_PLATFORM",
-          "TESSIVON_INPUT", "TESSIVON_RUN_MS", "TESSIVON_AUDIO", "tessivon-kit reg",
+          "TESSIVON_INPUT", "TESSIVON_RUN_MS", "TESSIVON_AUDIO",
+          "    build/tools/tessivon-kit reg '" + storePath_ + "' --install-type 2",
           "Settings store: " + storePath_ + "\n"},
          {}},
         {"/n --help", 0, {"usage: tessivon"}, {}},
