@@ -1,8 +1,8 @@
 // tessivon-kit: builds game files from the command line with the test kit.
 //   tessivon-kit asm IN.tsa OUT.qsc [--plain]
 //   tessivon-kit arc OUT.ARC [--layout L] [--gap N] FILE...
-//   tessivon-kit reg OUT.reg [--install-type N] [--install-dir DIR] [--install-src DIR]
-//                            [--set Name=VALUE]...
+//   tessivon-kit reg OUT.reg [--update] [--no-defaults] [--install-type N]
+//                            [--install-dir DIR] [--install-src DIR] [--set Name=VALUE]...
 //   tessivon-kit ops
 //   tessivon-kit qip|msk|fil OUT [options] PNG...   (image files from pictures)
 //   tessivon-kit effect|tbl OUT ...                  (effect animations, region tables)
@@ -33,12 +33,15 @@ const char* const kUsage =
     "FILE...\n"
     "      pack files into an archive; entry name and type come from each file name\n"
     "      (NAME.ext: name up to 8 bytes, ext up to 3)\n"
-    "  tessivon-kit reg OUT.reg [--update] [--install-type N] [--install-dir DIR]\n"
-    "                           [--install-src DIR] [--set Name=VALUE]...\n"
+    "  tessivon-kit reg OUT.reg [--update] [--no-defaults] [--install-type N]\n"
+    "                           [--install-dir DIR] [--install-src DIR] [--set Name=VALUE]...\n"
     "      write a settings file; VALUE is a number, \"x,y\", \"a,b,c,d\" or text as the\n"
     "      setting needs, or hex:xx,.. / dword:xxxxxxxx / \"text\" for any name;\n"
-    "      --update keeps the values and sections of an existing OUT.reg; the\n"
-    "      folder of OUT.reg is made when it is missing\n"
+    "      a new file also gets an installer's values where --set gives none:\n"
+    "      Volume=1000,1000,1000,1000 MsgPos=92,410 MsgSpeed=1 EnableJoyPad=1\n"
+    "      AutoMsg=8 FontName=IPAGothic (--no-defaults: the given values alone);\n"
+    "      --update keeps the values and sections of an existing OUT.reg and adds\n"
+    "      only the given values; the folder of OUT.reg is made when it is missing\n"
     "  tessivon-kit ops\n"
     "      list the instructions the assembler knows\n"
     "  tessivon-kit qip OUT.qip [--bpp 8|24] [--literal] [--keyed] PNG[@X,Y]...\n"
@@ -322,15 +325,17 @@ bool ReadRegForUpdate(const std::string& path, std::vector<kit::RegSection>* sec
 int RunReg(const std::vector<std::string>& args) {
     std::string out;
     bool update = false;
+    bool defaults = true;
     for (const std::string& arg : args) {
         update = update || arg == "--update";
+        defaults = defaults && arg != "--no-defaults";
     }
     kit::RegSection section;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& arg = args[i];
         bool hasValue = i + 1 < args.size();
         std::string problem;
-        if (arg == "--update") {
+        if (arg == "--update" || arg == "--no-defaults") {
             continue;
         } else if (arg == "--install-type" && hasValue) {
             long long type;
@@ -356,6 +361,12 @@ int RunReg(const std::vector<std::string>& args) {
     }
     if (out.empty()) {
         return Usage("reg needs an output file");
+    }
+    // A new store (none at OUT yet, or one written afresh) gets what an
+    // installer writes besides the given values; --update of an existing
+    // store changes only the given values, so the player's own stay.
+    if (defaults && (!update || !std::filesystem::exists(out))) {
+        kit::SetInstallerDefaults(section);
     }
     std::vector<kit::RegSection> sections = {section};
     if (update) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/plat_glyph.h" // the face the engine falls back to
+
 namespace kit {
 
 namespace {
@@ -345,6 +347,33 @@ void SetInstallValues(RegSection& section, int32_t installType, const std::strin
     SetSettingNumbers(section, "InstallType", {installType});
     SetSettingText(section, "InstallDir", installDir);
     SetSettingText(section, "InstallSrc", installSrc);
+}
+
+void SetInstallerDefaults(RegSection& section) {
+    // Without these a store plays silently (every volume 0), with the
+    // slowest text, the shortest auto wait, an empty font box on the settings
+    // screen and the message window in the screen's corner. AutoMsg 8 waits
+    // 60 ms a byte of a message once it is whole, so lines of 10 to 25
+    // characters stay 1.2 to 3 seconds, a pace a reader can follow.
+    struct Default {
+        const char* name;
+        std::vector<int32_t> numbers;
+    };
+    static const Default kNumbers[] = {
+        {"Volume", {1000, 1000, 1000, 1000}},
+        {"MsgPos", {92, 410}},
+        {"MsgSpeed", {1}},
+        {"EnableJoyPad", {1}},
+        {"AutoMsg", {8}},
+    };
+    for (const Default& value : kNumbers) {
+        if (FindRegValue(section, value.name) == nullptr) {
+            SetSettingNumbers(section, value.name, value.numbers);
+        }
+    }
+    if (FindRegValue(section, "FontName") == nullptr) {
+        SetSettingText(section, "FontName", kPlatFallbackFace);
+    }
 }
 
 int ParseRegText(const std::string& text, std::vector<RegSection>* sections, std::string* error) {

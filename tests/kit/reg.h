@@ -70,6 +70,13 @@ int SetSettingText(RegSection& section, const std::string& name, const std::stri
 void SetInstallValues(RegSection& section, int32_t installType, const std::string& installDir,
                       const std::string& installSrc);
 
+// The values an installer writes into a new store, each set only when the
+// section does not hold it yet: full volumes (1000 for every class), the
+// message window at the bottom of the screen (MsgPos 92,410), a brisk text
+// speed (MsgSpeed 1), the pad read (EnableJoyPad 1), a readable auto-mode
+// pace (AutoMsg 8) and the face the engine falls back to as FontName.
+void SetInstallerDefaults(RegSection& section);
+
 // 1 when a and b are equal ignoring the case of ASCII letters (as value and
 // section names compare).
 int EqualsIgnoringAsciiCase(const std::string& a, const std::string& b);

@@ -121,7 +121,57 @@ TEST_F(ToolFixture, WritesSettingsFile) {
               "\"Volume\"=hex:e8,03,00,00,84,03,00,00,20,03,00,00,bc,02,00,00\n"
               "\"MsgPos\"=hex:0a,00,00,00,ec,ff,ff,ff\n"
               "\"FontName\"=\"IPAGothic\"\n"
-              "\"Extra\"=dword:0000002a\n\n");
+              "\"Extra\"=dword:0000002a\n"
+              "\"MsgSpeed\"=hex:01,00,00,00\n"
+              "\"EnableJoyPad\"=hex:01,00,00,00\n"
+              "\"AutoMsg\"=hex:08,00,00,00\n\n");
+}
+
+// A new store gets what an installer writes (full volumes, the message window
+// at the bottom, a brisk text speed, the pad, a readable auto pace, the face
+// the engine falls back to) where no --set gives the value; --no-defaults
+// writes the given values alone.
+TEST_F(ToolFixture, ANewSettingsFileGetsTheInstallersValues) {
+    const std::string installed = "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+                                  "\"InstallType\"=hex:02,00,00,00\n"
+                                  "\"InstallDir\"=\"/g\"\n"
+                                  "\"InstallSrc\"=\"/g\"\n";
+    const std::string defaults = "\"Volume\"=hex:e8,03,00,00,e8,03,00,00,e8,03,00,00,e8,03,00,00\n"
+                                 "\"MsgPos\"=hex:5c,00,00,00,9a,01,00,00\n"
+                                 "\"MsgSpeed\"=hex:01,00,00,00\n"
+                                 "\"EnableJoyPad\"=hex:01,00,00,00\n"
+                                 "\"AutoMsg\"=hex:08,00,00,00\n"
+                                 "\"FontName\"=\"IPAGothic\"\n";
+    struct Case {
+        const char* args;
+        std::string want;
+    } cases[] = {
+        {"", installed + defaults + "\n"},
+        // --update of a file that is not there makes a new store too.
+        {" --update", installed + defaults + "\n"},
+        {" --set RButtonMode=1 --set MsgSpeed=3 --set fontname=Other",
+         installed + "\"RButtonMode\"=hex:01,00,00,00\n"
+                     "\"MsgSpeed\"=hex:03,00,00,00\n"
+                     "\"FontName\"=\"Other\"\n"
+                     "\"Volume\"=hex:e8,03,00,00,e8,03,00,00,e8,03,00,00,e8,03,00,00\n"
+                     "\"MsgPos\"=hex:5c,00,00,00,9a,01,00,00\n"
+                     "\"EnableJoyPad\"=hex:01,00,00,00\n"
+                     "\"AutoMsg\"=hex:08,00,00,00\n\n"},
+        {" --no-defaults", installed + "\n"},
+        {" --set MsgSpeed=2 --update --no-defaults",
+         installed + "\"MsgSpeed\"=hex:02,00,00,00\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::filesystem::remove(Path("n.reg"));
+        ASSERT_EQ(Run("reg " + Path("n.reg") +
+                      " --install-type 2 --install-dir /g --install-src /g" + c.args),
+                  0)
+            << Output();
+        kit::Bytes text;
+        ASSERT_TRUE(kit::ReadFileBytes(Path("n.reg"), &text));
+        EXPECT_EQ(std::string(text.begin(), text.end()), c.want);
+    }
 }
 
 // The store's folder is made when it is missing, as on a first install.
@@ -136,8 +186,9 @@ TEST_F(ToolFixture, WritesASettingsFileInANewFolder) {
 }
 
 // --update keeps what an existing file holds (the engine's saved settings,
-// other sections) and sets the given values over it; a file the kit cannot
-// read is refused and left as it is.
+// other sections) and sets the given values over it, adding none of a new
+// store's installer values; a file the kit cannot read is refused and left as
+// it is.
 TEST_F(ToolFixture, UpdatesASettingsFileInPlace) {
     ASSERT_TRUE(kit::WriteFileText(Path("s.reg"),
                                    "REGEDIT4\r\n"
@@ -157,12 +208,18 @@ TEST_F(ToolFixture, UpdatesASettingsFileInPlace) {
               "\"InstallDir\"=\"/new\"\n"
               "\"AutoSkip\"=hex:01,00,00,00\n"
               "\"InstallType\"=hex:02,00,00,00\n\n");
-    // Without a file --update writes the values alone.
+    // Without a file --update writes a new store: the values and the
+    // installer's others.
     ASSERT_EQ(Run("reg " + Path("t.reg") + " --update --set MsgSpeed=2"), 0) << Output();
     ASSERT_TRUE(kit::ReadFileBytes(Path("t.reg"), &text));
     EXPECT_EQ(std::string(text.begin(), text.end()),
               "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
-              "\"MsgSpeed\"=hex:02,00,00,00\n\n");
+              "\"MsgSpeed\"=hex:02,00,00,00\n"
+              "\"Volume\"=hex:e8,03,00,00,e8,03,00,00,e8,03,00,00,e8,03,00,00\n"
+              "\"MsgPos\"=hex:5c,00,00,00,9a,01,00,00\n"
+              "\"EnableJoyPad\"=hex:01,00,00,00\n"
+              "\"AutoMsg\"=hex:08,00,00,00\n"
+              "\"FontName\"=\"IPAGothic\"\n\n");
     ASSERT_TRUE(kit::WriteFileText(Path("bad.reg"), "not a store\n"));
     EXPECT_EQ(Run("reg " + Path("bad.reg") + " --update --set MsgSpeed=2"), 1);
     EXPECT_NE(Output().find("bad.reg: line 1"), std::string::npos) << Output();
