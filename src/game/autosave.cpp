@@ -183,7 +183,11 @@ void RunAutoSave() {
         CaptureSceneThumbnailUnseen();  // the frame was presented already
         captured = 1;
     }
-    SaveGame(target, 1);
+    std::string why;
+    if (!SaveGame(target, 1, &why)) {
+        // Nobody asked for this save: one line, no box; the game goes on.
+        fprintf(stderr, "tessivon: the auto save was not written: %s\n", why.c_str());
+    }
     if (captured) {
         gScreens.thumbValid = 0;
         FreeThumbnail(&gScreens.thumb);

@@ -424,7 +424,11 @@ void QuickSaveByPlayer() {
     if (IsSaveLocked() || view::gMsg.timed) {
         return;
     }
-    QuickSave();
+    // The player asked: a save that was not written is told in a box, as the
+    // save screen tells it (the missing sound alone is easy to miss).
+    if (!WriteQuickSave(nullptr)) {
+        ShowSaveFailed();
+    }
 }
 
 void QuickLoadByPlayer() {

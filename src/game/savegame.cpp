@@ -56,6 +56,9 @@ constexpr uint32_t LOAD_TRANS_MS = 500;
 // "The save data is damaged." in code page 932.
 const char kSaveDamaged[] = "\x83\x5A\x81\x5B\x83\x75\x83\x66\x81\x5B\x83\x5E\x82\xAA\x89\xF3"
                             "\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+// "Could not save." in code page 932.
+const char kSaveFailed[] = "\x83\x5A\x81\x5B\x83\x75\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82"
+                           "\xC5\x82\xB5\x82\xBD\x81\x42";
 
 // Tells the player that a save was refused; returns 0 for the caller.
 int RefuseDamagedSave() {
@@ -136,11 +139,19 @@ void ShowSaveDamaged() {
                    kSaveDamaged);
 }
 
-int SaveGame(int32_t slot, int32_t isAuto) {
+void ShowSaveFailed() {
+    // Captioned with the game's title.
+    ShowMessageBox(WND_MAIN, MB_OK | MB_ICONHAND, GAME_TITLE, "%s", kSaveFailed);
+}
+
+int SaveGame(int32_t slot, int32_t isAuto, std::string* why) {
     SaveSysData();
     std::vector<uint8_t> out;
     out.reserve(SAVE_STATE_SIZE + kThumbPlanesSize);
     if (gScreens.thumbValid && gScreens.thumb != nullptr && !AppendThumbnail(out, gScreens.thumb)) {
+        if (why != nullptr) {
+            *why = "the thumbnail could not be packed";
+        }
         return 0;
     }
     auto image = std::make_unique<SaveImage>();
@@ -151,7 +162,7 @@ int SaveGame(int32_t slot, int32_t isAuto) {
     }
     WriteSaveImage(out, *image, view::gEffectSet != nullptr);
     PlatMakeDir(GetSaveDir().c_str());
-    if (!PlatWriteFileAtomic(GetSaveFilePath(slot, isAuto).c_str(), out.data(), out.size())) {
+    if (!PlatWriteFileAtomic(GetSaveFilePath(slot, isAuto).c_str(), out.data(), out.size(), why)) {
         return 0;
     }
     if (slot == QUICK_SAVE_SLOT && !isAuto) {
@@ -265,15 +276,23 @@ int RestoreSave(const SaveImage& image, int withEffect, int32_t isAuto) {
     return 1;
 }
 
-void QuickSave() {
+int WriteQuickSave(std::string* why) {
     if (gScreens.saveLock != 0) {
-        return;
+        return 1;
     }
     // The thumbnail shows the game screen as the player sees it.
     CaptureSceneThumbnail();
-    SaveGame(QUICK_SAVE_SLOT, 0);
+    int saved = SaveGame(QUICK_SAVE_SLOT, 0, why);
     gScreens.thumbValid = 0;
     FreeThumbnail(&gScreens.thumb);
+    return saved;
+}
+
+void QuickSave() {
+    std::string why;
+    if (!WriteQuickSave(&why)) {
+        fprintf(stderr, "tessivon: the quick save was not written: %s\n", why.c_str());
+    }
 }
 
 void QuickLoad() {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int32_t QUICK_SAVE_SLOT = 99;
 constexpr uint32_t SAVE_STATE_SIZE = 485806; // with the effect record
@@ -28,8 +29,9 @@ enum SaveFileCheck : int32_t {
 };
 
 // Writes the save atomically. 1, or 0 when the file could not be written (an
-// older file of the slot is then left whole).
-int SaveGame(int32_t slot, int32_t isAuto);
+// older file of the slot is then left whole), with the file and the reason in
+// *why when why is not NULL.
+int SaveGame(int32_t slot, int32_t isAuto, std::string* why = nullptr);
 // Reads and checks the whole file, then restores the game. 0 when the file is
 // missing or damaged (nothing changed; a damaged one is refused with a notice
 // box), or when a resource it names cannot be loaded (the state is then
@@ -53,9 +55,17 @@ int RestoreSave(const SaveImage& image, int withEffect, int32_t isAuto);
 
 // Tells the player in a notice box that a save is damaged and was not loaded.
 void ShowSaveDamaged();
+// Tells the player in a notice box, captioned with the game's title, that a
+// save they asked for could not be written.
+void ShowSaveFailed();
 
 // Saves into the quick-save slot with a thumbnail of the game screen as the
-// player sees it, unless the script locked saving.
+// player sees it, unless the script locked saving. 1 when written or locked
+// (nothing to write); 0 when the file could not be written (the old one is
+// whole), with the file and the reason in *why when why is not NULL.
+int WriteQuickSave(std::string* why);
+// The script's quick save (WriteQuickSave): a failure prints one line on
+// standard error and the game goes on; no box, as the player did not ask.
 void QuickSave();
 // Loads the quick save (when there is none, the game goes on as it was).
 void QuickLoad();

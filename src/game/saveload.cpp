@@ -37,9 +37,6 @@ constexpr uint32_t kFadeMs = 300;
 // The overwrite question by the mouse: the cursor glides onto the dialog.
 constexpr int32_t kGlideX = 440, kGlideY = 308;
 constexpr uint32_t kGlideMs = 250;
-// "Could not save." in code page 932.
-const char kSaveFailed[] = "\x83\x5A\x81\x5B\x83\x75\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82"
-                           "\xC5\x82\xB5\x82\xBD\x81\x42";
 
 const char* SheetFile(int32_t mode) {
     return mode == SAVELOAD_LOAD ? "load.qip" : "save.qip";
@@ -314,9 +311,8 @@ void SaveIntoSaveLoadRow(int32_t row) {
     }
     int32_t slot = SAVELOAD_ROWS * gSaveLoad.page + row;
     if (!SaveGame(slot, 0)) {
-        // The old file is whole; the player learns that nothing was saved,
-        // in a box captioned with the game's title.
-        ShowMessageBox(WND_MAIN, MB_OK | MB_ICONHAND, GAME_TITLE, "%s", kSaveFailed);
+        // The old file is whole; the player learns that nothing was saved.
+        ShowSaveFailed();
         return;
     }
     RefreshSaveLoadRow(row);

@@ -44,7 +44,14 @@ std::string GetSaveDir() {
 int SaveSysData() {
     std::vector<uint8_t> data(SYS_FILE_SIZE);
     PutSysImage(data.data());
-    return PlatWriteFileAtomic(GetSysFilePath().c_str(), data.data(), data.size());
+    std::string why;
+    if (!PlatWriteFileAtomic(GetSysFilePath().c_str(), data.data(), data.size(), &why)) {
+        // The old file stays whole; what this session changed in the global
+        // variables and read flags is not kept.
+        fprintf(stderr, "tessivon: the system file was not written: %s\n", why.c_str());
+        return 0;
+    }
+    return 1;
 }
 
 int LoadSysData() {

@@ -11,7 +11,7 @@ constexpr const char* SAVE_DIR_NAME = "savedata";
 // The save directory under the install directory ("<InstallDir>\savedata").
 std::string GetSaveDir();
 // Writes the whole file atomically. 1, or 0 when it could not be written (the
-// previous file is then left whole).
+// previous file is then left whole, and one line on standard error says so).
 int SaveSysData();
 // Reads the file into the global variables and the read flags. 1, or 0 when
 // it cannot be opened; then nothing changes. A short file fills the two

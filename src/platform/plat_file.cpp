@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -116,6 +118,67 @@ std::string ReadLink(const std::string& path) {
     }
 }
 
+// What a file of that type is, for the line that refuses it; NULL for a
+// regular file.
+const char* DescribeFileType(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return nullptr;
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe, not a regular file";
+    }
+    if (S_ISDIR(mode)) {
+        return "a folder, not a regular file";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device, not a regular file";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket, not a regular file";
+    }
+    return "not a regular file";
+}
+
+// The paths whose refusal has been said: a reader that tries the same file
+// again (a screen redrawn, an archive looked up entry by entry) does not
+// repeat the line. Sound streams open files on their own thread.
+struct RefusedFiles {
+    std::mutex lock;
+    std::set<std::string> said;
+};
+RefusedFiles gRefusedFiles;
+
+void SayRefused(const std::string& path, const char* what) {
+    std::lock_guard<std::mutex> hold(gRefusedFiles.lock);
+    if (gRefusedFiles.said.insert(path).second) {
+        fprintf(stderr, "tessivon: the file was not opened: %s is %s\n", path.c_str(), what);
+    }
+}
+
+// open(2)'s flags for fopen's mode; -1 for a mode fopen does not take.
+int OpenFlags(const char* mode) {
+    int flags;
+    switch (mode[0]) {
+    case 'r':
+        flags = 0;
+        break;
+    case 'w':
+        flags = O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = O_CREAT | O_APPEND;
+        break;
+    default:
+        return -1;
+    }
+    bool update = strchr(mode, '+') != nullptr;
+    flags |= update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (strchr(mode, 'x') != nullptr) {
+        flags |= O_EXCL;
+    }
+    return flags;
+}
+
 } // namespace
 
 bool PlatEqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -185,11 +248,68 @@ std::string PlatResolvePath(const char* path) {
     return out;
 }
 
+FILE* PlatOpenRegularFile(const char* path, const char* mode) {
+    if (!path || !mode) {
+        return nullptr;
+    }
+    int flags = OpenFlags(mode);
+    if (flags < 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // Without O_NONBLOCK the open of a named pipe waits for a writer, for
+    // ever when none comes; a device may wait as long. The type is checked
+    // on what was opened, so nothing can swap the file in between.
+    int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A folder opened for writing, a pipe without a reader: refused by
+        // the open itself, and said all the same.
+        int err = errno;
+        if (const char* what = PlatDescribeNonRegularFile(path)) {
+            SayRefused(path, what);
+        }
+        errno = err;
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    if (const char* what = DescribeFileType(st.st_mode)) {
+        close(fd);
+        SayRefused(path, what);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    // Reads and writes of the regular file block as usual.
+    int fl = fcntl(fd, F_GETFL);
+    if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* fp = fdopen(fd, mode);
+    if (!fp) {
+        int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return fp;
+}
+
 FILE* PlatOpenFile(const char* path, const char* mode) {
     if (!path || !mode) {
         return nullptr;
     }
-    return fopen(PlatResolvePath(path).c_str(), mode);
+    return PlatOpenRegularFile(PlatResolvePath(path).c_str(), mode);
+}
+
+const char* PlatDescribeNonRegularFile(const char* path) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0) {
+        return nullptr;
+    }
+    return DescribeFileType(st.st_mode);
 }
 
 int PlatReadFile(const char* path, size_t maxSize, std::vector<uint8_t>* data) {
@@ -291,15 +411,36 @@ int PlatIsFileReadOnly(const char* path) {
     return access(p.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS) ? 1 : 0;
 }
 
-int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
+int PlatWriteFileAtomic(const char* path, const void* data, size_t size, std::string* why) {
     if (!path || (!data && size)) {
         return 0;
     }
+    // The reason of a failure: the file, and what the failing call said.
+    std::string target;
+    auto fail = [&](int err) {
+        if (why) {
+            *why = target + ": " + strerror(err);
+        }
+        return 0;
+    };
     // Through a symbolic link the write goes to the file it names, and the
     // link stays a link.
-    std::string target = PlatGetWriteTarget(path);
+    target = PlatGetWriteTarget(path);
     if (target.empty()) {
-        return 0;
+        target = PlatResolvePath(path);
+        return fail(ELOOP);
+    }
+    // A rename would put the new file in the place of whatever is there; only
+    // a regular file is the game's to replace.
+    struct stat st;
+    int found = lstat(target.c_str(), &st) == 0;
+    if (found) {
+        if (const char* what = DescribeFileType(st.st_mode)) {
+            if (why) {
+                *why = target + " is " + what;
+            }
+            return 0;
+        }
     }
     size_t slash = target.rfind('/');
     std::string dir = DirOf(target);
@@ -312,7 +453,7 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
               "-" + std::string(kTempRandomLength, 'X');
         fd = mkostemp(tmp.data(), O_CLOEXEC);
         if (fd < 0) {
-            return 0;
+            return fail(errno);
         }
         // The lock, held until the file has its name, tells a later start's
         // clean-up that the writer still runs. A clean-up that took the file
@@ -326,28 +467,31 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
         }
     }
     if (fd < 0) {
-        return 0;
+        return fail(EAGAIN);
     }
     // The new file takes the old one's permissions, or the usual ones.
-    struct stat st;
     mode_t mode;
-    if (stat(target.c_str(), &st) == 0) {
+    if (found) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = fchmod(fd, mode) == 0;
+    int err = 0;
+    if (fchmod(fd, mode) != 0) {
+        err = errno;
+    }
     const char* p = static_cast<const char*>(data);
     size_t left = size;
-    while (ok && left > 0) {
+    while (!err && left > 0) {
         ssize_t n = write(fd, p, left);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            ok = false;
+            // A write that takes nothing has no room left for the rest.
+            err = n < 0 ? errno : ENOSPC;
             break;
         }
         p += n;
@@ -355,23 +499,27 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size) {
     }
     // The write time is the platform's calendar time (the virtual one when
     // headless); a file system that refuses it keeps its own.
-    if (ok) {
+    if (!err) {
         struct timespec times[2];
         times[0].tv_sec = time_t(PlatGetCalendarTime());
         times[0].tv_nsec = 0;
         times[1] = times[0];
         futimens(fd, times);
     }
-    ok = ok && fsync(fd) == 0;
-    ok = ok && rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (!err && fsync(fd) != 0) {
+        err = errno;
+    }
+    if (!err && rename(tmp.c_str(), target.c_str()) != 0) {
+        err = errno;
+    }
+    if (err) {
         unlink(tmp.c_str());
     }
     // The data is on disk (fsync); closing gives up the lock after the
     // temporary name is gone.
     close(fd);
-    if (!ok) {
-        return 0;
+    if (err) {
+        return fail(err);
     }
     // Make the rename itself durable; the new file is in place either way.
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

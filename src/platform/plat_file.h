@@ -12,12 +12,23 @@
 // component up ignoring ASCII case. Returns the path to use (the converted one
 // when no match exists).
 std::string PlatResolvePath(const char* path);
-// Opens a file with fopen's mode after resolving its path; NULL on failure.
+// Opens the file at path as written (no lookup) with fopen's mode, when it is
+// a regular file or a symbolic link to one. Anything else (a named pipe, a
+// device, a folder) is refused at once, without waiting for a writer or a
+// device, and one line on standard error names it (once per path, however
+// often it is tried). NULL on failure.
+FILE* PlatOpenRegularFile(const char* path, const char* mode);
+// PlatOpenRegularFile after resolving the path; NULL on failure.
 FILE* PlatOpenFile(const char* path, const char* mode);
 // Reads the file at path (resolved) into *data, at most maxSize bytes: data
 // holds what was read. A reader that must tell a file that is too long asks
-// for one byte more than it accepts. 0 when the file cannot be opened.
+// for one byte more than it accepts. 0 when the file cannot be opened (as
+// PlatOpenFile opens it: only a regular file).
 int PlatReadFile(const char* path, size_t maxSize, std::vector<uint8_t>* data);
+// What the file at path (as written, links followed) is when it exists and is
+// not a regular file, as a phrase such as "a named pipe, not a regular file";
+// NULL when it is a regular file or nothing is there.
+const char* PlatDescribeNonRegularFile(const char* path);
 // The find-first lookup: 1 when a regular file exists at path (resolved),
 // with its size (capped at 0xFFFFFFFF) in *size when size is not NULL.
 int PlatFindFile(const char* path, uint32_t* size);
@@ -41,14 +52,17 @@ std::string PlatGetWriteTarget(const char* path);
 int PlatIsFileReadOnly(const char* path);
 // Writes data to the file PlatGetWriteTarget(path) names, atomically: a
 // temporary name in that file's directory that no lookup matches, every
-// write checked, fsync, rename (a link on the way stays a link). On failure
-// the old file is left whole, the temporary file is removed and 0 is
-// returned. While the write runs, the temporary file is locked, so that
-// PlatRemoveStaleTempFiles can tell it from the leftover of a write cut short.
-// The file's last-write time is the platform's calendar time
-// (PlatGetCalendarTime), so that the headless backend's saves carry its
-// virtual time.
-int PlatWriteFileAtomic(const char* path, const void* data, size_t size);
+// write checked, fsync, rename (a link on the way stays a link). Only a
+// regular file is replaced: a named pipe, a device or a folder there is left
+// as it is and the write fails. On failure the old file is left whole, the
+// temporary file is removed, 0 is returned and *why (when why is not NULL)
+// names the file and the reason ("<file>: No space left on device",
+// "<file> is a folder, not a regular file"). While the write runs, the temporary file is locked, so
+// that PlatRemoveStaleTempFiles can tell it from the leftover of a write cut short. The file's
+// last-write time is the platform's calendar time (PlatGetCalendarTime), so that the headless
+// backend's saves carry its virtual time.
+int PlatWriteFileAtomic(const char* path, const void* data, size_t size,
+                        std::string* why = nullptr);
 // Removes from the directory dir (resolved) the temporary files that writes
 // of PlatWriteFileAtomic left when they were cut short (the process killed):
 // regular files with the name pattern of those files whose lock no writer

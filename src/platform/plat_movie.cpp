@@ -432,6 +432,12 @@ AVCodecContext* OpenDecoder(const AVStream* stream) {
 // Opens the file and its decoders; the reason of a failure in *reason.
 bool OpenStreams(PlatMovie* m, const char** reason) {
     std::string resolved = PlatResolvePath(m->path.c_str());
+    // FFmpeg's open of a named pipe waits for a writer, for ever when none
+    // comes: only a regular file is handed over.
+    if (const char* what = PlatDescribeNonRegularFile(resolved.c_str())) {
+        *reason = what;
+        return false;
+    }
     int r = Ff().avformat_open_input(&m->demux, resolved.c_str(), nullptr, nullptr);
     if (r < 0) {
         *reason = r == AVERROR(ENOENT) ? "no such file" : "not a movie file";

@@ -36,7 +36,8 @@ constexpr int32_t PLAT_MOVIE_MAX_SIDE = 4096;
 
 // Opens the movie file at path with the clock at startMs (a later start skips
 // the pictures and sound before it), frames in format (16, 24 or 32 bits).
-// NULL when the file is missing, is no movie, has no video stream or one
+// NULL when the file is missing, is not a regular file (a named pipe is
+// refused without waiting for a writer), is no movie, has no video stream or one
 // whose codec cannot be decoded, or frames of a size outside
 // 1..PLAT_MOVIE_MAX_SIDE; also when FFmpeg's libraries, loaded at the first
 // call, cannot be.

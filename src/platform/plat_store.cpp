@@ -302,7 +302,8 @@ std::string DirOf(const std::string& path) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string* out) {
-    FILE* f = fopen(path.c_str(), "rb");
+    // A named pipe or a device in the store's place is refused at once.
+    FILE* f = PlatOpenRegularFile(path.c_str(), "rb");
     if (!f) {
         return false;
     }
@@ -530,7 +531,14 @@ int PlatCloseStoreKey(PlatStoreKey* key) {
         for (const StoreLine& line : key->lines) {
             out += line.raw;
         }
-        ok = PlatWriteFileAtomic(key->path.c_str(), out.data(), out.size());
+        std::string why;
+        ok = PlatWriteFileAtomic(key->path.c_str(), out.data(), out.size(), &why);
+        if (!ok) {
+            // A full disk, a file-size limit, a folder in the way: the old
+            // store stays whole, and the player learns that the session's
+            // settings are gone.
+            fprintf(stderr, "tessivon: the settings were not written: %s\n", why.c_str());
+        }
     }
     delete key;
     return ok;

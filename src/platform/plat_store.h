@@ -12,7 +12,9 @@
 struct PlatStoreKey; // an open key; values kept in file order
 
 // Opens the key "software\<maker>\<product>" when the store file exists and
-// holds its section; NULL otherwise (nothing is created).
+// holds its section; NULL otherwise (nothing is created). A store that is not
+// a regular file (a named pipe, a device, a folder) is refused at once, with
+// one line on standard error (PlatOpenRegularFile).
 PlatStoreKey* PlatOpenStoreKey(const char* maker, const char* product);
 // The same with the store file at path (PlatOpenStoreKey passes the path that
 // PlatGetStorePath gives); the key is written back to that path.
@@ -39,8 +41,10 @@ void PlatSetStoreString(PlatStoreKey* key, const char* name, const char* text);
 // value the program does not know; through a symbolic link, to the file it
 // names) and frees it. A store file that is read-only (PlatIsFileReadOnly) is
 // left as it is, and one line on standard error says the settings were not
-// written. 1 when nothing needed writing or the write succeeded, 0 when the
-// file was not written.
+// written; so does a write that fails (a full disk, a file-size limit, no
+// regular file in the store's place), with its reason, the old file whole.
+// 1 when nothing needed writing or the write succeeded, 0 when the file was
+// not written.
 int PlatCloseStoreKey(PlatStoreKey* key);
 // Removes the leftovers of store writes cut short (PlatRemoveStaleTempFiles)
 // from the store file's folder and, when the store is a link, from the folder

@@ -8,6 +8,7 @@
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_file.h"
 #include "scene/layers.h"
 #include "scene/scene_blocks.h"
 #include "base/cfg.h"
@@ -31,7 +32,7 @@ int ReadAnmFile(const char* archive, const char* file, std::vector<uint8_t>* byt
     if (archive != nullptr && archive[0] != '\0') {
         fp = OpenArcEntry(GetInstallType() != 0, file, archive, &size);
     } else {
-        fp = fopen(file, "rb");
+        fp = PlatOpenFile(file, "rb");
         size = ANM_FILE_SIZE;
     }
     if (fp == nullptr) {

@@ -1,12 +1,18 @@
 // Whole headless runs about the files the game writes: a save that the
-// file-size limit stops, a settings store that is a link or read-only, and
-// the temporary files that writes cut short leave behind.
+// file-size limit stops, a settings store that is a link or read-only, the
+// temporary files that writes cut short leave behind, named pipes in the
+// place of the game's files, and writes that a full disk stops.
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "game_run.h"
 #include "kit/saveload_images.h"
@@ -52,6 +58,49 @@ class FilesRunTest : public gamerun::GameRunTest {
     static constexpr const char* kIdle = "OP_TEXT 1, 0, \"x\"\n"
                                          "idle: OP_NEXT_FRAME\n"
                                          "OP_JUMP idle\n";
+    // Starts the program as Run does, in the background, with its standard
+    // error in tmp_/errName; its process id.
+    pid_t Start(const std::string& input, const std::string& errName) {
+        EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
+        std::string cmd = "cd '" + tmp_.path() +
+                          "' && exec env TESSIVON_PLATFORM=headless TESSIVON_RUN_MS=20000 "
+                          "TESSIVON_INPUT='" +
+                          (tmp_ / "input.txt") + "' TESSIVON_REGISTRY='" + (tmp_ / "store.reg") +
+                          "' XDG_RUNTIME_DIR='" + tmp_.path() + "' '" + TESSIVON_BIN + "' 2>'" +
+                          (tmp_ / errName) + "'";
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+    // The exit code of the process started by Start, or -1 when it still
+    // runs after `seconds`: a guard against a start that waits for ever,
+    // far beyond any start that does not wait.
+    static int WaitWithin(pid_t pid, int seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
+    // Empties the test's folder for the next case.
+    void Clear() {
+        for (const auto& e : std::filesystem::directory_iterator(tmp_.path())) {
+            std::filesystem::remove_all(e.path());
+        }
+    }
+    // Puts a named pipe in the place of the file at `at` (under tmp_).
+    void MakePipe(const std::string& at) {
+        std::filesystem::remove(tmp_ / at);
+        std::filesystem::create_directories(std::filesystem::path(tmp_ / at).parent_path());
+        ASSERT_EQ(mkfifo((tmp_ / at).c_str(), 0644), 0) << at;
+    }
 };
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -167,6 +216,197 @@ TEST_F(FilesRunTest, LeftoversOfKilledWritesGoAtTheNextStart) {
         EXPECT_EQ(std::filesystem::exists(tmp_ / l.at), !l.goes) << l.at;
     }
     EXPECT_TRUE(std::filesystem::exists(tmp_ / "game/savedata/save00"));
+}
+
+// A named pipe with no writer in the place of a file the game reads or
+// writes: the store, the system file, an archive, a movie. The start does not
+// wait on it: it ends at once through the path the missing file takes (or
+// the game goes on, as it does without that file), one line names the file,
+// the pipe stays, and a second start right after finds no copy running.
+TEST_F(FilesRunTest, ANamedPipeInAFilesPlaceIsRefusedAtOnce) {
+    const std::string pipe = " is a named pipe, not a regular file";
+    struct Case {
+        const char* name;
+        const char* at; // the pipe, under the test's folder
+        const char* script;
+        int status;
+        std::vector<std::string> lines; // each once on standard error
+        bool box;
+    } cases[] = {
+        {"store",
+         "store.reg",
+         kIdle,
+         1,
+         {"tessivon: the file was not opened: " + (tmp_ / "store.reg") + pipe},
+         true},
+        {"script archive",
+         "game/RIO.ARC",
+         kIdle,
+         1,
+         {"tessivon: the file was not opened: " + (tmp_ / "game/RIO.ARC") + pipe},
+         true},
+        {"picture archive",
+         "game/CHIP.ARC",
+         kIdle,
+         1,
+         {"tessivon: the file was not opened: " + (tmp_ / "game/CHIP.ARC") + pipe},
+         true},
+        {"system file",
+         "game/savedata/save00",
+         kIdle,
+         0,
+         {"tessivon: the file was not opened: " + (tmp_ / "game/savedata/save00") + pipe,
+          "tessivon: the system file was not written: " + (tmp_ / "game/savedata/save00") + pipe},
+         false},
+        {"movie",
+         "game/op.avi",
+         "OP_MOVIE 1, \"op.avi\"\nidle: OP_NEXT_FRAME\nOP_JUMP idle\n",
+         0,
+         {"op.avi: a named pipe, not a regular file"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        WriteStore({});
+        WriteChip();
+        WriteGame({{"START", c.script}});
+        MakePipe(c.at);
+        pid_t first = Start("1000 end\n", "first.txt");
+        ASSERT_GT(first, 0);
+        int status = WaitWithin(first, 120);
+        // While a start that waits still runs, the second one meets its lock.
+        int second = Run("1000 end\n", "timeout -s KILL 120");
+        if (status == -1) {
+            kill(first, SIGKILL);
+            waitpid(first, nullptr, 0);
+        }
+        EXPECT_EQ(status, c.status) << (status == -1 ? "the start waited" : "");
+        EXPECT_EQ(second, c.status) << err_;
+        EXPECT_EQ(err_.find("another copy"), std::string::npos) << err_;
+        std::string err = ReadText(tmp_ / "first.txt");
+        for (const std::string& line : c.lines) {
+            EXPECT_EQ(Count(err, line + "\n"), 1u) << line << "\n" << err;
+        }
+        EXPECT_EQ(Count(err, "messagebox: "), c.box ? 1u : 0u) << err;
+        EXPECT_TRUE(std::filesystem::is_fifo(tmp_ / c.at));
+    }
+}
+
+// Writes that a full disk stops (a small file system filled to the brim, or
+// where none can be mounted, a file-size limit below every file): a quick
+// save the player asks for (key, keypad, pad, the window's button) shows the
+// box the save screen shows; the script's quick save and an auto save print
+// one line, no box; the system file and the settings say so in a line each.
+// Every old file stays byte for byte.
+TEST_F(FilesRunTest, WritesOnAFullDiskAreSaidAndLeaveTheOldFiles) {
+    constexpr const char* kBoxPrefix = "messagebox: ";
+    constexpr int32_t kBtnX = int32_t(kit::kMsgBtnX0 + kit::kMsgBtnW / 2); // Qセーブ, the first
+    constexpr int32_t kBtnY = int32_t(kit::kMsgBtnY + kit::kMsgBtnH / 2);
+    const std::string click = "1000 move " + std::to_string(kBtnX) + " " + std::to_string(kBtnY) +
+                              "\n1100 buttondown left\n1130 buttonup left\n";
+    const std::string idleAfter = "idle: OP_NEXT_FRAME\nOP_JUMP idle\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string input;
+        const char* line; // once on standard error; NULL: the box
+    } cases[] = {
+        {"F1", kIdle, Key(1000, "f1"), nullptr},
+        {"keypad 9", kIdle, Key(1000, "kp9"), nullptr},
+        {"the pad's left shoulder", kIdle, "1000 paddown 5\n1030 padup 5\n", nullptr},
+        {"the window's quick-save button", kIdle, click, nullptr},
+        {"the script's quick save", "OP_QUICK_SAVE\n" + idleAfter, "",
+         "tessivon: the quick save was not written: "},
+        {"an auto save", "OP_AUTO_SAVE\nOP_NEXT_FRAME\n" + idleAfter, "",
+         "tessivon: the auto save was not written: "},
+    };
+    // A file system of its own, when one can be mounted.
+    std::filesystem::create_directories(tmp_ / "probe");
+    bool mounted = std::system(("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs " +
+                                (tmp_ / "probe") + "' 2>/dev/null")
+                                   .c_str()) == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        kit::RegSection section;
+        ASSERT_EQ(kit::SetSettingNumbers(section, "MsgPos", {0, 0}), 1);
+        ASSERT_EQ(kit::SetSettingNumbers(section, "EnableJoyPad", {1}), 1);
+        ASSERT_EQ(kit::SetSettingNumbers(section, "RButtonMode", {0}), 1);
+        WriteStore(section);
+        // A store larger than the file-size limit below.
+        std::string store = ReadText(tmp_ / "store.reg") + ";" + std::string(40000, 's') + "\r\n";
+        WriteChip();
+        WriteGame({{"START", c.script}});
+        // The old files: the system file, a quick save, three auto saves.
+        std::map<std::string, kit::Bytes> old = {
+            {"savedata/save00", kit::Bytes(kSysFileSize, 0x5A)},
+            {"savedata/save99", kit::Bytes(3000, 0x99)},
+            {"savedata/asave1", kit::Bytes(2000, 0xA1)},
+            {"savedata/asave2", kit::Bytes(2000, 0xA2)},
+            {"savedata/asave3", kit::Bytes(2000, 0xA3)},
+            {"store.reg", kit::Bytes(store.begin(), store.end())},
+        };
+        // Where an old file lies before and after the run.
+        auto at = [&](const std::string& name, const char* mountedDir) {
+            return mounted               ? tmp_ / (std::string(mountedDir) + "/" + name)
+                   : name == "store.reg" ? tmp_ / name
+                                         : tmp_ / ("game/" + name);
+        };
+        std::filesystem::create_directories(
+            std::filesystem::path(at("savedata/x", "seed")).parent_path());
+        for (const auto& [name, bytes] : old) {
+            ASSERT_EQ(kit::WriteFileBytes(at(name, "seed"), bytes), 1) << name;
+        }
+        std::string launcher = "prlimit --fsize=20000";
+        if (mounted) {
+            // The store and the save folder lead into the full file system;
+            // what it holds at the end is copied out to after/.
+            std::filesystem::create_directories(tmp_ / "full");
+            std::filesystem::create_directories(tmp_ / "after");
+            std::filesystem::remove(tmp_ / "store.reg");
+            std::filesystem::create_symlink(tmp_ / "full/store.reg", tmp_ / "store.reg");
+            std::filesystem::create_symlink(tmp_ / "full/savedata", tmp_ / "game/savedata");
+            std::string script = "set -e\n"
+                                 "mount -t tmpfs -o size=4m tmpfs '" +
+                                 (tmp_ / "full") + "'\ncp -a '" + (tmp_ / "seed") + "/.' '" +
+                                 (tmp_ / "full") +
+                                 "/'\n"
+                                 "dd if=/dev/zero of='" +
+                                 (tmp_ / "full/filler") +
+                                 "' bs=4096 2>/dev/null || true\n"
+                                 "set +e\n\"$@\"\nstatus=$?\n"
+                                 "rm -f '" +
+                                 (tmp_ / "full/filler") + "'\ncp -a '" + (tmp_ / "full") + "/.' '" +
+                                 (tmp_ / "after") + "/'\nexit $status\n";
+            ASSERT_EQ(kit::WriteFileText(tmp_ / "full-disk.sh", script), 1);
+            launcher = "unshare -rm sh '" + (tmp_ / "full-disk.sh") + "'";
+        }
+        ASSERT_EQ(Run(c.input + "3000 end\n", launcher), 0) << err_;
+        if (c.line == nullptr) {
+            ASSERT_EQ(Count(err_, kBoxPrefix), 1u) << err_;
+            // The save screen's box: the game's title and "could not save".
+            EXPECT_EQ(Count(err_, std::string(kBoxPrefix) + "tessivon: セーブできませんでした。"),
+                      1u)
+                << err_;
+            EXPECT_EQ(Count(err_, "the quick save was not written"), 0u) << err_;
+        } else {
+            EXPECT_EQ(Count(err_, kBoxPrefix), 0u) << err_;
+            EXPECT_EQ(Count(err_, c.line), 1u) << err_;
+        }
+        // The system file: by the save and at the end.
+        EXPECT_GE(Count(err_, "tessivon: the system file was not written: "), 1u) << err_;
+        EXPECT_EQ(Count(err_, "tessivon: the settings were not written: "), 1u) << err_;
+        for (const auto& [name, bytes] : old) {
+            kit::Bytes now;
+            ASSERT_EQ(kit::ReadFileBytes(at(name, "after"), &now), 1) << name;
+            EXPECT_TRUE(now == bytes) << name;
+        }
+        std::string saves = std::filesystem::path(at("savedata/x", "after")).parent_path();
+        EXPECT_TRUE(TempFilesIn(saves).empty());
+        EXPECT_TRUE(
+            TempFilesIn(std::filesystem::path(at("store.reg", "after")).parent_path()).empty());
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -129,9 +131,12 @@ TEST(PlatFile, ReadFileReadsUpToItsBoundThroughTheCaseLookup) {
     }
     std::vector<uint8_t> data(3, 0xEE);
     EXPECT_EQ(PlatReadFile((t / "save01").c_str(), 16, &data), 0);
-    // A directory opens but reads nothing: its readers see an empty file.
-    EXPECT_EQ(PlatReadFile(t.path().c_str(), 16, &data), 1);
-    EXPECT_TRUE(data.empty());
+    // A folder is no file: refused, with one line naming it.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlatReadFile(t.path().c_str(), 16, &data), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tessivon: the file was not opened: " + t.path() +
+                  " is a folder, not a regular file\n");
 }
 
 TEST(PlatFile, AtomicWriteIntoAMissingDirectoryFails) {
@@ -412,4 +417,141 @@ TEST(PlatFile, CleanUpLeavesTheFileOfAWriteThatRuns) {
     EXPECT_EQ(ReadFile(t / "save01"), "old contents");
     close(stopped[0]);
     close(goOn[1]);
+}
+
+namespace {
+
+// A named pipe, a folder, a regular file and links to the pipe and the file,
+// in t.
+void MakeFileKinds(const TempDir& t) {
+    ASSERT_EQ(mkfifo((t / "pipe").c_str(), 0644), 0);
+    std::filesystem::create_directories(t / "folder/inside");
+    WriteFile(t / "file", "regular");
+    std::filesystem::create_symlink("file", t / "file-link");
+    std::filesystem::create_symlink("pipe", t / "pipe-link");
+}
+
+constexpr unsigned kBlockedSeconds = 30; // far beyond any open that does not wait
+
+} // namespace
+
+// Only a regular file (or a link to one) opens. A named pipe without a writer,
+// a folder or a device is refused at once, never waited on, with one line
+// naming it however often it is tried.
+TEST(PlatFile, OnlyRegularFilesOpen) {
+    TempDir t;
+    MakeFileKinds(t);
+    struct Case {
+        std::string path;
+        const char* mode;
+        const char* what; // NULL: it opens
+    } cases[] = {
+        {t / "file", "rb", nullptr},
+        {t / "file-link", "rb", nullptr},
+        {t / "file", "r+b", nullptr},
+        {t / "pipe", "rb", "a named pipe, not a regular file"},
+        {t / "pipe-link", "rb", "a named pipe, not a regular file"},
+        {t / "pipe", "wb", "a named pipe, not a regular file"},
+        {t / "folder", "rb", "a folder, not a regular file"},
+        {t / "folder", "wb", "a folder, not a regular file"},
+        {"/dev/null", "rb", "a device, not a regular file"},
+        {"/dev/zero", "r+b", "a device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.mode);
+        std::string errPath = t / "err.txt";
+        int opened = RunInChildWithin(kBlockedSeconds, errPath, [&] {
+            // Tried three ways, twice: by the resolving open, as written,
+            // and whole.
+            int got = 0;
+            for (int i = 0; i < 2; ++i) {
+                FILE* f = PlatOpenFile(c.path.c_str(), c.mode);
+                FILE* g = PlatOpenRegularFile(c.path.c_str(), c.mode);
+                got += (f != nullptr) + (g != nullptr);
+                if (f) {
+                    fclose(f);
+                }
+                if (g) {
+                    fclose(g);
+                }
+                if (c.mode[0] == 'r') {
+                    std::vector<uint8_t> data;
+                    got += PlatReadFile(c.path.c_str(), 64, &data);
+                }
+            }
+            return got;
+        });
+        ASSERT_NE(opened, -1) << "the open waited";
+        EXPECT_EQ(opened, c.what ? 0 : c.mode[0] == 'r' ? 6 : 4);
+        EXPECT_EQ(ReadFile(errPath),
+                  c.what ? "tessivon: the file was not opened: " + c.path + " is " + c.what + "\n"
+                         : "");
+    }
+    EXPECT_EQ(ReadFile(t / "file"), "regular");
+    EXPECT_TRUE(std::filesystem::is_fifo(t / "pipe"));
+}
+
+TEST(PlatFile, DescribesWhatIsNotARegularFile) {
+    TempDir t;
+    MakeFileKinds(t);
+    struct Case {
+        std::string path;
+        const char* what;
+    } cases[] = {
+        {t / "file", nullptr},
+        {t / "file-link", nullptr},
+        {t / "missing", nullptr},
+        {t / "pipe", "a named pipe, not a regular file"},
+        {t / "pipe-link", "a named pipe, not a regular file"},
+        {t / "folder", "a folder, not a regular file"},
+        {"/dev/null", "a device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const char* what = PlatDescribeNonRegularFile(c.path.c_str());
+        EXPECT_EQ(what ? std::string(what) : "<none>", c.what ? c.what : "<none>") << c.path;
+    }
+}
+
+// A write replaces only a regular file: a named pipe or a folder in its place
+// (or where its link leads) stays, the write fails and says why; a failed
+// write names its file and the system's reason.
+TEST(PlatFile, AtomicWriteReplacesOnlyARegularFileAndSaysWhyItFailed) {
+    TempDir t;
+    MakeFileKinds(t);
+    struct Case {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {t / "pipe", t / "pipe" + " is a named pipe, not a regular file"},
+        {t / "pipe-link", t / "pipe" + " is a named pipe, not a regular file"},
+        {t / "folder", t / "folder" + " is a folder, not a regular file"},
+        {t / "gone/save00", t / "gone/save00" + ": " + strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(PlatWriteFileAtomic(c.path.c_str(), "x", 1, &why), 0) << c.path;
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(t / "pipe"));
+    EXPECT_TRUE(std::filesystem::is_symlink(t / "pipe-link"));
+    EXPECT_TRUE(std::filesystem::is_directory(t / "folder/inside"));
+    EXPECT_EQ(CountTempFiles(t.path()), 0);
+    // Past the file-size limit: the old file stays, and the reason is the
+    // system's own.
+    std::string why;
+    std::string big(10000, 'b');
+    EXPECT_EQ(WithFileSizeLimit(100,
+                                [&] {
+                                    return PlatWriteFileAtomic((t / "file-link").c_str(),
+                                                               big.data(), big.size(), &why);
+                                }),
+              0);
+    EXPECT_EQ(why, t / "file" + ": " + strerror(EFBIG));
+    EXPECT_EQ(ReadFile(t / "file"), "regular");
+    EXPECT_EQ(CountTempFiles(t.path()), 0);
+    // A write that succeeds leaves the reason as it was.
+    why = "untouched";
+    EXPECT_EQ(PlatWriteFileAtomic((t / "file-link").c_str(), "new", 3, &why), 1);
+    EXPECT_EQ(why, "untouched");
+    EXPECT_EQ(ReadFile(t / "file"), "new");
 }

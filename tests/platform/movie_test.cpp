@@ -3,6 +3,8 @@
 // that are no good movies.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_movie.h"
 #include "platform/plat_sound.h"
+#include "plat_test_util.h"
 #include "test_util.h"
 
 namespace {
@@ -389,6 +392,28 @@ TEST_F(PlatMovieTest, DamagedAndForeignFilesAreRefusedOrEndCleanly) {
     EXPECT_EQ(PlatOpenMovie((tmp_ / "missing.avi").c_str(), 0, kFormat32), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "tessivon: movie " + (tmp_ / "missing.avi") + ": no such file\n");
+}
+
+// A named pipe (no writer) or a folder in the movie's place is refused at
+// once, through the movie's own failure: one line with the reason.
+TEST_F(PlatMovieTest, AMovieThatIsNotARegularFileIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo((tmp_ / "pipe.avi").c_str(), 0644), 0);
+    std::filesystem::create_directories(tmp_ / "folder.avi");
+    struct Case {
+        std::string path;
+        const char* what;
+    } cases[] = {
+        {tmp_ / "pipe.avi", "a named pipe, not a regular file"},
+        {tmp_ / "folder.avi", "a folder, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::string errPath = tmp_ / "err.txt";
+        int r = RunInChildWithin(30, errPath, [&] {
+            return PlatOpenMovie(c.path.c_str(), 0, kFormat32) == nullptr ? 0 : 1;
+        });
+        EXPECT_EQ(r, 0) << c.path << (r == -1 ? ": the open waited" : "");
+        EXPECT_EQ(ReadFile(errPath), "tessivon: movie " + c.path + ": " + c.what + "\n");
+    }
 }
 
 // A damaged clip (found by the fuzz target) whose sound stream never gives a

@@ -5,7 +5,10 @@
 #include "platform/plat.h"
 #include "test_util.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -73,4 +76,34 @@ template <typename Fn> auto WithFileSizeLimit(rlim_t limit, Fn fn) {
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     return result;
+}
+
+// Runs fn in a child process that is given `seconds` to end (a guard against
+// a call that blocks for ever, never a measure of speed), its standard error
+// going to the file errPath. fn's result (0..255), or -1 when the child was
+// still running when the time was up.
+template <typename Fn> int RunInChildWithin(unsigned seconds, const std::string& errPath, Fn fn) {
+    fflush(stderr);
+    pid_t child = fork();
+    if (child < 0) {
+        return -2;
+    }
+    if (child == 0) {
+        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 2) < 0) {
+            _exit(200);
+        }
+        alarm(seconds);
+        int result = fn();
+        fflush(stderr);
+        _exit(result);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        return -2;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -523,6 +524,63 @@ TEST_F(StoreFixture, ReadOnlyStoreIsLeftAsItIsAndSaidOnce) {
             EXPECT_TRUE(std::filesystem::is_symlink(at)) << c.what;
         }
     }
+}
+
+// A write that fails (a file-size limit, a folder gone) leaves the old store
+// and says so in one line, with the file and the reason.
+TEST_F(StoreFixture, AFailedWriteIsSaidInOneLineWithItsReason) {
+    WriteFile(path, kStore);
+    PlatStoreKey* key = PlatOpenStoreKey("Vorn", "tessivon");
+    ASSERT_NE(key, nullptr);
+    std::string big(20000, '\x11');
+    PlatSetStoreBinary(key, "Big", big.data(), uint32_t(big.size()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WithFileSizeLimit(4096, [&] { return PlatCloseStoreKey(key); }), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tessivon: the settings were not written: " + path + ": " + strerror(EFBIG) + "\n");
+    EXPECT_EQ(ReadFile(path), kStore);
+
+    std::filesystem::create_directories(dir / "cfg");
+    std::string inCfg = dir / "cfg/tessivon.reg";
+    WriteFile(inCfg, kStore);
+    key = PlatOpenStoreFile(inCfg.c_str(), "Vorn", "tessivon");
+    ASSERT_NE(key, nullptr);
+    std::filesystem::remove_all(dir / "cfg");
+    int32_t v = 1;
+    PlatSetStoreBinary(key, "AutoSkip", &v, 4);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlatCloseStoreKey(key), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tessivon: the settings were not written: " + inCfg + ": " + strerror(ENOENT) + "\n");
+}
+
+// A store that is a named pipe (no writer), a device or a folder is refused at
+// once, with one line naming it; nothing is created or replaced.
+TEST_F(StoreFixture, AStoreThatIsNotARegularFileIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo((dir / "pipe.reg").c_str(), 0644), 0);
+    std::filesystem::create_directories(dir / "folder.reg");
+    std::filesystem::create_symlink("pipe.reg", dir / "link.reg");
+    struct Case {
+        std::string path;
+        const char* what;
+    } cases[] = {
+        {dir / "pipe.reg", "a named pipe, not a regular file"},
+        {dir / "link.reg", "a named pipe, not a regular file"},
+        {dir / "folder.reg", "a folder, not a regular file"},
+        {"/dev/null", "a device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        setenv("TESSIVON_REGISTRY", c.path.c_str(), 1);
+        std::string errPath = dir / "err.txt";
+        int r = RunInChildWithin(
+            30, errPath, [] { return PlatOpenStoreKey("Vorn", "tessivon") == nullptr ? 0 : 1; });
+        EXPECT_EQ(r, 0) << c.path << (r == -1 ? ": the open waited" : "");
+        EXPECT_EQ(ReadFile(errPath),
+                  "tessivon: the file was not opened: " + c.path + " is " + c.what + "\n");
+        std::filesystem::remove(errPath);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.reg"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.reg"));
 }
 
 // The clean-up of the store's folders: the folder of the store and, for a
