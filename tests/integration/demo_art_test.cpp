@@ -192,6 +192,55 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
     }
 }
 
+// A click that opens a question glides the pointer to the engine's fixed
+// point; the demo's sheet puts いいえ there, so each of the three questions
+// opens with the pointer on a lit いいえ and はい unlit.
+TEST_F(DemoArtTest, EveryQuestionOpenedByAClickHasThePointerOnALitNo) {
+    Input in;
+    in.Key(12300, "tab");
+    MenuItem(&in, 13500, 4);
+    in.Dump(14300, "title");
+    in.Key(14500, "escape");
+    in.Key(15000, "tab");
+    MenuItem(&in, 15600, 5);
+    in.Dump(16400, "quit");
+    in.Key(16600, "escape");
+    in.Key(17000, "tab");
+    MenuItem(&in, 17600, 1);
+    in.Click(18600, 430, 77); // the first row saved
+    in.Click(19600, 430, 77); // and asked to be overwritten
+    in.Dump(20400, "overwrite");
+    ASSERT_EQ(Run(1, in, 20600), 0) << err_;
+
+    std::string error;
+    kit::Bytes bytes;
+    ASSERT_EQ(
+        kit::ReadFileBytes(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt", &bytes),
+        1);
+    kit::DemoArtSpec spec;
+    ASSERT_EQ(kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), &spec, &error), 1)
+        << error;
+    const kit::DemoPalette palette = kit::DemoPaletteOf(spec);
+
+    int32_t x, y, w, h;
+    kit::DemoYesnoButtonRect(1, &x, &y, &w, &h);
+    EXPECT_TRUE(kit::kDemoYesnoGlideX >= x && kit::kDemoYesnoGlideX < x + w &&
+                kit::kDemoYesnoGlideY >= y && kit::kDemoYesnoGlideY < y + h)
+        << "the glide ends outside いいえ";
+    for (const char* dump : {"title", "quit", "overwrite"}) {
+        kit::RgbImage img = Dump(1, dump);
+        ASSERT_EQ(img.width, 800) << dump;
+        // Inside each button's face, clear of its edge, its label and the
+        // pointer (which stands right of and below the glide point).
+        for (int b = 0; b < 2; b++) {
+            kit::DemoYesnoButtonRect(b, &x, &y, &w, &h);
+            uint32_t want = b == 1 ? palette.hover : palette.button;
+            EXPECT_EQ(PixelOf(img, x + 6, y + 6), want)
+                << dump << ": " << (b == 1 ? "いいえ is not lit" : "はい is lit");
+        }
+    }
+}
+
 // The doors chapter asks for a door on the floor below the doors, in two
 // lines that read at the same contrast.
 TEST_F(DemoArtTest, TheDoorsPromptReadsAtContrastFourAndAHalf) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_run.h"
+#include "kit/demo_art.h"
 #include "kit/fx_images.h"
 
 namespace {
@@ -135,6 +136,62 @@ TEST_F(DemoFxTest, SparkleRainSnowAndTheDoorPickedLeadOn) {
     // Each door's own line follows its pick.
     EXPECT_TRUE(Crop(Dump(1, "line"), kTextLine0) != Crop(Dump(2, "line"), kTextLine0))
         << "both doors lead to the same line";
+}
+
+// The first Left or Right at the doors rings the door on that side when the
+// pointer rests in the room (a region of its own, in no cell of the keyboard
+// grid), and Enter opens it. With nothing hovered (the keys drove the game
+// since the choice) there is no selection to move from: the first arrow key
+// selects the grid's first door, the left one.
+TEST_F(DemoFxTest, TheFirstLeftOrRightRingsTheDoorOnThatSide) {
+    const struct {
+        bool keys;
+        const char* key;
+        int door;
+    } cases[] = {{false, "right", 2}, {false, "left", 1}, {true, "right", 1}, {true, "left", 1}};
+    const uint32_t pick = kStory[kRegionStep].at;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys ? "keys, " : "pointer in the room, ") + c.key);
+        Input in;
+        in.Story(1, c.keys, 0, 0, kRegionStep);
+        in.Key(pick - 300, c.key);
+        in.Key(pick, "return");
+        in.Story(1, c.keys, kRegionStep + 1);
+        ASSERT_EQ(Run(++n, in), 0) << err_;
+        EXPECT_EQ(SysVar(n, 1020), c.door);
+        EXPECT_EQ(SysVar(n, 1006), 1) << "the title was not reached\n" << err_;
+    }
+}
+
+// Once a door is picked its question leaves the floor: with the message
+// window hidden over the door's line the room shows with its floor bare.
+TEST_F(DemoFxTest, TheDoorsPromptGoesWithTheQuestion) {
+    const uint32_t lineAt = kStory[kRegionStep + 1].at;
+    Input in;
+    in.Story(2, false, 0, 0, kRegionStep + 1);
+    // The window's last button (隠す) hides it; the pointer then rests high
+    // on the wall.
+    const int32_t hideX =
+        kWndX + int32_t(kit::kDemoMsgBtnX0 + 6 * kit::kDemoMsgBtnStep + kit::kDemoMsgBtnW / 2);
+    const int32_t hideY = kWndY + int32_t(kit::kDemoMsgBtnY + kit::kDemoMsgBtnH / 2);
+    in.Click(lineAt, hideX, hideY);
+    const uint32_t restX = 40, restY = 20;
+    in.Line(lineAt + 300, "move " + std::to_string(restX) + " " + std::to_string(restY));
+    in.Dump(lineAt + 600, "hidden");
+    ASSERT_EQ(Run(1, in, lineAt + 700), 0) << err_;
+    kit::RgbImage img = Dump(1, "hidden");
+    ASSERT_EQ(img.width, 800);
+    int prompt = 0, differ = 0;
+    for (uint32_t y = 0; y < 600; y++) {
+        for (uint32_t x = 0; x < 800; x++) {
+            prompt += kit::DoorsPixel(x, y) != kit::DoorsBarePixel(x, y);
+            bool cursor = x >= restX && x < restX + 32 && y >= restY && y < restY + 32;
+            differ += !cursor && PixelAt(img, x, y) != kit::DoorsBarePixel(x, y);
+        }
+    }
+    ASSERT_GT(prompt, 1000) << "the prompt is not on DOORS";
+    EXPECT_EQ(differ, 0) << "pixels that are not the bare room, the prompt's among them";
 }
 
 } // namespace

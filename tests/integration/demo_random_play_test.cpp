@@ -38,7 +38,6 @@
 #include "input/cursor.h"
 #include "input/input.h"
 #include "kit/demo_art.h"
-#include "kit/dialog_images.h"
 #include "platform/plat.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_window.h"
@@ -221,9 +220,9 @@ class PlayGenerator {
             uint32_t at = t + 600 + Below(600);
             bool yes = t > playMs * 9 / 10 && Chance(50);
             if (Chance(50)) {
-                int32_t x = kit::kYesnoX + int32_t(yes ? kit::kYesnoYesX : kit::kYesnoNoX) +
-                            int32_t(kit::kYesnoBtnW / 2);
-                int32_t y = kit::kYesnoY + int32_t(kit::kYesnoBtnY + kit::kYesnoBtnH / 2);
+                int32_t x, y, w, h;
+                kit::DemoYesnoButtonRect(yes ? 0 : 1, &x, &y, &w, &h);
+                x += w / 2, y += h / 2;
                 in.Line(at, "move " + At(x, y));
                 in.Line(at + 30, "buttondown left");
                 in.Line(at + 60, "buttonup left");

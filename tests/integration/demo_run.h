@@ -188,9 +188,11 @@ struct Input {
     // `item` (1 or 2), the FX chapter's door `item`, the save point's screen
     // closed without saving, the
     // title's menu answered by its last row (the end).
-    // With a shift every step comes that much later.
-    void Story(int item, bool keys, size_t from = 0, uint32_t shift = 0) {
-        for (size_t i = from; i < std::size(kStory); i++) {
+    // With a shift every step comes that much later; the steps from `until`
+    // on are left out.
+    void Story(int item, bool keys, size_t from = 0, uint32_t shift = 0,
+               size_t until = std::size(kStory)) {
+        for (size_t i = from; i < until && i < std::size(kStory); i++) {
             uint32_t at = kStory[i].at + shift;
             switch (kStory[i].kind) {
             case Waits::Message:

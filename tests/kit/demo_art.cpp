@@ -310,16 +310,16 @@ bool YesnoEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
     for (uint32_t kind = 1; kind <= 3; ++kind) {
         std::string name = "yesno" + std::to_string(kind);
         pt->sheet = name;
-        QipImageSource base = Panel(kYesnoW, kYesnoH, 0, 0, p);
-        pt->Centred(&base, 0, 26, kYesnoW, 40, s.Text("yesno." + std::to_string(kind)), 10, 20,
-                    p.ink, kYesnoX, kYesnoY);
+        QipImageSource base = Panel(kYesnoW, kDemoYesnoH, 0, 0, p);
+        pt->Centred(&base, 0, int32_t(kDemoYesnoTextY) - 10, kYesnoW, 40,
+                    s.Text("yesno." + std::to_string(kind)), 10, 20, p.ink, kYesnoX, kYesnoY);
         std::vector<QipImageSource> images = {base};
-        std::vector<QipImageSource> masks = {PanelMask(kYesnoW, kYesnoH, 12, 2, 245)};
+        std::vector<QipImageSource> masks = {PanelMask(kYesnoW, kDemoYesnoH, 12, 2, 245)};
         auto button = [&](uint32_t x, const std::string& word, const Look& look) {
-            QipImageSource img = Blank(kYesnoBtnW, kYesnoBtnH, x, kYesnoBtnY, look.fill);
+            QipImageSource img = Blank(kYesnoBtnW, kYesnoBtnH, x, kDemoYesnoBtnY, look.fill);
             Painter::Box(&img, 0, 0, kYesnoBtnW, kYesnoBtnH, look);
             pt->Centred(&img, 0, 0, kYesnoBtnW, kYesnoBtnH, word, 10, 20, look.ink,
-                        kYesnoX + int32_t(x), kYesnoY + int32_t(kYesnoBtnY));
+                        kYesnoX + int32_t(x), kYesnoY + int32_t(kDemoYesnoBtnY));
             images.push_back(img);
             masks.push_back(PanelMask(kYesnoBtnW, kYesnoBtnH, 4, 1, 255));
         };
@@ -332,7 +332,19 @@ bool YesnoEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         out->push_back({name + ".qip", BuildQip(images, 24)});
         out->push_back({name + ".msk", BuildMsk(masks)});
     }
-    out->push_back({"yesnoip.msk", BuildMsk({YesnoHitMask()})});
+    // The hit mask has the base's size: 1 over はい, 2 over いいえ.
+    QipImageSource hit = DrawMask(kYesnoW, kDemoYesnoH, [](int32_t i, int32_t j) {
+        for (int b = 0; b < 2; ++b) {
+            int32_t x, y, w, h;
+            DemoYesnoButtonRect(b, &x, &y, &w, &h);
+            x -= kYesnoX, y -= kYesnoY;
+            if (i >= x && i < x + w && j >= y && j < y + h) {
+                return uint32_t(b + 1);
+            }
+        }
+        return 0u;
+    });
+    out->push_back({"yesnoip.msk", BuildMsk({hit})});
     return pt->error.empty();
 }
 

@@ -9,6 +9,7 @@
 // The kit's own pattern sheets (kit/ui_images.h and the others) stay as they
 // are for the tests that find their cells by colour.
 #pragma once
+#include "kit/dialog_images.h"
 #include "kit/qip.h"
 #include "kit/ui_images.h"
 
@@ -41,6 +42,22 @@ DemoPalette DemoPaletteOf(const DemoArtSpec& spec);
 // the 616 x 182 window.
 constexpr uint32_t kDemoMsgBtnW = 52, kDemoMsgBtnH = 18, kDemoMsgBtnY = 160;
 constexpr uint32_t kDemoMsgBtnX0 = 212, kDemoMsgBtnStep = 56;
+
+// The yes/no questions: the base is kYesnoW x kDemoYesnoH at the dialog's
+// place (kYesnoX, kYesnoY), the question written from kDemoYesnoTextY down,
+// the two kYesnoBtnW x kYesnoBtnH buttons at kDemoYesnoBtnY, はい at
+// kYesnoYesX and いいえ at kYesnoNoX. The pointer's glide as a click opens a
+// question ends at (kDemoYesnoGlideX, kDemoYesnoGlideY), which lies inside
+// いいえ, so the safer answer is the one lit under the pointer.
+constexpr uint32_t kDemoYesnoH = 122, kDemoYesnoTextY = 22, kDemoYesnoBtnY = 60;
+constexpr int32_t kDemoYesnoGlideX = 440, kDemoYesnoGlideY = 308;
+// The screen rectangle of button b (0 はい, 1 いいえ) of a demo question.
+inline void DemoYesnoButtonRect(int b, int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+    *x = kYesnoX + int32_t(b == 0 ? kYesnoYesX : kYesnoNoX);
+    *y = kYesnoY + int32_t(kDemoYesnoBtnY);
+    *w = int32_t(kYesnoBtnW);
+    *h = int32_t(kYesnoBtnH);
+}
 
 // The save and load screens: the row frames, the labels' column (under the
 // 128 x 96 thumbnails at (64, 24 + 136r)), the tabs, the two buttons.

@@ -94,7 +94,12 @@ uint32_t DoorLeaf(uint32_t base, int32_t i, int32_t j, bool knobLeft) {
 
 } // namespace
 
-uint32_t DoorsPixel(uint32_t x, uint32_t y) {
+uint8_t DoorsMapAt(uint32_t x, uint32_t y) {
+    uint8_t door = DoorsRegionAt(x, y);
+    return door != 0 ? door : kDoorsRoomRegion;
+}
+
+uint32_t DoorsBarePixel(uint32_t x, uint32_t y) {
     uint32_t rgb;
     switch (DoorsRegionAt(x, y)) {
     case 1:
@@ -110,6 +115,11 @@ uint32_t DoorsPixel(uint32_t x, uint32_t y) {
         rgb = y >= kDoorY1 ? kDoorsFloor : kDoorsWall + (y / 100) * 0x020202;
         break;
     }
+    return rgb;
+}
+
+uint32_t DoorsPixel(uint32_t x, uint32_t y) {
+    uint32_t rgb = DoorsBarePixel(x, y);
     uint8_t c = DoorsPromptCoverage()[size_t(y) * 800 + x];
     return c ? Mix(rgb, kDoorsPromptInk, c) : rgb;
 }
@@ -145,10 +155,16 @@ std::vector<ChipEntry> FxChipEntries() {
                                                                             uint32_t(j));
                                                       })},
                                          24)});
+    out.push_back({"DOORS2.qip", BuildQip({DrawPicture(800, 600, 0, 0, 0,
+                                                       [](int32_t i, int32_t j) {
+                                                           return DoorsBarePixel(uint32_t(i),
+                                                                                 uint32_t(j));
+                                                       })},
+                                          24)});
     Bytes ids(800 * 600);
     for (uint32_t y = 0; y < 600; y++) {
         for (uint32_t x = 0; x < 800; x++) {
-            ids[size_t(y) * 800 + x] = DoorsRegionAt(x, y);
+            ids[size_t(y) * 800 + x] = DoorsMapAt(x, y);
         }
     }
     out.push_back({"doormap.msk", BuildRegionMap(800, 600, ids)});
@@ -164,6 +180,7 @@ std::vector<ChipEntry> FxChipEntries() {
     t.image = "doormap";
     t.varIndex[0] = 40;
     t.varIndex[1] = 41;
+    t.varIndex[kDoorsRoomRegion - 1] = 45;
     t.grid[8 * kTblCols + 4] = 1;
     t.grid[8 * kTblCols + 11] = 2;
     out.push_back({"DOORS.tbl", BuildTbl(t)});

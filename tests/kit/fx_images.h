@@ -1,10 +1,12 @@
 // The effects chapter's pictures drawn by the kit for the demo and its
-// tests: a room with two doors (background DOORS, 800 x 600), its region map
-// and table (doormap.msk, DOORS.tbl: door 1 enabled by variable 40, door 2 by
-// 41), and the effect animation "sparkle" of effect.arc (four 80 x 80 frames
-// with their masks). Every picture is a plain function of its pixel position
-// (the room's prompt text rendered once with FreeType), so a test can draw
-// the same pixels again.
+// tests: a room with two doors (background DOORS, 800 x 600, with a prompt on
+// its floor; DOORS2, the same room with the floor bare, for once a door is
+// picked), its region map and table (doormap.msk, DOORS.tbl: door 1 enabled
+// by variable 40, door 2 by 41, the room around them, region 3, by 45), and
+// the effect animation "sparkle" of effect.arc (four 80 x 80 frames with
+// their masks). Every picture is a plain function of its pixel position (the
+// room's prompt text rendered once with FreeType), so a test can draw the
+// same pixels again.
 #pragma once
 #include "kit/fx.h"
 #include "kit/qip.h"
@@ -43,14 +45,24 @@ uint8_t DoorSelMask(uint32_t i, uint32_t j);
 constexpr uint32_t kSparkleFrames = 4;
 constexpr uint32_t kSparkleSize = 80;
 
-// The room's pixel at (x, y) as 0xRRGGBB, and its region id (0, 1 or 2).
+// The room's pixel at (x, y) as 0xRRGGBB with the prompt (DOORS) and with
+// the floor bare (DOORS2), and the door at (x, y) (0 none, 1 or 2).
 uint32_t DoorsPixel(uint32_t x, uint32_t y);
+uint32_t DoorsBarePixel(uint32_t x, uint32_t y);
 uint8_t DoorsRegionAt(uint32_t x, uint32_t y);
+// The region map: the door's id, elsewhere kDoorsRoomRegion. The room's
+// region lies in no cell of the keyboard grid: a pointer resting on it leaves
+// a region hovered, so the first Left or Right moves from the grid's corner
+// (the selection's start) to the door on that side, where with nothing
+// hovered the first arrow key takes the grid's first door (the left one).
+constexpr uint8_t kDoorsRoomRegion = 3;
+uint8_t DoorsMapAt(uint32_t x, uint32_t y);
 // Frame f of "sparkle": its colour at (i, j) and its mask value.
 uint32_t SparklePixel(uint32_t f, uint32_t i, uint32_t j);
 uint8_t SparkleMask(uint32_t f, uint32_t i, uint32_t j);
 
-// "DOORS.qip", "doormap.msk" and "DOORS.tbl" for a CHIP.ARC.
+// "DOORS.qip", "DOORS2.qip", "doormap.msk", "DOORS.tbl" and the ring's
+// "DOORSEL.qip" and ".msk" for a CHIP.ARC.
 std::vector<ChipEntry> FxChipEntries();
 // effect.arc with "sparkle".
 Bytes BuildFxEffectArc();
