@@ -287,10 +287,13 @@ int LoadQipImage8(const char* file, const char* archive, QipEntry* entry, uint8_
     if (bpp != QIP_BPP_8) {
         return FailDamaged(&f, "it is not an 8-bit mask (it has %u bits)", bpp);
     }
-    if (!GetUnpackedSize(found.width, found.height, 1, found.packedSize, &size) || size > dstSize ||
+    if (!GetUnpackedSize(found.width, found.height, 1, found.packedSize, &size) ||
         !SkipBytes(&f, QIP_PALETTE_SIZE)) {
         return FailDamaged(&f, "image %u's size (%u x %u) does not fit its data", image,
                            found.width, found.height);
+    }
+    if (size > dstSize) {
+        return 0; // the caller's buffer, not the file
     }
     if (!ReadPackedImage(&f, found.packedSize, dst, size)) {
         return FailDamaged(&f, "image %u does not unpack", image);
@@ -313,10 +316,12 @@ int LoadQipImage(const char* file, const char* archive, QipEntry* entry, uint8_t
     *entry = found;
     if (bpp != QIP_BPP_8) {
         uint64_t size = 0;
-        if (!GetUnpackedSize(found.width, found.height, QIP_PLANE_COUNT, found.packedSize, &size) ||
-            size > planesSize) {
+        if (!GetUnpackedSize(found.width, found.height, QIP_PLANE_COUNT, found.packedSize, &size)) {
             return FailDamaged(&f, "image %u's size (%u x %u) does not fit its data", image,
                                found.width, found.height);
+        }
+        if (size > planesSize) {
+            return 0; // the caller's buffer, not the file
         }
         if (!ReadPackedImage(&f, found.packedSize, planes, size)) {
             return FailDamaged(&f, "image %u does not unpack", image);
@@ -324,10 +329,12 @@ int LoadQipImage(const char* file, const char* archive, QipEntry* entry, uint8_t
         return 1;
     }
     uint64_t pixels = 0;
-    if (!GetUnpackedSize(found.width, found.height, 1, found.packedSize, &pixels) ||
-        pixels > planesSize / QIP_PLANE_COUNT) {
+    if (!GetUnpackedSize(found.width, found.height, 1, found.packedSize, &pixels)) {
         return FailDamaged(&f, "image %u's size (%u x %u) does not fit its data", image,
                            found.width, found.height);
+    }
+    if (pixels > planesSize / QIP_PLANE_COUNT) {
+        return 0; // the caller's buffer, not the file
     }
     uint8_t palette[QIP_PALETTE_SIZE];
     Buffer indices = AllocBuffer(pixels);
