@@ -1,10 +1,12 @@
 #include "base/arc.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/bytes.h"
+#include "base/filefault.h"
 #include "platform/plat_file.h"
 #include "base/cfg.h"
 
@@ -41,21 +43,29 @@ uint64_t GetFileLength(FILE* fp) {
     return end < 0 ? 0 : static_cast<uint64_t>(end);
 }
 
+// What a lookup in an open archive found.
+enum ArcLookup {
+    ARC_FOUND,         // fp stands at the entry's first byte
+    ARC_NOT_FOUND,     // the tables are whole and hold no entry of the name
+    ARC_DAMAGED,       // a table, a name or a read fails the checks
+    ARC_ENTRY_OUTSIDE, // the entry's data lies past the end of the archive
+};
+
 // Finds name in the open archive and leaves fp at the entry's first byte.
 // Every table, name and entry is checked against the file's length, so a
-// damaged archive only means "not found".
-bool FindArcEntry(FILE* fp, const char* name, uint32_t* size) {
+// damaged archive is never read past its end.
+ArcLookup FindArcEntry(FILE* fp, const char* name, uint32_t* size) {
     uint64_t fileLength = GetFileLength(fp);
     const char* dot = strchr(name, '.');
     const char* wantedExt = dot != nullptr ? dot + 1 : "";
 
     uint8_t countBytes[4];
     if (!ReadAt(fp, 0, countBytes, sizeof countBytes)) {
-        return false;
+        return ARC_DAMAGED;
     }
     uint64_t typeCount = ReadLe32(countBytes);
     if (4 + typeCount * ARC_TYPE_RECORD_SIZE > fileLength) {
-        return false;
+        return ARC_DAMAGED;
     }
     char ext[ARC_EXT_SIZE + 1] = {};
     uint32_t entryCount = 0;
@@ -64,7 +74,7 @@ bool FindArcEntry(FILE* fp, const char* name, uint32_t* size) {
     for (uint64_t t = 0; t < typeCount && !typeFound; t++) {
         uint8_t rec[ARC_TYPE_RECORD_SIZE];
         if (!ReadAt(fp, 4 + t * ARC_TYPE_RECORD_SIZE, rec, sizeof rec)) {
-            return false;
+            return ARC_DAMAGED;
         }
         if (memchr(rec, 0, ARC_EXT_SIZE) == nullptr) {
             continue; // an extension without its NUL names no type
@@ -75,10 +85,10 @@ bool FindArcEntry(FILE* fp, const char* name, uint32_t* size) {
         typeFound = EqualsIgnoreAsciiCase(ext, wantedExt);
     }
     if (!typeFound) {
-        return false;
+        return ARC_NOT_FOUND;
     }
     if (static_cast<uint64_t>(tableOffset) + uint64_t{entryCount} * ARC_ENTRY_SIZE > fileLength) {
-        return false;
+        return ARC_DAMAGED;
     }
 
     int64_t lo = 0;
@@ -88,10 +98,10 @@ bool FindArcEntry(FILE* fp, const char* name, uint32_t* size) {
         uint8_t rec[ARC_ENTRY_SIZE];
         if (!ReadAt(fp, tableOffset + static_cast<uint64_t>(mid) * ARC_ENTRY_SIZE, rec,
                     sizeof rec)) {
-            return false;
+            return ARC_DAMAGED;
         }
         if (memchr(rec, 0, ARC_NAME_SIZE) == nullptr) {
-            return false; // a name without its NUL: the table is damaged
+            return ARC_DAMAGED; // a name without its NUL: the table is damaged
         }
         // The full name: the entry's name, a dot and its type's extension.
         char fullName[ARC_NAME_SIZE + 1 + ARC_EXT_SIZE + 1];
@@ -105,10 +115,10 @@ bool FindArcEntry(FILE* fp, const char* name, uint32_t* size) {
             uint32_t entryOffset = ReadLe32(rec + 13);
             if (uint64_t{entryOffset} + entrySize > fileLength ||
                 fseeko(fp, static_cast<off_t>(entryOffset), SEEK_SET) != 0) {
-                return false;
+                return ARC_ENTRY_OUTSIDE;
             }
             *size = entrySize;
-            return true;
+            return ARC_FOUND;
         }
         if (order < 0) {
             lo = mid + 1;
@@ -116,7 +126,7 @@ bool FindArcEntry(FILE* fp, const char* name, uint32_t* size) {
             hi = mid - 1;
         }
     }
-    return false;
+    return ARC_NOT_FOUND;
 }
 
 bool EndsWithSeparator(const std::string& path) {
@@ -142,25 +152,46 @@ int CompareArcName(const char* candidate, const char* wanted) {
     }
 }
 
-FILE* OpenArcEntry(int useInstallDir, const char* name, const char* archive, uint32_t* size) {
+std::string GetArcPath(int useInstallDir, const char* archive) {
     std::string path = useInstallDir ? GetInstallDir() : GetInstallSrc();
     path += '\\';
     path += archive;
+    return path;
+}
+
+FILE* OpenArcEntry(int useInstallDir, const char* name, const char* archive, uint32_t* size) {
+    std::string path = GetArcPath(useInstallDir, archive);
     FILE* fp = PlatOpenFile(path.c_str(), "rb");
     if (fp == nullptr) {
+        NoteOpenFault(path.c_str(), errno);
         return nullptr;
     }
-    if (!FindArcEntry(fp, name, size)) {
-        fclose(fp);
-        return nullptr;
+    switch (FindArcEntry(fp, name, size)) {
+    case ARC_FOUND:
+        return fp;
+    case ARC_NOT_FOUND:
+        NoteFileFault(FILE_FAULT_NO_ENTRY, path.c_str(), name, nullptr);
+        break;
+    case ARC_DAMAGED:
+        NoteFileFault(FILE_FAULT_DAMAGED, path.c_str(), nullptr, "its tables do not fit the file");
+        break;
+    case ARC_ENTRY_OUTSIDE:
+        NoteFileFault(FILE_FAULT_DAMAGED, path.c_str(), name,
+                      "its data lies past the end of the archive");
+        break;
     }
-    return fp;
+    fclose(fp);
+    return nullptr;
 }
 
 FILE* OpenLooseOrArcEntry(const char* name, const char* archive, uint32_t* size) {
     *size = 0;
     if (PlatFindFile(name, size)) {
-        return PlatOpenFile(name, "rb");
+        FILE* fp = PlatOpenFile(name, "rb");
+        if (fp == nullptr) {
+            NoteOpenFault(name, errno);
+        }
+        return fp;
     }
     if (archive != nullptr && archive[0] != '\0') {
         return OpenArcEntry(1, name, archive, size);
@@ -183,6 +214,11 @@ uint8_t* ReadLooseOrArcFile(const char* name, const char* archive, uint32_t* siz
     fclose(fp);
     if (got != *size) {
         free(buffer);
+        // The loose file, or else the archive the entry came from.
+        std::string detail = std::string("a read of ") + name + " came short";
+        bool loose = PlatFindFile(name, nullptr) != 0;
+        NoteFileFault(FILE_FAULT_UNREADABLE, loose ? name : GetArcPath(1, archive).c_str(), nullptr,
+                      detail.c_str());
         return nullptr;
     }
     buffer[*size] = 0;
@@ -216,7 +252,7 @@ ArcStream* OpenArcStream(const char* archive, ArcStream* stream, const char* nam
         return stream;
     }
     uint32_t entrySize = 0;
-    if (!FindArcEntry(stream->fp, name, &entrySize)) {
+    if (FindArcEntry(stream->fp, name, &entrySize) != ARC_FOUND) {
         CloseArcStream(stream);
         return stream;
     }

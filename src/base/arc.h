@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Sizes of the records of an archive.
 constexpr uint32_t ARC_TYPE_RECORD_SIZE = 12;
@@ -21,24 +22,34 @@ struct ArcStream {
     FILE* fp;     // NULL when the open failed
 };
 
+// The path of archive under InstallDir (useInstallDir nonzero) or
+// InstallSrc, as OpenArcEntry opens it.
+std::string GetArcPath(int useInstallDir, const char* archive);
 // Opens archive under InstallDir (useInstallDir nonzero) or InstallSrc and
 // finds the entry name ("cursor.qip"). Returns the archive positioned at the
 // entry with its size in *size, or NULL when the archive or the entry cannot be
-// found, or the archive is damaged. The caller closes the stream.
+// found, or the archive is damaged; the failure is noted (base/filefault.h):
+// the archive missing or unreadable, no such entry, the archive's tables
+// damaged, or the entry's data past the archive's end. The caller closes the
+// stream.
 FILE* OpenArcEntry(int useInstallDir, const char* name, const char* archive, uint32_t* size);
 // Opens name as a loose file in the current directory when one exists, else
 // as the entry of archive under InstallDir (none when archive is NULL or
 // empty), with the file's or the entry's size in *size. NULL when neither
-// opens. The caller closes the stream.
+// opens; a loose file that cannot be opened, or the archive's failure, is
+// noted (no loose file is not a fault by itself). The caller closes the
+// stream.
 FILE* OpenLooseOrArcEntry(const char* name, const char* archive, uint32_t* size);
 // Reads the whole of name, found as OpenLooseOrArcEntry finds it, into a new
 // buffer of *size + 1 bytes whose last byte is 0. NULL when it cannot be
 // opened, the buffer cannot be allocated or the read comes short (a damaged
-// file gives nothing, never a shorter one). The caller frees the buffer.
+// file gives nothing, never a shorter one; the short read is noted as an
+// unreadable file). The caller frees the buffer.
 uint8_t* ReadLooseOrArcFile(const char* name, const char* archive, uint32_t* size);
 // The same lookup for the sound streams, with its own base directory (dir, or
 // the current directory when NULL); with loose set, name is a file in the
-// subdirectory archive of the base. Success is stream->fp != NULL.
+// subdirectory archive of the base. Success is stream->fp != NULL. It notes
+// no fault: the sound streams open on their own thread.
 ArcStream* OpenArcStream(const char* archive, ArcStream* stream, const char* name, int loose,
                          const char* dir);
 void CloseArcStream(ArcStream* stream);

@@ -10,12 +10,15 @@
 
 #include "base/cfg.h"
 #include "base/errtext.h"
+#include "base/filefault.h"
 #include "base/vars.h"
 
 // The writable block behind view::gSettings (base/cfg.h).
 extern Settings gSettings;
 // The writable block behind view::gErrorTexts (base/errtext.h).
 extern ErrorTexts gErrorTexts;
+// The writable block behind view::gFileFault (base/filefault.h).
+extern FileFault gFileFault;
 // The writable block behind view::gQuit (base/errtext.h).
 extern QuitState gQuit;
 // The writable block behind view::gScriptVars (base/vars.h).

@@ -132,6 +132,15 @@ void QuitGame(WndHandle /*window*/) {
     PlatPostMessage(PMSG_CLOSE);
 }
 
+void NoteFatalError() {
+    gQuit.fatalError = 1;
+}
+
+void QuitGameOnError(WndHandle window) {
+    NoteFatalError();
+    QuitGame(window);
+}
+
 void ConfirmQuit() {
     gQuit.quitConfirmed = 1;
 }

@@ -62,6 +62,7 @@ void FormatMsgBoxText(char* out, const char* format, va_list args);
 struct QuitState {
     int32_t quitConfirmed;  // the quit is decided: the window closes without asking
     int32_t closeRequested; // a close waits for the game to ask the quit question
+    int32_t fatalError;     // a fatal error's box was shown: the run ends as a failure
 };
 // Read-only view of gQuit (base/base_blocks.h); written only by base/.
 namespace view {
@@ -71,6 +72,12 @@ extern const QuitState& gQuit;
 // Marks the quit as decided and posts the close request; the window then closes
 // without asking.
 void QuitGame(WndHandle window);
+// Records that a fatal error's box was shown: however the run then ends, the
+// program exits with its failure status, so that a launcher can tell a game
+// that failed from one that ended in order.
+void NoteFatalError();
+// The quit after a fatal error's box: NoteFatalError, then QuitGame.
+void QuitGameOnError(WndHandle window);
 // Marks the quit as decided without posting anything (a close that arrives
 // while the window is minimised is not asked about).
 void ConfirmQuit();

@@ -1,9 +1,11 @@
 #include "game/game.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/consts.h"
+#include "base/filefault.h"
 #include "game/autosave.h"
 #include "game/hooks.h"
 #include "base/random.h"
@@ -51,6 +53,9 @@
 #include "text/sel.h"
 #include "text/text_state.h"
 #include "text/txtcolor.h"
+
+SetupFailure gSetupFailure;
+const SetupFailure& view::gSetupFailure = ::gSetupFailure;
 
 namespace {
 
@@ -124,9 +129,19 @@ int LoadResidentResources() {
            LoadResidentSlotMask(&gResident.newMark, "new.msk", SLOT_NEW_MARK) && LoadHudSheets();
 }
 
+// Records why a set-up step failed and gives 0: the file the readers noted
+// since the step began (each step clears the note first, so an optional file
+// missing earlier is never blamed), else what the step could not make.
+int FailSetup(const char* step) {
+    const char* why = view::gFileFault.kind != FILE_FAULT_NONE ? view::gFileFault.text : step;
+    snprintf(gSetupFailure.why, sizeof gSetupFailure.why, "%s", why);
+    return 0;
+}
+
 } // namespace
 
 int InitGame(WndHandle /*window*/, const char* startScript) {
+    gSetupFailure = {};
     ConnectGameHooks();
     // The save directory may exist already; temporary files of saves that a
     // kill cut short go.
@@ -135,23 +150,27 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
 
     for (const FixedSlot& s : kFixedSlots) {
         if (!CreateSlot(s.slot, s.width, s.height)) {
-            return 0;
+            ClearFileFault();
+            return FailSetup("a fixed surface cannot be made (out of memory)");
         }
     }
     // The first images fail the set-up at once; the slots stay for the
     // display release.
+    ClearFileFault();
     if (!LoadQipToSurface(SLOT_CURSOR, 1, CHIP_ARCHIVE, "cursor.qip") ||
         !LoadQipToSurface(SLOT_CLKWAIT, 1, CHIP_ARCHIVE, "clkwait.qip") ||
         !LoadQipToSurfaceEx(SLOT_SNOW, 1, nullptr, nullptr, CHIP_ARCHIVE, "snow.qip") ||
         !LoadQipToSurfaceEx(SLOT_RAIN, 1, nullptr, nullptr, CHIP_ARCHIVE, "rain.qip")) {
-        return 0;
+        return FailSetup("a resident picture cannot be made (out of memory)");
     }
+    ClearFileFault();
     if (!InitMsgWnd()) {
-        return 0;
+        return FailSetup("the message window's pictures cannot be made (out of memory)");
     }
+    ClearFileFault();
     if (!LoadResidentResources()) {
         FreeResidentResources();
-        return 0;
+        return FailSetup("a resident picture, mask or work buffer cannot be made (out of memory)");
     }
     // The slots and the resident pictures and masks (the start's trace).
     PlatTraceStartPhase("resident");
@@ -184,9 +203,12 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
 
     LoadTxtColorDef(SCRIPT_ARCHIVE); // no keywords without the file
     InitScriptState();
+    ClearFileFault();
     if (!LoadScript(SCRIPT_ARCHIVE, startScript)) {
         FreeResidentResources();
-        return 0;
+        char step[96];
+        snprintf(step, sizeof step, "the first script %s cannot be loaded", startScript);
+        return FailSetup(step);
     }
     // The effect set; without memory the game goes on without effects.
     CreateEffectSet();

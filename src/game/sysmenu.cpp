@@ -1,5 +1,6 @@
 #include "game/sysmenu.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/alloc.h"
@@ -12,6 +13,7 @@
 #include "game/game_blocks.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
+#include "gfx/qip.h"
 #include "gfx/slots.h"
 #include "input/cursor.h"
 #include "scene/layers.h"
@@ -121,7 +123,13 @@ void AskFromMenu(int32_t kind, int32_t byMouse) {
 int LoadSysmenuSheet() {
     gSysmenu = {};
     int32_t n = GetQipImageCount(CHIP_ARCHIVE, kSheetFile);
-    if (n <= 0 || n > SYSMENU_PART_COUNT) {
+    if (n <= 0) {
+        return 0;
+    }
+    if (n > SYSMENU_PART_COUNT) {
+        char detail[64];
+        snprintf(detail, sizeof detail, "it holds %d images (at most %d)", n, SYSMENU_PART_COUNT);
+        NoteQipFault(CHIP_ARCHIVE, kSheetFile, detail);
         return 0;
     }
     gSysmenu.partCount = n;

@@ -267,7 +267,7 @@ void HandleYesnoResult(WndHandle window) {
                 CloseCfgScreen(0);
                 if (!ResetGame()) {
                     ReportScriptError(window, kScriptErrorFile, kTitleScriptFile);
-                    QuitGame(window);
+                    QuitGameOnError(window);
                     return;
                 }
             }

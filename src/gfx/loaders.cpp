@@ -1,5 +1,6 @@
 #include "gfx/loaders.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -15,6 +16,19 @@ constexpr uint32_t kMaxImageSide = SURFACE_MAX_SIDE;
 bool IsLoadableSize(const QipEntry& entry) {
     return entry.width != 0 && entry.height != 0 && entry.width <= kMaxImageSide &&
            entry.height <= kMaxImageSide;
+}
+
+// IsLoadableSize, noting an image it refuses as a damaged file.
+bool CheckLoadableSize(const char* archive, const char* file, uint32_t image,
+                       const QipEntry& entry) {
+    if (IsLoadableSize(entry)) {
+        return true;
+    }
+    char detail[128];
+    snprintf(detail, sizeof detail, "image %u is %u x %u (a side of 1 to %u pixels loads)", image,
+             entry.width, entry.height, kMaxImageSide);
+    NoteQipFault(archive, file, detail);
+    return false;
 }
 
 // The archive and file names copied out of the caller's strings, which may be
@@ -41,7 +55,8 @@ int CopySourceNames(const char* archive, const char* file, SourceNames* names) {
 // again, which must be the one the planes were sized for.
 int ReadImagePlanes(const SourceNames& names, uint32_t image, QipEntry* entry, uint32_t* bpp,
                     std::vector<uint8_t>* planes) {
-    if (!CheckQipImage(names.arc(), names.fileName, image, entry, bpp) || !IsLoadableSize(*entry)) {
+    if (!CheckQipImage(names.arc(), names.fileName, image, entry, bpp) ||
+        !CheckLoadableSize(names.arc(), names.fileName, image, *entry)) {
         return 0;
     }
     planes->resize(size_t(3) * entry->width * entry->height);
@@ -120,10 +135,16 @@ int LoadQipMask(uint32_t image, const char* file, const char* archive, uint8_t**
     *mask = nullptr;
     QipEntry entry{};
     uint32_t bpp = 0;
-    if (!CheckQipImage(archive, file, image, &entry, &bpp) || bpp != 8) {
+    if (!CheckQipImage(archive, file, image, &entry, &bpp)) {
         return 0;
     }
-    if (!IsLoadableSize(entry)) {
+    if (bpp != 8) {
+        char detail[64];
+        snprintf(detail, sizeof detail, "it is not an 8-bit mask (it has %u bits)", bpp);
+        NoteQipFault(archive, file, detail);
+        return 0;
+    }
+    if (!CheckLoadableSize(archive, file, image, entry)) {
         return 0;
     }
     size_t size = size_t(entry.width) * entry.height;
@@ -154,6 +175,10 @@ int LoadPictureMask(uint32_t image, const char* file, const char* archive, uint3
     if (entry.width != width || entry.height != height) {
         free(*mask);
         *mask = nullptr;
+        char detail[128];
+        snprintf(detail, sizeof detail, "mask %u is %u x %u, its picture %u x %u", image,
+                 entry.width, entry.height, width, height);
+        NoteQipFault(archive, file, detail);
         return 0;
     }
     if (entryOut) {

@@ -1,11 +1,14 @@
 #include "gfx/qip.h"
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "base/arc.h"
 #include "base/bytes.h"
+#include "base/filefault.h"
 #include "base/lzss.h"
 #include "platform/plat_file.h"
 #include "base/cfg.h"
@@ -16,6 +19,9 @@ constexpr int QIP_BPP_8 = 8;
 constexpr uint32_t QIP_PALETTE_ENTRY_SIZE = 4; // blue, green, red, reserved
 constexpr uint32_t QIP_PLANE_COUNT = 3;
 constexpr uint32_t FIL_HEADER_SIZE = 12;
+// Room for the few words that say how a file is damaged.
+constexpr size_t FAULT_DETAIL_SIZE = 160;
+constexpr const char* kNotAPicture = "it is not a picture file";
 
 // An open image file or archive entry. Only relative reads and seeks are
 // made, so an entry at any offset of its archive reads like a loose file;
@@ -23,7 +29,21 @@ constexpr uint32_t FIL_HEADER_SIZE = 12;
 struct QipFile {
     FILE* fp;
     uint64_t remaining;
+    const char* archive; // the names it was opened by, for the fault's note
+    const char* file;
 };
+
+// Notes that the open file is damaged, saying how (a printf format), and
+// gives false for the reader to return.
+__attribute__((format(printf, 2, 3))) bool FailDamaged(const QipFile* f, const char* format, ...) {
+    char detail[FAULT_DETAIL_SIZE];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(detail, sizeof detail, format, args);
+    va_end(args);
+    NoteQipFault(f->archive, f->file, detail);
+    return false;
+}
 
 struct FreeDeleter {
     void operator()(void* p) const { free(p); }
@@ -40,6 +60,8 @@ Buffer AllocBuffer(uint64_t size) {
 bool OpenQipFile(const char* archive, const char* file, QipFile* out) {
     out->fp = nullptr;
     out->remaining = 0;
+    out->archive = archive;
+    out->file = file;
     if (file == nullptr) {
         return false;
     }
@@ -51,11 +73,16 @@ bool OpenQipFile(const char* archive, const char* file, QipFile* out) {
     }
     uint32_t size = 0;
     if (!PlatFindFile(file, &size)) {
+        NoteFileFault(FILE_FAULT_MISSING, file, nullptr, nullptr);
         return false;
     }
     out->fp = PlatOpenFile(file, "rb");
     out->remaining = size;
-    return out->fp != nullptr;
+    if (out->fp == nullptr) {
+        NoteOpenFault(file, errno);
+        return false;
+    }
+    return true;
 }
 
 void CloseQipFile(QipFile* f) {
@@ -128,17 +155,20 @@ bool ReadPackedImage(QipFile* f, uint32_t packedSize, uint8_t* dst, uint64_t siz
 bool SeekToImage(QipFile* f, uint32_t image, QipEntry* entry, uint32_t* bpp) {
     uint8_t header[QIP_HEADER_SIZE];
     if (!ReadBytes(f, header, sizeof header)) {
-        return false;
+        return FailDamaged(f, "%s", kNotAPicture);
     }
     uint16_t count = ReadLe16(header + 4);
     *bpp = ReadLe16(header + 6);
     if (image < 1 || image > count) {
-        return false;
+        return FailDamaged(f, "it has no image %u (it holds %u)", image, unsigned{count});
     }
     uint64_t directorySize = uint64_t{count} * QIP_ENTRY_SIZE;
     Buffer directory = AllocBuffer(directorySize);
-    if (!directory || !ReadBytes(f, directory.get(), directorySize)) {
+    if (!directory) {
         return false;
+    }
+    if (!ReadBytes(f, directory.get(), directorySize)) {
+        return FailDamaged(f, "its directory is cut short");
     }
     ParseEntry(directory.get() + (image - 1) * QIP_ENTRY_SIZE, entry);
     uint64_t paletteSize = *bpp == QIP_BPP_8 ? QIP_PALETTE_SIZE : 0;
@@ -146,12 +176,15 @@ bool SeekToImage(QipFile* f, uint32_t image, QipEntry* entry, uint32_t* bpp) {
         QipEntry skipped;
         ParseEntry(directory.get() + (i - 1) * QIP_ENTRY_SIZE, &skipped);
         if (!SkipBytes(f, skipped.packedSize + paletteSize)) {
-            return false;
+            return FailDamaged(f, "image %u is cut short", i);
         }
     }
     // The image's palette and stream must be there before any buffer is
     // sized from its entry.
-    return paletteSize + entry->packedSize <= f->remaining;
+    if (paletteSize + entry->packedSize > f->remaining) {
+        return FailDamaged(f, "image %u is cut short", image);
+    }
+    return true;
 }
 
 // The header at the start of a .fil file.
@@ -176,9 +209,14 @@ uint16_t GetQipImageCount(const char* archive, const char* file) {
     QipFileCloser closer{&f};
     uint8_t header[QIP_HEADER_SIZE];
     if (!ReadBytes(&f, header, sizeof header) || ReadLe32(header) != QIP_MAGIC) {
+        FailDamaged(&f, "%s", kNotAPicture);
         return 0;
     }
-    return ReadLe16(header + 4);
+    uint16_t count = ReadLe16(header + 4);
+    if (count == 0) {
+        FailDamaged(&f, "it holds no image");
+    }
+    return count;
 }
 
 int ReadQipEntry(const char* archive, const char* file, uint32_t image, QipEntry* entry,
@@ -190,16 +228,16 @@ int ReadQipEntry(const char* archive, const char* file, uint32_t image, QipEntry
     QipFileCloser closer{&f};
     uint8_t header[QIP_HEADER_SIZE];
     if (!ReadBytes(&f, header, sizeof header) || ReadLe32(header) != QIP_MAGIC) {
-        return 0;
+        return FailDamaged(&f, "%s", kNotAPicture);
     }
     uint16_t count = ReadLe16(header + 4);
     if (image < 1 || image > count) {
-        return 0;
+        return FailDamaged(&f, "it has no image %u (it holds %u)", image, unsigned{count});
     }
     uint8_t record[QIP_ENTRY_SIZE];
     if (!SkipBytes(&f, uint64_t{image - 1} * QIP_ENTRY_SIZE) ||
         !ReadBytes(&f, record, sizeof record)) {
-        return 0;
+        return FailDamaged(&f, "its directory is cut short");
     }
     ParseEntry(record, entry);
     *bpp = ReadLe16(header + 6);
@@ -219,10 +257,13 @@ int CheckQipImage(const char* archive, const char* file, uint32_t image, QipEntr
     }
     QipFileCloser closer{&f};
     uint64_t size = 0;
-    if (!SeekToImage(&f, image, &found, &depth) ||
-        !GetUnpackedSize(found.width, found.height, depth == QIP_BPP_8 ? 1 : QIP_PLANE_COUNT,
-                         found.packedSize, &size)) {
+    if (!SeekToImage(&f, image, &found, &depth)) {
         return 0;
+    }
+    if (!GetUnpackedSize(found.width, found.height, depth == QIP_BPP_8 ? 1 : QIP_PLANE_COUNT,
+                         found.packedSize, &size)) {
+        return FailDamaged(&f, "image %u's size (%u x %u) does not fit its data", image,
+                           found.width, found.height);
     }
     *entry = found;
     *bpp = depth;
@@ -243,12 +284,21 @@ int LoadQipImage8(const char* file, const char* archive, QipEntry* entry, uint8_
     }
     *entry = found;
     uint64_t size = 0;
-    if (bpp != QIP_BPP_8 ||
-        !GetUnpackedSize(found.width, found.height, 1, found.packedSize, &size) || size > dstSize ||
-        !SkipBytes(&f, QIP_PALETTE_SIZE)) {
-        return 0;
+    if (bpp != QIP_BPP_8) {
+        return FailDamaged(&f, "it is not an 8-bit mask (it has %u bits)", bpp);
     }
-    return ReadPackedImage(&f, found.packedSize, dst, size) ? 1 : 0;
+    if (!GetUnpackedSize(found.width, found.height, 1, found.packedSize, &size) ||
+        !SkipBytes(&f, QIP_PALETTE_SIZE)) {
+        return FailDamaged(&f, "image %u's size (%u x %u) does not fit its data", image,
+                           found.width, found.height);
+    }
+    if (size > dstSize) {
+        return 0; // the caller's buffer, not the file
+    }
+    if (!ReadPackedImage(&f, found.packedSize, dst, size)) {
+        return FailDamaged(&f, "image %u does not unpack", image);
+    }
+    return 1;
 }
 
 int LoadQipImage(const char* file, const char* archive, QipEntry* entry, uint8_t* planes,
@@ -266,22 +316,34 @@ int LoadQipImage(const char* file, const char* archive, QipEntry* entry, uint8_t
     *entry = found;
     if (bpp != QIP_BPP_8) {
         uint64_t size = 0;
-        if (!GetUnpackedSize(found.width, found.height, QIP_PLANE_COUNT, found.packedSize, &size) ||
-            size > planesSize) {
-            return 0;
+        if (!GetUnpackedSize(found.width, found.height, QIP_PLANE_COUNT, found.packedSize, &size)) {
+            return FailDamaged(&f, "image %u's size (%u x %u) does not fit its data", image,
+                               found.width, found.height);
         }
-        return ReadPackedImage(&f, found.packedSize, planes, size) ? 1 : 0;
+        if (size > planesSize) {
+            return 0; // the caller's buffer, not the file
+        }
+        if (!ReadPackedImage(&f, found.packedSize, planes, size)) {
+            return FailDamaged(&f, "image %u does not unpack", image);
+        }
+        return 1;
     }
     uint64_t pixels = 0;
-    if (!GetUnpackedSize(found.width, found.height, 1, found.packedSize, &pixels) ||
-        pixels > planesSize / QIP_PLANE_COUNT) {
-        return 0;
+    if (!GetUnpackedSize(found.width, found.height, 1, found.packedSize, &pixels)) {
+        return FailDamaged(&f, "image %u's size (%u x %u) does not fit its data", image,
+                           found.width, found.height);
+    }
+    if (pixels > planesSize / QIP_PLANE_COUNT) {
+        return 0; // the caller's buffer, not the file
     }
     uint8_t palette[QIP_PALETTE_SIZE];
     Buffer indices = AllocBuffer(pixels);
-    if (!indices || !ReadBytes(&f, palette, sizeof palette) ||
-        !ReadPackedImage(&f, found.packedSize, indices.get(), pixels)) {
+    if (!indices) {
         return 0;
+    }
+    if (!ReadBytes(&f, palette, sizeof palette) ||
+        !ReadPackedImage(&f, found.packedSize, indices.get(), pixels)) {
+        return FailDamaged(&f, "image %u does not unpack", image);
     }
     uint8_t* blue = planes;
     uint8_t* green = planes + pixels;
@@ -302,7 +364,10 @@ int ReadFilHeader(const char* file, const char* archive, FilHeader* header) {
         return 0;
     }
     QipFileCloser closer{&f};
-    return ReadFilHeaderAt(&f, header) ? 1 : 0;
+    if (!ReadFilHeaderAt(&f, header)) {
+        return FailDamaged(&f, "it is shorter than a bit mask's header");
+    }
+    return 1;
 }
 
 int ReadFilBitmap(const char* file, const char* archive, uint8_t* dst, size_t dstSize) {
@@ -313,7 +378,7 @@ int ReadFilBitmap(const char* file, const char* archive, uint8_t* dst, size_t ds
     QipFileCloser closer{&f};
     FilHeader header;
     if (!ReadFilHeaderAt(&f, &header)) {
-        return 0;
+        return FailDamaged(&f, "it is shorter than a bit mask's header");
     }
     uint32_t width = header.width;
     uint32_t height = header.height;
@@ -322,9 +387,21 @@ int ReadFilBitmap(const char* file, const char* archive, uint8_t* dst, size_t ds
     uint64_t size = 0;
     if (packedSize > f.remaining || !GetUnpackedSize(rowBytes, height, 1, packedSize, &size) ||
         size > dstSize) {
-        return 0;
+        return FailDamaged(&f, "its size (%u x %u) does not fit its data", width, height);
     }
-    return ReadPackedImage(&f, packedSize, dst, size) ? 1 : 0;
+    if (!ReadPackedImage(&f, packedSize, dst, size)) {
+        return FailDamaged(&f, "its bits do not unpack");
+    }
+    return 1;
+}
+
+void NoteQipFault(const char* archive, const char* file, const char* detail) {
+    if (archive != nullptr && archive[0] != '\0') {
+        NoteFileFault(FILE_FAULT_DAMAGED, GetArcPath(GetInstallType() != 0, archive).c_str(), file,
+                      detail);
+    } else {
+        NoteFileFault(FILE_FAULT_DAMAGED, file, nullptr, detail);
+    }
 }
 
 void WriteQipHeader(FILE* fp, const QipHeader* header) {

@@ -5,6 +5,8 @@
 // NULL nor empty the file is that archive's entry, else file is a plain path.
 // Each reader opens and closes the file itself. A damaged file makes the
 // reader fail: sizes are checked against the data and the buffers given.
+// A reader that fails on the file (missing, unreadable, no such entry,
+// damaged) notes it (base/filefault.h); one that runs out of memory does not.
 #pragma once
 
 #include <cstddef>
@@ -62,5 +64,10 @@ int ReadFilHeader(const char* file, const char* archive, FilHeader* header);
 // Unpacks a .fil file's bit rows into dst (dstSize bytes, at least
 // height x ((width + 7) / 8)). 1 or 0.
 int ReadFilBitmap(const char* file, const char* archive, uint8_t* dst, size_t dstSize);
+// Notes (base/filefault.h) that file, an entry of archive (a plain path
+// when archive is NULL or empty) looked up as the readers look it up, is
+// damaged; detail says how. For the loaders that find a picture they read
+// unfit for its use.
+void NoteQipFault(const char* archive, const char* file, const char* detail);
 // Writes the header and directory at the start of fp.
 void WriteQipHeader(FILE* fp, const QipHeader* header);

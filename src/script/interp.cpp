@@ -43,11 +43,13 @@ constexpr int32_t LIP_SYNC_CHANNEL = 0;
 
 // The undefined instruction and the end of the file: the box, then the quit
 // unless a transition still runs (the gate then holds the script and the same
-// instruction shows its box again once the transition is over).
+// instruction shows its box again once the transition is over). Either way
+// the run now ends as a failure.
 void ReportScriptStop(const ScriptCtx& ctx, uint8_t opcode) {
     const char* sentence = opcode == OP_END_OF_FILE ? kEndOfScriptText : kUndefinedOpText;
     ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
                    sentence);
+    NoteFatalError();
     if (!view::gTrans.active) {
         QuitGame(ctx.window);
     }
@@ -87,7 +89,7 @@ void ReportDamagedScript(WndHandle window) {
         ShowMessageBox(window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
                        kDamagedScriptText);
     }
-    QuitGame(window);
+    QuitGameOnError(window);
 }
 
 ScriptHooks gScriptHooks;

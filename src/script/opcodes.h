@@ -61,12 +61,13 @@ int16_t ReadVarIndex(OperandReader& r);
 // Marks the reader damaged when target is not inside the script.
 void CheckTarget(OperandReader& r, uint64_t target);
 // 1 when every operand was inside the script. Otherwise reports the damaged
-// script (the error box, then the orderly quit) and returns 0: the handler then
+// script (the error box, then the quit after an error) and returns 0: the handler then
 // returns OP_FAIL without acting.
 int FinishOperands(const OperandReader& r, const ScriptCtx& ctx);
 // Ends a handler that moves past what it read: checks the operands (see
 // FinishOperands), moves the program counter behind them and gives result;
 // OP_FAIL when the script was damaged.
 OpResult CompleteOp(const OperandReader& r, const ScriptCtx& ctx, OpResult result);
-// Reports a damaged script: its name in the box, then the orderly quit.
+// Reports a damaged script: its name in the box, then the quit after an
+// error (QuitGameOnError: the program exits with its failure status).
 void ReportDamagedScript(WndHandle window);

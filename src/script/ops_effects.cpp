@@ -49,7 +49,7 @@ void CheckNameLength(OperandReader& r, const char* name, size_t max) {
 
 OpResult Fail(ScriptCtx& ctx, const char* name) {
     ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
-    QuitGame(ctx.window);
+    QuitGameOnError(ctx.window);
     return OP_FAIL;
 }
 

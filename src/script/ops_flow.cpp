@@ -154,7 +154,7 @@ int ReadScriptName(OperandReader& r, ScriptCtx& ctx, char (&name)[SCRIPT_NAME_OP
 
 OpResult FailScriptLoad(ScriptCtx& ctx, const char* name) {
     ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
-    QuitGame(ctx.window);
+    QuitGameOnError(ctx.window);
     return OP_FAIL;
 }
 

@@ -68,7 +68,7 @@ void CheckName(OperandReader& r, const char* name) {
 
 OpResult Fail(ScriptCtx& ctx, const char* file) {
     ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, file);
-    QuitGame(ctx.window);
+    QuitGameOnError(ctx.window);
     return OP_FAIL;
 }
 

@@ -51,7 +51,7 @@ int ExecSelAction(int32_t item, WndHandle window) {
         snprintf(name, sizeof name, "%s", sel.scriptName);
         if (!LoadScript(SCRIPT_ARCHIVE, name)) {
             ReportScriptError(window, SCRIPT_ERROR_FILE_OPEN, name);
-            QuitGame(window);
+            QuitGameOnError(window);
             return 0;
         }
         break;

@@ -17,5 +17,6 @@ void ReportScriptError(WndHandle window, int32_t kind, const char* name);
 
 // Carries out the action of choice item 0..3: its variable operation, jump or
 // change of script; then marks its message read and fades the panel out.
-// 1 done, 0 after a fatal failure (the error box, then the orderly quit).
+// 1 done, 0 after a fatal failure (the error box, then the quit after an
+// error: the program exits with its failure status).
 int ExecSelAction(int32_t item, WndHandle window);

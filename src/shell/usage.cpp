@@ -88,9 +88,10 @@ void PrintUsage(FILE* out) {
             "  TESSIVON_AUDIO        a WAV file that receives the mixed sound\n"
             "\n"
             "Exit status: what the game gives when it ends in order; %d when it cannot\n"
-            "start (the reason on standard error); %d for an unknown argument.\n",
+            "start (the reason on standard error); %d when an error box ended the game;\n"
+            "%d for an unknown argument.\n",
             store.c_str(), CFG_MAKER, CFG_PRODUCT, StoreCommand(store).c_str(), EXIT_START_FAILED,
-            EXIT_USAGE);
+            EXIT_GAME_FAILED, EXIT_USAGE);
 }
 
 void PrintUnknownArgument(FILE* out, const char* arg) {

@@ -1,5 +1,6 @@
 // The program's own arguments as a user types them, the usage text, and the
-// exit statuses of a start that does not reach the game.
+// exit statuses of a start that does not reach the game and of a game that
+// fails.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +9,10 @@
 // window, another copy running, a device or the game's set-up failing). An
 // orderly end returns what the game gives.
 constexpr int EXIT_START_FAILED = 1;
+// The exit status of a game that a fatal error ended (its box was shown: a
+// script that runs off its end, a file it cannot open): a launcher must tell
+// it from an orderly end, which returns what the game gives.
+constexpr int EXIT_GAME_FAILED = 1;
 // The exit status when the arguments are not the program's.
 constexpr int EXIT_USAGE = 2;
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "game/autosave.h"
 #include "game/cfgscreen.h"
@@ -63,6 +64,17 @@ const char* DescribeDeviceFailure(int dxResult) {
     default:
         return "the input devices cannot be set up";
     }
+}
+
+// What failed in the game's set-up: the file (and its entry) that was
+// missing or damaged, or what could not be made.
+std::string DescribeSetupFailure() {
+    std::string why = "the game's set-up failed";
+    if (view::gSetupFailure.why[0] != '\0') {
+        why += ": ";
+        why += view::gSetupFailure.why;
+    }
+    return why;
 }
 
 // A start-up failure after the window exists: the box owned by the window,
@@ -168,7 +180,7 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
     SetCfgDisplayToggle(ToggleDisplayMode);
     if (!InitGame(window, startScript)) {
         ReleaseDirectX();
-        int status = FailStart("the game's set-up failed");
+        int status = FailStart(DescribeSetupFailure().c_str());
         FailAfterWindow(window, IDS_APP_INIT_ERROR);
         return status;
     }
@@ -206,5 +218,7 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
         previousStart = now;
     }
     ReleaseDirectX();
-    return msg.a;
+    // After a fatal error's box the run is a failure, whatever the quit
+    // message carries: a launcher must tell it from an orderly end.
+    return view::gQuit.fatalError ? EXIT_GAME_FAILED : msg.a;
 }

@@ -1,11 +1,13 @@
 #include "text/sel.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/consts.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
+#include "gfx/qip.h"
 #include "gfx/slots.h"
 #include "base/vars.h"
 #include "base/cfg.h"
@@ -231,9 +233,15 @@ int LoadSelWnd() {
     }
     memset(gSelWnd.alpha, 0, SEL_ALPHA_SIZE);
     // A mask smaller than a row would be read past its end by the blend.
-    for (const QipEntry& e : gSelMaskEntry) {
+    const char* const maskFiles[] = {"SelWnd0.msk", "SelWnd1.msk"};
+    for (int k = 0; k < 2; ++k) {
+        const QipEntry& e = gSelMaskEntry[k];
         if (e.width < static_cast<uint32_t>(SEL_ROW_W) ||
             e.height < static_cast<uint32_t>(SEL_ROW_H)) {
+            char detail[96];
+            snprintf(detail, sizeof detail, "it is %u x %u, smaller than a choice row (%d x %d)",
+                     e.width, e.height, SEL_ROW_W, SEL_ROW_H);
+            NoteQipFault(CHIP_ARCHIVE, maskFiles[k], detail);
             FreeSelWnd();
             return 0;
         }

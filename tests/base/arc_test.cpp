@@ -4,6 +4,7 @@
 #include <random>
 
 #include "base/arc.h"
+#include "base/filefault.h"
 #include "kit/arc.h"
 #include "base/cfg.h"
 #include "base/base_blocks.h"
@@ -200,6 +201,59 @@ TEST_F(ArcTest, DamagedArchivesAreNotFound) {
     Write("dir/CHIP.ARC", kit::BuildArc({{"qip", {}}, {"msk", {{"a", Data("m")}}}}));
     EXPECT_EQ(Find(1, "a.qip"), "<none>");
     EXPECT_EQ(Find(1, "a.msk"), "m");
+}
+
+// Each failed lookup notes its reason, naming the archive's path (and the
+// entry); a lookup that succeeds leaves the note alone.
+TEST_F(ArcTest, AFailedLookupNotesTheArchiveAndTheEntry) {
+    std::vector<kit::ArcTypeSource> types = {{"qip", {{"a", Data("aaaa")}, {"b", Data("bbbb")}}}};
+    auto outside = types;
+    outside[0].entries[1].offsetOverride = 0xFFFFFF00u;
+    auto table = types;
+    table[0].tableOffsetOverride = 0xFFFFFFF0u;
+    std::string path = tmp_ / "dir/CHIP.ARC";
+    struct Case {
+        const char* what;
+        bool present; // the archive is written with arc
+        kit::Bytes arc;
+        const char* name;
+        FileFaultKind kind;
+        std::string text;
+    } cases[] = {
+        {"no archive", false, {}, "a.qip", FILE_FAULT_MISSING, path + " is missing"},
+        {"no such entry", true, kit::BuildArc(types), "c.qip", FILE_FAULT_NO_ENTRY,
+         path + " has no entry c.qip"},
+        {"no such type", true, kit::BuildArc(types), "a.msk", FILE_FAULT_NO_ENTRY,
+         path + " has no entry a.msk"},
+        {"an empty file", true, Data(""), "a.qip", FILE_FAULT_DAMAGED,
+         path + " is damaged: its tables do not fit the file"},
+        {"a table past the end", true, kit::BuildArc(table), "a.qip", FILE_FAULT_DAMAGED,
+         path + " is damaged: its tables do not fit the file"},
+        {"an entry past the end", true, kit::BuildArc(outside), "b.qip", FILE_FAULT_DAMAGED,
+         "b.qip in " + path + " is damaged: its data lies past the end of the archive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(tmp_ / "dir/CHIP.ARC");
+        if (c.present) {
+            ASSERT_EQ(kit::WriteFileBytes(path, c.arc), 1);
+        }
+        ClearFileFault();
+        EXPECT_EQ(Find(1, c.name), "<none>");
+        EXPECT_EQ(view::gFileFault.kind, c.kind);
+        EXPECT_EQ(std::string(view::gFileFault.text), c.text);
+        // Found entries leave the note as it is.
+        if (c.kind != FILE_FAULT_MISSING && c.kind != FILE_FAULT_DAMAGED) {
+            EXPECT_EQ(Find(1, "a.qip"), "aaaa");
+            EXPECT_EQ(std::string(view::gFileFault.text), c.text);
+        }
+    }
+    // A script read as a whole file: a missing archive is noted under
+    // InstallDir; no loose file alone is no fault.
+    ClearFileFault();
+    uint32_t size = 0;
+    EXPECT_EQ(ReadLooseOrArcFile("START.qsc", "RIO.ARC", &size), nullptr);
+    EXPECT_EQ(std::string(view::gFileFault.text), (tmp_ / "dir/RIO.ARC") + " is missing");
 }
 
 TEST_F(ArcTest, RandomBytesNeverCrashTheLookup) {

@@ -7,6 +7,7 @@
 #include "base/alloc.h"
 #include "base/consts.h"
 #include "base/errtext.h"
+#include "platform/plat_window.h"
 #include "test_util.h"
 
 namespace {
@@ -92,6 +93,34 @@ TEST(AllocAligned8, GivesAnAlignedBlockOfEverySize) {
     }
     EXPECT_EQ(AllocAligned8(SIZE_MAX - 3), nullptr);
     EXPECT_EQ(AllocAligned8(SIZE_MAX - 6), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The quit after a fatal error is the orderly quit with the failure marked;
+// the orderly quit alone marks none, and a new run starts without it.
+TEST(QuitState, TheQuitAfterAnErrorMarksTheRunFailed) {
+    testutil::UseHeadlessPlatform();
+    ResetQuitState();
+    QuitGame(WND_MAIN);
+    EXPECT_EQ(view::gQuit.quitConfirmed, 1);
+    EXPECT_EQ(view::gQuit.fatalError, 0);
+    ResetQuitState();
+    QuitGameOnError(WND_MAIN);
+    EXPECT_EQ(view::gQuit.quitConfirmed, 1);
+    EXPECT_EQ(view::gQuit.fatalError, 1);
+    ResetQuitState();
+    NoteFatalError();
+    EXPECT_EQ(view::gQuit.quitConfirmed, 0);
+    EXPECT_EQ(view::gQuit.fatalError, 1);
+    ResetQuitState();
+    EXPECT_EQ(view::gQuit.fatalError, 0);
+    // Drain the close requests the quits posted.
+    PlatMsg msg;
+    while (PlatPeekMessage(&msg)) {
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "base/filefault.h"
 #include "base/lzss.h"
 #include "gfx/qip.h"
 #include "kit/arc.h"
@@ -211,6 +212,41 @@ TEST_F(QipTest, InstallTypeZeroReadsTheInstallSource) {
     EXPECT_EQ(GetQipImageCount("CHIP.ARC", "PIC.QIP"), 1);
     EXPECT_EQ(GetQipImageCount("", "missing.qip"), 0);
     EXPECT_EQ(GetQipImageCount("CHIP.ARC", "missing.qip"), 0);
+}
+
+// A reader that fails on the file notes it, naming the loose file or the
+// entry and the archive it was looked up in (InstallSrc with InstallType 0).
+TEST_F(QipTest, AFailedReadNotesTheFileAndWhy) {
+    Bytes two = kit::BuildQip({MakeImage(4, 4, 8, 1), MakeImage(4, 4, 8, 2)}, 8);
+    Bytes planes(64 * 3);
+    QipEntry entry;
+    uint32_t bpp = 0;
+    for (int installType : {1, 0}) {
+        SCOPED_TRACE(installType);
+        gSettings.InstallType = installType;
+        std::string dir = installType != 0 ? "dir" : "src";
+        PutInArc("pic.qip", two, Bytes(8, 0), dir);
+        std::string arc = tmp_ / (dir + "/CHIP.ARC");
+        ClearFileFault();
+        EXPECT_EQ(ReadQipEntry("CHIP.ARC", "pic.qip", 3, &entry, &bpp), 0);
+        EXPECT_EQ(std::string(view::gFileFault.text),
+                  "pic.qip in " + arc + " is damaged: it has no image 3 (it holds 2)");
+        // A buffer too small for a whole image is the caller's fault: no note.
+        ClearFileFault();
+        EXPECT_EQ(LoadQipImage8("pic.qip", "CHIP.ARC", &entry, planes.data(), 2, 1), 0);
+        EXPECT_EQ(LoadQipImage("pic.qip", "CHIP.ARC", &entry, planes.data(), 2, 1), 0);
+        EXPECT_EQ(view::gFileFault.kind, FILE_FAULT_NONE);
+        EXPECT_EQ(GetQipImageCount("CHIP.ARC", "none.qip"), 0);
+        EXPECT_EQ(std::string(view::gFileFault.text), arc + " has no entry none.qip");
+        std::filesystem::remove(arc);
+    }
+    std::string loose = PutLoose("pic.qip", Bytes{'Q', 'I'}).file;
+    ClearFileFault();
+    EXPECT_EQ(GetQipImageCount(nullptr, loose.c_str()), 0);
+    EXPECT_EQ(std::string(view::gFileFault.text), loose + " is damaged: it is not a picture file");
+    EXPECT_EQ(GetQipImageCount(nullptr, (tmp_ / "none.qip").c_str()), 0);
+    EXPECT_EQ(view::gFileFault.kind, FILE_FAULT_MISSING);
+    EXPECT_EQ(std::string(view::gFileFault.text), (tmp_ / "none.qip") + " is missing");
 }
 
 TEST_F(QipTest, MasksKeepTheirValuesAndIgnoreThePalette) {

@@ -11,6 +11,7 @@
 #include "kit/reg.h"
 #include "kit/script_asm.h"
 #include "kit/ui_images.h"
+#include "shell/usage.h"
 #include "test_util.h"
 
 namespace {
@@ -100,7 +101,8 @@ TEST_F(FlowRunTest, LongChapterTitleShowsItsNoticeAndGoesOn) {
 
 TEST_F(FlowRunTest, CallingAMissingScriptEndsTheProgramInOrder) {
     WriteGame({{"START", "OP_VAR 1, 1000, 0, 5\nOP_CALL_SCRIPT \"NOPE\"\nOP_VAR 1, 1000, 0, 6\n"}});
-    EXPECT_EQ(Run(), 0);
+    // The failure's status, after the orderly way out.
+    EXPECT_EQ(Run(), EXIT_GAME_FAILED);
     EXPECT_NE(err_.find("messagebox: スクリプト実行エラー: ファイル[NOPE]がオープンできません"),
               std::string::npos)
         << err_;

@@ -100,7 +100,7 @@ TEST_F(RunTest, UndefinedFirstInstructionShowsItsBoxAndEnds) {
     WriteStore();
     WriteGame({{"START", {0x00}}});
     RunResult r = Run();
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, EXIT_GAME_FAILED);
     EXPECT_NE(r.err.find(kScriptError + "[START]" + kUndefined), std::string::npos) << r.err;
     // The orderly way out wrote the settings back and kept the installer's values.
     kit::Bytes bytes;
@@ -121,7 +121,7 @@ TEST_F(RunTest, LooseStartScriptWinsOverTheArchive) {
     WriteGame({{"START", {0x00}}});
     ASSERT_EQ(kit::WriteFileBytes(tmp_ / "run/START.qsc", kit::RotateScript({0xFF})), 1);
     RunResult r = Run();
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, EXIT_GAME_FAILED);
     EXPECT_NE(r.err.find(kScriptError + "[START]" + kEndOfScript), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(kUndefined), std::string::npos) << r.err;
 }
@@ -151,7 +151,8 @@ TEST_F(RunTest, MissingStartScriptIsAnApplicationError) {
     WriteGame({{"OTHER", {0x00}}});
     RunResult r = Run();
     EXPECT_EQ(r.exitCode, EXIT_START_FAILED);
-    EXPECT_NE(r.err.find(kCannotStart + std::string("the game's set-up failed\n")),
+    EXPECT_NE(r.err.find(kCannotStart + std::string("the game's set-up failed: ") +
+                         (tmp_ / "game") + "/RIO.ARC has no entry START.qsc\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("messagebox: tessivon: アプリケーション初期化エラーです"),

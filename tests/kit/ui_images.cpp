@@ -164,8 +164,12 @@ Bytes BuildResidentChipArc(const std::vector<ChipEntry>& extra) {
             all.push_back(e);
         }
     }
+    return BuildChipArc(all);
+}
+
+Bytes BuildChipArc(const std::vector<ChipEntry>& entries) {
     std::vector<ArcTypeSource> types;
-    for (const ChipEntry& e : all) {
+    for (const ChipEntry& e : entries) {
         size_t dot = e.file.rfind('.');
         if (dot == std::string::npos || e.data.empty()) {
             return {};

@@ -56,6 +56,9 @@ struct ChipEntry {
     Bytes data;
 };
 std::vector<ChipEntry> ResidentChipEntries();
+// Builds an archive of exactly these entries (each grouped by its
+// extension). Empty when a name has no extension or an entry no bytes.
+Bytes BuildChipArc(const std::vector<ChipEntry>& entries);
 // Builds the archive of ResidentChipEntries plus extra. Empty on failure.
 Bytes BuildResidentChipArc(const std::vector<ChipEntry>& extra = {});
 // Writes it to path. 1 or 0.
