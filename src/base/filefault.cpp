@@ -55,6 +55,14 @@ void NoteFileFault(FileFaultKind kind, const char* path, const char* entry, cons
 }
 
 void NoteOpenFault(const char* path, int error) {
+    // A named pipe, a device or a folder in the file's place was refused
+    // without being opened: say what is there, not the refusal's error code.
+    std::string shown = PlatResolvePath(path != nullptr ? path : "");
+    if (const char* what = PlatDescribeNonRegularFile(shown.c_str())) {
+        snprintf(gFileFault.text, sizeof gFileFault.text, "%s is %s", shown.c_str(), what);
+        gFileFault.kind = FILE_FAULT_UNREADABLE;
+        return;
+    }
     if (error == ENOENT || error == ENOTDIR) {
         NoteFileFault(FILE_FAULT_MISSING, path, nullptr, nullptr);
     } else {

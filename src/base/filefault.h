@@ -39,5 +39,6 @@ void ClearFileFault();
 void NoteFileFault(FileFaultKind kind, const char* path, const char* entry, const char* detail);
 // Notes a failed open of path from the error number the open left: no such
 // file (or folder) is a missing file, any other error an unreadable one with
-// the error's description as its detail.
+// the error's description as its detail. A path that holds something other
+// than a regular file (a named pipe, a device, a folder) is noted as what it is.
 void NoteOpenFault(const char* path, int error);

@@ -71,9 +71,7 @@ int CountOffColour(const kit::RgbImage& image, const Rect& r) {
 
 class DemoStoreTest : public DemoRun {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists(kKit)) << "the kit is not built";
-    }
+    void SetUp() override { ASSERT_TRUE(std::filesystem::exists(kKit)) << "the kit is not built"; }
     // Makes run n's folder, so that Run() keeps the store a test writes.
     std::string StoreOf(int n) {
         std::filesystem::create_directories(RunDir(n) + "/game");
@@ -91,8 +89,8 @@ class DemoStoreTest : public DemoRun {
         kit::DemoArtSpec spec;
         std::string error;
         EXPECT_EQ(kit::ParseDemoArtSpec(
-                      ReadText(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt"),
-                      &spec, &error),
+                      ReadText(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt"), &spec,
+                      &error),
                   1)
             << error;
         int shown = 0;
@@ -156,9 +154,9 @@ TEST_F(DemoStoreTest, TheDemosNewStoreOpensThePopupMenuOnARightClick) {
     ASSERT_EQ(Run(1, input, t + 2500), 0) << err_;
     kit::RgbImage cfg = Dump(1, "cfg");
     EXPECT_GE(SettingsWordsShown(cfg), 10) << "the settings screen is not open";
-    EXPECT_GE(CountOffColour(cfg, {kFontBox.x0 + 3, kFontBox.y0 + 3, kFontBox.x1 - 3,
-                                   kFontBox.y1 - 3}),
-              40)
+    EXPECT_GE(
+        CountOffColour(cfg, {kFontBox.x0 + 3, kFontBox.y0 + 3, kFontBox.x1 - 3, kFontBox.y1 - 3}),
+        40)
         << "no font name in the box";
 }
 
