@@ -32,6 +32,17 @@ double Contrast(uint32_t a, uint32_t b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The demo's interface sheet description, as the build reads it.
+void ReadDemoArtSpec(kit::DemoArtSpec* spec) {
+    std::string error;
+    kit::Bytes bytes;
+    ASSERT_EQ(
+        kit::ReadFileBytes(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt", &bytes),
+        1);
+    ASSERT_EQ(kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), spec, &error), 1)
+        << error;
+}
+
 uint32_t PixelOf(const kit::RgbImage& img, int32_t x, int32_t y) {
     const uint8_t* p = &img.rgb[(size_t(y) * img.width + size_t(x)) * 3];
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
@@ -135,14 +146,8 @@ TEST_F(DemoArtTest, EveryWordOnTheInterfaceSheetsReadsAtContrastFourAndAHalf) {
     in.Dump(29100, "cfg");
     ASSERT_EQ(Run(1, in, 29500), 0) << err_;
 
-    std::string error;
-    kit::Bytes bytes;
-    ASSERT_EQ(
-        kit::ReadFileBytes(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt", &bytes),
-        1);
     kit::DemoArtSpec spec;
-    ASSERT_EQ(kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), &spec, &error), 1)
-        << error;
+    ASSERT_NO_FATAL_FAILURE(ReadDemoArtSpec(&spec));
     std::vector<kit::DemoArtText> words = kit::DemoArtTexts(spec);
     ASSERT_FALSE(words.empty());
 
@@ -212,14 +217,8 @@ TEST_F(DemoArtTest, EveryQuestionOpenedByAClickHasThePointerOnALitNo) {
     in.Dump(20400, "overwrite");
     ASSERT_EQ(Run(1, in, 20600), 0) << err_;
 
-    std::string error;
-    kit::Bytes bytes;
-    ASSERT_EQ(
-        kit::ReadFileBytes(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt", &bytes),
-        1);
     kit::DemoArtSpec spec;
-    ASSERT_EQ(kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), &spec, &error), 1)
-        << error;
+    ASSERT_NO_FATAL_FAILURE(ReadDemoArtSpec(&spec));
     const kit::DemoPalette palette = kit::DemoPaletteOf(spec);
 
     int32_t x, y, w, h;
