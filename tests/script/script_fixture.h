@@ -18,7 +18,10 @@
 #include "base/cfg.h"
 #include "base/errtext.h"
 #include "test_util.h"
+#include "text/fulltext.h"
 #include "text/msg.h"
+#include "text/msgwnd.h"
+#include "text/sel.h"
 #include "base/base_blocks.h"
 #include "script/script_blocks.h"
 #include "text/text_blocks.h"
@@ -35,6 +38,13 @@ class ScriptTest : public testing::Test {
         gScript = {};
         gCallStack = {};
         gMsg = {};
+        // A test may leave the window shown, a mode switch's fade pending or
+        // a choice list open; each holds the next test's script (all start
+        // empty in the game).
+        gMsgWnd = {};
+        gFullText = {};
+        gSel = {};
+        gSelWnd = {};
         memcpy(savedHandlers_, gOpHandlers, sizeof savedHandlers_);
     }
     void TearDown() override {
