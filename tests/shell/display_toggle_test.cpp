@@ -25,6 +25,7 @@
 #include "shell/shell.h"
 #include "script/script_blocks.h"
 #include "shell/shell_blocks.h"
+#include "base/base_blocks.h"
 #include "test_util.h"
 
 namespace {
@@ -81,6 +82,9 @@ class DisplayToggleTest : public testing::TestWithParam<int> {
         gSwitchesPosted = 0;
         gFullScreenSeen = -1;
         gDisplayModeSeen = -1;
+        // The settings as the program starts: the store below fills in only
+        // what it holds, so a display mode an earlier test set would stay.
+        gSettings = {};
         memcpy(saved_, gOpHandlers, sizeof saved_);
         gOpHandlers[kToggleOp] = StartToggles;
         kit::Bytes plain = {kToggleOp};

@@ -20,6 +20,7 @@
 #include "game/game_blocks.h"
 #include "input/input_blocks.h"
 #include "script/script_blocks.h"
+#include "base/base_blocks.h"
 #include "test_util.h"
 
 namespace {
@@ -53,6 +54,9 @@ class FrameLoopTest : public testing::Test {
     void SetUp() override {
         gFrames.clear();
         gSlowFrameMs = 0;
+        // The settings as the program starts: the store below fills in only
+        // what it holds, so a display mode an earlier test set would stay.
+        gSettings = {};
         memcpy(saved_, gOpHandlers, sizeof saved_);
         gOpHandlers[0x41] = RecordFrameOp;
         kit::ArcTypeSource type{"qsc", {{"START", kit::RotateScript({0x41, 0xFF})}}};

@@ -31,6 +31,10 @@ void Activate(int32_t state, int32_t minimised) {
 TEST(MainWndProc, EveryWayIntoTheInactiveStateRecordsItsTime) {
     testutil::UseHeadlessPlatform();
     ResetShellState();
+    // The pointer over the game screen, where the click below lands (a test
+    // before may have left it outside).
+    ResetCursor();
+    PlatSetPointerPos(CURSOR_HOME_X, CURSOR_HOME_Y);
     uint32_t t0 = PlatGetTime();
 
     // Minimising from the active state records the time too.
