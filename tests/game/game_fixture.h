@@ -25,14 +25,42 @@
 #include "scene/trans.h"
 #include "sound/snd_fixture.h"
 #include "sound/sndmgr.h"
+#include "game/timers.h"
+#include "gfx/thumb.h"
 #include "base/base_blocks.h"
+#include "game/game_blocks.h"
+#include "script/script_blocks.h"
 #include "sound/sound_blocks.h"
 
 namespace gametest {
 
-// The install of the subsystems' tests (OpenInstall, CloseInstall).
+// The install of the subsystems' tests (CloseInstall; OpenInstall below).
 using testutil::CloseInstall;
-using testutil::OpenInstall;
+
+// The cursor animation record as the program starts.
+inline const CursorAnim kStartCursorAnim = {6, 0, 0, 0, {{1, {0, 0}}}};
+
+// Puts back the records that the program starts with and the game's set-up
+// (InitGame) leaves as they are: a screen's or question's flags, a pause, the
+// script's cursor kind, a wait instruction and an auto save request that an
+// earlier test in the same process left behind.
+inline void ResetGameStartBlocks() {
+    FreeThumbnail(&gScreens.thumb);
+    gScreens = {};
+    gPause = {};
+    gCursorAnim = kStartCursorAnim;
+    gScriptWait = {};
+    gAutoSaveRequest = 0;
+    gAutoSavePostponed = 0;
+}
+
+// The install of the subsystems' tests, over the records the program starts
+// with (ResetGameStartBlocks): 1, or 0 when the install cannot be written.
+inline int OpenInstall(const testutil::TempDir& tmp,
+                       const std::vector<kit::ChipEntry>& extra = {}) {
+    ResetGameStartBlocks();
+    return testutil::OpenInstall(tmp, extra);
+}
 
 // A running game on the headless display with a kit-made CHIP.ARC that holds
 // the resident pictures and (by default) the backlog and settings sheets,
@@ -64,6 +92,7 @@ struct ScreenTest : ::testing::Test {
 
     void SetUp() override {
         gfxtest::OpenDisplay(32);
+        ResetGameStartBlocks();
         gSettings = {};
         sndtest::SetInstall(tmp.path(), tmp.path(), 2);
         for (int c = 0; c < VOLUME_CLASS_COUNT; c++) {

@@ -1,7 +1,11 @@
 // The script timer and the timed wait as the game's timers run them, and the
 // instructions that reach into the game flow: the chapter title, the save
 // lock, the cursor kind, auto mode, the auto save and the save screen.
+#include "game/game_fixture.h"
+
 #include "game/autosave.h"
+#include "game/cfgscreen.h"
+#include "game/yesno.h"
 #include "game/screens.h"
 #include "game/timers.h"
 #include "platform/plat_clock.h"
@@ -11,6 +15,7 @@
 #include "base/vars.h"
 #include "base/base_blocks.h"
 #include "game/game_blocks.h"
+#include "scene/scene_blocks.h"
 #include "script/script_blocks.h"
 #include "text/text_blocks.h"
 
@@ -21,7 +26,14 @@ class SystemGameTest : public SystemTest {
     void SetUp() override {
         SystemTest::SetUp();
         gAuto = {};
-        gScreens = {};
+        gametest::ResetGameStartBlocks();
+        // No game runs here: a question, the settings screen, the backlog or
+        // the transition of its close that a game test before this one left
+        // would hold the script.
+        gYesno = {};
+        gCfg = {};
+        gBlog.screenOpen = 0;
+        gTrans = {};
     }
     // One frame of the loop's game part: the timers, then the script.
     std::string Frame() {
