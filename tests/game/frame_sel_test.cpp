@@ -10,6 +10,7 @@
 #include "kit/sel_images.h"
 #include "kit/ui_images.h"
 #include "game/frame.h"
+#include "game/frame_quiet.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/msgwnd.h"
@@ -41,6 +42,9 @@ class FrameSelTest : public SceneTest {
   protected:
     void SetUp() override {
         SceneTest::SetUp();
+        // The first frame is drawn in full, not kept as the last frame an
+        // earlier test in the process drew.
+        BreakQuietCalm();
         // A background animation: one looping track showing part 1 for
         // 100 ms, then part 2 for 100 ms.
         kit::Bytes qip =

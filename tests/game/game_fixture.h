@@ -25,6 +25,7 @@
 #include "scene/trans.h"
 #include "sound/snd_fixture.h"
 #include "sound/sndmgr.h"
+#include "game/frame_quiet.h"
 #include "game/timers.h"
 #include "gfx/thumb.h"
 #include "base/base_blocks.h"
@@ -42,8 +43,9 @@ inline const CursorAnim kStartCursorAnim = {6, 0, 0, 0, {{1, {0, 0}}}};
 
 // Puts back the records that the program starts with and the game's set-up
 // (InitGame) leaves as they are: a screen's or question's flags, a pause, the
-// script's cursor kind, a wait instruction and an auto save request that an
-// earlier test in the same process left behind.
+// script's cursor kind, a wait instruction, an auto save request and the
+// frame update's last frame that an earlier test in the same process left
+// behind.
 inline void ResetGameStartBlocks() {
     FreeThumbnail(&gScreens.thumb);
     gScreens = {};
@@ -52,6 +54,9 @@ inline void ResetGameStartBlocks() {
     gScriptWait = {};
     gAutoSaveRequest = 0;
     gAutoSavePostponed = 0;
+    // The frame update's memory of the last frame belongs to the test that
+    // drew it: the first frame here is drawn in full.
+    BreakQuietCalm();
 }
 
 // The install of the subsystems' tests, over the records the program starts
