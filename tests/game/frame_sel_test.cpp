@@ -1,6 +1,8 @@
 // The frame update with a choice list open over an animated scene: the panel
 // and the message window under it are rebuilt from the changed scene in every
 // frame in which an animation step changes the picture.
+#include "game/game_fixture.h"
+
 #include "base/consts.h"
 #include "scene/scene_fixture.h"
 
@@ -10,7 +12,6 @@
 #include "kit/sel_images.h"
 #include "kit/ui_images.h"
 #include "game/frame.h"
-#include "game/frame_quiet.h"
 #include "text/blog.h"
 #include "text/face.h"
 #include "text/msgwnd.h"
@@ -42,9 +43,9 @@ class FrameSelTest : public SceneTest {
   protected:
     void SetUp() override {
         SceneTest::SetUp();
-        // The first frame is drawn in full, not kept as the last frame an
-        // earlier test in the process drew.
-        BreakQuietCalm();
+        // No wait instruction holding the choices back, and a first frame
+        // drawn in full: an earlier test in the process may have left either.
+        gametest::ResetGameStartBlocks();
         // A background animation: one looping track showing part 1 for
         // 100 ms, then part 2 for 100 ms.
         kit::Bytes qip =
