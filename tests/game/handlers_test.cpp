@@ -2,6 +2,8 @@
 // kit-made CHIP.ARC and voice.arc: tables of state x input -> effect for the
 // keys and pad, the pointer and its buttons, and the precedence of what is
 // open over the game screen.
+#include "game/game_fixture.h"
+
 #include "gfx/display_fixture.h"
 #include "test_util.h"
 
@@ -57,6 +59,7 @@ struct HandlersTest : ::testing::Test {
 
     void SetUp() override {
         gfxtest::OpenDisplay(32);
+        gametest::ResetGameStartBlocks();
         gSettings = {};
         sndtest::SetInstall(tmp.path(), tmp.path(), 2);
         for (int c = 0; c < VOLUME_CLASS_COUNT; c++) {
