@@ -28,12 +28,15 @@ class SystemGameTest : public SystemTest {
         gAuto = {};
         gametest::ResetGameStartBlocks();
         // No game runs here: a question, the settings screen, the backlog or
-        // the transition of its close that a game test before this one left
-        // would hold the script.
+        // the transition of its close, a shake or a small screen's motion that
+        // a game test before this one left would hold the script.
         gYesno = {};
         gCfg = {};
         gBlog.screenOpen = 0;
         gTrans = {};
+        gShake = {};
+        gSmallScreen.moving = 0;
+        gSmallScreen.scrolling = 0;
     }
     // One frame of the loop's game part: the timers, then the script.
     std::string Frame() {
