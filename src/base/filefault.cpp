@@ -64,8 +64,8 @@ void NoteOpenFault(const char* path, int error) {
         return;
     }
     if (error == ENOENT || error == ENOTDIR) {
-        NoteFileFault(FILE_FAULT_MISSING, path, nullptr, nullptr);
+        NoteFileFault(FILE_FAULT_MISSING, shown.c_str(), nullptr, nullptr);
     } else {
-        NoteFileFault(FILE_FAULT_UNREADABLE, path, nullptr, strerror(error));
+        NoteFileFault(FILE_FAULT_UNREADABLE, shown.c_str(), nullptr, strerror(error));
     }
 }

@@ -266,8 +266,7 @@ void HandleYesnoResult(WndHandle window) {
                 CloseSaveLoad(0);
                 CloseCfgScreen(0);
                 if (!ResetGame()) {
-                    ReportScriptError(window, kScriptErrorFile, kTitleScriptFile);
-                    QuitGameOnError(window);
+                    ReportFatalScriptError(window, kScriptErrorFile, kTitleScriptFile);
                     return;
                 }
             }

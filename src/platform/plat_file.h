@@ -57,9 +57,10 @@ int PlatIsFileReadOnly(const char* path);
 // as it is and the write fails. On failure the old file is left whole, the
 // temporary file is removed, 0 is returned and *why (when why is not NULL)
 // names the file and the reason ("<file>: No space left on device",
-// "<file> is a folder, not a regular file"). While the write runs, the temporary file is locked, so
-// that PlatRemoveStaleTempFiles can tell it from the leftover of a write cut short. The file's
-// last-write time is the platform's calendar time (PlatGetCalendarTime), so that the headless
+// "<file> is a folder, not a regular file"). While the write runs, the
+// temporary file is locked, so that PlatRemoveStaleTempFiles can tell it from
+// the leftover of a write cut short. The file's last-write time is the
+// platform's calendar time (PlatGetCalendarTime), so that the headless
 // backend's saves carry its virtual time.
 int PlatWriteFileAtomic(const char* path, const void* data, size_t size,
                         std::string* why = nullptr);

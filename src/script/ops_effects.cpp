@@ -48,8 +48,7 @@ void CheckNameLength(OperandReader& r, const char* name, size_t max) {
 }
 
 OpResult Fail(ScriptCtx& ctx, const char* name) {
-    ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
-    QuitGameOnError(ctx.window);
+    ReportFatalScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
     return OP_FAIL;
 }
 

@@ -153,8 +153,7 @@ int ReadScriptName(OperandReader& r, ScriptCtx& ctx, char (&name)[SCRIPT_NAME_OP
 }
 
 OpResult FailScriptLoad(ScriptCtx& ctx, const char* name) {
-    ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
-    QuitGameOnError(ctx.window);
+    ReportFatalScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
     return OP_FAIL;
 }
 

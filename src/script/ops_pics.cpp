@@ -67,8 +67,7 @@ void CheckName(OperandReader& r, const char* name) {
 }
 
 OpResult Fail(ScriptCtx& ctx, const char* file) {
-    ReportScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, file);
-    QuitGameOnError(ctx.window);
+    ReportFatalScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, file);
     return OP_FAIL;
 }
 

@@ -60,8 +60,7 @@ int32_t ResolvePos(OperandReader& r, int32_t constant, uint16_t raw, int fromVar
 }
 
 OpResult Fail(ScriptCtx& ctx, int32_t kind, const char* name) {
-    ReportScriptError(ctx.window, kind, name);
-    QuitGameOnError(ctx.window);
+    ReportFatalScriptError(ctx.window, kind, name);
     return OP_FAIL;
 }
 

@@ -40,6 +40,11 @@ void ReportScriptError(WndHandle window, int32_t kind, const char* name) {
     ShowMessageBox(window, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "%s", text);
 }
 
+void ReportFatalScriptError(WndHandle window, int32_t kind, const char* name) {
+    ReportScriptError(window, kind, name);
+    QuitGameOnError(window);
+}
+
 int ExecSelAction(int32_t item, WndHandle window) {
     if (item < 0 || item >= SEL_ITEM_COUNT) {
         return 0;
@@ -50,8 +55,7 @@ int ExecSelAction(int32_t item, WndHandle window) {
         char name[SEL_SCRIPT_NAME_SIZE];
         snprintf(name, sizeof name, "%s", sel.scriptName);
         if (!LoadScript(SCRIPT_ARCHIVE, name)) {
-            ReportScriptError(window, SCRIPT_ERROR_FILE_OPEN, name);
-            QuitGameOnError(window);
+            ReportFatalScriptError(window, SCRIPT_ERROR_FILE_OPEN, name);
             return 0;
         }
         break;

@@ -14,6 +14,10 @@ enum ScriptErrorKind : int32_t {
 // Shows the script error box of the kind (any other kind shows the unknown
 // error). Silent once the program is quitting.
 void ReportScriptError(WndHandle window, int32_t kind, const char* name);
+// A script error the game cannot go on from: the box (ReportScriptError),
+// then the quit after an error (QuitGameOnError: the program exits with its
+// failure status).
+void ReportFatalScriptError(WndHandle window, int32_t kind, const char* name);
 
 // Carries out the action of choice item 0..3: its variable operation, jump or
 // change of script; then marks its message read and fades the panel out.
