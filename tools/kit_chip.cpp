@@ -16,10 +16,10 @@ int RunFxArc(const std::vector<std::string>& args) {
         return Usage("fxarc needs an output archive");
     }
     kit::Bytes arc = kit::BuildFxEffectArc();
-    if (arc.empty() || !kit::WriteFileBytes(args[0], arc)) {
-        return Fail("cannot write " + args[0]);
+    if (arc.empty()) {
+        return Fail("fxarc: the archive could not be built");
     }
-    return 0;
+    return WriteOutput(args[0], arc);
 }
 
 int RunChip(const std::vector<std::string>& args) {
@@ -75,8 +75,9 @@ int RunChip(const std::vector<std::string>& args) {
         }
         extra.push_back(std::move(e));
     }
-    if (!kit::WriteResidentChipArc(args[0], extra)) {
-        return Fail("cannot write " + args[0]);
+    kit::Bytes arc = kit::BuildResidentChipArc(extra);
+    if (arc.empty()) {
+        return Fail("chip: the archive could not be built");
     }
-    return 0;
+    return WriteOutput(args[0], arc);
 }

@@ -86,10 +86,7 @@ int RunEffect(const std::vector<std::string>& args) {
     if (arc.empty()) {
         return Fail("effect: the archive could not be built");
     }
-    if (!kit::WriteFileBytes(out, arc)) {
-        return Fail("cannot write " + out);
-    }
-    return 0;
+    return WriteOutput(out, arc);
 }
 
 int RunTbl(const std::vector<std::string>& args) {
@@ -131,10 +128,7 @@ int RunTbl(const std::vector<std::string>& args) {
         return Usage("tbl needs an output file and a map name of 1 to 8 bytes");
     }
     table.image = files[1];
-    if (!kit::WriteFileBytes(files[0], kit::BuildTbl(table))) {
-        return Fail("cannot write " + files[0]);
-    }
-    return 0;
+    return WriteOutput(files[0], kit::BuildTbl(table));
 }
 
 int InfoTbl(const char* archive, const std::string& file) {

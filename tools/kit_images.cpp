@@ -56,10 +56,7 @@ int WriteImageFile(const ImageArgs& parsed, const std::vector<kit::QipImageSourc
     if (!kit::BuildQip(images, options, &file, &error)) {
         return Fail(error);
     }
-    if (!kit::WriteFileBytes(parsed.out, file)) {
-        return Fail("cannot write " + parsed.out);
-    }
-    return 0;
+    return WriteOutput(parsed.out, file);
 }
 
 } // namespace
@@ -141,8 +138,5 @@ int RunFil(const std::vector<std::string>& args) {
                        &error)) {
         return Fail(error);
     }
-    if (!kit::WriteFileBytes(parsed.out, file)) {
-        return Fail("cannot write " + parsed.out);
-    }
-    return 0;
+    return WriteOutput(parsed.out, file);
 }

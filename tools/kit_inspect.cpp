@@ -129,8 +129,7 @@ int WriteBitMaskPng(const char* archive, const std::string& file, const std::str
             png.rgba.insert(png.rgba.end(), {v, v, v, 255});
         }
     }
-    std::string error;
-    return kit::WritePng(out, png, &error) ? 0 : Fail(error);
+    return WritePngOutput(out, png);
 }
 
 // Reads the archive at path and lists its entries. 0, or the exit code of the
@@ -178,10 +177,7 @@ int RunExtract(const std::vector<std::string>& args) {
         return Fail(args[0] + ": no entry " + args[1]);
     }
     kit::Bytes data(arc.begin() + entry.offset, arc.begin() + entry.offset + entry.size);
-    if (!kit::WriteFileBytes(args[2], data)) {
-        return Fail("cannot write " + args[2]);
-    }
-    return 0;
+    return WriteOutput(args[2], data);
 }
 
 int RunInfo(const std::vector<std::string>& args) {
@@ -266,5 +262,5 @@ int RunPng(const std::vector<std::string>& args) {
         }
         png = kit::MakePngFromPlanes(entry.width, entry.height, planes.data());
     }
-    return kit::WritePng(out, png, &error) ? 0 : Fail(error);
+    return WritePngOutput(out, png);
 }

@@ -43,10 +43,7 @@ int RunOgg(const std::vector<std::string>& args) {
     if (!kit::BuildOggFromParts(parts, int(channels), int(rate), quality, &bytes, &error)) {
         return Fail(error);
     }
-    if (!kit::WriteFileBytes(out, bytes)) {
-        return Fail("cannot write " + out);
-    }
-    return 0;
+    return WriteOutput(out, bytes);
 }
 
 // tessivon-kit movie: a clip of flat colour runs and a tone, through FFmpeg's
@@ -61,8 +58,9 @@ int RunMovie(const std::vector<std::string>& args) {
                               &error)) {
         return Usage(error);
     }
-    if (!kit::WriteMovieClip(args[0], clip, &error)) {
+    kit::Bytes bytes;
+    if (!kit::BuildMovieClip(clip, &bytes, &error)) {
         return Fail(error);
     }
-    return 0;
+    return WriteOutput(args[0], bytes);
 }

@@ -1,6 +1,9 @@
 // Commands of tessivon-kit, one group per file, and the helpers they share.
 #pragma once
 
+#include "kit/kit.h"
+#include "kit/png.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +16,13 @@ int Usage(const std::string& problem);
 // Prints the message; returns kExitFailure.
 int Fail(const std::string& message);
 bool ParseInt(const std::string& text, long long* value);
+// Writes a file the tool makes as the engine replaces a player's file
+// (kit::ReplaceFileBytes: the old file stays whole on failure; only a regular
+// file is replaced). 0, or kExitFailure after the line "the file was not
+// written: <file>: <reason>".
+int WriteOutput(const std::string& path, const kit::Bytes& data);
+// A picture as a PNG file through WriteOutput.
+int WritePngOutput(const std::string& path, const kit::PngImage& png);
 // Splits PICTURE or PICTURE@X,Y into the file and its position (0,0 without
 // one). False when the position is not two whole numbers from 0 to limit.
 bool SplitPicturePosition(const std::string& arg, long long limit, std::string* path, uint32_t* x,

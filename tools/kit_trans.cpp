@@ -116,8 +116,12 @@ std::string WriteFrame(const std::string& path) {
             px[3] = 255;
         }
     }
+    kit::Bytes file;
     std::string error;
-    return kit::WritePng(path, png, &error) ? "" : path + ": " + error;
+    if (!kit::EncodePng(png, &file, &error)) {
+        return path + ": " + error;
+    }
+    return kit::ReplaceFileBytes(path, file, &error) ? "" : "the file was not written: " + error;
 }
 
 std::string DrawTransStep(const TransArgs& t) {

@@ -16,6 +16,7 @@
 #include "kit_tool.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +99,23 @@ int Fail(const std::string& message) {
     return kExitFailure;
 }
 
+int WriteOutput(const std::string& path, const kit::Bytes& data) {
+    std::string why;
+    if (!kit::ReplaceFileBytes(path, data, &why)) {
+        return Fail("the file was not written: " + why);
+    }
+    return 0;
+}
+
+int WritePngOutput(const std::string& path, const kit::PngImage& png) {
+    kit::Bytes file;
+    std::string error;
+    if (!kit::EncodePng(png, &file, &error)) {
+        return Fail(path + ": " + error);
+    }
+    return WriteOutput(path, file);
+}
+
 bool ParseInt(const std::string& text, long long* value) {
     if (text.empty()) {
         return false;
@@ -173,10 +191,7 @@ int RunAsm(const std::vector<std::string>& args) {
     if (!kit::AssembleScriptText(std::string(source.begin(), source.end()), &bytes, &error)) {
         return Fail(files[0] + ": " + error);
     }
-    if (!kit::WriteFileBytes(files[1], plain ? bytes : kit::RotateScript(bytes))) {
-        return Fail("cannot write " + files[1]);
-    }
-    return 0;
+    return WriteOutput(files[1], plain ? bytes : kit::RotateScript(bytes));
 }
 
 int RunArc(const std::vector<std::string>& args) {
@@ -253,10 +268,7 @@ int RunArc(const std::vector<std::string>& args) {
     if (!kit::BuildArc(types, options, &archive, &error)) {
         return Fail(error);
     }
-    if (!kit::WriteFileBytes(files[0], archive)) {
-        return Fail("cannot write " + files[0]);
-    }
-    return 0;
+    return WriteOutput(files[0], archive);
 }
 
 // One --set Name=VALUE: raw registry forms for any name, else by the setting's kind.
@@ -362,6 +374,12 @@ int RunReg(const std::vector<std::string>& args) {
     if (out.empty()) {
         return Usage("reg needs an output file");
     }
+    // Only a regular file is a store: anything else there is refused before
+    // --update would read it (a named pipe would keep the read waiting).
+    std::string what = kit::DescribeNonRegularFile(out);
+    if (!what.empty()) {
+        return Fail("the file was not written: " + out + " is " + what);
+    }
     // A new store (none at OUT yet, or one written afresh) gets what an
     // installer writes besides the given values; --update of an existing
     // store changes only the given values, so the player's own stay.
@@ -389,10 +407,7 @@ int RunReg(const std::vector<std::string>& args) {
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, ignored);
     }
-    if (!kit::WriteFileText(out, kit::WriteRegText(sections, {}))) {
-        return Fail("cannot write " + out);
-    }
-    return 0;
+    return WriteOutput(out, kit::ToBytes(kit::WriteRegText(sections, {})));
 }
 
 int RunOps() {
@@ -419,6 +434,9 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         return Usage("");
     }
+    // A write past the file-size limit fails (and is said) instead of
+    // ending the tool half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "asm") {

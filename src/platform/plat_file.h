@@ -64,6 +64,12 @@ int PlatIsFileReadOnly(const char* path);
 // backend's saves carry its virtual time.
 int PlatWriteFileAtomic(const char* path, const void* data, size_t size,
                         std::string* why = nullptr);
+// PlatWriteFileAtomic for the path as written (no lookup ignoring case: a
+// file whose name differs only in case is another file), with the system's
+// time as the file's last-write time. For the tools that make a game's files
+// outside a game: it does not start the platform.
+int PlatWriteFileAtomicAsWritten(const char* path, const void* data, size_t size,
+                                 std::string* why = nullptr);
 // Removes from the directory dir (resolved) the temporary files that writes
 // of PlatWriteFileAtomic left when they were cut short (the process killed):
 // regular files with the name pattern of those files whose lock no writer

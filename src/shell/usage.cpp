@@ -103,7 +103,14 @@ void PrintUnknownArgument(FILE* out, const char* arg) {
 
 void PrintStoreHint(FILE* out) {
     std::string store = PlatGetStorePath(CFG_MAKER, CFG_PRODUCT);
-    if (PlatFindFile(store.c_str(), nullptr)) {
+    // Something other than a file in the store's place (a named pipe, a
+    // folder, a device) is named as it is: no command writes a store over it.
+    if (const char* what = PlatDescribeNonRegularFile(store.c_str())) {
+        fprintf(out,
+                "tessivon: cannot start the game: the settings store %s is %s; the store must "
+                "be a regular file (put one there, or name another path in TESSIVON_REGISTRY)\n",
+                store.c_str(), what);
+    } else if (PlatFindFile(store.c_str(), nullptr)) {
         fprintf(out,
                 "tessivon: cannot start the game: the settings store %s cannot be read or has no "
                 "section [HKEY_CURRENT_USER\\software\\%s\\%s]; write one with: %s\n",

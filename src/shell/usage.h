@@ -37,5 +37,6 @@ void PrintUsage(FILE* out);
 // --help.
 void PrintUnknownArgument(FILE* out, const char* arg);
 // Writes the one line that says why the settings store could not be read: the
-// path tried, and how to make a store there.
+// path tried, and how to make a store there; or, when something other than a
+// regular file is there (a named pipe, a folder, a device), what it is.
 void PrintStoreHint(FILE* out);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "full_disk.h"
 #include "game_run.h"
 #include "kit/saveload_images.h"
 #include "kit/screen_images.h"
@@ -237,7 +238,11 @@ TEST_F(FilesRunTest, ANamedPipeInAFilesPlaceIsRefusedAtOnce) {
          "store.reg",
          kIdle,
          1,
-         {"tessivon: the file was not opened: " + (tmp_ / "store.reg") + pipe},
+         {"tessivon: the file was not opened: " + (tmp_ / "store.reg") + pipe,
+          // What is there, and no kit command that cannot write over it.
+          "tessivon: cannot start the game: the settings store " + (tmp_ / "store.reg") + pipe +
+              "; the store must be a regular file (put one there, or name another path in "
+              "TESSIVON_REGISTRY)"},
          true},
         {"script archive",
          "game/RIO.ARC",
@@ -293,6 +298,7 @@ TEST_F(FilesRunTest, ANamedPipeInAFilesPlaceIsRefusedAtOnce) {
             EXPECT_EQ(Count(err, line + "\n"), 1u) << line << "\n" << err;
         }
         EXPECT_EQ(Count(err, "messagebox: "), c.box ? 1u : 0u) << err;
+        EXPECT_EQ(Count(err, "tessivon-kit"), 0u) << err;
         EXPECT_TRUE(std::filesystem::is_fifo(tmp_ / c.at));
     }
 }
@@ -326,10 +332,7 @@ TEST_F(FilesRunTest, WritesOnAFullDiskAreSaidAndLeaveTheOldFiles) {
          "tessivon: the auto save was not written: "},
     };
     // A file system of its own, when one can be mounted.
-    std::filesystem::create_directories(tmp_ / "probe");
-    bool mounted = std::system(("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs " +
-                                (tmp_ / "probe") + "' 2>/dev/null")
-                                   .c_str()) == 0;
+    bool mounted = fulldisk::CanMount(tmp_ / "probe");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
@@ -362,29 +365,15 @@ TEST_F(FilesRunTest, WritesOnAFullDiskAreSaidAndLeaveTheOldFiles) {
         for (const auto& [name, bytes] : old) {
             ASSERT_EQ(kit::WriteFileBytes(at(name, "seed"), bytes), 1) << name;
         }
-        std::string launcher = "prlimit --fsize=20000";
+        std::string launcher = fulldisk::SizeLimitLauncher(20000);
         if (mounted) {
             // The store and the save folder lead into the full file system;
             // what it holds at the end is copied out to after/.
-            std::filesystem::create_directories(tmp_ / "full");
-            std::filesystem::create_directories(tmp_ / "after");
+            launcher = fulldisk::MountedLauncher(tmp_ / "full", tmp_ / "seed", tmp_ / "after",
+                                                 tmp_ / "full-disk.sh");
             std::filesystem::remove(tmp_ / "store.reg");
             std::filesystem::create_symlink(tmp_ / "full/store.reg", tmp_ / "store.reg");
             std::filesystem::create_symlink(tmp_ / "full/savedata", tmp_ / "game/savedata");
-            std::string script = "set -e\n"
-                                 "mount -t tmpfs -o size=4m tmpfs '" +
-                                 (tmp_ / "full") + "'\ncp -a '" + (tmp_ / "seed") + "/.' '" +
-                                 (tmp_ / "full") +
-                                 "/'\n"
-                                 "dd if=/dev/zero of='" +
-                                 (tmp_ / "full/filler") +
-                                 "' bs=4096 2>/dev/null || true\n"
-                                 "set +e\n\"$@\"\nstatus=$?\n"
-                                 "rm -f '" +
-                                 (tmp_ / "full/filler") + "'\ncp -a '" + (tmp_ / "full") + "/.' '" +
-                                 (tmp_ / "after") + "/'\nexit $status\n";
-            ASSERT_EQ(kit::WriteFileText(tmp_ / "full-disk.sh", script), 1);
-            launcher = "unshare -rm sh '" + (tmp_ / "full-disk.sh") + "'";
         }
         ASSERT_EQ(Run(c.input + "3000 end\n", launcher), 0) << err_;
         if (c.line == nullptr) {

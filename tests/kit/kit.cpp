@@ -1,6 +1,8 @@
 // Byte and file helpers shared by the kit's writers.
 #include "kit/kit.h"
 
+#include "platform/plat_file.h" // the engine's atomic writer, without its lookup
+
 #include <cstdio>
 
 namespace kit {
@@ -61,6 +63,15 @@ int ReadFileBytes(const std::string& path, Bytes* out) {
     int failed = std::ferror(file);
     std::fclose(file);
     return failed ? 0 : 1;
+}
+
+int ReplaceFileBytes(const std::string& path, const Bytes& data, std::string* why) {
+    return PlatWriteFileAtomicAsWritten(path.c_str(), data.data(), data.size(), why);
+}
+
+std::string DescribeNonRegularFile(const std::string& path) {
+    const char* what = PlatDescribeNonRegularFile(path.c_str());
+    return what == nullptr ? std::string() : what;
 }
 
 Bytes ToBytes(const std::string& text) {

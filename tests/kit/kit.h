@@ -24,6 +24,17 @@ uint16_t GetU16(const Bytes& data, size_t pos);
 int WriteFileBytes(const std::string& path, const Bytes& data);
 int WriteFileText(const std::string& path, const std::string& text);
 int ReadFileBytes(const std::string& path, Bytes* out);
+// Writes data to path as the engine replaces a player's file, for the files
+// the tool makes in a game maker's folders: to a temporary file beside it (a
+// link's file for a link, which stays a link), then renamed over it. Only a
+// regular file is replaced, or none made: a named pipe, a device or a folder
+// at path is refused at once. On failure the old file stays byte for byte and
+// *why names the file and the reason ("<file>: No space left on device",
+// "<file> is a named pipe, not a regular file"). 1 on success, 0 on failure.
+int ReplaceFileBytes(const std::string& path, const Bytes& data, std::string* why);
+// What is at path (links followed) when it is not a regular file, as a phrase
+// ("a named pipe, not a regular file"); empty for a regular file or nothing.
+std::string DescribeNonRegularFile(const std::string& path);
 
 Bytes ToBytes(const std::string& text);
 

@@ -36,7 +36,7 @@ int ReadPng(const std::string& path, PngImage* out, std::string* error) {
     return 1;
 }
 
-int WritePng(const std::string& path, const PngImage& in, std::string* error) {
+int EncodePng(const PngImage& in, Bytes* out, std::string* error) {
     if (in.rgba.size() != size_t{in.width} * in.height * kRgba) {
         *error = "picture data does not match its size";
         return 0;
@@ -56,8 +56,29 @@ int WritePng(const std::string& path, const PngImage& in, std::string* error) {
             pixels.insert(pixels.end(), in.rgba.begin() + i, in.rgba.begin() + i + 3);
         }
     }
-    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) {
-        *error = path + ": " + image.message;
+    // The first call measures the file, the second writes it.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
+        *error = image.message;
+        return 0;
+    }
+    out->resize(size);
+    if (!png_image_write_to_memory(&image, out->data(), &size, 0, pixels.data(), 0, nullptr)) {
+        *error = image.message;
+        return 0;
+    }
+    out->resize(size);
+    return 1;
+}
+
+int WritePng(const std::string& path, const PngImage& in, std::string* error) {
+    Bytes file;
+    if (!EncodePng(in, &file, error)) {
+        *error = path + ": " + *error;
+        return 0;
+    }
+    if (!WriteFileBytes(path, file)) {
+        *error = path + ": cannot write";
         return 0;
     }
     return 1;

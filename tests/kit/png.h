@@ -21,6 +21,8 @@ struct PngImage {
 int ReadPng(const std::string& path, PngImage* image, std::string* error);
 // Writes an RGBA picture (alpha kept only when hasAlpha). 1, or 0 with *error set.
 int WritePng(const std::string& path, const PngImage& image, std::string* error);
+// The bytes of that PNG file into *out. 1, or 0 with *error set.
+int EncodePng(const PngImage& image, Bytes* out, std::string* error);
 
 // A 24-bit image from the picture: its blue, green and red planes.
 QipImageSource MakeQip24FromPng(const PngImage& png);

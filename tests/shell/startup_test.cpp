@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +71,56 @@ TEST(CheckArguments, TakesTheOptionsAndRefusesTheRest) {
         int unknown = -1;
         EXPECT_EQ(CheckArguments(int(c.args.size()), c.args.data(), &unknown), c.verdict) << shown;
         EXPECT_EQ(unknown, c.unknown) << shown;
+    }
+}
+
+// A store path with something other than a regular file there (a named
+// pipe, a folder, a device, a link to one) is named with what is there, and
+// the kit command, which cannot write over it, is not suggested; a path with
+// nothing there gets the command.
+TEST(PrintStoreHint, SaysWhatIsInTheStoresPlace) {
+    testutil::TempDir tmp;
+    ASSERT_EQ(mkfifo((tmp / "pipe.reg").c_str(), 0644), 0);
+    std::filesystem::create_directories(tmp / "folder.reg");
+    std::filesystem::create_symlink("/dev/null", tmp / "null.reg");
+    const char* old = getenv("TESSIVON_REGISTRY");
+    std::string saved = old ? old : "";
+    struct Case {
+        std::string path;
+        const char* what; // NULL: nothing there
+    } cases[] = {
+        {tmp / "pipe.reg", "a named pipe, not a regular file"},
+        {tmp / "folder.reg", "a folder, not a regular file"},
+        {tmp / "null.reg", "a device, not a regular file"},
+        {tmp / "none.reg", nullptr},
+    };
+    for (const Case& c : cases) {
+        setenv("TESSIVON_REGISTRY", c.path.c_str(), 1);
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* out = open_memstream(&text, &size);
+        ASSERT_NE(out, nullptr);
+        PrintStoreHint(out);
+        fclose(out);
+        std::string line(text, size);
+        free(text);
+        if (c.what != nullptr) {
+            EXPECT_EQ(line, "tessivon: cannot start the game: the settings store " + c.path +
+                                " is " + c.what +
+                                "; the store must be a regular file (put one there, or name "
+                                "another path in TESSIVON_REGISTRY)\n");
+        } else {
+            EXPECT_EQ(
+                line.rfind("tessivon: cannot start the game: no settings store at " + c.path, 0),
+                0u)
+                << line;
+            EXPECT_NE(line.find("tessivon-kit reg"), std::string::npos) << line;
+        }
+    }
+    if (old) {
+        setenv("TESSIVON_REGISTRY", saved.c_str(), 1);
+    } else {
+        unsetenv("TESSIVON_REGISTRY");
     }
 }
 

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
+
+#include "full_disk.h"
 
 namespace {
 
@@ -36,8 +42,11 @@ struct ToolFixture : testing::Test {
             std::filesystem::remove_all(dir);
         }
     }
-    int Run(const std::string& args) {
-        std::string command = tool + " " + args + " >" + (dir / "out.txt").string() + " 2>&1";
+    // The tool's exit status; launcher, when given, starts the command
+    // (a guard, a full disk).
+    int Run(const std::string& args, const std::string& launcher = "") {
+        std::string command = (launcher.empty() ? "" : launcher + " ") + tool + " " + args + " >" +
+                              (dir / "out.txt").string() + " 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -225,6 +234,136 @@ TEST_F(ToolFixture, UpdatesASettingsFileInPlace) {
     EXPECT_NE(Output().find("bad.reg: line 1"), std::string::npos) << Output();
     ASSERT_TRUE(kit::ReadFileBytes(Path("bad.reg"), &text));
     EXPECT_EQ(std::string(text.begin(), text.end()), "not a store\n");
+}
+
+// The files the tool writes replace a maker's files as the engine replaces
+// a player's: a write that a full disk stops (a small file system filled to
+// the brim, or where none can be mounted, a file-size limit below the new
+// file) leaves the old file byte for byte and no temporary file, and says so
+// in one line with a non-zero status.
+TEST_F(ToolFixture, AWriteOnAFullDiskLeavesTheOldFile) {
+    ASSERT_TRUE(kit::WriteFileText(Path("LONG.tsa"),
+                                   "OP_TEXT 1, 0, \"" + std::string(30000, 'a') + "\"\n"));
+    ASSERT_TRUE(kit::WriteFileBytes(Path("BIG.qsc"), kit::Bytes(30000, 0x3c)));
+    struct Case {
+        const char* file;
+        std::string args; // after the command's output file
+        std::string old;
+    } cases[] = {
+        // A --set larger than the file-size limit, so that the new store is.
+        {"s.reg", " --update --set 'Long=\"" + std::string(30000, 'x') + "\"'",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n\"AutoSkip\"=dword:"
+         "00000001\n\n"},
+        {"RIO.ARC", " " + Path("BIG.qsc"), std::string(3000, 'o')},
+        {"LONG.qsc", "", std::string(2000, 'q')},
+    };
+    bool mounted = fulldisk::CanMount(Path("probe"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove_all(dir / "seed");
+        std::filesystem::remove_all(dir / "after");
+        std::filesystem::create_directories(dir / "seed");
+        ASSERT_TRUE(kit::WriteFileText(Path("seed/") + c.file, c.old));
+        std::string launcher = fulldisk::SizeLimitLauncher(20000);
+        std::string folder = Path("seed"); // where the file is written and read after
+        std::string after = folder;
+        int err = EFBIG;
+        if (mounted) {
+            launcher = fulldisk::MountedLauncher(Path("full"), Path("seed"), Path("after"),
+                                                 Path("full-disk.sh"));
+            folder = Path("full");
+            after = Path("after");
+            err = ENOSPC;
+        }
+        std::string out = folder + "/" + c.file;
+        std::string command = std::string(c.file) == "s.reg" ? "reg " + out
+                              : std::string(c.file) == "RIO.ARC"
+                                  ? "arc " + out
+                                  : "asm " + Path("LONG.tsa") + " " + out;
+        EXPECT_EQ(Run(command + c.args, launcher), 1) << Output();
+        EXPECT_EQ(Output(),
+                  "tessivon-kit: the file was not written: " + out + ": " + strerror(err) + "\n");
+        kit::Bytes now;
+        ASSERT_TRUE(kit::ReadFileBytes(after + "/" + c.file, &now));
+        EXPECT_EQ(std::string(now.begin(), now.end()), c.old);
+        for (const auto& e : std::filesystem::directory_iterator(after)) {
+            EXPECT_EQ(e.path().filename().string().rfind(".tessivon-tmp-", 0), std::string::npos)
+                << e.path();
+        }
+    }
+}
+
+// Something other than a regular file at the output path (a named pipe, a
+// folder, a device, a link to one) is refused at once in one line, before
+// anything reads or writes it, and stays as it is. The tool runs under a
+// guard that ends it long after any refusal: an open that waited would fail
+// the test, not hang it.
+TEST_F(ToolFixture, AnOutputThatIsNotARegularFileIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);
+    std::filesystem::create_symlink("pipe", dir / "to-pipe");
+    std::filesystem::create_directories(dir / "folder");
+    std::filesystem::create_symlink("/dev/null", dir / "to-null");
+    ASSERT_TRUE(kit::WriteFileText(Path("A.qsc"), "a"));
+    struct Case {
+        const char* at;
+        const char* what;
+    } cases[] = {
+        {"pipe", "a named pipe, not a regular file"},
+        {"to-pipe", "a named pipe, not a regular file"},
+        {"folder", "a folder, not a regular file"},
+        {"to-null", "a device, not a regular file"},
+    };
+    const std::string guard = "timeout -s KILL 60";
+    for (const Case& c : cases) {
+        for (const std::string& command :
+             {"reg " + Path(c.at), "reg " + Path(c.at) + " --update --set MsgSpeed=2",
+              "arc " + Path(c.at) + " " + Path("A.qsc")}) {
+            SCOPED_TRACE(command);
+            EXPECT_EQ(Run(command, guard), 1) << Output();
+            std::string out = Output();
+            std::string prefix = "tessivon-kit: the file was not written: ";
+            std::string suffix = std::string(" is ") + c.what + "\n";
+            EXPECT_EQ(out.rfind(prefix, 0), 0u) << out;
+            EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+            ASSERT_GE(out.size(), suffix.size());
+            EXPECT_EQ(out.substr(out.size() - suffix.size()), suffix) << out;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "to-pipe"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "to-null"), "/dev/null");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// A store that is a link (a dotfile manager's) is updated in the file it
+// names, and the link stays a link; no temporary file stays in either folder.
+TEST_F(ToolFixture, AnOutputThatIsALinkIsWrittenThroughIt) {
+    std::filesystem::create_directories(dir / "dotfiles");
+    ASSERT_TRUE(kit::WriteFileText(Path("dotfiles/tessivon.reg"),
+                                   "REGEDIT4\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+                                   "\"AutoSkip\"=hex:01,00,00,00\n"));
+    ASSERT_EQ(chmod(Path("dotfiles/tessivon.reg").c_str(), 0600), 0);
+    std::filesystem::create_symlink("dotfiles/tessivon.reg", dir / "store.reg");
+    ASSERT_EQ(Run("reg " + Path("store.reg") + " --update --set MsgSpeed=2"), 0) << Output();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "store.reg"));
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "store.reg"), "dotfiles/tessivon.reg");
+    kit::Bytes text;
+    ASSERT_TRUE(kit::ReadFileBytes(Path("dotfiles/tessivon.reg"), &text));
+    EXPECT_EQ(std::string(text.begin(), text.end()),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\software\\Vorn\\tessivon]\n"
+              "\"AutoSkip\"=hex:01,00,00,00\n"
+              "\"MsgSpeed\"=hex:02,00,00,00\n\n");
+    struct stat st;
+    ASSERT_EQ(stat(Path("dotfiles/tessivon.reg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const char* folder : {"", "dotfiles"}) {
+        for (const auto& e : std::filesystem::directory_iterator(dir / folder)) {
+            EXPECT_EQ(e.path().filename().string().rfind(".tessivon-tmp-", 0), std::string::npos)
+                << e.path();
+        }
+    }
 }
 
 TEST_F(ToolFixture, BadArgumentsPrintUsage) {
