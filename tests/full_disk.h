@@ -16,9 +16,9 @@ namespace fulldisk {
 // probe (made when missing) in a namespace that goes with the try.
 inline bool CanMount(const std::string& probe) {
     std::filesystem::create_directories(probe);
-    return std::system(("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs " + probe +
-                        "' 2>/dev/null")
-                           .c_str()) == 0;
+    return std::system(
+               ("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs " + probe + "' 2>/dev/null")
+                   .c_str()) == 0;
 }
 
 // A launcher (the start of a shell command, the command after it) that runs

@@ -44,7 +44,7 @@ const char* const kUsage =
     "      --update keeps the values and sections of an existing OUT.reg and adds\n"
     "      only the given values; the folder of OUT.reg is made when it is missing\n"
     "  tessivon-kit ops\n"
-    "      list the instructions the assembler knows\n"
+    "      list the instructions the assembler knows: operands and what each does\n"
     "  tessivon-kit qip OUT.qip [--bpp 8|24] [--literal] [--keyed] PNG[@X,Y]...\n"
     "      write an image file, one image per picture (8 bits: at most 256 colours)\n"
     "  tessivon-kit msk OUT.msk [--literal] PNG...\n"
@@ -410,21 +410,47 @@ int RunReg(const std::vector<std::string>& args) {
     return WriteOutput(out, kit::ToBytes(kit::WriteRegText(sections, {})));
 }
 
+// What every line of the list takes for granted.
+const char* const kOpsIntro =
+    "Script instructions, one a line of a .tsa file: NAME operand, operand, ... (docs/kit.md).\n"
+    "Each is listed with its opcode, its operands in order and, below, what it does. A string\n"
+    "is \"text\" (UTF-8; stored in code page 932); a target or skip is a label (name: before a\n"
+    "line). vN is script variable N: v0..v999 belong to a play (saved with it), v1000..v2999 to\n"
+    "every play (kept in savedata/save00). Pictures are CHIP.ARC entries named without .qip;\n"
+    "sounds bgm.arc, se.arc and voice.arc entries (.ogg added when the name has no dot).\n"
+    "Where \"the script waits\", the next line runs once that has ended; ms are milliseconds.\n"
+    "\n";
+
+// What follows OP_CHOICE.
+const char* const kOpsChoiceItems =
+    "\n"
+    "After OP_CHOICE count come count lines .item id, \"text\", enabledIsVar, enabled, action, "
+    "...\n"
+    "  id marks the choice read, as a message id does; enabled 1 offers it (enabledIsVar 1: "
+    "offered\n"
+    "  while v[enabled] is not 0); action 6 then a label: continue there; 7 then \"script\": go "
+    "to\n"
+    "  that script; 3 then operation, variable, valueIsVar, value: as OP_VAR, and the script\n"
+    "  goes on after the items.\n";
+
 int RunOps() {
+    std::fputs(kOpsIntro, stdout);
     for (const kit::AsmOpInfo& info : kit::ListAsmOps()) {
         std::string layout;
         for (const kit::AsmOperand& operand : info.operands) {
             layout += (layout.empty() ? "" : ", ") + operand.name + " " +
                       kit::GetAsmTypeName(operand.type);
         }
-        if (info.trailing) {
-            layout += layout.empty() ? "(trailing byte)" : ", (trailing byte)";
-        }
         if (info.items) {
             layout += ", then .item lines";
         }
-        std::printf("0x%02x %-24s %s\n", info.opcode, info.name.c_str(), layout.c_str());
+        if (layout.empty()) {
+            layout = "(no operands)";
+        }
+        std::printf("0x%02x %-24s %s\n     %s\n", info.opcode, info.name.c_str(), layout.c_str(),
+                    info.does.c_str());
     }
+    std::fputs(kOpsChoiceItems, stdout);
     return 0;
 }
 

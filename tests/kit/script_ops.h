@@ -1,5 +1,5 @@
-// The kit's own table of script instructions: opcode, spelled name, operand layout
-// and whether a trailing byte closes the instruction. Kept apart from the engine's
+// The kit's own table of script instructions: opcode, spelled name, operand layout,
+// whether a trailing byte closes the instruction, and what it does. Kept apart from the engine's
 // interpreter on purpose, so a wrong entry on either side shows up in tests.
 #pragma once
 #include <cstdint>
@@ -31,6 +31,9 @@ struct AsmOpInfo {
     std::vector<AsmOperand> operands;
     bool trailing; // ends with one byte the interpreter steps over
     bool items;    // choice items follow (OP_CHOICE)
+    // One line for a game maker: what the instruction does, its operands by
+    // name (tessivon-kit ops prints it).
+    std::string does;
 };
 
 const std::vector<AsmOpInfo>& ListAsmOps();

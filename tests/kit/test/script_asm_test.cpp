@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 
 namespace {
@@ -190,6 +191,33 @@ TEST(ScriptOps, SizesOpcodesAndTrailingBytesMatchTheInstructionTable) {
             EXPECT_EQ(plain.back(), trailing ? 0xAA : 0x00) << row.name;
         }
         EXPECT_EQ(kit::GetAsmFixedSize(*info), row.emptySize) << row.name;
+    }
+}
+
+// Every instruction says in one line what it does and names each of its
+// operands there by the name `tessivon-kit ops` lists it under, so that a
+// game maker can write a scene from that list alone.
+TEST(ScriptOps, EveryInstructionSaysWhatItAndEachOperandDo) {
+    auto isWordChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    auto namesWord = [&](const std::string& text, const std::string& word) {
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+            size_t end = at + word.size();
+            if ((at == 0 || !isWordChar(text[at - 1])) &&
+                (end == text.size() || !isWordChar(text[end]))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const kit::AsmOpInfo& info : kit::ListAsmOps()) {
+        EXPECT_FALSE(info.does.empty()) << info.name;
+        EXPECT_EQ(info.does.find('\n'), std::string::npos) << info.name;
+        for (const kit::AsmOperand& operand : info.operands) {
+            EXPECT_TRUE(namesWord(info.does, operand.name))
+                << info.name << ": " << operand.name << " not described in \"" << info.does << "\"";
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -364,6 +365,28 @@ TEST_F(ToolFixture, AnOutputThatIsALinkIsWrittenThroughIt) {
                 << e.path();
         }
     }
+}
+
+// `ops` prints every instruction of the assembler's table with its operands
+// and its line of what it does, and what follows a choice.
+TEST_F(ToolFixture, OpsListsEveryInstructionWithWhatItDoes) {
+    ASSERT_EQ(Run("ops"), 0) << Output();
+    std::string out = Output();
+    for (const kit::AsmOpInfo& info : kit::ListAsmOps()) {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02x ", info.opcode);
+        size_t at = out.find("\n" + std::string(code) + info.name + " ");
+        ASSERT_NE(at, std::string::npos) << info.name;
+        size_t lineEnd = out.find('\n', ++at);
+        ASSERT_NE(lineEnd, std::string::npos);
+        for (const kit::AsmOperand& operand : info.operands) {
+            EXPECT_NE(out.substr(at, lineEnd - at).find(operand.name), std::string::npos)
+                << info.name << " " << operand.name;
+        }
+        EXPECT_EQ(out.substr(lineEnd + 1, info.does.size() + 6), "     " + info.does + "\n")
+            << info.name;
+    }
+    EXPECT_NE(out.find("After OP_CHOICE count come count lines .item id"), std::string::npos);
 }
 
 TEST_F(ToolFixture, BadArgumentsPrintUsage) {
