@@ -75,7 +75,7 @@ const OpRow kOpRows[] = {
     {0x44, "OP_TRACK_END", "layer:s8 track:s8 wait:u8", true,
      "let track of layer's animation end after its current pass; wait 1: the script waits for it"},
     {0x45, "OP_TRACK_START", "layer:s8 track:s8 wait:u8", true,
-     "start (loop) track of layer's animation; wait 1: the script waits one frame"},
+     "start track of layer's animation; wait 1: the script waits one frame"},
     {0x46, "OP_BG", "x:u16 y:u16 partMask:u32 flags:u8 name:str", false,
      "background: picture name.qip (CHIP.ARC) with the parts whose bits are in partMask (0: "
      "none), its 800 x 600 window from (x, y); flags bit 0/1: x/y are variable numbers; shown at "
@@ -106,13 +106,13 @@ const OpRow kOpRows[] = {
      "(x, y): the point sprites zoom about when OP_ZOOM_ANCHOR is 1"},
     {0x66, "OP_ZOOM_ANIM", "layer:s8 percent:s16 ms:u32", true,
      "prepare a zoom of layer to percent per cent over ms; OP_START_ZOOMS starts it"},
-    {0x67, "OP_START_ZOOMS", "", true, "start the prepared zooms (the script waits one frame)"},
+    {0x67, "OP_START_ZOOMS", "", true, "start the prepared zooms; the script waits for them"},
     {0x68, "OP_BG_ZOOM", "percent:s16 x:s16 y:s16", true,
      "draw the background at percent per cent (100 or more) about the point (x, y)"},
     {0x69, "OP_ZOOM_ANCHOR", "mode:s8", true,
      "mode 1: sprites zoom about OP_SPRITE_ZOOM_CENTRE's point; other: about their own centres"},
     {0x70, "OP_START_MOVES_ZOOMS", "", true,
-     "start the prepared moves and zooms together; the script waits for the moves"},
+     "start the prepared moves and zooms together; the script waits for them"},
     {0xb1, "OP_BG_ZOOM_TARGET", "x:s16 y:s16", true,
      "(x, y): the point a zoomed background moves to"},
     // Text, choices and sound.
@@ -125,9 +125,10 @@ const OpRow kOpRows[] = {
     {0x22, "OP_BGM_STOP", "fade:u8 ms:u16", true,
      "stop the music: fade 1 fades it out over ms, 0 stops it at once"},
     {0x23, "OP_VOICE", "flags:u8 layer:s16 track:s16 group:s16 name:str", false,
-     "play voice name (voice.arc) for the next message; group 0 the main voice volume, other the "
-     "second; layer, track: the animation track that moves the mouth while it plays (layer -1: "
-     "none); flags bit 0/1: layer/track are variable numbers"},
+     "play voice name (voice.arc) for the next message (it stops the others); group 0 or "
+     "another number: the two voice volumes of the settings; layer, track: the animation track "
+     "that moves the mouth while it plays (layer -1: none); flags bit 0/1: layer/track are "
+     "variable numbers"},
     {0x24, "OP_VOICE_STOP", "", true, "stop every voice"},
     {0x25, "OP_SE", "channel:s8 loop:u8 wait:u8 fadeIn:u8 ms:u16 volume:s8 laughter:u8 name:str",
      false,
@@ -141,7 +142,7 @@ const OpRow kOpRows[] = {
      "set the volume of the sound effect on channel 0..4 to volume 0..10 tenths"},
     {0x41, "OP_TEXT", "id:u16 colour:s8 text:str", false,
      "show text in the message window and wait for the player; id 0..4095, once per message of "
-     "the script, marks it read; colour 0..15 (0 the usual); \\n breaks a line"},
+     "the script, marks it read; colour 0..15 (0 white, the usual); \\n breaks a line"},
     {0x42, "OP_NAMED_TEXT", "id:u16 nameColour:s8 textColour:s8 name:str text:str", false,
      "as OP_TEXT (id, text, textColour), with the speaker's name on the name plate in "
      "nameColour"},
@@ -152,8 +153,8 @@ const OpRow kOpRows[] = {
      "type 1 shake the screen, 2 waves across, 3 waves down, 4 negative flashes, repetitions "
      "times (the script waits; 0: it goes on); param: shake strength 0.., wave height in pixels"},
     {0x4e, "OP_WEATHER", "kind:s8 density:s8 fill:u8", true,
-     "weather kind 0 none, 1..5 particles falling over the scene; density 0 or 1; fill 1 starts "
-     "with the screen full"},
+     "weather over the scene: kind 0 none, 1 small snow, 2 rain, 3 large snow, 4 and 5 large "
+     "snow drifting left and right; density 0 or 1 (more); fill 1 starts with the screen full"},
     {0x50, "OP_REGION_TABLE", "name:str", false,
      "load the clickable regions name.tbl (CHIP.ARC); read the picks with OP_REGION_READ"},
     {0x51, "OP_REGION_READ", "clicked:s16 hovered:s16", true,
@@ -161,7 +162,7 @@ const OpRow kOpRows[] = {
      "one frame (loop on it)"},
     {0x52, "OP_REGION_FREE", "ignored:u8", true, "drop the clickable regions (ignored: any value)"},
     {0x53, "OP_OVERLAY_PIC", "flags:u8 x:s16 y:s16 name:str", false,
-     "show the picture name.qip with mask name.msk over everything at (x, y); flags bit 0/1: x/y "
+     "show the picture name.qip with mask name.msk over the scene at (x, y); flags bit 0/1: x/y "
      "are variable numbers"},
     {0x54, "OP_RULE_MASK", "name:str", false,
      "load name.msk (CHIP.ARC) as the rule image of the rule transitions"},
@@ -169,13 +170,15 @@ const OpRow kOpRows[] = {
     {0x56, "OP_OVERLAY_PIC_FREE", "", true, "remove the overlay picture"},
     {0x57, "OP_OVERLAY_PIC_MOVE", "x:s16 y:s16 ms:u32", true,
      "glide the overlay picture to (x, y) over ms; the script goes on"},
-    {0x59, "OP_LOAD_FIL", "name:str", false, "load name.fil, the shape the weather falls within"},
-    {0x60, "OP_FREE_FIL", "", true, "drop the weather's shape"},
+    {0x59, "OP_LOAD_FIL", "name:str", false,
+     "load name.fil (CHIP.ARC): where its bits are set the weather is hidden"},
+    {0x60, "OP_FREE_FIL", "", true, "drop the weather's name.fil: it falls everywhere again"},
     {0x61, "OP_MOVIE", "mode:s8 name:str", false,
      "play the movie file name of the game's folder: mode 0 full screen, 1 full screen and the "
      "script waits, 2 over the scene half transparent and the script waits"},
     {0x62, "OP_SHAKE_OFF", "", true, "stop the shake"},
-    {0x71, "OP_LOAD_FACE", "name:str", false, "show the face picture name beside the message text"},
+    {0x71, "OP_LOAD_FACE", "name:str", false,
+     "show the face picture name.qip with mask name.msk by the message window"},
     {0x72, "OP_FREE_FACE", "", true, "remove the face picture"},
     {0x73, "OP_SMALL_SCREEN", "x:s16 y:s16 partMask:u32 flags:u8 name:str", false,
      "show the picture name.qip (parts in partMask; mask name.msk if any) as a small screen at "
