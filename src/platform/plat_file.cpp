@@ -198,129 +198,6 @@ std::string FollowLinks(std::string p) {
     return std::string(); // a loop, or a chain too long to follow
 }
 
-// The atomic write of PlatWriteFileAtomic to path (already resolved, or as
-// written), through its links. platformTime: the file's last-write time is the
-// platform's calendar time, else the system's.
-int WriteAtomic(const std::string& path, const void* data, size_t size, std::string* why,
-                bool platformTime) {
-    if (!data && size) {
-        return 0;
-    }
-    // The reason of a failure: the file, and what the failing call said.
-    std::string target;
-    auto fail = [&](int err) {
-        if (why) {
-            *why = target + ": " + strerror(err);
-        }
-        return 0;
-    };
-    // Through a symbolic link the write goes to the file it names, and the
-    // link stays a link.
-    target = FollowLinks(path);
-    if (target.empty()) {
-        target = path;
-        return fail(ELOOP);
-    }
-    // A rename would put the new file in the place of whatever is there; only
-    // a regular file is the game's to replace.
-    struct stat st;
-    int found = lstat(target.c_str(), &st) == 0;
-    if (found) {
-        if (const char* what = DescribeFileType(st.st_mode)) {
-            if (why) {
-                *why = target + " is " + what;
-            }
-            return 0;
-        }
-    }
-    size_t slash = target.rfind('/');
-    std::string dir = DirOf(target);
-    static std::atomic<unsigned> counter;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
-        tmp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-              kTempPrefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
-              "-" + std::string(kTempRandomLength, 'X');
-        fd = mkostemp(tmp.data(), O_CLOEXEC);
-        if (fd < 0) {
-            return fail(errno);
-        }
-        // The lock, held until the file has its name, tells a later start's
-        // clean-up that the writer still runs. A clean-up that took the file
-        // before the lock holds it, or unlinked it, makes the write start over
-        // with a new file; a file system without locks goes on without one.
-        struct stat own;
-        if ((flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
-            (fstat(fd, &own) == 0 && own.st_nlink == 0)) {
-            close(fd);
-            fd = -1;
-        }
-    }
-    if (fd < 0) {
-        return fail(EAGAIN);
-    }
-    // The new file takes the old one's permissions, or the usual ones.
-    mode_t mode;
-    if (found) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    int err = 0;
-    if (fchmod(fd, mode) != 0) {
-        err = errno;
-    }
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    while (!err && left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            // A write that takes nothing has no room left for the rest.
-            err = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    // The write time is the platform's calendar time (the virtual one when
-    // headless); a file system that refuses it keeps its own.
-    if (!err && platformTime) {
-        struct timespec times[2];
-        times[0].tv_sec = time_t(PlatGetCalendarTime());
-        times[0].tv_nsec = 0;
-        times[1] = times[0];
-        futimens(fd, times);
-    }
-    if (!err && fsync(fd) != 0) {
-        err = errno;
-    }
-    if (!err && rename(tmp.c_str(), target.c_str()) != 0) {
-        err = errno;
-    }
-    if (err) {
-        unlink(tmp.c_str());
-    }
-    // The data is on disk (fsync); closing gives up the lock after the
-    // temporary name is gone.
-    close(fd);
-    if (err) {
-        return fail(err);
-    }
-    // Make the rename itself durable; the new file is in place either way.
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return 1;
-}
-
 } // namespace
 
 bool PlatEqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -539,6 +416,133 @@ int PlatIsFileReadOnly(const char* path) {
     }
     return access(p.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS) ? 1 : 0;
 }
+
+namespace {
+
+// The atomic write of PlatWriteFileAtomic to path (already resolved, or as
+// written), through its links. platformTime: the file's last-write time is the
+// platform's calendar time, else the system's.
+int WriteAtomic(const std::string& path, const void* data, size_t size, std::string* why,
+                bool platformTime) {
+    if (!data && size) {
+        return 0;
+    }
+    // The reason of a failure: the file, and what the failing call said.
+    std::string target;
+    auto fail = [&](int err) {
+        if (why) {
+            *why = target + ": " + strerror(err);
+        }
+        return 0;
+    };
+    // Through a symbolic link the write goes to the file it names, and the
+    // link stays a link.
+    target = FollowLinks(path);
+    if (target.empty()) {
+        target = path;
+        return fail(ELOOP);
+    }
+    // A rename would put the new file in the place of whatever is there; only
+    // a regular file is the game's to replace.
+    struct stat st;
+    int found = lstat(target.c_str(), &st) == 0;
+    if (found) {
+        if (const char* what = DescribeFileType(st.st_mode)) {
+            if (why) {
+                *why = target + " is " + what;
+            }
+            return 0;
+        }
+    }
+    size_t slash = target.rfind('/');
+    std::string dir = DirOf(target);
+    static std::atomic<unsigned> counter;
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
+        tmp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+              kTempPrefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
+              "-" + std::string(kTempRandomLength, 'X');
+        fd = mkostemp(tmp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return fail(errno);
+        }
+        // The lock, held until the file has its name, tells a later start's
+        // clean-up that the writer still runs. A clean-up that took the file
+        // before the lock holds it, or unlinked it, makes the write start over
+        // with a new file; a file system without locks goes on without one.
+        struct stat own;
+        if ((flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+            (fstat(fd, &own) == 0 && own.st_nlink == 0)) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        return fail(EAGAIN);
+    }
+    // The new file takes the old one's permissions, or the usual ones.
+    mode_t mode;
+    if (found) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int err = 0;
+    if (fchmod(fd, mode) != 0) {
+        err = errno;
+    }
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
+    while (!err && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            // A write that takes nothing has no room left for the rest.
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    // The write time is the platform's calendar time (the virtual one when
+    // headless); a file system that refuses it keeps its own.
+    if (!err && platformTime) {
+        struct timespec times[2];
+        times[0].tv_sec = time_t(PlatGetCalendarTime());
+        times[0].tv_nsec = 0;
+        times[1] = times[0];
+        futimens(fd, times);
+    }
+    if (!err && fsync(fd) != 0) {
+        err = errno;
+    }
+    if (!err && rename(tmp.c_str(), target.c_str()) != 0) {
+        err = errno;
+    }
+    if (err) {
+        unlink(tmp.c_str());
+    }
+    // The data is on disk (fsync); closing gives up the lock after the
+    // temporary name is gone.
+    close(fd);
+    if (err) {
+        return fail(err);
+    }
+    // Make the rename itself durable; the new file is in place either way.
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return 1;
+}
+
+} // namespace
 
 int PlatWriteFileAtomic(const char* path, const void* data, size_t size, std::string* why) {
     if (!path) {

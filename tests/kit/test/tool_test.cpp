@@ -59,6 +59,15 @@ struct ToolFixture : testing::Test {
     }
 };
 
+// How many temporary files of the writes (".tessivon-tmp-...") the folder holds.
+int CountTempFiles(const std::filesystem::path& folder) {
+    int count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        count += e.path().filename().string().rfind(".tessivon-tmp-", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
 // Finds an entry's bytes by walking the archive (name compared exactly).
 bool FindEntry(const kit::Bytes& arc, const std::string& ext, const std::string& name,
                kit::Bytes* out) {
@@ -287,10 +296,7 @@ TEST_F(ToolFixture, AWriteOnAFullDiskLeavesTheOldFile) {
         kit::Bytes now;
         ASSERT_TRUE(kit::ReadFileBytes(after + "/" + c.file, &now));
         EXPECT_EQ(std::string(now.begin(), now.end()), c.old);
-        for (const auto& e : std::filesystem::directory_iterator(after)) {
-            EXPECT_EQ(e.path().filename().string().rfind(".tessivon-tmp-", 0), std::string::npos)
-                << e.path();
-        }
+        EXPECT_EQ(CountTempFiles(after), 0);
     }
 }
 
@@ -359,12 +365,8 @@ TEST_F(ToolFixture, AnOutputThatIsALinkIsWrittenThroughIt) {
     struct stat st;
     ASSERT_EQ(stat(Path("dotfiles/tessivon.reg").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    for (const char* folder : {"", "dotfiles"}) {
-        for (const auto& e : std::filesystem::directory_iterator(dir / folder)) {
-            EXPECT_EQ(e.path().filename().string().rfind(".tessivon-tmp-", 0), std::string::npos)
-                << e.path();
-        }
-    }
+    EXPECT_EQ(CountTempFiles(dir), 0);
+    EXPECT_EQ(CountTempFiles(dir / "dotfiles"), 0);
 }
 
 // `ops` prints every instruction of the assembler's table with its operands
