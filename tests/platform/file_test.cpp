@@ -515,6 +515,32 @@ TEST(PlatFile, DescribesWhatIsNotARegularFile) {
 // A write replaces only a regular file: a named pipe or a folder in its place
 // (or where its link leads) stays, the write fails and says why; a failed
 // write names its file and the system's reason.
+// The write for a path as written (the kit's tools): a name that differs
+// only in case is another file, where the game's write takes the file the
+// lookup finds; links are followed and stay links, and only a regular file is
+// replaced, as in the game's write.
+TEST(PlatFile, AtomicWriteAsWrittenTakesThePathAsItStands) {
+    TempDir t;
+    MakeFileKinds(t);
+    WriteFile(t / "Store.reg", "old");
+    EXPECT_EQ(PlatWriteFileAtomicAsWritten((t / "store.reg").c_str(), "new", 3), 1);
+    EXPECT_EQ(ReadFile(t / "Store.reg"), "old");
+    EXPECT_EQ(ReadFile(t / "store.reg"), "new");
+    std::filesystem::remove(t / "store.reg");
+    EXPECT_EQ(PlatWriteFileAtomic((t / "store.reg").c_str(), "game", 4), 1);
+    EXPECT_EQ(ReadFile(t / "Store.reg"), "game");
+    EXPECT_FALSE(std::filesystem::exists(t / "store.reg"));
+
+    EXPECT_EQ(PlatWriteFileAtomicAsWritten((t / "file-link").c_str(), "linked", 6), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(t / "file-link"));
+    EXPECT_EQ(ReadFile(t / "file"), "linked");
+    std::string why;
+    EXPECT_EQ(PlatWriteFileAtomicAsWritten((t / "pipe-link").c_str(), "x", 1, &why), 0);
+    EXPECT_EQ(why, t / "pipe" + " is a named pipe, not a regular file");
+    EXPECT_TRUE(std::filesystem::is_fifo(t / "pipe"));
+    EXPECT_EQ(CountTempFiles(t.path()), 0);
+}
+
 TEST(PlatFile, AtomicWriteReplacesOnlyARegularFileAndSaysWhyItFailed) {
     TempDir t;
     MakeFileKinds(t);
