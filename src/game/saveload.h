@@ -151,8 +151,10 @@ void SetSaveLoadHover(int32_t item);
 // opens without a selection and glides the cursor onto it, and a tab of the
 // page shown does nothing.
 void RunSaveLoadItem(WndHandle window, int32_t byMouse);
-// Saves into row (1..4) of the shown manual page, shows the new row and
-// fades it in; a failed write leaves the old file whole and tells the player.
+// Saves into row (1..4) of the shown manual page, moves the NEW mark to the
+// newest save (FindNewestSave), shows the new row and fades it in; a failed
+// write leaves the old file whole and the mark where it was, and tells the
+// player.
 // The save screen's direct save and the overwrite question's yes.
 void SaveIntoSaveLoadRow(int32_t row);
 // After a save into row (1..4) of the shown page: reads the row again (its
