@@ -73,6 +73,7 @@ struct SaveLoadScreen {
     int32_t loaded;          // the sheet and buffers are loaded: the screen is up
     int32_t quickSaveExists; // the quick save file exists
     int32_t quickSaveLit;    // the quick-save notice is shown
+    int32_t quickSaveFailed; // the run's last quick save (any origin) was not written
     uint8_t* hitMask;        // the hit mask, 8-byte aligned
     int32_t hitMaskW;        // its size
     int32_t hitMaskH;
