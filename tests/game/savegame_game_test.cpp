@@ -25,6 +25,7 @@
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/base_blocks.h"
+#include "game/game_blocks.h"
 #include "scene/scene_blocks.h"
 #include "script/script_blocks.h"
 
@@ -289,6 +290,12 @@ TEST_F(SaveGameGameTest, ScriptQuickLoadGoesOnWhileTheLastQuickSaveFailed) {
     EXPECT_EQ(gScriptVars.v[10], 1);
     gTrans.active = 0;
 
+    auto scriptSaveFails = [&] {
+        failingWrites([] {
+            gScriptHooks.quickSave();
+            return 0;
+        });
+    };
     struct Case {
         const char* what;
         std::function<void()> save;
@@ -297,15 +304,17 @@ TEST_F(SaveGameGameTest, ScriptQuickLoadGoesOnWhileTheLastQuickSaveFailed) {
         {"the player's quick save fails",
          [&] { failingWrites([] { return WriteQuickSave(nullptr); }); }, 0},
         {"the script's quick save is written", [] { gScriptHooks.quickSave(); }, 1},
-        {"the script's quick save fails",
-         [&] {
-             failingWrites([] {
-                 gScriptHooks.quickSave();
-                 return 0;
-             });
+        {"the script's quick save fails", scriptSaveFails, 0},
+        {"the player's quick save is written", [] { WriteQuickSave(nullptr); }, 1},
+        {"the script's quick save fails again", scriptSaveFails, 0},
+        // Under the save lock nothing is written: the failure still counts.
+        {"a locked quick save",
+         [] {
+             gScreens.saveLock = 1;
+             WriteQuickSave(nullptr);
+             gScreens.saveLock = 0;
          },
          0},
-        {"the player's quick save is written", [] { WriteQuickSave(nullptr); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
