@@ -25,7 +25,8 @@ inline bool CanMount(const std::string& probe) {
 // the command with the folder full a 4 MiB file system holding a copy of
 // seed's files, and then filled to the brim; at the end, the filler gone,
 // what full holds is copied to after (both folders are made). The launcher's
-// script is written at script. The command's exit status is the launcher's.
+// script is written at script; empty when it cannot be. The command's exit
+// status is the launcher's.
 inline std::string MountedLauncher(const std::string& full, const std::string& seed,
                                    const std::string& after, const std::string& script) {
     std::filesystem::create_directories(full);
@@ -40,7 +41,9 @@ inline std::string MountedLauncher(const std::string& full, const std::string& s
                        "set +e\n\"$@\"\nstatus=$?\n"
                        "rm -f '" +
                        full + "/filler'\ncp -a '" + full + "/.' '" + after + "/'\nexit $status\n";
-    kit::WriteFileText(script, text);
+    if (!kit::WriteFileText(script, text)) {
+        return "";
+    }
     return "unshare -rm sh '" + script + "'";
 }
 
