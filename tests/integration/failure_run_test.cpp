@@ -296,4 +296,23 @@ TEST_F(FailureRunTest, OrderlyEndsKeepTheGamesCode) {
     }
 }
 
+// The quit question holds the script past its wait; yes lets it run on in
+// the same frame, into a background that cannot be opened. Once the quit is
+// decided the error shows no box, and the end stays an orderly one.
+TEST_F(FailureRunTest, AFatalErrorInTheFrameOfAConfirmedQuitKeepsTheOrderlyEnd) {
+    WriteStore({});
+    WriteChip();
+    WriteGame({{"START", "OP_WAIT 600\n"
+                         "OP_VAR 1, 1000, 0, 7\n"
+                         "OP_BG 0, 0, 0, 0, \"NOBG\"\n"}});
+    std::filesystem::remove(tmp_ / "game/savedata/save00");
+    EXPECT_EQ(
+        Run("400 close\n" + gamerun::Key(700, "left") + gamerun::Key(800, "return") + "5000 end\n"),
+        0);
+    EXPECT_EQ(LinesStartingWith(err_, "messagebox: "), std::vector<std::string>{}) << err_;
+    EXPECT_EQ(LinesStartingWith(err_, "tessivon: "), std::vector<std::string>{}) << err_;
+    // The script went past its wait (the failing instruction follows at once).
+    EXPECT_EQ(SysVar(1000), 7);
+}
+
 } // namespace
