@@ -1,7 +1,8 @@
 // Whole headless runs that end in failure, and the orderly ends beside them:
 // a game folder that set-up cannot use names the file (and the entry) on
 // standard error; a fatal script error shows its box and the program exits
-// with 1; an orderly end keeps the game's own exit code.
+// with 1; an orderly end (a quit signal among them) keeps the game's own exit
+// code.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -326,16 +327,21 @@ TEST_F(FailureRunTest, QuitSignalsEndInOrder) {
         // The run has no end of its own; the dump says the frame loop runs.
         pid_t pid = Start("100 dump ready.png\n", "err.txt", "env TESSIVON_RUN_MS=4000000000");
         ASSERT_GT(pid, 0);
+        // A run that ended early is reaped here, and not signalled.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!std::filesystem::exists(tmp_ / "ready.png") &&
-               std::chrono::steady_clock::now() < until && waitpid(pid, nullptr, WNOHANG) == 0) {
+        bool ready = false, ended = false;
+        while (!(ready = std::filesystem::exists(tmp_ / "ready.png")) &&
+               !(ended = waitpid(pid, nullptr, WNOHANG) == pid) &&
+               std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        bool ready = std::filesystem::exists(tmp_ / "ready.png");
-        for (int sig : c.signals) {
-            kill(pid, ready ? sig : SIGKILL);
+        int status = ended ? -3 : -1;
+        if (ready) {
+            for (int sig : c.signals) {
+                kill(pid, sig);
+            }
+            status = WaitWithin(pid, 60);
         }
-        int status = WaitWithin(pid, 60);
         if (status == -1) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -343,7 +349,8 @@ TEST_F(FailureRunTest, QuitSignalsEndInOrder) {
         kit::Bytes errBytes;
         kit::ReadFileBytes(tmp_ / "err.txt", &errBytes);
         std::string err(errBytes.begin(), errBytes.end());
-        ASSERT_TRUE(ready) << err;
+        ASSERT_TRUE(ready) << (ended ? "the run ended before the signal:\n" : "no frame dumped:\n")
+                           << err;
         EXPECT_EQ(status, 0) << err;
         EXPECT_EQ(SysVar(1000), 7);
         kit::Bytes reg;
