@@ -137,7 +137,11 @@ void NoteFatalError() {
 }
 
 void QuitGameOnError(WndHandle window) {
-    NoteFatalError();
+    // Once the quit is decided the error boxes stay silent: an error then
+    // showed nothing, and the run still ends in order.
+    if (!gQuit.quitConfirmed) {
+        NoteFatalError();
+    }
     QuitGame(window);
 }
 

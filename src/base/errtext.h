@@ -76,7 +76,10 @@ void QuitGame(WndHandle window);
 // program exits with its failure status, so that a launcher can tell a game
 // that failed from one that ended in order.
 void NoteFatalError();
-// The quit after a fatal error's box: NoteFatalError, then QuitGame.
+// The quit after a fatal error: NoteFatalError, then QuitGame. An error that
+// comes once the quit is decided has no box (the error boxes are silent then)
+// and leaves the run's status alone, so a quit the player confirmed still
+// ends in order.
 void QuitGameOnError(WndHandle window);
 // Marks the quit as decided without posting anything (a close that arrives
 // while the window is minimised is not asked about).

@@ -20,28 +20,44 @@
 
 namespace {
 
+// The signals that end the run in order: an interrupt (Ctrl+C), a request to
+// terminate, and a hang-up (the terminal the game was started from closed,
+// an ssh session dropped).
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr size_t kQuitSignalCount = sizeof kQuitSignals / sizeof kQuitSignals[0];
+
 struct PlatState {
     int initialised;
     PlatBackendKind kind;
     PlatBackendSet backend;
     int signalsInstalled;
-    struct sigaction oldInt;
-    struct sigaction oldTerm;
+    struct sigaction oldQuit[kQuitSignalCount]; // in the order of kQuitSignals
     struct sigaction oldXfsz;
 };
 PlatState gPlat;
 
 volatile sig_atomic_t gQuitSignal;
+// A SIGINT or SIGTERM came since the quit signal was last taken.
+volatile sig_atomic_t gQuitAsked;
 // A byte is written here at every quit signal and never read while the layer
 // runs, so the read end stays readable from the first signal on: a wait that
 // polls it (a message box) ends at once, even for a signal that came before.
 int gQuitPipe[2] = {-1, -1};
 
 void OnQuitSignal(int sig) {
+    // A second SIGINT or SIGTERM before the first was handled: the user
+    // insists. A hang-up never counts: it comes from the session going away,
+    // often beside another signal (a session's end sends SIGTERM and SIGHUP,
+    // a shell passes its own hang-up on), and the orderly end is under way.
+    if (sig != SIGHUP) {
+        if (gQuitAsked) {
+            signal(sig, SIG_DFL);
+            raise(sig);
+            return;
+        }
+        gQuitAsked = 1;
+    }
     if (gQuitSignal) {
-        // A second signal before the first was handled: the user insists.
-        signal(sig, SIG_DFL);
-        raise(sig);
         return;
     }
     gQuitSignal = 1;
@@ -70,8 +86,15 @@ void InstallSignals() {
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnQuitSignal;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &gPlat.oldInt);
-    sigaction(SIGTERM, &sa, &gPlat.oldTerm);
+    for (size_t i = 0; i < kQuitSignalCount; i++) {
+        sigaction(kQuitSignals[i], nullptr, &gPlat.oldQuit[i]);
+        // A program started ignoring hang-ups (nohup) was asked to outlive
+        // its terminal: the hang-up stays ignored.
+        if (kQuitSignals[i] == SIGHUP && gPlat.oldQuit[i].sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaction(kQuitSignals[i], &sa, nullptr);
+    }
     // A write past the file-size limit fails with EFBIG instead of ending
     // the program, so a save takes its failure path and the old file stays.
     struct sigaction ignore;
@@ -86,8 +109,9 @@ void RestoreSignals() {
     if (!gPlat.signalsInstalled) {
         return;
     }
-    sigaction(SIGINT, &gPlat.oldInt, nullptr);
-    sigaction(SIGTERM, &gPlat.oldTerm, nullptr);
+    for (size_t i = 0; i < kQuitSignalCount; i++) {
+        sigaction(kQuitSignals[i], &gPlat.oldQuit[i], nullptr);
+    }
     sigaction(SIGXFSZ, &gPlat.oldXfsz, nullptr);
     gPlat.signalsInstalled = 0;
 }
@@ -116,6 +140,7 @@ int PlatInit() {
         gPlat.backend = PlatMakeSdlBackend();
     }
     gQuitSignal = 0;
+    gQuitAsked = 0;
     InstallSignals();
     gPlat.initialised = 1;
     return 1;
@@ -172,6 +197,7 @@ int PlatTakeQuitSignal() {
         return 0;
     }
     gQuitSignal = 0;
+    gQuitAsked = 0;
     return 1;
 }
 

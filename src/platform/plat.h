@@ -27,8 +27,9 @@ enum PlatBackendKind {
 };
 
 // Chooses the backend (TESSIVON_PLATFORM=headless, else sdl) and brings up
-// what every run needs (the clock, the event source; SIGINT and SIGTERM become
-// PMSG_END; SIGXFSZ is ignored until PlatShutdown, so that a write past the
+// what every run needs (the clock, the event source; SIGINT, SIGTERM and
+// SIGHUP become PMSG_END, though a SIGHUP ignored at start (nohup) stays
+// ignored; SIGXFSZ is ignored until PlatShutdown, so that a write past the
 // file-size limit fails instead of ending the program). The environment is
 // read here, so PlatShutdown then PlatInit starts afresh. The sdl backend
 // opens the display only when first needed. Any other entry point called

@@ -121,7 +121,8 @@ void PlatResetWindowState();
 // the player's: the next motion event counts from there. Main thread.
 void PlatInputNoteWarp(int32_t x, int32_t y);
 
-// Signals (SIGINT, SIGTERM) noticed since the last call: 1 once per signal burst.
+// Quit signals (SIGINT, SIGTERM, SIGHUP) noticed since the last call: 1 once
+// per signal burst.
 int PlatTakeQuitSignal();
 // A descriptor that becomes readable at the first quit signal since PlatInit
 // and stays so (taking the signal does not change it): waits that must end

@@ -1,10 +1,10 @@
 // Message boxes in a child process. SDL's message box waits on its own until
-// it is dismissed, and no signal ends that wait, so a SIGTERM or SIGINT that
-// arrives while a box is shown would leave the program running for ever. A box
-// shown by a child process can be closed from here: the wait watches both the
-// child and the quit signal, and a quit signal ends the child's process group
-// (the box window goes with it), after which the caller goes on as if the box
-// had been dismissed, and the run ends in order.
+// it is dismissed, and no signal ends that wait, so a quit signal (SIGINT,
+// SIGTERM, SIGHUP) that arrives while a box is shown would leave the program
+// running for ever. A box shown by a child process can be closed from here:
+// the wait watches both the child and the quit signal, and a quit signal ends
+// the child's process group (the box window goes with it), after which the
+// caller goes on as if the box had been dismissed, and the run ends in order.
 //
 // The child is this program again (/proc/self/exe) with TESSIVON_MESSAGE_BOX
 // in its environment: a start-up hook, which runs before main, shows the box

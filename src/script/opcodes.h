@@ -69,5 +69,6 @@ int FinishOperands(const OperandReader& r, const ScriptCtx& ctx);
 // OP_FAIL when the script was damaged.
 OpResult CompleteOp(const OperandReader& r, const ScriptCtx& ctx, OpResult result);
 // Reports a damaged script: its name in the box, then the quit after an
-// error (QuitGameOnError: the program exits with its failure status).
+// error (QuitGameOnError: the program exits with its failure status, unless
+// the quit was already decided and no box showed).
 void ReportDamagedScript(WndHandle window);

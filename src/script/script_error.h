@@ -16,7 +16,7 @@ enum ScriptErrorKind : int32_t {
 void ReportScriptError(WndHandle window, int32_t kind, const char* name);
 // A script error the game cannot go on from: the box (ReportScriptError),
 // then the quit after an error (QuitGameOnError: the program exits with its
-// failure status).
+// failure status, unless the quit was already decided and no box showed).
 void ReportFatalScriptError(WndHandle window, int32_t kind, const char* name);
 
 // Carries out the action of choice item 0..3: its variable operation, jump or

@@ -99,8 +99,9 @@ TEST(AllocAligned8, GivesAnAlignedBlockOfEverySize) {
 
 namespace {
 
-// The quit after a fatal error is the orderly quit with the failure marked;
-// the orderly quit alone marks none, and a new run starts without it.
+// The quit after a fatal error is the orderly quit with the failure marked,
+// unless the quit was decided first; the orderly quit alone marks none, and
+// a new run starts without it.
 TEST(QuitState, TheQuitAfterAnErrorMarksTheRunFailed) {
     testutil::UseHeadlessPlatform();
     ResetQuitState();
@@ -114,6 +115,17 @@ TEST(QuitState, TheQuitAfterAnErrorMarksTheRunFailed) {
     ResetQuitState();
     NoteFatalError();
     EXPECT_EQ(view::gQuit.quitConfirmed, 0);
+    EXPECT_EQ(view::gQuit.fatalError, 1);
+    // A fatal error once the quit is decided (its box then stays silent)
+    // leaves the status alone; one before the quit sets it.
+    ResetQuitState();
+    QuitGame(WND_MAIN);
+    QuitGameOnError(WND_MAIN);
+    EXPECT_EQ(view::gQuit.quitConfirmed, 1);
+    EXPECT_EQ(view::gQuit.fatalError, 0);
+    ResetQuitState();
+    QuitGameOnError(WND_MAIN);
+    QuitGame(WND_MAIN);
     EXPECT_EQ(view::gQuit.fatalError, 1);
     ResetQuitState();
     EXPECT_EQ(view::gQuit.fatalError, 0);

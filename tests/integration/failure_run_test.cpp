@@ -1,11 +1,16 @@
 // Whole headless runs that end in failure, and the orderly ends beside them:
 // a game folder that set-up cannot use names the file (and the entry) on
 // standard error; a fatal script error shows its box and the program exits
-// with 1; an orderly end keeps the game's own exit code.
+// with 1; an orderly end (a quit signal among them) keeps the game's own exit
+// code.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "game_run.h"
 #include "kit/dialog_images.h"
@@ -294,6 +299,83 @@ TEST_F(FailureRunTest, OrderlyEndsKeepTheGamesCode) {
         EXPECT_EQ(LinesStartingWith(err_, "messagebox: ").size(), size_t(c.boxes)) << err_;
         EXPECT_EQ(LinesStartingWith(err_, "tessivon: "), std::vector<std::string>{}) << err_;
     }
+}
+
+// A quit signal ends the run in order as the host's end does: the system
+// file (with the global variables) and the settings are written, and the
+// exit status is 0. A hang-up (the terminal closed, an ssh session dropped)
+// is one of them, also when it comes beside SIGTERM, as at a session's end.
+TEST_F(FailureRunTest, QuitSignalsEndInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<int> signals;
+    } cases[] = {
+        {"SIGINT", {SIGINT}},
+        {"SIGTERM", {SIGTERM}},
+        {"SIGHUP", {SIGHUP}},
+        {"SIGTERM and SIGHUP", {SIGTERM, SIGHUP}},
+    };
+    WriteChip();
+    WriteGame({{"START", "OP_VAR 1, 1000, 0, 7\n"
+                         "idle: OP_NEXT_FRAME\n"
+                         "OP_JUMP idle\n"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteStore({});
+        std::filesystem::remove(tmp_ / "game/savedata/save00");
+        std::filesystem::remove(tmp_ / "ready.png");
+        // The run has no end of its own; the dump says the frame loop runs.
+        pid_t pid = Start("100 dump ready.png\n", "err.txt", "env TESSIVON_RUN_MS=4000000000");
+        ASSERT_GT(pid, 0);
+        // A run that ended early is reaped here, and not signalled.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool ready = false, ended = false;
+        while (!(ready = std::filesystem::exists(tmp_ / "ready.png")) &&
+               !(ended = waitpid(pid, nullptr, WNOHANG) == pid) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        int status = ended ? -3 : -1;
+        if (ready) {
+            for (int sig : c.signals) {
+                kill(pid, sig);
+            }
+            status = WaitWithin(pid, 60);
+        }
+        if (status == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        kit::Bytes errBytes;
+        kit::ReadFileBytes(tmp_ / "err.txt", &errBytes);
+        std::string err(errBytes.begin(), errBytes.end());
+        ASSERT_TRUE(ready) << (ended ? "the run ended before the signal:\n" : "no frame dumped:\n")
+                           << err;
+        EXPECT_EQ(status, 0) << err;
+        EXPECT_EQ(SysVar(1000), 7);
+        kit::Bytes reg;
+        ASSERT_EQ(kit::ReadFileBytes(tmp_ / "store.reg", &reg), 1);
+        EXPECT_NE(std::string(reg.begin(), reg.end()).find("\"MsgSpeed\""), std::string::npos);
+    }
+}
+
+// The quit question holds the script past its wait; yes lets it run on in
+// the same frame, into a background that cannot be opened. Once the quit is
+// decided the error shows no box, and the end stays an orderly one.
+TEST_F(FailureRunTest, AFatalErrorInTheFrameOfAConfirmedQuitKeepsTheOrderlyEnd) {
+    WriteStore({});
+    WriteChip();
+    WriteGame({{"START", "OP_WAIT 600\n"
+                         "OP_VAR 1, 1000, 0, 7\n"
+                         "OP_BG 0, 0, 0, 0, \"NOBG\"\n"}});
+    std::filesystem::remove(tmp_ / "game/savedata/save00");
+    EXPECT_EQ(
+        Run("400 close\n" + gamerun::Key(700, "left") + gamerun::Key(800, "return") + "5000 end\n"),
+        0);
+    EXPECT_EQ(LinesStartingWith(err_, "messagebox: "), std::vector<std::string>{}) << err_;
+    EXPECT_EQ(LinesStartingWith(err_, "tessivon: "), std::vector<std::string>{}) << err_;
+    // The script went past its wait (the failing instruction follows at once).
+    EXPECT_EQ(SysVar(1000), 7);
 }
 
 } // namespace

@@ -11,9 +11,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "full_disk.h"
 #include "game_run.h"
 #include "kit/saveload_images.h"
@@ -60,37 +57,6 @@ class FilesRunTest : public gamerun::GameRunTest {
     static constexpr const char* kIdle = "OP_TEXT 1, 0, \"x\"\n"
                                          "idle: OP_NEXT_FRAME\n"
                                          "OP_JUMP idle\n";
-    // Starts the program as Run does, in the background, with its standard
-    // error in tmp_/errName; its process id.
-    pid_t Start(const std::string& input, const std::string& errName) {
-        EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
-        std::string cmd = "cd '" + tmp_.path() +
-                          "' && exec env TESSIVON_PLATFORM=headless TESSIVON_RUN_MS=20000 "
-                          "TESSIVON_INPUT='" +
-                          (tmp_ / "input.txt") + "' TESSIVON_REGISTRY='" + (tmp_ / "store.reg") +
-                          "' XDG_RUNTIME_DIR='" + tmp_.path() + "' '" + TESSIVON_BIN + "' 2>'" +
-                          (tmp_ / errName) + "'";
-        pid_t pid = fork();
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return pid;
-    }
-    // The exit code of the process started by Start, or -1 when it still
-    // runs after `seconds`: a guard against a start that waits for ever,
-    // far beyond any start that does not wait.
-    static int WaitWithin(pid_t pid, int seconds) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > until) {
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-    }
     // Empties the test's folder for the next case.
     void Clear() {
         for (const auto& e : std::filesystem::directory_iterator(tmp_.path())) {

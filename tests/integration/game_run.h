@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "kit/arc.h"
 #include "kit/blend_ref.h"
@@ -49,19 +52,38 @@ class GameRunTest : public testing::Test {
     // command line, such as prlimit); returns its exit code, with standard
     // error in err_.
     int Run(const std::string& input, const std::string& launcher = "") {
-        EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
-        std::string cmd = "cd '" + tmp_.path() +
-                          "' && env TESSIVON_PLATFORM=headless TESSIVON_RUN_MS=20000 "
-                          "TESSIVON_INPUT='" +
-                          (tmp_ / "input.txt") + "' TESSIVON_REGISTRY='" + (tmp_ / "store.reg") +
-                          "' XDG_RUNTIME_DIR='" + tmp_.path() + "' " + launcher + " '" +
-                          TESSIVON_BIN + "' 2>'" + (tmp_ / "err.txt") + "'";
-        int status = std::system(cmd.c_str());
+        int status = std::system(Command(input, "err.txt", launcher).c_str());
         std::ifstream in(tmp_ / "err.txt");
         std::stringstream ss;
         ss << in.rdbuf();
         err_ = ss.str();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Starts the program as Run does, in the background, with its standard
+    // error in tmp_/errName; its process id.
+    pid_t Start(const std::string& input, const std::string& errName,
+                const std::string& launcher = "") {
+        std::string cmd = Command(input, errName, launcher);
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+    // The exit code of the process started by Start, or -1 when it still
+    // runs after `seconds` (a guard against a run that waits for ever, never
+    // a measure of speed), -2 when a signal ended it.
+    static int WaitWithin(pid_t pid, int seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }
     // Global variable `index` (1000..) from the system file.
     int16_t SysVar(int index) {
@@ -86,6 +108,21 @@ class GameRunTest : public testing::Test {
     }
     testutil::TempDir tmp_;
     std::string err_;
+
+  private:
+    // The shell command of a run: the input file written, the program started
+    // in tmp_ (the program itself, through exec, so its process id is the
+    // shell's).
+    std::string Command(const std::string& input, const std::string& errName,
+                        const std::string& launcher) {
+        EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
+        return "cd '" + tmp_.path() +
+               "' && exec env TESSIVON_PLATFORM=headless TESSIVON_RUN_MS=20000 "
+               "TESSIVON_INPUT='" +
+               (tmp_ / "input.txt") + "' TESSIVON_REGISTRY='" + (tmp_ / "store.reg") +
+               "' XDG_RUNTIME_DIR='" + tmp_.path() + "' " + launcher + " '" + TESSIVON_BIN +
+               "' 2>'" + (tmp_ / errName) + "'";
+    }
 };
 
 // A key pressed at `ms` and released 30 ms later, as input-file lines.

@@ -1,3 +1,4 @@
+#include "platform/plat_backend.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_dialog.h"
 #include "platform/plat_file.h"
@@ -6,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -343,6 +347,118 @@ TEST_F(Headless, SameInputsGiveTheSameRun) {
     }
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(runs[0].size(), 4u * 7u); // six events and the run time
+}
+
+// The number of PMSG_END messages waiting in the queue (the rest is dropped).
+size_t CountEnds() {
+    size_t ends = 0;
+    for (const PlatMsg& m : Drain()) {
+        ends += m.type == PMSG_END;
+    }
+    return ends;
+}
+
+// 1 when the quit signal's descriptor is readable (a box's wait would end).
+int QuitFdReadable() {
+    struct pollfd fd = {PlatQuitSignalFd(), POLLIN, 0};
+    return poll(&fd, 1, 0) == 1 && (fd.revents & POLLIN) ? 1 : 0;
+}
+
+// Sets how the process handles sig for as long as it lives (a test run under
+// nohup starts with SIGHUP ignored).
+struct SignalHandling {
+    int sig;
+    struct sigaction old;
+    SignalHandling(int s, void (*handler)(int)) : sig(s) {
+        struct sigaction sa = {};
+        sa.sa_handler = handler;
+        sigaction(sig, &sa, &old);
+    }
+    ~SignalHandling() { sigaction(sig, &old, nullptr); }
+};
+
+// Each quit signal, and each burst of them, becomes one PMSG_END and wakes a
+// box's wait. A hang-up beside another signal is no second request that ends
+// the program at once.
+TEST_F(Headless, QuitSignalsEndTheRunInOrder) {
+    PlatShutdown();
+    SignalHandling hangUp(SIGHUP, SIG_DFL);
+    const int quitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction before[3];
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(sigaction(quitSignals[i], nullptr, &before[i]), 0);
+    }
+    struct Case {
+        const char* name;
+        std::vector<int> burst;
+    } cases[] = {
+        {"SIGINT", {SIGINT}},
+        {"SIGTERM", {SIGTERM}},
+        {"SIGHUP", {SIGHUP}},
+        {"a session's end: SIGTERM, then SIGHUP", {SIGTERM, SIGHUP}},
+        {"a hang-up, then SIGTERM", {SIGHUP, SIGTERM}},
+        {"a hang-up passed on twice", {SIGHUP, SIGHUP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartHeadless();
+        EXPECT_EQ(QuitFdReadable(), 0);
+        for (int sig : c.burst) {
+            ASSERT_EQ(raise(sig), 0);
+        }
+        EXPECT_EQ(QuitFdReadable(), 1);
+        EXPECT_EQ(CountEnds(), 1u);
+        // A signal after the first was taken asks again.
+        ASSERT_EQ(raise(c.burst[0]), 0);
+        EXPECT_EQ(CountEnds(), 1u);
+        EXPECT_EQ(CountEnds(), 0u);
+    }
+    // Shut down, the layer gives each signal back its earlier handling.
+    PlatShutdown();
+    for (int i = 0; i < 3; i++) {
+        struct sigaction now;
+        ASSERT_EQ(sigaction(quitSignals[i], nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, before[i].sa_handler) << quitSignals[i];
+    }
+}
+
+// A second SIGINT or SIGTERM before the first was taken: the user insists,
+// and the program ends at once, by that signal.
+TEST_F(Headless, ASecondInterruptOrTerminateEndsAtOnce) {
+    PlatShutdown(); // no thread of the layer runs when the process is copied
+    SignalHandling hangUp(SIGHUP, SIG_DFL);
+    for (int second : {SIGINT, SIGTERM}) {
+        fflush(stdout);
+        fflush(stderr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RestartHeadless();
+            raise(SIGHUP);
+            raise(SIGTERM);
+            raise(second);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << second;
+        EXPECT_EQ(WTERMSIG(status), second);
+    }
+}
+
+// A program started ignoring hang-ups (nohup) outlives its terminal: SIGHUP
+// stays ignored, and is still so after the layer shut down.
+TEST_F(Headless, AnIgnoredHangUpStaysIgnored) {
+    PlatShutdown();
+    SignalHandling hangUp(SIGHUP, SIG_IGN);
+    RestartHeadless();
+    ASSERT_EQ(raise(SIGHUP), 0);
+    EXPECT_EQ(QuitFdReadable(), 0);
+    EXPECT_EQ(CountEnds(), 0u);
+    PlatShutdown();
+    struct sigaction now;
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
 TEST_F(Headless, MessageBoxPrintsAndAnswersOk) {

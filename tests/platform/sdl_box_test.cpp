@@ -1,6 +1,7 @@
-// The real sdl build under a virtual X server (Xvfb): a SIGTERM while a
-// message box is shown ends the run in order, closing the box, as it does
-// without one. Skipped, with the reason, where Xvfb or xwininfo is missing.
+// The real sdl build under a virtual X server (Xvfb): a quit signal (SIGTERM,
+// SIGINT, SIGHUP) while a message box is shown ends the run in order, closing
+// the box, as it does without one. Skipped, with the reason, where Xvfb or
+// xwininfo is missing.
 #include "plat_test_util.h"
 #include "xvfb_util.h"
 
@@ -170,6 +171,12 @@ TEST_F(SdlBoxRun, SigintWhileABoxOverTheWindowIsShownEndsTheRun) {
     std::string store = dir / "tessivon.reg";
     ASSERT_EQ(kit::WriteRegFile(store, section), 1);
     ExpectSignalEndsTheBox(store, 2, "\xe3\x82\xa2\xe3\x83\x97\xe3\x83\xaa", SIGINT);
+}
+
+// A hang-up (the terminal the game was started from closed) is a quit
+// signal too: the box goes and the run ends in order.
+TEST_F(SdlBoxRun, SighupWhileABoxIsShownEndsTheRun) {
+    ExpectSignalEndsTheBox(dir / "missing.reg", 1, "\xe3\x83\xac\xe3\x82\xb8\xe3\x82\xb9", SIGHUP);
 }
 
 // A box after a quit signal does not wait at all (the run is on its way out),

@@ -187,4 +187,37 @@ TEST_F(ScriptTest, DamagedScriptsAreFatalErrors) {
     }
 }
 
+// A fatal error marks the run failed when its box shows. Once the quit is
+// decided, the boxes of a damaged script and of a file that cannot be opened
+// stay silent and the run's status is left alone (the quit ends in order);
+// the undefined instruction's box still shows, and marks it.
+TEST_F(ScriptTest, AFatalErrorMarksTheRunFailedOnlyWhenItsBoxShows) {
+    struct Case {
+        const char* what;
+        kit::Bytes script;
+        bool boxAfterQuit;
+    } cases[] = {
+        {"a damaged script", {0x06, 0x40, 0, 0, 0}, false}, // a jump outside the script
+        {"a script that cannot be opened", Asm("OP_GOTO_SCRIPT \"NOSCRIPT\"\n"), false},
+        {"an undefined instruction", {0x00}, true},
+    };
+    for (const Case& c : cases) {
+        for (bool quitFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (quitFirst ? ", after the quit" : ""));
+            WriteArchive({{"START", c.script}});
+            ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+            ResetQuitState();
+            if (quitFirst) {
+                QuitGame(WND_MAIN);
+            }
+            std::string err = RunFrame();
+            bool shown = err.find(kScriptErrorCaption) != std::string::npos;
+            EXPECT_EQ(shown, !quitFirst || c.boxAfterQuit) << err;
+            EXPECT_EQ(gQuit.fatalError, shown ? 1 : 0);
+            EXPECT_EQ(gQuit.quitConfirmed, 1);
+            DrainMessages();
+        }
+    }
+}
+
 } // namespace
