@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -30,6 +31,10 @@ struct PlatState {
     struct sigaction oldXfsz;
 };
 PlatState gPlat;
+
+// Taken while the program's static objects are made, which happens on the
+// main thread before main runs.
+const std::thread::id kMainThread = std::this_thread::get_id();
 
 volatile sig_atomic_t gQuitSignal;
 // A byte is written here at every quit signal and never read while the layer
@@ -141,6 +146,10 @@ void PlatShutdown() {
 PlatBackendKind PlatGetBackend() {
     EnsureInit();
     return gPlat.kind;
+}
+
+int PlatIsMainThread() {
+    return std::this_thread::get_id() == kMainThread ? 1 : 0;
 }
 
 PlatClockImpl& PlatClock() {
