@@ -244,6 +244,8 @@ int ResetGame() {
     gAutoSaveRequest = 0;
     gSaveLoad.quickSaveLit = 0;
 
+    // The caller's error box tells the title script's file from the note.
+    ClearFileFault();
     if (!LoadScript(SCRIPT_ARCHIVE, kTitleScript)) {
         return 0;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/consts.h"
+#include "base/filefault.h"
 #include "game/autosave.h"
 #include "game/redraw.h"
 #include "game/region.h"
@@ -243,12 +244,15 @@ int LoadGame(int32_t slot, int32_t isAuto) {
 }
 
 int RestoreSave(const SaveImage& image, int withEffect, int32_t isAuto) {
+    ClearFileFault();
     ReleaseScene();
     ApplySaveImage(image, withEffect);
     // From here on the running game is gone: a resource that fails to reload
     // still leaves a composed scene of what did load, never the stale picture
-    // of the game that was running before.
+    // of the game that was running before. The file that failed is told in
+    // one line.
     auto failComposed = [] {
+        ReportFileFault("cannot restore the save", nullptr);
         ComposeScene(0);
         StartTrans(LOAD_TRANS_KIND, LOAD_TRANS_MS);
         return 0;

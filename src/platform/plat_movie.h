@@ -37,7 +37,7 @@ constexpr int32_t PLAT_MOVIE_MAX_SIDE = 4096;
 
 // Why a movie file could not be opened, for the caller to tell.
 struct PlatMovieFault {
-    std::string path;   // the path as opened ('/' for '\\', the case found on disk)
+    std::string path;   // the path as opened ('/' for '\', the case found on disk)
     int32_t openError;  // the error number when the file could not be opened, else 0
     const char* reason; // else what is wrong with its contents; NULL when the file is not at fault
 };
