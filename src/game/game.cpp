@@ -54,7 +54,6 @@
 #include "text/text_state.h"
 #include "text/txtcolor.h"
 
-
 namespace {
 
 constexpr const char* kTitleScript = "title";
@@ -172,7 +171,8 @@ int InitGame(WndHandle /*window*/, const char* startScript, std::string* why) {
     ClearFileFault();
     if (!LoadResidentResources()) {
         FreeResidentResources();
-        return FailSetup("a resident picture, mask or work buffer cannot be made (out of memory)", why);
+        return FailSetup("a resident picture, mask or work buffer cannot be made (out of memory)",
+                         why);
     }
     // The slots and the resident pictures and masks (the start's trace).
     PlatTraceStartPhase("resident");

@@ -136,6 +136,7 @@ void RestartSound() {
 } // namespace
 
 void ShowSaveDamaged() {
+    ReportFileFault("cannot load the save", nullptr);
     ShowMessageBox(WND_MAIN, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "%s",
                    kSaveDamaged);
 }
@@ -226,7 +227,14 @@ int32_t ReadCheckedSave(const char* path, SaveImage* image, int* withEffect) {
     if (!PlatReadFile(path, SAVE_FILE_MAX + 1, &data)) {
         return SAVE_FILE_MISSING;
     }
-    return CheckSaveBytes(data.data(), data.size(), image, withEffect);
+    ClearFileFault();
+    int32_t check = CheckSaveBytes(data.data(), data.size(), image, withEffect);
+    // A save refused without a file the readers noted (the script it names
+    // missing) is itself the damaged file.
+    if (check == SAVE_FILE_DAMAGED && view::gFileFault.kind == FILE_FAULT_NONE) {
+        NoteFileFault(FILE_FAULT_DAMAGED, path, nullptr, "it fails the checks of a save");
+    }
+    return check;
 }
 
 int LoadGame(int32_t slot, int32_t isAuto) {

@@ -55,8 +55,8 @@ struct SndDecodeBuffer {
 };
 
 struct SndStream {
-    ArcStream entry;  // size and the file positioned at the entry
-    std::string name; // the entry's (or loose file's) name, as the game asked for it
+    ArcStream entry;   // size and the file positioned at the entry
+    std::string name;  // the entry's (or loose file's) name, as the game asked for it
     int32_t inArchive; // the entry lies in entry.path's archive (else entry.path is the file)
     // Why the entry did not open, or why its decoder did not start (kind
     // FILE_FAULT_NONE while neither happened); its line is printed where the
