@@ -293,7 +293,7 @@ int OpenOggStream(SndStream* s, int restart) {
             // prints it (PrintFileFault may be called from any thread).
             FormatFileFault(&s->fault, FILE_FAULT_DAMAGED, s->entry.path.c_str(),
                             s->inArchive ? s->name.c_str() : nullptr,
-                            "its Ogg Vorbis headers cannot be read");
+                            "it holds no Ogg Vorbis stream the game can play");
             PrintFileFault(kCannotPlay, s->name.c_str(), s->fault);
             return 0;
         }

@@ -16,21 +16,11 @@
 
 namespace {
 
+using gamerun::LinesStartingWith;
+
 const std::string kCannotStart = "tessivon: cannot start the game: the game's set-up failed: ";
 const std::string kSetupBox = "messagebox: tessivon: アプリケーション初期化エラーです\n";
 const std::string kScriptBox = "messagebox: スクリプト実行エラー: ";
-
-// The lines of text that begin with prefix.
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, prefix.size(), prefix) == 0) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
 
 // The entries without the one named.
 std::vector<kit::ChipEntry> Without(std::vector<kit::ChipEntry> all, const std::string& file) {

@@ -14,22 +14,11 @@
 namespace {
 
 using gamerun::Key;
+using gamerun::LinesStartingWith;
 
 constexpr const char* kIdle = "OP_TEXT 1, 0, \"x\"\n"
                               "idle: OP_NEXT_FRAME\n"
                               "OP_JUMP idle\n";
-
-// The lines of text that begin with prefix.
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, prefix.size(), prefix) == 0) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
 
 class FileFaultRunTest : public gamerun::GameRunTest {
   protected:
@@ -83,7 +72,7 @@ TEST_F(FileFaultRunTest, EachFaultMetInPlayIsNamedInOneLine) {
          {{"START", std::string("OP_BGM 0, 0, \"theme\"\n") + kIdle}},
          "",
          "cannot play theme.ogg: theme.ogg in " + game +
-             "/bgm.arc is damaged: its Ogg Vorbis headers cannot be read",
+             "/bgm.arc is damaged: it holds no Ogg Vorbis stream the game can play",
          0,
          0},
         {"an effect.arc that is damaged",
