@@ -1,6 +1,7 @@
 // tessivon-kit chip: the resident interface archive (CHIP.ARC) with the
-// pictures the kit draws (the scene's and the screens' too), and any files
-// given added as entries.
+// pictures the kit draws (the scene's and the screens' too), its interface
+// sheets labelled in words (or its test patterns), and any files given added
+// as entries.
 #include "kit/demo_art.h"
 #include "kit/fx_images.h"
 #include "kit/kit.h"
@@ -26,6 +27,24 @@ int RunChip(const std::vector<std::string>& args) {
     if (args.empty()) {
         return Usage("chip needs an output archive");
     }
+    std::string artPath;
+    bool patterns = false;
+    std::vector<std::string> files;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--art") {
+            if (i + 1 >= args.size()) {
+                return Usage("--art needs a description file");
+            }
+            artPath = args[++i];
+        } else if (args[i] == "--patterns") {
+            patterns = true;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (patterns && !artPath.empty()) {
+        return Usage("chip takes --art or --patterns, not both");
+    }
     // The scene pictures of the demo: backgrounds, sprites, an animation and
     // the rule image.
     std::vector<kit::ChipEntry> extra = kit::SceneChipEntries();
@@ -45,33 +64,34 @@ int RunChip(const std::vector<std::string>& args) {
     for (kit::ChipEntry& e : kit::PicsChipEntries()) {
         extra.push_back(std::move(e));
     }
-    for (size_t i = 1; i < args.size(); ++i) {
-        // --art DESCRIPTION: the designed interface sheets it describes,
-        // over the kit's pattern sheets of the same names.
-        if (args[i] == "--art") {
-            if (i + 1 >= args.size()) {
-                return Usage("--art needs a description file");
-            }
+    // The interface sheets in words: the kit's own description, with the
+    // game's (--art) read over it; --patterns keeps the test patterns drawn
+    // above. Added after them: a later entry of a name replaces an earlier
+    // one when the archive is built.
+    if (!patterns) {
+        std::string text;
+        if (!artPath.empty()) {
             kit::Bytes bytes;
-            std::string error;
-            kit::DemoArtSpec spec;
-            if (!kit::ReadFileBytes(args[i + 1], &bytes)) {
-                return Fail("cannot read " + args[i + 1]);
+            if (!kit::ReadFileBytes(artPath, &bytes)) {
+                return Fail("cannot read " + artPath);
             }
-            // Added after the sheets above: a later entry of a name replaces
-            // an earlier one when the archive is built.
-            if (!kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), &spec, &error) ||
-                !kit::BuildDemoArtEntries(spec, &extra, &error)) {
-                return Fail(args[i + 1] + ": " + error);
-            }
-            ++i;
-            continue;
+            text.assign(bytes.begin(), bytes.end());
         }
+        std::string error;
+        kit::DemoArtSpec spec;
+        if (!kit::ParseArtOverKit(text, &spec, &error) ||
+            !kit::BuildDemoArtEntries(spec, &extra, &error)) {
+            return Fail((artPath.empty() ? "the kit's interface description" : artPath) + ": " +
+                        error);
+        }
+    }
+    // The game's own files last, in place of any entry of their names.
+    for (const std::string& path : files) {
         kit::ChipEntry e;
-        size_t slash = args[i].find_last_of('/');
-        e.file = slash == std::string::npos ? args[i] : args[i].substr(slash + 1);
-        if (!kit::ReadFileBytes(args[i], &e.data)) {
-            return Fail("cannot read " + args[i]);
+        size_t slash = path.find_last_of('/');
+        e.file = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (!kit::ReadFileBytes(path, &e.data)) {
+            return Fail("cannot read " + path);
         }
         extra.push_back(std::move(e));
     }

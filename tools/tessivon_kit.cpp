@@ -9,7 +9,7 @@
 //   tessivon-kit list|extract|info|png ...           (inspection of game data)
 //   tessivon-kit ogg OUT.ogg [options] PART...       (sound entries from tones)
 //   tessivon-kit movie OUT PART...                   (movie clips from colours and a tone)
-//   tessivon-kit chip OUT.ARC [--art DESC] [FILE...] (the interface archive)
+//   tessivon-kit chip OUT.ARC [--art DESC|--patterns] [FILE...] (the interface archive)
 //   tessivon-kit fxarc OUT.ARC                       (the effect archive)
 //   tessivon-kit trans KIND STEP OLD.png NEW.png OUT.png [--depth N] [--rule RULE.png]
 #include "kit/kit.h"
@@ -73,9 +73,12 @@ const char* const kUsage =
     "      (a silent sound track), sound-ms:MS (the pictures' length),\n"
     "      video-start:MS (0), channels:N (2), codec:NAME (mpeg4), sound:NAME\n"
     "      (pcm_s16le), container:NAME (avi)\n"
-    "  tessivon-kit chip OUT.ARC [--art DESCRIPTION] [FILE...]\n"
-    "      write the interface archive the kit draws (message window, click-wait\n"
-    "      icon, face \"face01\"), with the given files added as entries\n"
+    "  tessivon-kit chip OUT.ARC [--art DESCRIPTION | --patterns] [FILE...]\n"
+    "      write the interface archive the kit draws (every picture game set-up\n"
+    "      loads, the screens' sheets, the demo's scene), its interface sheets\n"
+    "      labelled in words from the kit's own description; --art reads a\n"
+    "      description of words and colours over it, --patterns keeps the test\n"
+    "      patterns; each FILE is added as an entry, in place of one of its name\n"
     "  tessivon-kit fxarc OUT.ARC\n"
     "      write the effect archive the kit draws (the animation \"sparkle\")\n"
     "  tessivon-kit trans KIND STEP OLD.png NEW.png OUT.png [--depth 16|24|32] [--rule RULE.png]\n"

@@ -165,7 +165,7 @@ void ConnectGameHooks() {
         .openSaveLoad = OpenSaveLoadForScript,
         .openCfgScreen = OpenCfgScreenForScript,
         .quickSave = QuickSave,
-        .quickLoad = QuickLoad,
+        .quickLoad = QuickLoadByScript,
         .setSaveLock = SetSaveLock,
         .requestAutoSave = RequestAutoSave,
         .setChapterTitle = SetChapterTitle,

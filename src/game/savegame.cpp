@@ -297,6 +297,7 @@ int WriteQuickSave(std::string* why) {
     int saved = SaveGame(QUICK_SAVE_SLOT, 0, why);
     gScreens.thumbValid = 0;
     FreeThumbnail(&gScreens.thumb);
+    gSaveLoad.quickSaveFailed = saved ? 0 : 1;
     return saved;
 }
 
@@ -309,4 +310,17 @@ void QuickSave() {
 
 void QuickLoad() {
     LoadGame(QUICK_SAVE_SLOT, 0);
+}
+
+void QuickLoadByScript() {
+    if (gSaveLoad.quickSaveFailed) {
+        // The file on disk is an older quick save than the one the script
+        // made: loading it would throw the player back in time.
+        fprintf(stderr,
+                "tessivon: the quick load was skipped: the last quick save was not written "
+                "(%s)\n",
+                PlatResolvePath(GetSaveFilePath(QUICK_SAVE_SLOT, 0).c_str()).c_str());
+        return;
+    }
+    QuickLoad();
 }

@@ -64,10 +64,18 @@ void ShowSaveFailed();
 // Saves into the quick-save slot with a thumbnail of the game screen as the
 // player sees it, unless the script locked saving. 1 when written or locked
 // (nothing to write); 0 when the file could not be written (the old one is
-// whole), with the file and the reason in *why when why is not NULL.
+// whole), with the file and the reason in *why when why is not NULL. Every
+// quick save (script, key, button, pad) comes here: the run remembers
+// whether the last one that wrote was written (quickSaveFailed).
 int WriteQuickSave(std::string* why);
 // The script's quick save (WriteQuickSave): a failure prints one line on
 // standard error and the game goes on; no box, as the player did not ask.
 void QuickSave();
 // Loads the quick save (when there is none, the game goes on as it was).
+// The player's quick load: the player was told when a quick save failed.
 void QuickLoad();
+// The script's quick load: as QuickLoad, but while the last quick save of
+// the run failed (and none was written since) nothing is loaded and one line
+// on standard error says so; the file on disk is left as it is and the game
+// goes on.
+void QuickLoadByScript();

@@ -320,6 +320,8 @@ void SaveIntoSaveLoadRow(int32_t row) {
         ShowSaveFailed();
         return;
     }
+    // The NEW mark moves to the newest save at once, not at the next opening.
+    gSaveLoad.newest = FindNewestSave(0);
     RefreshSaveLoadRow(row);
 }
 

@@ -73,6 +73,7 @@ struct SaveLoadScreen {
     int32_t loaded;          // the sheet and buffers are loaded: the screen is up
     int32_t quickSaveExists; // the quick save file exists
     int32_t quickSaveLit;    // the quick-save notice is shown
+    int32_t quickSaveFailed; // the run's last quick save (any origin) was not written
     uint8_t* hitMask;        // the hit mask, 8-byte aligned
     int32_t hitMaskW;        // its size
     int32_t hitMaskH;
@@ -151,8 +152,10 @@ void SetSaveLoadHover(int32_t item);
 // opens without a selection and glides the cursor onto it, and a tab of the
 // page shown does nothing.
 void RunSaveLoadItem(WndHandle window, int32_t byMouse);
-// Saves into row (1..4) of the shown manual page, shows the new row and
-// fades it in; a failed write leaves the old file whole and tells the player.
+// Saves into row (1..4) of the shown manual page, moves the NEW mark to the
+// newest save (FindNewestSave), shows the new row and fades it in; a failed
+// write leaves the old file whole and the mark where it was, and tells the
+// player.
 // The save screen's direct save and the overwrite question's yes.
 void SaveIntoSaveLoadRow(int32_t row);
 // After a save into row (1..4) of the shown page: reads the row again (its

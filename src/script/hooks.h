@@ -20,7 +20,9 @@ struct ScriptHooks {
     // Saves into the quick-save slot with the game screen's thumbnail, unless
     // saving is locked.
     void (*quickSave)() = NoHook;
-    // Loads the quick save, when there is one.
+    // Loads the quick save, when there is one and the last quick save of the
+    // run was written (after a failed one the file is older than asked for:
+    // nothing is loaded and the script goes on).
     void (*quickLoad)() = NoHook;
     void (*setSaveLock)(int32_t lock) = NoHook;
     // Asks for an auto save at the end of the frame.

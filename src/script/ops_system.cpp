@@ -245,7 +245,8 @@ OpResult RunQuickLoad(ScriptCtx& ctx) {
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
-    // Past the instruction first: without a quick save the script goes on after it.
+    // Past the instruction first: when nothing is loaded (no quick save, or the
+    // last one failed) the script goes on after it.
     gScript.pc = r.pos;
     gScriptHooks.quickLoad();
     return OP_END_FRAME;

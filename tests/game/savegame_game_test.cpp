@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,15 @@
 #include "kit/resident_images.h"
 #include "kit/scene_images.h"
 #include "kit/script_asm.h"
+#include "platform/plat_test_util.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
+#include "script/hooks.h"
 #include "script/script.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 #include "base/base_blocks.h"
+#include "game/game_blocks.h"
 #include "scene/scene_blocks.h"
 #include "script/script_blocks.h"
 
@@ -229,6 +233,101 @@ TEST_F(SaveGameGameTest, QuickLoadRunsTheQuickSaveAgain) {
     ASSERT_GT(idle, kQuickSaveAt);
     --idle;
     EXPECT_TRUE(gScript.pc == idle || gScript.pc == idle + 2) << gScript.pc << " " << idle;
+    ReleaseGame();
+}
+
+// A quick save that cannot be written (the file-size limit) leaves the older
+// one on disk. While no quick save has been written since, the script's quick
+// load loads nothing and the script goes on after it, with one line on
+// standard error each time; the player's quick load still loads the file on
+// disk. A quick save written since, of the script or of the player, makes
+// the script's quick load load again.
+TEST_F(SaveGameGameTest, ScriptQuickLoadGoesOnWhileTheLastQuickSaveFailed) {
+    kit::Bytes plain;
+    WriteStart(R"(
+        OP_VAR 1, 10, 0, 1
+        OP_QUICK_SAVE               ; written with v10 = 1
+        OP_NEXT_FRAME
+        OP_VAR 1, 10, 0, 2
+        OP_QUICK_SAVE               ; under the limit: not written
+        OP_QUICK_LOAD               ; nothing loaded: the next frame goes on
+        OP_VAR 1, 11, 0, 1
+    idle:
+        OP_NEXT_FRAME
+        OP_JUMP idle
+    )",
+               &plain);
+    const std::filesystem::path quick = tmp / "savedata/save99";
+    const std::string skipped = "tessivon: the quick load was skipped: the last quick save was "
+                                "not written (" +
+                                quick.string() + ")\n";
+    // Runs fn with writes limited below a save's size.
+    auto failingWrites = [](auto fn) { return WithFileSizeLimit(100000, fn); };
+    ASSERT_EQ(InitGame({}, "START"), 1);
+    ASSERT_EQ(RunFrame(1000), 1);
+    kit::Bytes older;
+    ASSERT_EQ(kit::ReadFileBytes(quick, &older), 1);
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(failingWrites([&] { return RunFrame(1016); }), 1);
+    ASSERT_EQ(RunFrame(1032), 1);
+    gScriptHooks.quickLoad(); // the instruction once more: again nothing
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gScriptVars.v[10], 2);
+    EXPECT_EQ(gScriptVars.v[11], 1);
+    EXPECT_EQ(gTrans.active, 0);
+    size_t lines = 0;
+    for (size_t at = err.find(skipped); at != std::string::npos; at = err.find(skipped, at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2u) << err;
+    kit::Bytes now;
+    ASSERT_EQ(kit::ReadFileBytes(quick, &now), 1);
+    EXPECT_TRUE(now == older);
+
+    // The player's quick load takes the file on disk.
+    QuickLoad();
+    EXPECT_EQ(gScriptVars.v[10], 1);
+    gTrans.active = 0;
+
+    auto scriptSaveFails = [&] {
+        failingWrites([] {
+            gScriptHooks.quickSave();
+            return 0;
+        });
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+        int loads; // the script's quick load loads afterwards
+    } cases[] = {
+        {"the player's quick save fails",
+         [&] { failingWrites([] { return WriteQuickSave(nullptr); }); }, 0},
+        {"the script's quick save is written", [] { gScriptHooks.quickSave(); }, 1},
+        {"the script's quick save fails", scriptSaveFails, 0},
+        {"the player's quick save is written", [] { WriteQuickSave(nullptr); }, 1},
+        {"the script's quick save fails again", scriptSaveFails, 0},
+        // Under the save lock nothing is written: the failure still counts.
+        {"a locked quick save",
+         [] {
+             gScreens.saveLock = 1;
+             WriteQuickSave(nullptr);
+             gScreens.saveLock = 0;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gScriptVars.v[10] = 1;
+        testing::internal::CaptureStderr();
+        c.save();
+        gScriptVars.v[10] = 9;
+        gScriptHooks.quickLoad();
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gScriptVars.v[10], c.loads ? 1 : 9);
+        EXPECT_EQ(err.find(skipped) != std::string::npos, !c.loads) << err;
+        gTrans.active = 0;
+    }
     ReleaseGame();
 }
 

@@ -29,6 +29,7 @@
 #include "kit/scene_images.h"
 #include "kit/script_asm.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_file.h"
 #include "scene/layers.h"
 #include "scene/trans.h"
 #include "script/script.h"
@@ -567,6 +568,69 @@ TEST_F(SaveLoadTest, NewMarkAndAutoSaveOrder) {
     // The mark's cell x 30 (green in the kit's mark) at (673, 16 + 136 x 3).
     uint32_t centre = gfxtest::PixelRgb(SLOT_FRAME, 673 + 15, 16 + 136 * 3 + 16);
     EXPECT_EQ(centre, 0x40E040u);
+}
+
+// A save made while the save screen is open moves the NEW mark to its row at
+// once: into an empty row, into another row in the same second of file time
+// (the stored ticks tell the newer one), and over a used row through the
+// overwrite question's yes.
+TEST_F(SaveLoadTest, NewMarkFollowsSavesMadeWhileTheScreenIsOpen) {
+    gSaveLoad.page = 0;
+    ASSERT_EQ(OpenSaveLoad(1, SAVELOAD_SAVE), 1);
+    Settle();
+    // The row whose NEW mark shows (the manual cell's red at its centre), or
+    // -1 for none.
+    auto markedRow = [] {
+        int32_t found = -1;
+        for (int32_t r = 0; r < SAVELOAD_ROWS; ++r) {
+            if (gfxtest::PixelRgb(SLOT_FRAME, 673 + 15, 16 + 136 * r + 16) == 0xE04040u) {
+                EXPECT_EQ(found, -1) << "a second mark on row " << r;
+                found = r;
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(markedRow(), -1);
+    // The first two saves fall into one calendar second.
+    int64_t second = PlatGetCalendarTime();
+    while (PlatGetCalendarTime() == second) {
+        PlatSleep(1);
+    }
+    Press(KEY_DOWN);
+    Press(KEY_DOWN);
+    Press(KEY_DOWN);
+    ASSERT_EQ(gSaveLoad.hover, 3);
+    Press(KEY_RETURN);
+    EXPECT_EQ(gSaveLoad.newest, 3);
+    EXPECT_EQ(markedRow(), 2);
+    Press(KEY_UP);
+    Press(KEY_RETURN);
+    EXPECT_EQ(gSaveLoad.newest, 2);
+    EXPECT_EQ(markedRow(), 1);
+    int64_t time2 = 0, time3 = 0;
+    ASSERT_EQ(PlatGetFileTime(SavePath(2).c_str(), &time2), 1);
+    ASSERT_EQ(PlatGetFileTime(SavePath(3).c_str(), &time3), 1);
+    EXPECT_EQ(time2, time3);
+    // Row 3 again: the overwrite question opens with yes selected.
+    Press(KEY_DOWN);
+    Press(KEY_RETURN);
+    ASSERT_EQ(gScreens.askOverwrite, 1);
+    Press(KEY_RETURN);
+    for (int i = 0; i < 60 && (gYesno.open || gTrans.active); ++i) {
+        RunFrames(1);
+    }
+    Settle();
+    EXPECT_EQ(gScreens.askOverwrite, 0);
+    EXPECT_EQ(gScreens.saveOpen, 1);
+    EXPECT_EQ(gSaveLoad.newest, 3);
+    EXPECT_EQ(markedRow(), 2);
+    // Turning to page 1 and back keeps the mark where the saves put it.
+    ShowSavePage(1);
+    Settle();
+    EXPECT_EQ(markedRow(), -1);
+    ShowSavePage(0);
+    Settle();
+    EXPECT_EQ(markedRow(), 2);
 }
 
 } // namespace

@@ -4,9 +4,7 @@
 // 4.5:1, computed as WCAG computes it from relative luminance.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <map>
-
+#include "art_check.h"
 #include "demo_run.h"
 #include "kit/demo_art.h"
 #include "kit/dialog_images.h"
@@ -16,21 +14,7 @@
 namespace {
 
 using namespace demorun;
-
-double Channel(uint8_t c) {
-    double s = c / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(uint32_t rgb) {
-    return 0.2126 * Channel(uint8_t(rgb >> 16)) + 0.7152 * Channel(uint8_t(rgb >> 8)) +
-           0.0722 * Channel(uint8_t(rgb));
-}
-
-double Contrast(uint32_t a, uint32_t b) {
-    double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using namespace artcheck;
 
 // The demo's interface sheet description, as the build reads it.
 void ReadDemoArtSpec(kit::DemoArtSpec* spec) {
@@ -39,46 +23,8 @@ void ReadDemoArtSpec(kit::DemoArtSpec* spec) {
     ASSERT_EQ(
         kit::ReadFileBytes(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt", &bytes),
         1);
-    ASSERT_EQ(kit::ParseDemoArtSpec(std::string(bytes.begin(), bytes.end()), spec, &error), 1)
+    ASSERT_EQ(kit::ParseArtOverKit(std::string(bytes.begin(), bytes.end()), spec, &error), 1)
         << error;
-}
-
-uint32_t PixelOf(const kit::RgbImage& img, int32_t x, int32_t y) {
-    const uint8_t* p = &img.rgb[(size_t(y) * img.width + size_t(x)) * 3];
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-
-// A word's contrast on a dump: the commonest colour of its cells is what
-// lies under it, the pixel that differs most from that is its ink (the
-// glyphs' cores are drawn in the full ink colour); strokes is how many
-// pixels reach the required ratio.
-struct Measure {
-    double ratio = 1.0;
-    int strokes = 0;
-};
-Measure MeasureWord(const kit::RgbImage& img, const kit::DemoArtText& t, double need) {
-    std::map<uint32_t, int> count;
-    for (int32_t y = t.y; y < t.y + t.h; y++) {
-        for (int32_t x = t.x; x < t.x + t.w; x++) {
-            count[PixelOf(img, x, y)]++;
-        }
-    }
-    uint32_t back = 0;
-    int most = -1;
-    for (const auto& [rgb, n] : count) {
-        if (n > most) {
-            back = rgb, most = n;
-        }
-    }
-    Measure m;
-    for (const auto& [rgb, n] : count) {
-        double c = Contrast(rgb, back);
-        m.ratio = std::max(m.ratio, c);
-        if (c >= need) {
-            m.strokes += n;
-        }
-    }
-    return m;
 }
 
 class DemoArtTest : public DemoRun {

@@ -16,6 +16,7 @@
 
 #include "game_run.h"
 #include "kit/saveload_images.h"
+#include "kit/scene_images.h"
 #include "kit/screen_images.h"
 
 namespace {
@@ -94,6 +95,43 @@ class FilesRunTest : public gamerun::GameRunTest {
         for (const auto& e : std::filesystem::directory_iterator(tmp_.path())) {
             std::filesystem::remove_all(e.path());
         }
+    }
+    // 1 when the test can mount a file system of its own (unshare -rm).
+    bool CanMountFileSystem() {
+        std::filesystem::create_directories(tmp_ / "probe");
+        return std::system(("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs " +
+                            (tmp_ / "probe") + "' 2>/dev/null")
+                               .c_str()) == 0;
+    }
+    // The launcher (for Run) that puts the store and the save folder on a
+    // full file system of their own: store.reg and game/savedata become links
+    // into tmp_/full, which is mounted, given a copy of what tmp_/seed holds
+    // (its store.reg and savedata/) and filled up before the program starts;
+    // what it holds at the end is copied out to tmp_/after. Empty when the
+    // script cannot be written; CanMountFileSystem tells whether it can run.
+    std::string MakeFullDiskLauncher() {
+        std::filesystem::create_directories(tmp_ / "full");
+        std::filesystem::create_directories(tmp_ / "after");
+        std::filesystem::remove(tmp_ / "store.reg");
+        std::filesystem::remove_all(tmp_ / "game/savedata");
+        std::filesystem::create_symlink(tmp_ / "full/store.reg", tmp_ / "store.reg");
+        std::filesystem::create_symlink(tmp_ / "full/savedata", tmp_ / "game/savedata");
+        std::string script = "set -e\n"
+                             "mount -t tmpfs -o size=4m tmpfs '" +
+                             (tmp_ / "full") + "'\ncp -a '" + (tmp_ / "seed") + "/.' '" +
+                             (tmp_ / "full") +
+                             "/'\n"
+                             "dd if=/dev/zero of='" +
+                             (tmp_ / "full/filler") +
+                             "' bs=4096 2>/dev/null || true\n"
+                             "set +e\n\"$@\"\nstatus=$?\n"
+                             "rm -f '" +
+                             (tmp_ / "full/filler") + "'\ncp -a '" + (tmp_ / "full") + "/.' '" +
+                             (tmp_ / "after") + "/'\nexit $status\n";
+        if (!kit::WriteFileText(tmp_ / "full-disk.sh", script)) {
+            return "";
+        }
+        return "unshare -rm sh '" + (tmp_ / "full-disk.sh") + "'";
     }
     // Puts a named pipe in the place of the file at `at` (under tmp_).
     void MakePipe(const std::string& at) {
@@ -325,11 +363,7 @@ TEST_F(FilesRunTest, WritesOnAFullDiskAreSaidAndLeaveTheOldFiles) {
         {"an auto save", "OP_AUTO_SAVE\nOP_NEXT_FRAME\n" + idleAfter, "",
          "tessivon: the auto save was not written: "},
     };
-    // A file system of its own, when one can be mounted.
-    std::filesystem::create_directories(tmp_ / "probe");
-    bool mounted = std::system(("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs " +
-                                (tmp_ / "probe") + "' 2>/dev/null")
-                                   .c_str()) == 0;
+    bool mounted = CanMountFileSystem();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
@@ -364,27 +398,8 @@ TEST_F(FilesRunTest, WritesOnAFullDiskAreSaidAndLeaveTheOldFiles) {
         }
         std::string launcher = "prlimit --fsize=20000";
         if (mounted) {
-            // The store and the save folder lead into the full file system;
-            // what it holds at the end is copied out to after/.
-            std::filesystem::create_directories(tmp_ / "full");
-            std::filesystem::create_directories(tmp_ / "after");
-            std::filesystem::remove(tmp_ / "store.reg");
-            std::filesystem::create_symlink(tmp_ / "full/store.reg", tmp_ / "store.reg");
-            std::filesystem::create_symlink(tmp_ / "full/savedata", tmp_ / "game/savedata");
-            std::string script = "set -e\n"
-                                 "mount -t tmpfs -o size=4m tmpfs '" +
-                                 (tmp_ / "full") + "'\ncp -a '" + (tmp_ / "seed") + "/.' '" +
-                                 (tmp_ / "full") +
-                                 "/'\n"
-                                 "dd if=/dev/zero of='" +
-                                 (tmp_ / "full/filler") +
-                                 "' bs=4096 2>/dev/null || true\n"
-                                 "set +e\n\"$@\"\nstatus=$?\n"
-                                 "rm -f '" +
-                                 (tmp_ / "full/filler") + "'\ncp -a '" + (tmp_ / "full") + "/.' '" +
-                                 (tmp_ / "after") + "/'\nexit $status\n";
-            ASSERT_EQ(kit::WriteFileText(tmp_ / "full-disk.sh", script), 1);
-            launcher = "unshare -rm sh '" + (tmp_ / "full-disk.sh") + "'";
+            launcher = MakeFullDiskLauncher();
+            ASSERT_FALSE(launcher.empty());
         }
         ASSERT_EQ(Run(c.input + "3000 end\n", launcher), 0) << err_;
         if (c.line == nullptr) {
@@ -410,6 +425,76 @@ TEST_F(FilesRunTest, WritesOnAFullDiskAreSaidAndLeaveTheOldFiles) {
         EXPECT_TRUE(TempFilesIn(saves).empty());
         EXPECT_TRUE(
             TempFilesIn(std::filesystem::path(at("store.reg", "after")).parent_path()).empty());
+    }
+}
+
+// A quick save that the full disk stops leaves the older quick save on disk:
+// the script's quick load that follows loads nothing and the script goes on
+// after it (it shows the night view), with one line on standard error. The
+// player's own quick load (F2) still loads the file on disk (the day view it
+// was made with). The older file stays byte for byte.
+TEST_F(FilesRunTest, ScriptQuickLoadAfterAFailedQuickSaveGoesOn) {
+    if (!CanMountFileSystem()) {
+        GTEST_SKIP() << "no file system of its own can be mounted here (unshare -rm)";
+    }
+    kit::RegSection section;
+    // The system pointer stands for the game cursor: the dumps show the scene.
+    ASSERT_EQ(kit::SetSettingNumbers(section, "SystemDraw", {1}), 1);
+    WriteStore(section);
+    WriteChip(kit::SceneChipEntries());
+    // The first run makes the quick save over the day view; the second,
+    // on the full disk, tries one over nothing and quick-loads at once.
+    WriteGame({{"START", "OP_IF 3, 1003, 0, second\n" // v1003 == 0: the first run
+                         "OP_VAR 1, 1003, 0, 1\n"
+                         "OP_BG 0, 0, 0, 0, \"BG01\"\n"
+                         "OP_TRANS 0, 0\n"
+                         "OP_QUICK_SAVE\n"
+                         "day: OP_NEXT_FRAME\n"
+                         "OP_JUMP day\n"
+                         "second: OP_QUICK_SAVE\n"
+                         "OP_QUICK_LOAD\n"
+                         "OP_BG 0, 0, 0, 0, \"BG02\"\n"
+                         "OP_TRANS 0, 0\n"
+                         "OP_TEXT 1, 0, \"x\"\n" // the player's keys act on it
+                         "night: OP_NEXT_FRAME\n"
+                         "OP_JUMP night\n"}});
+    ASSERT_EQ(Run("1000 end\n"), 0) << err_;
+    kit::Bytes old;
+    ASSERT_EQ(kit::ReadFileBytes(tmp_ / "game/savedata/save99", &old), 1) << err_;
+    std::filesystem::create_directories(tmp_ / "seed");
+    std::filesystem::copy(tmp_ / "game/savedata", tmp_ / "seed/savedata");
+    std::filesystem::copy_file(tmp_ / "store.reg", tmp_ / "seed/store.reg");
+    std::string launcher = MakeFullDiskLauncher();
+    ASSERT_FALSE(launcher.empty());
+    ASSERT_EQ(Run("1000 dump script.png\n" + Key(1200, "f2") + "2200 dump player.png\n2400 end\n",
+                  launcher),
+              0)
+        << err_;
+    EXPECT_EQ(Count(err_, "tessivon: the quick load was skipped: the last quick save was not "
+                          "written (" +
+                              (tmp_ / "game/savedata/save99") + ")\n"),
+              1u)
+        << err_;
+    // The script's quick save, then the one the player's load runs again
+    // (the loaded game stands on it).
+    EXPECT_EQ(Count(err_, "tessivon: the quick save was not written: "), 2u) << err_;
+    EXPECT_EQ(Count(err_, "messagebox: "), 0u) << err_;
+    kit::Bytes now;
+    ASSERT_EQ(kit::ReadFileBytes(tmp_ / "after/savedata/save99", &now), 1);
+    EXPECT_TRUE(now == old);
+    EXPECT_TRUE(TempFilesIn(tmp_ / "after/savedata").empty());
+    // The scene below the message window (at the top of the screen): the
+    // night view after the script's quick load, the day view after the
+    // player's.
+    struct Case {
+        const char* dump;
+        int bg;
+    } cases[] = {{"script.png", 2}, {"player.png", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dump);
+        EXPECT_EQ(kit::DiffRgb(kit::CropRgb(Dump(c.dump), 0, 200, 800, 400),
+                               kit::CropQip24(kit::SceneBgImage(c.bg), 0, 200, 800, 400)),
+                  "");
     }
 }
 

@@ -222,6 +222,52 @@ TEST_F(SaveLoadRunTest, ALongMessageSummaryStaysInsideItsRow) {
     EXPECT_EQ(DiffIn(got, want, kLeft, 136, kRight, 66 + 6 * 18), 0);
 }
 
+// The script opens the save screen; the keys save into row 3, then row 2 in
+// the same second of file time (the ticks tell the newer one), then over
+// row 3 again through the overwrite question: after each save the NEW mark
+// stands on the row just saved, with the screen open all along.
+TEST_F(SaveLoadRunTest, NewMarkMovesToEachSaveWhileTheScreenIsOpen) {
+    WriteGame({{"START", "OP_SAVE_SCREEN\n"
+                         "idle: OP_NEXT_FRAME\n"
+                         "OP_JUMP idle\n"}});
+    std::string in = "900 dump none.png\n" + Key(1000, "down") + Key(1100, "down") +
+                     Key(1200, "down") + Key(1300, "return") + "1700 dump row3.png\n" +
+                     Key(1750, "up") + Key(1850, "return") + "2300 dump row2.png\n" +
+                     Key(2400, "down") + Key(2500, "return") + "2800 dump question.png\n" +
+                     Key(2900, "return") + "3600 dump again.png\n3700 end\n";
+    ASSERT_EQ(Run(in), 0) << err_;
+    EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
+    // The mark's manual cell is red (the kit's mark) at its centre, 30 x 32
+    // pixels from (673, 16) in each 136-pixel row band.
+    auto markedRows = [](const kit::RgbImage& img) {
+        std::string rows;
+        for (int r = 0; r < 4; ++r) {
+            size_t at = (size_t(16 + 136 * r + 16) * img.width + 673 + 15) * 3;
+            if (img.rgb[at] == 0xE0 && img.rgb[at + 1] == 0x40 && img.rgb[at + 2] == 0x40) {
+                rows += char('1' + r);
+            }
+        }
+        return rows;
+    };
+    struct Case {
+        const char* dump;
+        const char* rows; // rows 1..4 with the mark
+    } cases[] = {
+        {"none.png", ""},   {"row3.png", "3"},
+        {"row2.png", "2"},  {"question.png", "2"}, // asked over row 3: nothing saved yet
+        {"again.png", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dump);
+        EXPECT_EQ(markedRows(Dump(c.dump)), c.rows);
+    }
+    for (int slot = 1; slot <= 4; ++slot) {
+        char name[32];
+        snprintf(name, sizeof name, "game/savedata/save%02d", slot);
+        EXPECT_EQ(std::filesystem::exists(tmp_ / name), slot == 2 || slot == 3) << name;
+    }
+}
+
 // LEFT over a waiting message opens the backlog screen: after its fade the
 // sheet over the game picture with the scroll buttons disabled (one blank
 // line) and the close button normal, as the kit composes it.

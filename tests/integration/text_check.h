@@ -74,13 +74,14 @@ struct TextCheck {
     }
 };
 
-// Compares the area [ax0, ax1) x [ay0, ay1) of the screen with ref placed so
-// that its first cell's top-left corner is at (x, y). The background of each
-// row is taken over [bx0, bx1); ink is a pixel at least inkContrast away
-// from it.
-inline TextCheck CompareText(const Shot& s, const kit::RefLine& ref, int32_t x, int32_t y,
-                             int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1, int32_t bx0,
-                             int32_t bx1, int32_t inkContrast = kInkContrast) {
+// Compares the area [ax0, ax1) x [ay0, ay1) of a picture (anything with
+// At(x, y) giving 0xRRGGBB) with ref placed so that its first cell's top-left
+// corner is at (x, y). background(sy) is the colour under the text in row
+// sy; ink is a pixel at least inkContrast away from it.
+template <class Picture, class Background>
+TextCheck CompareTextOn(const Picture& s, const kit::RefLine& ref, int32_t x, int32_t y,
+                        int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1, Background background,
+                        int32_t inkContrast = kInkContrast) {
     TextCheck c;
     c.charStrong.assign(ref.chars.size(), 0);
     c.charMissing.assign(ref.chars.size(), 0);
@@ -88,7 +89,7 @@ inline TextCheck CompareText(const Shot& s, const kit::RefLine& ref, int32_t x, 
         return ref.At(sx - x + kit::kRefMargin, sy - y + kit::kRefMargin);
     };
     for (int32_t sy = ay0; sy < ay1; ++sy) {
-        uint32_t bg = RowBackground(s, sy, bx0, bx1);
+        uint32_t bg = background(sy);
         for (int32_t sx = ax0; sx < ax1; ++sx) {
             bool ink = Contrast(s.At(sx, sy), bg) >= inkContrast;
             uint8_t v = refAt(sx, sy);
@@ -120,6 +121,16 @@ inline TextCheck CompareText(const Shot& s, const kit::RefLine& ref, int32_t x, 
         }
     }
     return c;
+}
+
+// CompareTextOn a screen with the background of each row taken over
+// [bx0, bx1).
+inline TextCheck CompareText(const Shot& s, const kit::RefLine& ref, int32_t x, int32_t y,
+                             int32_t ax0, int32_t ay0, int32_t ax1, int32_t ay1, int32_t bx0,
+                             int32_t bx1, int32_t inkContrast = kInkContrast) {
+    return CompareTextOn(
+        s, ref, x, y, ax0, ay0, ax1, ay1,
+        [&](int32_t sy) { return RowBackground(s, sy, bx0, bx1); }, inkContrast);
 }
 
 // Every character drawn, in its cells, and nothing else in the area.

@@ -1,6 +1,7 @@
 #include "kit/demo_art.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -55,6 +56,15 @@ int ParseDemoArtSpec(const std::string& text, DemoArtSpec* out, std::string* err
         out->values[key] = value;
     }
     return 1;
+}
+
+int ParseArtOverKit(const std::string& text, DemoArtSpec* out, std::string* error) {
+    std::string kitError;
+    if (!ParseDemoArtSpec(kKitArtDescription, out, &kitError)) {
+        *error = "the kit's own description: " + kitError;
+        return 0;
+    }
+    return ParseDemoArtSpec(text, out, error);
 }
 
 DemoPalette DemoPaletteOf(const DemoArtSpec& s) {
@@ -115,24 +125,33 @@ struct Painter {
         Fill(img, x, y, w, h, look.edge);
         Fill(img, x + 1, y + 1, w - 2, h - 2, look.fill);
     }
-    // The width in pixels of utf8 laid out in cells of cellW.
-    int32_t Width(const std::string& utf8, int32_t cellW, int32_t cellH) {
-        RefLine line;
-        if (!RenderRefLine(utf8, cellW, cellH, &line, &error)) {
-            return -1;
-        }
+    // The width in pixels of a rendered line: its cells.
+    static int32_t LineWidth(const RefLine& line) {
         if (line.chars.empty()) {
             return 0;
         }
         const RefChar& last = line.chars.back();
-        return (last.col + last.bytes) * cellW;
+        return (last.col + last.bytes) * line.cellW;
+    }
+    // The width in pixels of utf8 laid out in cells of cellW.
+    int32_t Width(const std::string& utf8, int32_t cellW, int32_t cellH) {
+        RefLine line;
+        return RenderRefLine(utf8, cellW, cellH, &line, &error) ? LineWidth(line) : -1;
     }
     // Words at (x, y) of img (the cells' top-left corner), blended by the
-    // glyphs' coverage; noted at the image's screen place (ox, oy).
+    // glyphs' coverage; noted at the image's screen place (ox, oy). Words
+    // wider than room fail, naming them: a game's own words must not spill
+    // over the controls beside them.
     bool Words(QipImageSource* img, int32_t x, int32_t y, const std::string& utf8, int32_t cellW,
-               int32_t cellH, uint32_t ink, int32_t ox, int32_t oy) {
+               int32_t cellH, uint32_t ink, int32_t ox, int32_t oy, int32_t room = INT32_MAX) {
         RefLine line;
         if (!RenderRefLine(utf8, cellW, cellH, &line, &error)) {
+            return false;
+        }
+        int32_t width = LineWidth(line);
+        if (width > room) {
+            error = "\"" + utf8 + "\" is " + std::to_string(width) + " pixels wide, its room " +
+                    std::to_string(room);
             return false;
         }
         uint32_t back = Get(*img, std::clamp(x, 0, int32_t(img->width) - 1),
@@ -154,9 +173,7 @@ struct Painter {
             }
         }
         if (notes) {
-            int32_t w =
-                line.chars.empty() ? 0 : (line.chars.back().col + line.chars.back().bytes) * cellW;
-            notes->push_back({sheet, utf8, ox + x, oy + y, w, cellH, ink, back});
+            notes->push_back({sheet, utf8, ox + x, oy + y, width, cellH, ink, back, cellW});
         }
         return true;
     }
@@ -168,7 +185,8 @@ struct Painter {
         if (tw < 0) {
             return false;
         }
-        return Words(img, x + (w - tw) / 2, y + (h - cellH) / 2, utf8, cellW, cellH, ink, ox, oy);
+        return Words(img, x + (w - tw) / 2, y + (h - cellH) / 2, utf8, cellW, cellH, ink, ox, oy,
+                     w);
     }
 };
 
@@ -371,7 +389,9 @@ bool SaveLoadEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         std::vector<QipImageSource> images, masks;
         QipImageSource base = DrawSolid(800, 600, 0, 0, p.panel);
         Painter::Fill(&base, 0, 554, 800, 2, p.panelEdge);
-        pt->Words(&base, 16, 565, s.Text(name + ".title"), 11, 22, p.title, 0, 0);
+        // The title left of the page tabs.
+        pt->Words(&base, 16, 565, s.Text(name + ".title"), 11, 22, p.title, 0, 0,
+                  int32_t(kSlTabsX) - 16 - 6);
         images.push_back(base);
         masks.push_back(OpaqueMask(800, 600));
         // Row frames: a card per row, its edge brighter when hovered; the
@@ -496,7 +516,8 @@ bool BlogEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
                   kBlogTextB - kBlogTextY + 8, p.panelEdge);
     Painter::Fill(&base, kBlogTextX - 2, kBlogTextY - 2, kBlogTextR - kBlogTextX + 4,
                   kBlogTextB - kBlogTextY + 4, well);
-    pt->Words(&base, kBlogTextX, 6, s.Text("blog.title"), 10, 20, p.title, 0, 0);
+    pt->Words(&base, kBlogTextX, 6, s.Text("blog.title"), 10, 20, p.title, 0, 0,
+              int32_t(kBlogBtnX - kBlogTextX) - 6);
     std::vector<QipImageSource> images = {base};
     std::vector<QipImageSource> masks = {DrawMask(800, 600, [](int32_t i, int32_t j) {
         bool in = i >= int32_t(kBlogTextX) && i < int32_t(kBlogTextR) && j >= int32_t(kBlogTextY) &&
@@ -561,25 +582,26 @@ std::vector<CfgRect> ChoiceRects() {
 }
 
 // The groups' label rectangles inside the label images, with the key of
-// their word and where the word goes.
+// their word, where the word goes and the width it may take (up to 6 pixels
+// before the first button of its row, or the image's edge).
 struct CfgLabel {
     int32_t l, t, r, b;
     const char* key;
-    int32_t x, y;
+    int32_t x, y, room;
 };
 const CfgLabel kCfgLabels[] = {
-    {0, 0, 384, 36, "cfg.speed", 8, 8},
-    {0, 44, 384, 80, "cfg.skip", 8, 52},
-    {0, 88, 384, 124, "cfg.autoskip", 8, 96},
-    {400, 0, 696, 60, "cfg.font", 418, 34},
-    {400, 64, 696, 124, "cfg.delay", 418, 68},
-    {0, 188, 340, 224, "cfg.display", 8, 196},
-    {0, 232, 340, 268, "cfg.effects", 8, 240},
-    {356, 188, 696, 224, "cfg.cursor", 364, 196},
-    {0, 332, 404, 472, "cfg.volume", 8, 334},
-    {416, 332, 696, 388, "cfg.laugh", 424, 334},
-    {416, 396, 696, 452, "cfg.inactive", 424, 398},
-    {356, 232, 696, 268, "cfg.tvframe", 364, 240},
+    {0, 0, 384, 36, "cfg.speed", 8, 8, 136},
+    {0, 44, 384, 80, "cfg.skip", 8, 52, 192},
+    {0, 88, 384, 124, "cfg.autoskip", 8, 96, 192},
+    {400, 0, 696, 60, "cfg.font", 418, 34, 216},
+    {400, 64, 696, 124, "cfg.delay", 418, 68, 282},
+    {0, 188, 340, 224, "cfg.display", 8, 196, 148},
+    {0, 232, 340, 268, "cfg.effects", 8, 240, 148},
+    {356, 188, 696, 224, "cfg.cursor", 364, 196, 148},
+    {0, 332, 404, 472, "cfg.volume", 8, 334, 396},
+    {416, 332, 696, 388, "cfg.laugh", 424, 334, 276},
+    {416, 396, 696, 452, "cfg.inactive", 424, 398, 276},
+    {356, 232, 696, 268, "cfg.tvframe", 364, 240, 148},
 };
 
 bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
@@ -588,7 +610,7 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
     pt->sheet = "cfg";
     QipImageSource base = DrawSolid(800, 600, 0, 0, p.panel);
     Painter::Fill(&base, 0, 48, 800, 2, p.panelEdge);
-    pt->Words(&base, 50, 14, s.Text("cfg.title"), 11, 22, p.title, 0, 0);
+    pt->Words(&base, 50, 14, s.Text("cfg.title"), 11, 22, p.title, 0, 0, 800 - 2 * 50);
     images[0] = base;
     masks[0] = OpaqueMask(800, 600);
     // Labels: the words of each group; image 2 the hovered group's look.
@@ -608,20 +630,24 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
                              {s.Colour("colour.well", 0x101A30), 0, p.panelEdge});
             }
             uint32_t ink = k == 2 ? p.title : p.ink;
-            pt->Words(&img, g.x, g.y, s.Text(g.key), 9, 18, ink, lx, ly);
+            pt->Words(&img, g.x, g.y, s.Text(g.key), 9, 18, ink, lx, ly, g.room);
             if (std::string(g.key) == "cfg.volume") {
                 const char* rows[4] = {"cfg.volume.voice", "cfg.volume.others", "cfg.volume.se",
                                        "cfg.volume.music"};
                 for (int r = 0; r < 4; ++r) {
+                    // Each row's word left of its mute button.
                     pt->Words(&img, 16, int32_t(kDemoCfgMuteY) - ly + 28 * r + 1, s.Text(rows[r]),
-                              9, 18, ink, lx, ly);
+                              9, 18, ink, lx, ly, int32_t(kDemoCfgMuteX) - lx - 16 - 6);
                 }
             }
             if (std::string(g.key) == "cfg.delay") {
                 int32_t y = int32_t(kDemoCfgDelayY) - ly + 4;
-                pt->Words(&img, 402, y, s.Text("cfg.delay.short"), 8, 16, ink, lx, ly);
-                pt->Words(&img, int32_t(kDemoCfgDelayX) - lx + 244, y, s.Text("cfg.delay.long"), 8,
-                          16, ink, lx, ly);
+                // Short left of the bar, long right of it up to the image's edge.
+                pt->Words(&img, 402, y, s.Text("cfg.delay.short"), 8, 16, ink, lx, ly,
+                          int32_t(kDemoCfgDelayX) - lx - 402 - 4);
+                int32_t longX = int32_t(kDemoCfgDelayX) - lx + 244;
+                pt->Words(&img, longX, y, s.Text("cfg.delay.long"), 8, 16, ink, lx, ly,
+                          int32_t(kCfgLabelW) - longX);
             }
         }
         images[k] = img;

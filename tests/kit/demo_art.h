@@ -1,13 +1,15 @@
-// The demo game's designed interface sheets: the message window's buttons,
-// the popup menu, the yes/no questions, the save and load screens, the
-// settings screen, the backlog and the NEW mark, drawn in one calm palette
-// with words rendered by FreeType from IPAGothic. The words and the colours
-// come from a small description (demo/art/interface.txt); the layouts are the
-// ones the game's screens read (image counts, roles, cells, masks and hit
-// masks), so the game reads these sheets as it reads any game's.
+// The designed interface sheets: the message window's buttons, the popup
+// menu, the yes/no questions, the save and load screens, the settings
+// screen, the backlog and the NEW mark, drawn in one palette with words
+// rendered by FreeType from IPAGothic. The words and the colours come from a
+// small description: the kit's own (tests/kit/interface.txt, built in, what
+// `tessivon-kit chip` draws by default) with a game's read over it, as the
+// demo's (demo/art/interface.txt). The layouts are the ones the game's
+// screens read (image counts, roles, cells, masks and hit masks), so the
+// game reads these sheets as it reads any game's.
 //
 // The kit's own pattern sheets (kit/ui_images.h and the others) stay as they
-// are for the tests that find their cells by colour.
+// are for the tests that find their cells by colour (`chip --patterns`).
 #pragma once
 #include "kit/dialog_images.h"
 #include "kit/qip.h"
@@ -28,8 +30,17 @@ struct DemoArtSpec {
     std::string Text(const std::string& key, const std::string& fallback = "") const;
     uint32_t Colour(const std::string& key, uint32_t fallback) const;
 };
-// Reads a description. 1, or 0 with *error naming the line.
+// Reads a description into *out, over the values it holds (a key given
+// again replaces them). 1, or 0 with *error naming the line.
 int ParseDemoArtSpec(const std::string& text, DemoArtSpec* out, std::string* error);
+
+// The kit's own description, built in from tests/kit/interface.txt: every
+// word of every sheet and a neutral palette.
+extern const char* const kKitArtDescription;
+// The kit's description with text (a game's own, possibly empty) read over
+// it, so that text needs only the words and colours it changes. 1, or 0
+// with *error naming the line of text.
+int ParseArtOverKit(const std::string& text, DemoArtSpec* out, std::string* error);
 
 // The palette every sheet shares.
 struct DemoPalette {
@@ -72,7 +83,8 @@ constexpr uint32_t kDemoCfgDelayX = 476, kDemoCfgDelayY = 152;
 
 // Every designed sheet, its masks and hit masks as CHIP.ARC entries (they
 // replace the kit's entries of the same names). 1, or 0 with *error set
-// (no IPAGothic, a word the game's code page cannot store).
+// (no IPAGothic, a word the game's code page cannot store, a word wider
+// than its button).
 int BuildDemoArtEntries(const DemoArtSpec& spec, std::vector<ChipEntry>* out, std::string* error);
 
 // The pieces of text the sheets carry, each with the rectangle of the
@@ -84,6 +96,7 @@ struct DemoArtText {
     std::string text;
     int32_t x, y, w, h; // on the 800 x 600 screen
     uint32_t ink, back;
+    int32_t cellW = 0; // the width of its cells (h is their height), as RenderRefLine takes it
 };
 std::vector<DemoArtText> DemoArtTexts(const DemoArtSpec& spec);
 

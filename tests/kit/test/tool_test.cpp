@@ -430,11 +430,12 @@ TEST_F(ToolFixture, BuildsEffectArchivesAndRegionTables) {
 } // namespace
 
 // chip --art: the designed sheets of a description take the place of the
-// kit's pattern sheets of the same names, each name once in the archive; a
-// description the kit cannot read is refused with its line.
+// kit's pattern sheets (chip --patterns) of the same names, each name once
+// in the archive; a description the kit cannot read is refused with its
+// line.
 TEST_F(ToolFixture, ChipDrawsTheDescribedSheetsOverThePatternSheets) {
     std::string art = std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt";
-    ASSERT_EQ(Run("chip " + Path("plain.ARC")), 0) << Output();
+    ASSERT_EQ(Run("chip " + Path("plain.ARC") + " --patterns"), 0) << Output();
     ASSERT_EQ(Run("chip " + Path("art.ARC") + " --art " + art), 0) << Output();
     kit::Bytes plain, designed;
     ASSERT_TRUE(kit::ReadFileBytes(Path("plain.ARC"), &plain));
@@ -468,4 +469,51 @@ TEST_F(ToolFixture, ChipDrawsTheDescribedSheetsOverThePatternSheets) {
     EXPECT_EQ(Run("chip " + Path("bad.ARC") + " --art " + Path("bad.txt")), 1);
     EXPECT_NE(Output().find("line 2"), std::string::npos) << Output();
     EXPECT_EQ(Run("chip " + Path("bad.ARC") + " --art"), 2);
+}
+
+// chip with no option draws the kit's own description (built in: the same
+// archive as with --art naming its source file); a game's description is
+// read over it, so one line changes one word and nothing else; the game's
+// own files still replace the kit's entries; a word too wide for its button
+// is refused, named, and --art with --patterns is a usage error.
+TEST_F(ToolFixture, ChipLabelsTheInterfaceWithTheKitsDescriptionByDefault) {
+    std::string kitArt = std::string(TESSIVON_SOURCE_DIR) + "/tests/kit/interface.txt";
+    ASSERT_EQ(Run("chip " + Path("default.ARC")), 0) << Output();
+    ASSERT_EQ(Run("chip " + Path("kit.ARC") + " --art " + kitArt), 0) << Output();
+    ASSERT_TRUE(kit::WriteFileText(Path("menu.txt"), "# one word\nmenu.4 = タイトル\n"));
+    ASSERT_TRUE(kit::WriteFileText(Path("new.qip"), "not a picture, but the game's own"));
+    ASSERT_EQ(
+        Run("chip " + Path("game.ARC") + " " + Path("new.qip") + " --art " + Path("menu.txt")), 0)
+        << Output();
+    kit::Bytes byDefault, byKitArt, game;
+    ASSERT_TRUE(kit::ReadFileBytes(Path("default.ARC"), &byDefault));
+    ASSERT_TRUE(kit::ReadFileBytes(Path("kit.ARC"), &byKitArt));
+    ASSERT_TRUE(kit::ReadFileBytes(Path("game.ARC"), &game));
+    EXPECT_TRUE(byDefault == byKitArt) << "the built-in description is not interface.txt";
+    const struct {
+        const char* ext;
+        const char* name;
+        bool changed;
+    } entries[] = {{"qip", "sysmenu", true},
+                   {"msk", "sysmenu", false},
+                   {"qip", "cfgbg", false},
+                   {"qip", "yesno3", false},
+                   {"qip", "WinBase0", false}};
+    for (const auto& e : entries) {
+        kit::Bytes a, b;
+        ASSERT_TRUE(FindEntry(byDefault, e.ext, e.name, &a)) << e.name;
+        ASSERT_TRUE(FindEntry(game, e.ext, e.name, &b)) << e.name;
+        EXPECT_EQ(a != b, e.changed) << e.name << "." << e.ext;
+    }
+    kit::Bytes mark;
+    ASSERT_TRUE(FindEntry(game, "qip", "new", &mark));
+    EXPECT_EQ(std::string(mark.begin(), mark.end()), "not a picture, but the game's own");
+
+    ASSERT_TRUE(
+        kit::WriteFileText(Path("wide.txt"), "menu.1 = とても長い言葉のセーブボタンです\n"));
+    EXPECT_EQ(Run("chip " + Path("wide.ARC") + " --art " + Path("wide.txt")), 1);
+    EXPECT_NE(Output().find("とても長い言葉のセーブボタンです\" is 320 pixels wide, its room 230"),
+              std::string::npos)
+        << Output();
+    EXPECT_EQ(Run("chip " + Path("x.ARC") + " --art " + Path("menu.txt") + " --patterns"), 2);
 }
