@@ -49,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fclose(fp);
         }
         ArcStream stream{};
-        OpenArcStream("FUZZ.ARC", &stream, name, 0, fuzz::WorkDir().c_str());
+        FileFault fault{};
+        OpenArcStream("FUZZ.ARC", &stream, name, 0, fuzz::WorkDir().c_str(), &fault);
+        if (stream.fp == nullptr && fault.kind == FILE_FAULT_NONE) {
+            fuzz::Die("OpenArcStream failed without saying why");
+        }
         if (stream.fp != nullptr) {
             if (stream.size < 0) {
                 fuzz::Die("OpenArcStream gave a negative size");

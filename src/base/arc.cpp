@@ -129,6 +129,25 @@ ArcLookup FindArcEntry(FILE* fp, const char* name, uint32_t* size) {
     return ARC_NOT_FOUND;
 }
 
+// Words why a lookup in the archive at path found no entry name.
+void WordLookupFault(FileFault* fault, ArcLookup found, const char* path, const char* name) {
+    switch (found) {
+    case ARC_NOT_FOUND:
+        FormatFileFault(fault, FILE_FAULT_NO_ENTRY, path, name, nullptr);
+        break;
+    case ARC_DAMAGED:
+        FormatFileFault(fault, FILE_FAULT_DAMAGED, path, nullptr, "its tables do not fit the file");
+        break;
+    case ARC_ENTRY_OUTSIDE:
+        FormatFileFault(fault, FILE_FAULT_DAMAGED, path, name,
+                        "its data lies past the end of the archive");
+        break;
+    case ARC_FOUND:
+        FormatFileFault(fault, FILE_FAULT_NONE, path, name, nullptr);
+        break;
+    }
+}
+
 bool EndsWithSeparator(const std::string& path) {
     return !path.empty() && (path.back() == '\\' || path.back() == '/');
 }
@@ -166,21 +185,14 @@ FILE* OpenArcEntry(int useInstallDir, const char* name, const char* archive, uin
         NoteOpenFault(path.c_str(), errno);
         return nullptr;
     }
-    switch (FindArcEntry(fp, name, size)) {
-    case ARC_FOUND:
+    ArcLookup found = FindArcEntry(fp, name, size);
+    if (found == ARC_FOUND) {
         return fp;
-    case ARC_NOT_FOUND:
-        NoteFileFault(FILE_FAULT_NO_ENTRY, path.c_str(), name, nullptr);
-        break;
-    case ARC_DAMAGED:
-        NoteFileFault(FILE_FAULT_DAMAGED, path.c_str(), nullptr, "its tables do not fit the file");
-        break;
-    case ARC_ENTRY_OUTSIDE:
-        NoteFileFault(FILE_FAULT_DAMAGED, path.c_str(), name,
-                      "its data lies past the end of the archive");
-        break;
     }
     fclose(fp);
+    FileFault fault;
+    WordLookupFault(&fault, found, path.c_str(), name);
+    NoteWordedFileFault(fault);
     return nullptr;
 }
 
@@ -226,34 +238,44 @@ uint8_t* ReadLooseOrArcFile(const char* name, const char* archive, uint32_t* siz
 }
 
 ArcStream* OpenArcStream(const char* archive, ArcStream* stream, const char* name, int loose,
-                         const char* dir) {
+                         const char* dir, FileFault* fault) {
     stream->size = 0;
     stream->fp = nullptr;
+    FileFault unused;
+    if (fault == nullptr) {
+        fault = &unused;
+    }
+    FormatFileFault(fault, FILE_FAULT_NONE, nullptr, nullptr, nullptr);
     std::string base = dir != nullptr ? dir : PlatGetCurrentDir();
     if (!base.empty() && !EndsWithSeparator(base)) {
         base += '\\';
     }
-    if (loose) {
-        std::string path = base + (archive != nullptr ? archive : "") + '\\' + name;
+    if (loose || archive == nullptr) {
+        // A loose file: in the subdirectory archive of the base, or name itself.
+        stream->path = loose ? base + (archive != nullptr ? archive : "") + '\\' + name : name;
         uint32_t fileSize = 0;
-        if (PlatFindFile(path.c_str(), &fileSize)) {
-            stream->size = static_cast<int32_t>(fileSize);
-            stream->fp = PlatOpenFile(path.c_str(), "rb");
+        if (loose && !PlatFindFile(stream->path.c_str(), &fileSize)) {
+            FormatFileFault(fault, FILE_FAULT_MISSING, stream->path.c_str(), nullptr, nullptr);
+            return stream;
+        }
+        stream->size = static_cast<int32_t>(fileSize);
+        stream->fp = PlatOpenFile(stream->path.c_str(), "rb");
+        if (stream->fp == nullptr) {
+            FormatOpenFault(fault, stream->path.c_str(), errno);
         }
         return stream;
     }
-    if (archive == nullptr) {
-        stream->fp = PlatOpenFile(name, "rb");
-        return stream;
-    }
-    std::string path = base + archive;
-    stream->fp = PlatOpenFile(path.c_str(), "rb");
+    stream->path = base + archive;
+    stream->fp = PlatOpenFile(stream->path.c_str(), "rb");
     if (stream->fp == nullptr) {
+        FormatOpenFault(fault, stream->path.c_str(), errno);
         return stream;
     }
     uint32_t entrySize = 0;
-    if (FindArcEntry(stream->fp, name, &entrySize) != ARC_FOUND) {
+    ArcLookup found = FindArcEntry(stream->fp, name, &entrySize);
+    if (found != ARC_FOUND) {
         CloseArcStream(stream);
+        WordLookupFault(fault, found, stream->path.c_str(), name);
         return stream;
     }
     stream->size = static_cast<int32_t>(entrySize);

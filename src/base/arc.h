@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/filefault.h"
+
 // Sizes of the records of an archive.
 constexpr uint32_t ARC_TYPE_RECORD_SIZE = 12;
 constexpr uint32_t ARC_ENTRY_SIZE = 17;
@@ -18,8 +20,9 @@ constexpr int ARC_NAME_SIZE = 9;
 // An open entry on the sound path: the archive (or loose file) positioned at
 // the entry's first byte.
 struct ArcStream {
-    int32_t size; // the entry's length; 0 when no size was found
-    FILE* fp;     // NULL when the open failed
+    int32_t size;     // the entry's length; 0 when no size was found
+    FILE* fp;         // NULL when the open failed
+    std::string path; // the archive, or the loose file, as opened
 };
 
 // The path of archive under InstallDir (useInstallDir nonzero) or
@@ -48,10 +51,13 @@ FILE* OpenLooseOrArcEntry(const char* name, const char* archive, uint32_t* size)
 uint8_t* ReadLooseOrArcFile(const char* name, const char* archive, uint32_t* size);
 // The same lookup for the sound streams, with its own base directory (dir, or
 // the current directory when NULL); with loose set, name is a file in the
-// subdirectory archive of the base. Success is stream->fp != NULL. It notes
-// no fault: the sound streams open on their own thread.
+// subdirectory archive of the base. Success is stream->fp != NULL; on
+// failure *fault (when fault is not NULL) says why: the archive or the loose
+// file missing or unreadable, no such entry, the archive's tables damaged.
+// It words the fault into the caller's record and leaves the note alone, so
+// that it may run on any thread.
 ArcStream* OpenArcStream(const char* archive, ArcStream* stream, const char* name, int loose,
-                         const char* dir);
+                         const char* dir, FileFault* fault = nullptr);
 void CloseArcStream(ArcStream* stream);
 
 // The order of entry names in an archive: <0 when candidate sorts before wanted.

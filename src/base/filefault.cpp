@@ -3,9 +3,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
+#include "platform/plat.h"
 #include "platform/plat_file.h"
 
 FileFault gFileFault;
@@ -17,17 +21,39 @@ bool IsGiven(const char* text) {
     return text != nullptr && text[0] != '\0';
 }
 
+// The note is read without a lock right after the failed call: a write from
+// another thread would race with the main thread's reads and writes.
+void RequireMainThread() {
+    if (!PlatIsMainThread()) {
+        fputs("tessivon: internal error: a file fault was noted off the main thread\n", stderr);
+        abort();
+    }
+}
+
+// The faults printed so far, by their text: each is printed once.
+struct PrintedFaults {
+    std::mutex lock;
+    std::set<std::string> texts;
+};
+PrintedFaults& GetPrintedFaults() {
+    static PrintedFaults printed;
+    return printed;
+}
+
 } // namespace
 
 void ClearFileFault() {
-    gFileFault = {};
+    RequireMainThread();
+    gFileFault.kind = FILE_FAULT_NONE;
+    gFileFault.text[0] = '\0';
 }
 
-void NoteFileFault(FileFaultKind kind, const char* path, const char* entry, const char* detail) {
+void FormatFileFault(FileFault* fault, FileFaultKind kind, const char* path, const char* entry,
+                     const char* detail) {
     std::string shown = PlatResolvePath(path != nullptr ? path : "");
     const char* file = shown.c_str();
-    char* out = gFileFault.text;
-    constexpr size_t size = sizeof gFileFault.text;
+    char* out = fault->text;
+    constexpr size_t size = sizeof fault->text;
     switch (kind) {
     case FILE_FAULT_MISSING:
         snprintf(out, size, "%s is missing", file);
@@ -48,24 +74,69 @@ void NoteFileFault(FileFaultKind kind, const char* path, const char* entry, cons
         }
         break;
     case FILE_FAULT_NONE:
-        ClearFileFault();
-        return;
+        out[0] = '\0';
+        break;
     }
-    gFileFault.kind = kind;
+    fault->kind = kind;
 }
 
-void NoteOpenFault(const char* path, int error) {
+void FormatOpenFault(FileFault* fault, const char* path, int error) {
     // A named pipe, a device or a folder in the file's place was refused
     // without being opened: say what is there, not the refusal's error code.
     std::string shown = PlatResolvePath(path != nullptr ? path : "");
     if (const char* what = PlatDescribeNonRegularFile(shown.c_str())) {
-        snprintf(gFileFault.text, sizeof gFileFault.text, "%s is %s", shown.c_str(), what);
-        gFileFault.kind = FILE_FAULT_UNREADABLE;
+        snprintf(fault->text, sizeof fault->text, "%s is %s", shown.c_str(), what);
+        fault->kind = FILE_FAULT_UNREADABLE;
         return;
     }
     if (error == ENOENT || error == ENOTDIR) {
-        NoteFileFault(FILE_FAULT_MISSING, shown.c_str(), nullptr, nullptr);
+        FormatFileFault(fault, FILE_FAULT_MISSING, shown.c_str(), nullptr, nullptr);
     } else {
-        NoteFileFault(FILE_FAULT_UNREADABLE, shown.c_str(), nullptr, strerror(error));
+        char reason[256];
+        // The GNU strerror_r: thread-safe, the text in reason or a static one.
+        const char* said = strerror_r(error, reason, sizeof reason);
+        FormatFileFault(fault, FILE_FAULT_UNREADABLE, shown.c_str(), nullptr, said);
     }
+}
+
+void NoteFileFault(FileFaultKind kind, const char* path, const char* entry, const char* detail) {
+    RequireMainThread();
+    FormatFileFault(&gFileFault, kind, path, entry, detail);
+}
+
+void NoteOpenFault(const char* path, int error) {
+    RequireMainThread();
+    FormatOpenFault(&gFileFault, path, error);
+}
+
+void NoteWordedFileFault(const FileFault& fault) {
+    RequireMainThread();
+    gFileFault = fault;
+}
+
+void PrintFileFault(const char* doing, const char* name, const FileFault& fault) {
+    if (fault.kind == FILE_FAULT_NONE) {
+        return;
+    }
+    std::string line = "tessivon: ";
+    line += doing != nullptr ? doing : "";
+    if (IsGiven(name)) {
+        line += ' ';
+        line += name;
+    }
+    line += ": ";
+    line += fault.text;
+    line += '\n';
+    PrintedFaults& printed = GetPrintedFaults();
+    std::lock_guard<std::mutex> hold(printed.lock);
+    if (!printed.texts.insert(fault.text).second) {
+        return;
+    }
+    // One write of the whole line, so lines of two threads never mix.
+    fputs(line.c_str(), stderr);
+}
+
+void ReportFileFault(const char* doing, const char* name) {
+    RequireMainThread();
+    PrintFileFault(doing, name, gFileFault);
 }

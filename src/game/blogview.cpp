@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/alloc.h"
+#include "base/filefault.h"
 #include "base/cfg.h"
 #include "base/consts.h"
 #include "game/redraw.h"
@@ -184,8 +185,8 @@ void BlendIcon(const SlotRect& from, int32_t x, int32_t y) {
 }
 
 int32_t LoadBlogSheet() {
-    int32_t count = GetQipImageCount(CHIP_ARCHIVE, "blog.qip");
-    if (count < BLOG_SHEET_IMAGES) {
+    int32_t count = GetQipImageCountAtLeast(CHIP_ARCHIVE, "blog.qip", BLOG_SHEET_IMAGES);
+    if (count == 0) {
         return 0;
     }
     if (count > BLOG_SHEET_MAX_IMAGES) {
@@ -224,6 +225,7 @@ int32_t LoadBlogSheet() {
     gBlogView.iconH = static_cast<int32_t>(mask.height);
     // The icon sheet must hold every piece the screen draws from it.
     if (gBlogView.iconW < kBandRect.right || gBlogView.iconH < kBottomEdgeRect.bottom) {
+        NoteQipFault(CHIP_ARCHIVE, "vicon.msk", "it is smaller than the pieces the backlog draws");
         return 0;
     }
     return 1;
@@ -356,8 +358,11 @@ int32_t OpenBlog(int32_t resetHover) {
     PauseTimers();
     RedrawGameScreen(0, 0);
     FreeBlogView();
+    ClearFileFault();
     if (!kept || !LoadBlogSheet() || !BuildBlogLines()) {
-        // The screen stays closed: the game goes on as it was.
+        // The screen stays closed: the game goes on as it was. A file that
+        // failed is told in one line.
+        ReportFileFault("cannot open the backlog", nullptr);
         FreeBlogView();
         if (kept) {
             CopyRect(SLOT_FRAME, SLOT_TEMP);

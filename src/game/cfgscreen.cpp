@@ -5,6 +5,7 @@
 
 #include "base/range.h"
 #include "base/alloc.h"
+#include "base/filefault.h"
 #include "base/cfg.h"
 #include "base/consts.h"
 #include "game/redraw.h"
@@ -448,8 +449,7 @@ void FreeCfgSheet() {
 // Loads the sheet's images into their slots (at most up to the font-name
 // box) and composes them over the game screen in SLOT_FRAME.
 int32_t LoadCfgSheet() {
-    int32_t count = GetQipImageCount(CHIP_ARCHIVE, "cfgbg.qip");
-    if (count < CFG_SHEET_IMAGES) {
+    if (GetQipImageCountAtLeast(CHIP_ARCHIVE, "cfgbg.qip", CFG_SHEET_IMAGES) == 0) {
         return 0;
     }
     for (int32_t k = 0; k < CFG_SHEET_IMAGES; k++) {
@@ -541,6 +541,7 @@ int32_t OpenCfgScreen(int32_t page) {
     int began = PauseTimers();
     RedrawGameScreen(0, 0);
     gCfg.open = 1;
+    ClearFileFault();
     int32_t ok =
         LoadCfgSheet() && CreateSlot(SLOT_CFG_FONT_NAME, FONT_BOX_W, FONT_BOX_H) &&
         (gCfg.fontAlpha = AllocAligned8(static_cast<size_t>(FONT_BOX_W) * FONT_BOX_H)) != nullptr;
@@ -552,8 +553,10 @@ int32_t OpenCfgScreen(int32_t page) {
         ok = LoadPictureMask(1, name, CHIP_ARCHIVE, SCREEN_WIDTH, SCREEN_HEIGHT, &gCfg.hit);
     }
     if (!ok) {
-        // Only a pause this call began ends here: one the popup menu began
-        // stays with the menu, which stays up.
+        // A file that failed is told in one line. Only a pause this call
+        // began ends here: one the popup menu began stays with the menu,
+        // which stays up.
+        ReportFileFault("cannot open the settings screen", nullptr);
         ReleaseCfgScreen();
         if (began) {
             ResumeTimers(0);

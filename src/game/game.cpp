@@ -54,9 +54,6 @@
 #include "text/text_state.h"
 #include "text/txtcolor.h"
 
-SetupFailure gSetupFailure;
-const SetupFailure& view::gSetupFailure = ::gSetupFailure;
-
 namespace {
 
 constexpr const char* kTitleScript = "title";
@@ -129,19 +126,23 @@ int LoadResidentResources() {
            LoadResidentSlotMask(&gResident.newMark, "new.msk", SLOT_NEW_MARK) && LoadHudSheets();
 }
 
-// Records why a set-up step failed and gives 0: the file the readers noted
-// since the step began (each step clears the note first, so an optional file
-// missing earlier is never blamed), else what the step could not make.
-int FailSetup(const char* step) {
-    const char* why = view::gFileFault.kind != FILE_FAULT_NONE ? view::gFileFault.text : step;
-    snprintf(gSetupFailure.why, sizeof gSetupFailure.why, "%s", why);
+// Gives why a set-up step failed in *why (when why is not NULL) and returns
+// 0: the file the readers noted since the step began (each step clears the
+// note first, so an optional file missing earlier is never blamed), else what
+// the step could not make.
+int FailSetup(const char* step, std::string* why) {
+    if (why != nullptr) {
+        *why = view::gFileFault.kind != FILE_FAULT_NONE ? view::gFileFault.text : step;
+    }
     return 0;
 }
 
 } // namespace
 
-int InitGame(WndHandle /*window*/, const char* startScript) {
-    gSetupFailure = {};
+int InitGame(WndHandle /*window*/, const char* startScript, std::string* why) {
+    if (why != nullptr) {
+        why->clear();
+    }
     ConnectGameHooks();
     // The save directory may exist already; temporary files of saves that a
     // kill cut short go.
@@ -151,7 +152,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
     for (const FixedSlot& s : kFixedSlots) {
         if (!CreateSlot(s.slot, s.width, s.height)) {
             ClearFileFault();
-            return FailSetup("a fixed surface cannot be made (out of memory)");
+            return FailSetup("a fixed surface cannot be made (out of memory)", why);
         }
     }
     // The first images fail the set-up at once; the slots stay for the
@@ -161,16 +162,17 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
         !LoadQipToSurface(SLOT_CLKWAIT, 1, CHIP_ARCHIVE, "clkwait.qip") ||
         !LoadQipToSurfaceEx(SLOT_SNOW, 1, nullptr, nullptr, CHIP_ARCHIVE, "snow.qip") ||
         !LoadQipToSurfaceEx(SLOT_RAIN, 1, nullptr, nullptr, CHIP_ARCHIVE, "rain.qip")) {
-        return FailSetup("a resident picture cannot be made (out of memory)");
+        return FailSetup("a resident picture cannot be made (out of memory)", why);
     }
     ClearFileFault();
     if (!InitMsgWnd()) {
-        return FailSetup("the message window's pictures cannot be made (out of memory)");
+        return FailSetup("the message window's pictures cannot be made (out of memory)", why);
     }
     ClearFileFault();
     if (!LoadResidentResources()) {
         FreeResidentResources();
-        return FailSetup("a resident picture, mask or work buffer cannot be made (out of memory)");
+        return FailSetup("a resident picture, mask or work buffer cannot be made (out of memory)",
+                         why);
     }
     // The slots and the resident pictures and masks (the start's trace).
     PlatTraceStartPhase("resident");
@@ -208,7 +210,7 @@ int InitGame(WndHandle /*window*/, const char* startScript) {
         FreeResidentResources();
         char step[96];
         snprintf(step, sizeof step, "the first script %s cannot be loaded", startScript);
-        return FailSetup(step);
+        return FailSetup(step, why);
     }
     // The effect set; without memory the game goes on without effects.
     CreateEffectSet();
@@ -242,6 +244,8 @@ int ResetGame() {
     gAutoSaveRequest = 0;
     gSaveLoad.quickSaveLit = 0;
 
+    // The caller's error box tells the title script's file from the note.
+    ClearFileFault();
     if (!LoadScript(SCRIPT_ARCHIVE, kTitleScript)) {
         return 0;
     }

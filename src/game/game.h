@@ -7,29 +7,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "base/filefault.h"
 #include "game/screens.h"
 #include "base/wnd_handle.h"
 
-// Why the last InitGame failed, for the one line a failed start prints.
-struct SetupFailure {
-    // The file (and its entry) that was missing, unreadable or damaged, as
-    // base/filefault.h words it; else what could not be made. Empty after a
-    // set-up that succeeded.
-    char why[FILE_FAULT_TEXT_SIZE];
-};
-// Read-only view of gSetupFailure (game/game_blocks.h); written only by game/.
-namespace view {
-extern const SetupFailure& gSetupFailure;
-} // namespace view
-
 // Sets the game up and loads the first script. 1 on success; 0 when a slot,
 // a resident image or mask, a work buffer or the first script fails, with
-// the reason in view::gSetupFailure. A failure after the message window's
+// the reason in *why when why is not NULL: the file (and its entry) that was
+// missing, unreadable or damaged, as base/filefault.h words it, else what
+// could not be made (empty after a set-up that succeeded). A failure after the message window's
 // style sheet frees every mask and buffer made so far; the slots are left to
 // the display release.
-int InitGame(WndHandle window, const char* startScript);
+int InitGame(WndHandle window, const char* startScript, std::string* why = nullptr);
 // Writes the system file first, then frees what the game set up.
 void ReleaseGame();
 // Stops the sound, drops the scene's resources, clears the game state (the

@@ -11,7 +11,6 @@
 #include "game/autosave.h"
 #include "game/blogview.h"
 #include "game/cfgscreen.h"
-#include "game/game.h"
 #include "game/redraw.h"
 #include "game/region.h"
 #include "game/resident.h"
@@ -25,8 +24,6 @@
 extern int32_t gAutoSaveRequest;
 // The writable block behind view::gAutoSavePostponed (game/autosave.h).
 extern int32_t gAutoSavePostponed;
-// The writable block behind view::gSetupFailure (game/game.h).
-extern SetupFailure gSetupFailure;
 // The writable block behind view::gBlogView (game/blogview.h).
 extern BlogView gBlogView;
 // The writable block behind view::gCfg (game/cfgscreen.h).

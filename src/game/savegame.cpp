@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/consts.h"
+#include "base/filefault.h"
 #include "game/autosave.h"
 #include "game/redraw.h"
 #include "game/region.h"
@@ -135,6 +136,7 @@ void RestartSound() {
 } // namespace
 
 void ShowSaveDamaged() {
+    ReportFileFault("cannot load the save", nullptr);
     ShowMessageBox(WND_MAIN, MB_OK | MB_ICONHAND, GetErrorText(IDS_SCRIPT_ERROR), "%s",
                    kSaveDamaged);
 }
@@ -225,7 +227,14 @@ int32_t ReadCheckedSave(const char* path, SaveImage* image, int* withEffect) {
     if (!PlatReadFile(path, SAVE_FILE_MAX + 1, &data)) {
         return SAVE_FILE_MISSING;
     }
-    return CheckSaveBytes(data.data(), data.size(), image, withEffect);
+    ClearFileFault();
+    int32_t check = CheckSaveBytes(data.data(), data.size(), image, withEffect);
+    // A save refused without a file the readers noted (the script it names
+    // missing) is itself the damaged file.
+    if (check == SAVE_FILE_DAMAGED && view::gFileFault.kind == FILE_FAULT_NONE) {
+        NoteFileFault(FILE_FAULT_DAMAGED, path, nullptr, "it fails the checks of a save");
+    }
+    return check;
 }
 
 int LoadGame(int32_t slot, int32_t isAuto) {
@@ -243,12 +252,15 @@ int LoadGame(int32_t slot, int32_t isAuto) {
 }
 
 int RestoreSave(const SaveImage& image, int withEffect, int32_t isAuto) {
+    ClearFileFault();
     ReleaseScene();
     ApplySaveImage(image, withEffect);
     // From here on the running game is gone: a resource that fails to reload
     // still leaves a composed scene of what did load, never the stale picture
-    // of the game that was running before.
+    // of the game that was running before. The file that failed is told in
+    // one line.
     auto failComposed = [] {
+        ReportFileFault("cannot restore the save", nullptr);
         ComposeScene(0);
         StartTrans(LOAD_TRANS_KIND, LOAD_TRANS_MS);
         return 0;

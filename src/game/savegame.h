@@ -46,14 +46,16 @@ int LoadGame(int32_t slot, int32_t isAuto);
 // *withEffect set, else SAVE_FILE_DAMAGED (image undefined).
 int32_t CheckSaveBytes(const uint8_t* data, size_t size, SaveImage* image, int* withEffect);
 // Reads the save file at path whole and checks it (CheckSaveBytes):
-// SAVE_FILE_MISSING when it cannot be read.
+// SAVE_FILE_MISSING when it cannot be read. A refused save leaves its fault
+// noted (base/filefault.h): the script it names, or else the save itself.
 int32_t ReadCheckedSave(const char* path, SaveImage* image, int* withEffect);
 // Restores the game from a checked image (isAuto: it came from an auto
 // save). 1, or 0 when a resource it names cannot be loaded (the state is
 // then partly replaced).
 int RestoreSave(const SaveImage& image, int withEffect, int32_t isAuto);
 
-// Tells the player in a notice box that a save is damaged and was not loaded.
+// Tells the player in a notice box that a save is damaged and was not loaded,
+// after the line of the noted fault (ReportFileFault).
 void ShowSaveDamaged();
 // Tells the player in a notice box, captioned with the game's title, that a
 // save they asked for could not be written.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/alloc.h"
+#include "base/filefault.h"
 #include "base/cfg.h"
 #include "base/errtext.h"
 #include "game/handler_actions.h"
@@ -225,7 +226,11 @@ int OpenSaveLoad(int32_t resetHover, int32_t mode) {
     int32_t wasUp = gScreens.saveOpen || gScreens.loadOpen;
     int began = PauseTimers();
     RedrawGameScreen(0, 0);
+    ClearFileFault();
     if (!LoadSheet(mode)) {
+        ReportFileFault(mode == SAVELOAD_SAVE ? "cannot open the save screen"
+                                              : "cannot open the load screen",
+                        nullptr);
         // Nothing opens: what was made goes and the frame is put back. A
         // screen that was up before (the switch between saving and loading)
         // is gone too: the game shows. The timers run on when this screen

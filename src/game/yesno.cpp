@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/alloc.h"
+#include "base/filefault.h"
 #include "base/cfg.h"
 #include "base/consts.h"
 #include "base/errtext.h"
@@ -124,10 +125,14 @@ int32_t OpenYesno(int32_t kind, int32_t selection) {
     char masks[16];
     snprintf(sheet, sizeof sheet, "yesno%d.qip", kind);
     snprintf(masks, sizeof masks, "yesno%d.msk", kind);
-    int32_t n = GetQipImageCount(CHIP_ARCHIVE, sheet);
+    ClearFileFault();
     // A sheet without the base and both buttons in their two states cannot
     // be drawn, and one of more images than the table holds is damaged.
-    int ok = n >= YESNO_IMAGE_COUNT && n <= YESNO_PART_COUNT;
+    int32_t n = GetQipImageCountAtLeast(CHIP_ARCHIVE, sheet, YESNO_IMAGE_COUNT);
+    int ok = n != 0 && n <= YESNO_PART_COUNT;
+    if (n > YESNO_PART_COUNT) {
+        NoteQipFault(CHIP_ARCHIVE, sheet, "it holds more images than a question draws");
+    }
     for (int32_t i = 1; ok && i <= n; i++) {
         uint32_t bpp = 0;
         ok = LoadQipToSurfaceEx(SLOT_YESNO + i - 1, static_cast<uint32_t>(i), &gYesno.part[i - 1],
@@ -145,6 +150,7 @@ int32_t OpenYesno(int32_t kind, int32_t selection) {
                              gYesno.part[0].height, &gYesno.hitMask);
     }
     if (!ok) {
+        ReportFileFault("cannot ask the question", nullptr);
         CloseYesno();
         // No question is asked: its flag must not hold the game or answer a
         // later dialog.

@@ -219,6 +219,18 @@ uint16_t GetQipImageCount(const char* archive, const char* file) {
     return count;
 }
 
+int32_t GetQipImageCountAtLeast(const char* archive, const char* file, int32_t least) {
+    int32_t count = GetQipImageCount(archive, file);
+    if (count == 0 || count >= least) {
+        return count;
+    }
+    char detail[96];
+    snprintf(detail, sizeof detail, "it holds %d images, fewer than the %d it needs", int(count),
+             int(least));
+    NoteQipFault(archive, file, detail);
+    return 0;
+}
+
 int ReadQipEntry(const char* archive, const char* file, uint32_t image, QipEntry* entry,
                  uint32_t* bpp) {
     QipFile f;

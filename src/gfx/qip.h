@@ -42,6 +42,9 @@ struct FilHeader {
 
 // Number of images, 0 on any failure.
 uint16_t GetQipImageCount(const char* archive, const char* file);
+// GetQipImageCount when file holds at least least images; else 0, a sheet of
+// fewer images than its user draws being noted as damaged (base/filefault.h).
+int32_t GetQipImageCountAtLeast(const char* archive, const char* file, int32_t least);
 // The directory entry of image (1-based) and the file's bpp. 1 or 0.
 int ReadQipEntry(const char* archive, const char* file, uint32_t image, QipEntry* entry,
                  uint32_t* bpp);

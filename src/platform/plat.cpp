@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -35,6 +36,10 @@ struct PlatState {
     struct sigaction oldXfsz;
 };
 PlatState gPlat;
+
+// Taken while the program's static objects are made, which happens on the
+// main thread before main runs.
+const std::thread::id kMainThread = std::this_thread::get_id();
 
 volatile sig_atomic_t gQuitSignal;
 // A SIGINT or SIGTERM came since the quit signal was last taken.
@@ -166,6 +171,10 @@ void PlatShutdown() {
 PlatBackendKind PlatGetBackend() {
     EnsureInit();
     return gPlat.kind;
+}
+
+int PlatIsMainThread() {
+    return std::this_thread::get_id() == kMainThread ? 1 : 0;
 }
 
 PlatClockImpl& PlatClock() {

@@ -40,3 +40,7 @@ int PlatInit();
 // closed without messages, the queue is emptied); safe to call twice.
 void PlatShutdown();
 PlatBackendKind PlatGetBackend();
+// 1 on the program's main thread (the one that ran its start-up, where the
+// window, the game and its files are driven), 0 on any other (the input
+// ticker, the sound passes, a movie's decoder). A cheap comparison.
+int PlatIsMainThread();

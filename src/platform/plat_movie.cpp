@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -430,17 +431,24 @@ AVCodecContext* OpenDecoder(const AVStream* stream) {
 }
 
 // Opens the file and its decoders; the reason of a failure in *reason.
-bool OpenStreams(PlatMovie* m, const char** reason) {
-    std::string resolved = PlatResolvePath(m->path.c_str());
+bool OpenStreams(PlatMovie* m, const char** reason, int* openError) {
     // FFmpeg's open of a named pipe waits for a writer, for ever when none
     // comes: only a regular file is handed over.
-    if (const char* what = PlatDescribeNonRegularFile(resolved.c_str())) {
+    if (const char* what = PlatDescribeNonRegularFile(m->path.c_str())) {
         *reason = what;
+        *openError = EINVAL;
         return false;
     }
-    int r = Ff().avformat_open_input(&m->demux, resolved.c_str(), nullptr, nullptr);
+    int r = Ff().avformat_open_input(&m->demux, m->path.c_str(), nullptr, nullptr);
     if (r < 0) {
-        *reason = r == AVERROR(ENOENT) ? "no such file" : "not a movie file";
+        if (r == AVERROR(ENOENT) || r == AVERROR(ENOTDIR) || r == AVERROR(EACCES) ||
+            r == AVERROR(EISDIR) || r == AVERROR(EIO)) {
+            *openError = AVUNERROR(r);
+            *reason = *openError == ENOTDIR || *openError == ENOENT ? "no such file"
+                                                                    : strerror(*openError);
+        } else {
+            *reason = "not a movie file";
+        }
         return false;
     }
     if (Ff().avformat_find_stream_info(m->demux, nullptr) < 0) {
@@ -600,10 +608,16 @@ void FillSound(PlatMovie* m, bool wait) {
 
 } // namespace
 
-PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelFormat& format) {
+PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelFormat& format,
+                         PlatMovieFault* fault) {
+    // The path as it is opened, for the line that tells a failure.
+    std::string resolved = PlatResolvePath(path != nullptr ? path : "");
+    if (fault != nullptr) {
+        *fault = PlatMovieFault{resolved, 0, nullptr};
+    }
     // FFmpeg is loaded on the first movie; without it no movie opens.
     if (PlatLoadFfmpeg() == nullptr) {
-        ReportMovie(path != nullptr ? path : "", "FFmpeg's libraries cannot be loaded");
+        ReportMovie(resolved, "FFmpeg's libraries cannot be loaded");
         return nullptr;
     }
     QuietFfmpeg();
@@ -611,14 +625,25 @@ PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelForma
     if (m == nullptr) {
         return nullptr;
     }
-    m->path = path != nullptr ? path : "";
+    m->path = resolved;
     m->startMs = std::max<int64_t>(startMs, 0);
     m->format = format;
     m->outFormat = OutputFormat(format);
     m->bytesPerPixel = format.bitsPerPixel / 8;
-    const char* reason = "unsupported pixel format";
-    if (m->outFormat == AV_PIX_FMT_NONE || !OpenStreams(m, &reason)) {
-        ReportMovie(m->path, reason);
+    if (m->outFormat == AV_PIX_FMT_NONE) {
+        ReportMovie(m->path, "unsupported pixel format");
+        FreeMovie(m);
+        return nullptr;
+    }
+    const char* reason = nullptr;
+    int openError = 0;
+    if (!OpenStreams(m, &reason, &openError)) {
+        if (fault != nullptr) {
+            fault->openError = openError;
+            fault->reason = reason;
+        } else {
+            ReportMovie(m->path, reason);
+        }
         FreeMovie(m);
         return nullptr;
     }

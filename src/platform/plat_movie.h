@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/plat_display.h"
 
@@ -34,14 +35,25 @@ struct PlatSoundDevice;
 // Frames larger than this on either side are refused.
 constexpr int32_t PLAT_MOVIE_MAX_SIDE = 4096;
 
+// Why a movie file could not be opened, for the caller to tell.
+struct PlatMovieFault {
+    std::string path;   // the path as opened ('/' for '\', the case found on disk)
+    int32_t openError;  // the error number when the file could not be opened, else 0
+    const char* reason; // else what is wrong with its contents; NULL when the file is not at fault
+};
+
 // Opens the movie file at path with the clock at startMs (a later start skips
 // the pictures and sound before it), frames in format (16, 24 or 32 bits).
 // NULL when the file is missing, is not a regular file (a named pipe is
 // refused without waiting for a writer), is no movie, has no video stream or one
 // whose codec cannot be decoded, or frames of a size outside
 // 1..PLAT_MOVIE_MAX_SIDE; also when FFmpeg's libraries, loaded at the first
-// call, cannot be.
-PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelFormat& format);
+// call, cannot be. The failure is told on standard error in one line
+// "tessivon: movie <path as opened>: <reason>", except that a fault of the
+// file itself is given in *fault instead when fault is not NULL (the caller
+// tells it); fault->reason stays NULL for a failure that is not the file's.
+PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelFormat& format,
+                         PlatMovieFault* fault = nullptr);
 // The frames' width and height.
 void PlatGetMovieSize(const PlatMovie* movie, int32_t* width, int32_t* height);
 // 1 when the file has an audio stream that can be decoded (after the start:

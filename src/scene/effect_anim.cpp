@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/consts.h"
+#include "base/filefault.h"
 #include "gfx/blend.h"
 #include "gfx/loaders.h"
 #include "gfx/slots.h"
@@ -64,6 +65,9 @@ void LoadEffectAnim(EffectAnim* anim, int32_t s, const char* name, uint32_t mode
     snprintf(file, sizeof file, "%s.qip", name);
     uint32_t count = GetQipImageCount(EFFECT_ARCHIVE, file);
     if (count == 0 || count > static_cast<uint32_t>(EFFECT_FRAME_COUNT)) {
+        if (count != 0) {
+            NoteQipFault(EFFECT_ARCHIVE, file, "it holds more frames than an effect plays");
+        }
         anim->error = -1;
         return;
     }
@@ -87,6 +91,7 @@ void LoadEffectAnim(EffectAnim* anim, int32_t s, const char* name, uint32_t mode
         // The mask is read at its frame's size: one of another size is a
         // damaged animation.
         if (entry.width != anim->frame[i].width || entry.height != anim->frame[i].height) {
+            NoteQipFault(EFFECT_ARCHIVE, file, "a mask's size is not its frame's");
             anim->error = -1;
             return;
         }
@@ -337,9 +342,12 @@ int LoadEffectSet(EffectSet* set, const EffectSaveRecord* rec, uint32_t now) {
         }
         char name[EFFECT_SAVE_NAME_SIZE + 1] = {};
         memcpy(name, rec->name[s], sizeof rec->name[s]);
+        ClearFileFault();
         LoadEffectAnim(anim, s, name, rec->mode[s]);
         if (anim->error != 0) {
-            // Kept without frames, so that a later save still names it.
+            // The file that failed is told in one line; the animation is
+            // kept without frames, so that a later save still names it.
+            ReportFileFault("cannot load the effect", name);
             FreeEffectAnim(anim);
             anim->count = 0;
         }

@@ -6,6 +6,7 @@
 #include "platform/plat_display.h"
 #include "platform/plat_movie.h"
 #include "base/cfg.h"
+#include "base/filefault.h"
 #include "base/consts.h"
 #include "gfx/display.h"
 #include "gfx/scale.h"
@@ -99,7 +100,18 @@ int OpenMovie(const char* path, int32_t reopen) {
     }
     const SurfaceFormat& f = view::gDisplay.format;
     PlatPixelFormat format{f.bpp, f.redMask, f.greenMask, f.blueMask};
-    gMovie.stream = PlatOpenMovie(gMovie.name, start, format);
+    PlatMovieFault fault;
+    gMovie.stream = PlatOpenMovie(gMovie.name, start, format, &fault);
+    if (gMovie.stream == nullptr && fault.reason != nullptr) {
+        // The file's own fault, noted and told in one line with the path as
+        // it was opened.
+        if (fault.openError != 0) {
+            NoteOpenFault(fault.path.c_str(), fault.openError);
+        } else {
+            NoteFileFault(FILE_FAULT_DAMAGED, fault.path.c_str(), nullptr, fault.reason);
+        }
+        ReportFileFault("cannot play the movie", nullptr);
+    }
     return gMovie.stream != nullptr ? 1 : 0;
 }
 

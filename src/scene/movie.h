@@ -44,8 +44,10 @@ extern const MovieScaledState& gMovieScaled;
 // Opens the movie file at path (reopen 0; a path longer than the name buffer
 // is refused), or the movie remembered by SuspendMovie at its remembered time
 // (reopen 1; path is then ignored and may be NULL). 1 or 0; on failure
-// nothing stays open and a line on standard error names the file and the
-// reason.
+// nothing stays open and a line on standard error names the file as it was
+// opened and the reason: a fault of the file itself is noted
+// (base/filefault.h) and told by ReportFileFault, e.g. "tessivon: cannot play
+// the movie: /game/op.avi is missing".
 int OpenMovie(const char* path, int32_t reopen);
 // What StartMovie did.
 enum MovieStart : int32_t {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "base/filefault.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
 #include "scene/layers.h"
@@ -10,6 +11,7 @@
 #include "script/hooks.h"
 #include "script/opcodes.h"
 #include "script/ops.h"
+#include "base/filefault.h"
 #include "script/script.h"
 #include "script/script_timer.h"
 #include "script/se_entries.h"
@@ -166,6 +168,9 @@ int RunScript(WndHandle window, InputMode mode, uint32_t now) {
             return 1;
         }
         ++gScriptStepCount;
+        // A file the instruction fails to use is told from the note: one an
+        // earlier instruction left must not be blamed.
+        ClearFileFault();
         OpResult result = handler(ctx);
         if (result == OP_FAIL) {
             return 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/consts.h"
+#include "base/filefault.h"
 #include "base/random.h"
 #include "script/script.h"
 #include "base/vars.h"
@@ -17,6 +18,11 @@ constexpr int ERROR_TEXT_BUFFER = 1024;
 }
 
 void ReportScriptError(WndHandle window, int32_t kind, const char* name) {
+    if (kind == SCRIPT_ERROR_FILE_OPEN) {
+        // The file, the entry and why, from the note, in one line (also when
+        // the box is not shown).
+        ReportFileFault("cannot open", name);
+    }
     if (IsQuitConfirmed()) {
         return;
     }
@@ -54,6 +60,7 @@ int ExecSelAction(int32_t item, WndHandle window) {
     case SEL_ACTION_SCRIPT: {
         char name[SEL_SCRIPT_NAME_SIZE];
         snprintf(name, sizeof name, "%s", sel.scriptName);
+        ClearFileFault();
         if (!LoadScript(SCRIPT_ARCHIVE, name)) {
             ReportFatalScriptError(window, SCRIPT_ERROR_FILE_OPEN, name);
             return 0;

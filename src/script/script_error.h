@@ -12,7 +12,10 @@ enum ScriptErrorKind : int32_t {
 };
 
 // Shows the script error box of the kind (any other kind shows the unknown
-// error). Silent once the program is quitting.
+// error). Silent once the program is quitting. A file that could not be
+// opened is also told in one line on standard error naming the file, the
+// entry and why, from the fault the readers noted (ReportFileFault; nothing
+// when no file fault is noted, as for a return without a call).
 void ReportScriptError(WndHandle window, int32_t kind, const char* name);
 // A script error the game cannot go on from: the box (ReportScriptError),
 // then the quit after an error (QuitGameOnError: the program exits with its

@@ -67,12 +67,12 @@ const char* DescribeDeviceFailure(int dxResult) {
 }
 
 // What failed in the game's set-up: the file (and its entry) that was
-// missing or damaged, or what could not be made.
-std::string DescribeSetupFailure() {
+// missing or damaged, or what could not be made (InitGame's reason).
+std::string DescribeSetupFailure(const std::string& reason) {
     std::string why = "the game's set-up failed";
-    if (view::gSetupFailure.why[0] != '\0') {
+    if (!reason.empty()) {
         why += ": ";
-        why += view::gSetupFailure.why;
+        why += reason;
     }
     return why;
 }
@@ -178,9 +178,10 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
     PlatTraceStartPhase("devices");
     // The settings screen's display-mode items switch the window's mode.
     SetCfgDisplayToggle(ToggleDisplayMode);
-    if (!InitGame(window, startScript)) {
+    std::string setupFailure;
+    if (!InitGame(window, startScript, &setupFailure)) {
         ReleaseDirectX();
-        int status = FailStart(DescribeSetupFailure().c_str());
+        int status = FailStart(DescribeSetupFailure(setupFailure).c_str());
         FailAfterWindow(window, IDS_APP_INIT_ERROR);
         return status;
     }

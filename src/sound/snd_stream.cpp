@@ -18,6 +18,8 @@ constexpr uint32_t kDrainDivisor = 16;        // the drain step: 1/16 s of frame
 // tiny packets can decode to megabytes; this keeps the buffer bounded).
 constexpr uint32_t kMaxDecodePass = 8u << 20;
 constexpr int32_t kMaxVolume = 1000;
+// What a sound's file-fault line says was being done.
+constexpr const char* kCannotPlay = "cannot play";
 // The longest a pass lets its thread sleep while waiting for room: a quarter
 // of the ring, so that the cursor is seen at least four times a turn.
 constexpr uint32_t kMaxRestMs = SND_RING_SECONDS * 1000 / 4;
@@ -160,7 +162,9 @@ void SetUpSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus, 
     s->decoder = nullptr;
     s->chunkPending = 0;
     s->decode = SndDecodeBuffer{};
-    OpenArcStream(archive, &s->entry, name, loose, dir);
+    s->name = name != nullptr ? name : "";
+    s->inArchive = archive != nullptr && !loose;
+    OpenArcStream(archive, &s->entry, name, loose, dir, &s->fault);
     if (s->entry.fp != nullptr) {
         if (archive == nullptr && s->entry.size == 0) {
             // A plain file has no recorded size: it runs to the file's end.
@@ -194,6 +198,9 @@ void CreateSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus,
     SetUpSndStream(s, dsound, globalFocus, archive, name, volume, loops, fadeIn, fadeMs, dir, loose,
                    use3D);
     if (s->openFailed) {
+        // The entry is opened here, on the thread that asked for the sound;
+        // nothing when only memory ran out.
+        PrintFileFault(kCannotPlay, s->name.c_str(), s->fault);
         return;
     }
     s->task = PlatStartSoundTask(RunSndStreamPass, EndSndStream, s, SND_PASS_MS);
@@ -281,6 +288,13 @@ int OpenOggStream(SndStream* s, int restart) {
         uint32_t size = s->entry.size > 0 ? uint32_t(s->entry.size) : 0;
         s->decoder = OpenOggDecoder(s->entry.fp, size);
         if (s->decoder == nullptr) {
+            // This runs on the passes' thread, where the note may not be
+            // written: the stream words the fault into its own record and
+            // prints it (PrintFileFault may be called from any thread).
+            FormatFileFault(&s->fault, FILE_FAULT_DAMAGED, s->entry.path.c_str(),
+                            s->inArchive ? s->name.c_str() : nullptr,
+                            "it holds no Ogg Vorbis stream the game can play");
+            PrintFileFault(kCannotPlay, s->name.c_str(), s->fault);
             return 0;
         }
     }

@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "base/arc.h"
+#include "base/filefault.h"
 #include "platform/plat_sound.h"
 
 struct OggDecoder;
@@ -53,7 +55,13 @@ struct SndDecodeBuffer {
 };
 
 struct SndStream {
-    ArcStream entry; // size and the file positioned at the entry
+    ArcStream entry;   // size and the file positioned at the entry
+    std::string name;  // the entry's (or loose file's) name, as the game asked for it
+    int32_t inArchive; // the entry lies in entry.path's archive (else entry.path is the file)
+    // Why the entry did not open, or why its decoder did not start (kind
+    // FILE_FAULT_NONE while neither happened); its line is printed where the
+    // fault is met (PrintFileFault).
+    FileFault fault;
     std::atomic<int32_t> state;
     std::atomic<int32_t> stopRequest;
     int32_t loops; // passes still to play after this one: -1 forever
@@ -86,7 +94,10 @@ struct SndStream {
 
 // Opens the entry (OpenArcStream: the archive under dir, or the loose file),
 // sets the fields and starts the passes. On return state is SND_STARTING, or
-// SND_ERROR with openFailed set when the entry did not open or memory ran out.
+// SND_ERROR with openFailed set when the entry did not open (s->fault says
+// why) or memory ran out. An entry whose headers the first pass cannot read
+// is told by that pass, on the passes' thread, in one line on standard error
+// (PrintFileFault: s->fault names the archive, the entry and why).
 void CreateSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus,
                      const char* archive, const char* name, int32_t volume, int32_t loops,
                      int32_t fadeIn, uint32_t fadeMs, const char* dir, int32_t loose,

@@ -110,7 +110,12 @@ TEST_F(DemoSceneTest, RunsInAFixedTimeWithStableDumps) {
     ASSERT_EQ(Run(1, input), 0) << err_;
     std::string err1 = err_;
     ASSERT_EQ(Run(2, input), 0) << err_;
-    EXPECT_EQ(err_, err1);
+    // The same lines, but for the run's own folder in the paths they name.
+    std::string err2 = err_;
+    for (size_t at = 0; (at = err2.find(RunDir(2), at)) != std::string::npos;) {
+        err2.replace(at, RunDir(2).size(), RunDir(1));
+    }
+    EXPECT_EQ(err2, err1);
     EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
     for (uint32_t t : dumps) {
         std::string a = ReadText(DumpPath(1, std::to_string(t)));

@@ -21,21 +21,11 @@
 
 namespace {
 
+using gamerun::LinesStartingWith;
+
 const std::string kCannotStart = "tessivon: cannot start the game: the game's set-up failed: ";
 const std::string kSetupBox = "messagebox: tessivon: アプリケーション初期化エラーです\n";
 const std::string kScriptBox = "messagebox: スクリプト実行エラー: ";
-
-// The lines of text that begin with prefix.
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, prefix.size(), prefix) == 0) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
 
 // The entries without the one named.
 std::vector<kit::ChipEntry> Without(std::vector<kit::ChipEntry> all, const std::string& file) {
@@ -168,7 +158,8 @@ TEST_F(FailureRunTest, EachSetUpFailureNamesTheFile) {
 
 // Every kind of fatal script error shows its box as before and ends the
 // program with 1; the game's own folder is left as an orderly end leaves it
-// (the system file written).
+// (the system file written). A file that could not be opened is also named
+// in one line with its archive and why.
 TEST_F(FailureRunTest, EachFatalScriptErrorExitsWithOne) {
     int32_t titleX = kit::kSysmenuX + int32_t(kit::kSysmenuItemX + kit::kSysmenuItemW / 2);
     int32_t titleY = kit::kSysmenuY + int32_t(kit::kSysmenuItemY0 + kit::kSysmenuItemH / 2) +
@@ -182,6 +173,8 @@ TEST_F(FailureRunTest, EachFatalScriptErrorExitsWithOne) {
             << "1200 buttondown left\n1230 buttonup left\n"
             << "1600 move " << yesX << " " << yesY << "\n"
             << "1700 buttondown left\n1730 buttonup left\n";
+    std::string chip = Game() + "/CHIP.ARC";
+    std::string rio = Game() + "/RIO.ARC";
     constexpr const char* kWait = "OP_TEXT 1, 0, \"待つ\"\n"
                                   "idle: OP_NEXT_FRAME\n"
                                   "OP_JUMP idle\n";
@@ -189,71 +182,87 @@ TEST_F(FailureRunTest, EachFatalScriptErrorExitsWithOne) {
         const char* name;
         std::map<std::string, std::string> scripts;
         std::string input;
-        std::string box; // the box's text, after its caption
+        std::string box;  // the box's text, after its caption
+        std::string line; // the file fault's line, after "tessivon: "; none when empty
     } cases[] = {
         {"the end of the script",
          {{"START", "OP_END_OF_FILE\n"}},
          "",
-         "[START]スクリプトの終端に到達しました"},
+         "[START]スクリプトの終端に到達しました",
+         ""},
         {"an undefined instruction",
          {{"START", ".byte 0x00\n"}},
          "",
-         "[START]未定義の命令を検出しました"},
+         "[START]未定義の命令を検出しました",
+         ""},
         {"running off the end",
          {{"START", "OP_VAR 1, 1, 0, 1\n"}},
          "",
-         "[START]スクリプトが壊れています"},
+         "[START]スクリプトが壊れています",
+         ""},
         {"an operand past the end",
          {{"START", "OP_JUMP 0\n.cut 3\n"}},
          "",
-         "[START]スクリプトが壊れています"},
+         "[START]スクリプトが壊れています",
+         ""},
         {"a background that cannot be opened",
          {{"START", "OP_BG 0, 0, 0, 0, \"NOBG\"\n"}},
          "",
-         "ファイル[NOBG.qip]がオープンできません"},
+         "ファイル[NOBG.qip]がオープンできません",
+         "cannot open NOBG.qip: " + chip + " has no entry NOBG.qip"},
         {"a small screen's picture that cannot be opened",
          {{"START", "OP_SMALL_SCREEN 0, 0, 0, 0, \"NOSMALL\"\n"}},
          "",
-         "ファイル[NOSMALL.qip]がオープンできません"},
+         "ファイル[NOSMALL.qip]がオープンできません",
+         "cannot open NOSMALL.qip: " + chip + " has no entry NOSMALL.qip"},
         {"a sprite overlay that cannot be opened",
          {{"START", "OP_SPRITE_OVERLAY 0, 0, 0, \"NOSPR\"\n"}},
          "",
-         "ファイル[NOSPR.qip]がオープンできません"},
+         "ファイル[NOSPR.qip]がオープンできません",
+         "cannot open NOSPR.qip: " + chip + " has no entry NOSPR.qip"},
         {"a face that cannot be opened",
          {{"START", "OP_LOAD_FACE \"NOFACE\"\n"}},
          "",
-         "ファイル[NOFACE]がオープンできません"},
+         "ファイル[NOFACE]がオープンできません",
+         "cannot open NOFACE: " + chip + " has no entry NOFACE.qip"},
         {"a rule mask that cannot be opened",
          {{"START", "OP_RULE_MASK \"NORULE\"\n"}},
          "",
-         "ファイル[NORULE.msk]がオープンできません"},
+         "ファイル[NORULE.msk]がオープンできません",
+         "cannot open NORULE.msk: " + chip + " has no entry NORULE.msk"},
         {"a region table that cannot be opened",
          {{"START", "OP_REGION_TABLE \"NOTBL\"\n"}},
          "",
-         "ファイル[NOTBL.tbl]がオープンできません"},
+         "ファイル[NOTBL.tbl]がオープンできません",
+         "cannot open NOTBL.tbl: " + chip + " has no entry NOTBL.tbl"},
         {"an effect that cannot be loaded",
          {{"START", "OP_EFFECT_LOAD 0, 0, \"NOFX\"\n"}},
          "",
-         "ファイル[NOFX]がオープンできません"},
+         "ファイル[NOFX]がオープンできません",
+         "cannot open NOFX: " + Game() + "/effect.arc is missing"},
         {"a script to go to that is missing",
          {{"START", "OP_GOTO_SCRIPT \"NOSCRIPT\"\n"}},
          "",
-         "ファイル[NOSCRIPT]がオープンできません"},
+         "ファイル[NOSCRIPT]がオープンできません",
+         "cannot open NOSCRIPT: " + rio + " has no entry NOSCRIPT.qsc"},
         {"a return without a call",
          {{"START", "OP_RETURN\n"}},
          "",
-         "ファイル[START]がオープンできません"},
+         "ファイル[START]がオープンできません",
+         ""},
         {"a choice that leads to a missing script",
          {{"START", "OP_CHOICE 1\n"
                     ".item 1, \"行く\", 0, 1, 7, \"NOSCRIPT\"\n"
                     "idle: OP_NEXT_FRAME\n"
                     "OP_JUMP idle\n"}},
          gamerun::Key(1500, "return"),
-         "ファイル[NOSCRIPT]がオープンできません"},
+         "ファイル[NOSCRIPT]がオープンできません",
+         "cannot open NOSCRIPT: " + rio + " has no entry NOSCRIPT.qsc"},
         {"the title that is missing",
          {{"START", kWait}},
          toTitle.str(),
-         "ファイル[title.qsc]がオープンできません"},
+         "ファイル[title.qsc]がオープンできません",
+         "cannot open title.qsc: " + rio + " has no entry title.qsc"},
     };
     kit::RegSection section;
     ASSERT_EQ(kit::SetSettingNumbers(section, "RButtonMode", {1}), 1);
@@ -267,7 +276,13 @@ TEST_F(FailureRunTest, EachFatalScriptErrorExitsWithOne) {
         EXPECT_EQ(LinesStartingWith(err_, "messagebox: "),
                   std::vector<std::string>{kScriptBox + c.box})
             << err_;
-        EXPECT_EQ(LinesStartingWith(err_, "tessivon: "), std::vector<std::string>{}) << err_;
+        // The file fault's one line; the popup menu's sound effect is not
+        // played in a folder without se.arc.
+        std::vector<std::string> lines;
+        if (!c.line.empty()) {
+            lines.push_back("tessivon: " + c.line);
+        }
+        EXPECT_EQ(LinesStartingWith(err_, "tessivon: cannot open "), lines) << err_;
         EXPECT_TRUE(std::filesystem::exists(tmp_ / "game/savedata/save00"));
     }
 }
@@ -280,15 +295,23 @@ TEST_F(FailureRunTest, OrderlyEndsKeepTheGamesCode) {
         const char* name;
         const char* start;
         std::string input;
-        int boxes; // message boxes shown on the way
+        int boxes;                      // message boxes shown on the way
+        std::vector<std::string> lines; // the file faults' lines, after "tessivon: "
     } cases[] = {
-        {"the end-game instruction", "OP_END_GAME\n", "", 0},
-        {"a quit answered yes", kLoop,
-         "400 close\n" + gamerun::Key(700, "left") + gamerun::Key(800, "return"), 0},
-        {"the host's end", kLoop, "500 end\n", 0},
+        {"the end-game instruction", "OP_END_GAME\n", "", 0, {}},
+        {"a quit answered yes",
+         kLoop,
+         "400 close\n" + gamerun::Key(700, "left") + gamerun::Key(800, "return"),
+         0,
+         {}},
+        {"the host's end", kLoop, "500 end\n", 0, {}},
         {"a bit mask and an overlay picture that cannot be opened, then the end-game "
          "instruction",
-         "OP_LOAD_FIL \"NOFIL\"\nOP_OVERLAY_PIC 0, 0, 0, \"NOPIC\"\nOP_END_GAME\n", "", 2},
+         "OP_LOAD_FIL \"NOFIL\"\nOP_OVERLAY_PIC 0, 0, 0, \"NOPIC\"\nOP_END_GAME\n",
+         "",
+         2,
+         {"cannot open NOFIL: " + Game() + "/CHIP.ARC has no entry NOFIL.fil",
+          "cannot open NOPIC: " + Game() + "/CHIP.ARC has no entry NOPIC.qip"}},
     };
     WriteStore({});
     WriteChip();
@@ -297,7 +320,11 @@ TEST_F(FailureRunTest, OrderlyEndsKeepTheGamesCode) {
         WriteGame({{"START", c.start}});
         EXPECT_EQ(Run(c.input + "5000 end\n"), 0);
         EXPECT_EQ(LinesStartingWith(err_, "messagebox: ").size(), size_t(c.boxes)) << err_;
-        EXPECT_EQ(LinesStartingWith(err_, "tessivon: "), std::vector<std::string>{}) << err_;
+        std::vector<std::string> lines;
+        for (const std::string& line : c.lines) {
+            lines.push_back("tessivon: " + line);
+        }
+        EXPECT_EQ(LinesStartingWith(err_, "tessivon: "), lines) << err_;
     }
 }
 

@@ -254,7 +254,7 @@ TEST_F(FilesRunTest, ANamedPipeInAFilesPlaceIsRefusedAtOnce) {
          "game/op.avi",
          "OP_MOVIE 1, \"op.avi\"\nidle: OP_NEXT_FRAME\nOP_JUMP idle\n",
          0,
-         {"op.avi: a named pipe, not a regular file"},
+         {"tessivon: cannot play the movie: " + (tmp_ / "game/op.avi") + pipe},
          true},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/arc.h"
 #include "kit/blend_ref.h"
@@ -124,6 +125,19 @@ class GameRunTest : public testing::Test {
                "' 2>'" + (tmp_ / errName) + "'";
     }
 };
+
+// The lines of text that begin with prefix.
+inline std::vector<std::string> LinesStartingWith(const std::string& text,
+                                                  const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
 
 // A key pressed at `ms` and released 30 ms later, as input-file lines.
 inline std::string Key(uint32_t ms, const std::string& key) {

@@ -137,7 +137,8 @@ TEST_F(MovieRunTest, FullScreenOverTheSceneAndStoppedByAClick) {
     EXPECT_EQ(CountMissesFlat(Dump("skipped.png"), clip.runs[1]), 0);
     EXPECT_EQ(kit::DiffRgb(Dump("after.png"), bg2), "");
     // The file that is no movie: the error box names it, and the script goes on.
-    EXPECT_NE(err_.find("tessivon: movie " + tmp_.path() + "/game\\bad.avi: not a movie file"),
+    EXPECT_NE(err_.find("tessivon: cannot play the movie: " + tmp_.path() +
+                        "/game/bad.avi is damaged: not a movie file\n"),
               std::string::npos)
         << err_;
     size_t box = err_.find("messagebox: ");

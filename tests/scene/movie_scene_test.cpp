@@ -105,7 +105,7 @@ TEST_P(MovieModeTest, ModesAndFailures) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(StartMovie((tmp_ / "none.avi").c_str(), 1), MOVIE_OPEN_FAILED);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "tessivon: movie " + (tmp_ / "none.avi") + ": no such file\n");
+              "tessivon: cannot play the movie: " + (tmp_ / "none.avi") + " is missing\n");
     EXPECT_EQ(gMovie.stream, nullptr);
     EXPECT_EQ(gMovie.mode, 0);
     EXPECT_EQ(UpdateMovie(GetSlotSurface(SLOT_FRAME), {0, 0, 800, 600}), 1);

@@ -1,0 +1,170 @@
+// Whole headless runs that meet a file fault in play: each fault prints one
+// line on standard error naming the archive (or loose file), the entry and
+// why, once, while the boxes and the exit status stay as they were.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "game_run.h"
+#include "kit/qip.h"
+#include "kit/saveload_images.h"
+#include "kit/screen_images.h"
+
+namespace {
+
+using gamerun::Key;
+using gamerun::LinesStartingWith;
+
+constexpr const char* kIdle = "OP_TEXT 1, 0, \"x\"\n"
+                              "idle: OP_NEXT_FRAME\n"
+                              "OP_JUMP idle\n";
+
+class FileFaultRunTest : public gamerun::GameRunTest {
+  protected:
+    // The game's folder as the program names it.
+    std::string Game() { return tmp_ / "game"; }
+    // A first run whose script SCENE quick-saves, so that the save names
+    // SCENE; save01 is a copy of that quick save.
+    void WriteSaveNamingScene() {
+        WriteGame(
+            {{"START", "OP_GOTO_SCRIPT \"SCENE\"\n"}, {"SCENE", "OP_QUICK_SAVE\nOP_END_GAME\n"}});
+        ASSERT_EQ(Run("3000 end\n"), 0) << err_;
+        std::filesystem::copy_file(tmp_ / "game/savedata/save99", tmp_ / "game/savedata/save01",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+};
+
+// Each kind of file fault met in play: the one line (after "tessivon: "),
+// printed once, with the box and the exit status the fault had before.
+TEST_F(FileFaultRunTest, EachFaultMetInPlayIsNamedInOneLine) {
+    const std::string game = Game();
+    std::vector<kit::ChipEntry> screens = kit::SaveLoadChipEntries();
+    for (kit::ChipEntry& e : kit::ScreenChipEntries()) {
+        if (e.file == "cfgbg.qip") {
+            e.data = kit::BuildQip({}, 24); // a sheet of no images
+        }
+        screens.push_back(e);
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> prepare; // the game folder's fault
+        std::map<std::string, std::string> scripts;
+        std::string input;
+        std::string line; // after "tessivon: "
+        int status;
+        int boxes;
+    } cases[] = {
+        {"a bgm.arc that is a dangling link",
+         [&] { std::filesystem::create_symlink(game + "/nowhere.arc", game + "/bgm.arc"); },
+         {{"START", std::string("OP_BGM 0, 0, \"theme\"\n") + kIdle}},
+         "",
+         "cannot play theme.ogg: " + game + "/bgm.arc is missing",
+         0,
+         1},
+        {"a music entry that is no Ogg Vorbis stream",
+         [&] {
+             ASSERT_EQ(
+                 kit::WriteFileBytes(game + "/bgm.arc",
+                                     kit::BuildArc({{"ogg", {{"theme", kit::Bytes(200, 0x41)}}}})),
+                 1);
+         },
+         {{"START", std::string("OP_BGM 0, 0, \"theme\"\n") + kIdle}},
+         "",
+         "cannot play theme.ogg: theme.ogg in " + game +
+             "/bgm.arc is damaged: it holds no Ogg Vorbis stream the game can play",
+         0,
+         0},
+        {"an effect.arc that is damaged",
+         [&] {
+             ASSERT_EQ(kit::WriteFileBytes(game + "/effect.arc", kit::Bytes{'n', 'o'}), 1);
+         },
+         {{"START", "OP_EFFECT_LOAD 0, 0, \"FX\"\n"}},
+         "",
+         "cannot open FX: " + game + "/effect.arc is damaged: its tables do not fit the file",
+         1,
+         1},
+        {"a picture the archive lacks",
+         [] {},
+         {{"START", "OP_BG 0, 0, 0, 0, \"NOBG\"\n"}},
+         "",
+         "cannot open NOBG.qip: " + game + "/CHIP.ARC has no entry NOBG.qip",
+         1,
+         1},
+        {"a settings sheet of no images",
+         [] {},
+         {{"START", std::string("OP_CFG_SCREEN\n") + kIdle}},
+         "",
+         "cannot open the settings screen: cfgbg.qip in " + game +
+             "/CHIP.ARC is damaged: it holds no image",
+         0,
+         0},
+        {"a save that names a missing script, by quick load",
+         [&] { WriteSaveNamingScene(); },
+         {{"START", kIdle}},
+         Key(1500, "f2"),
+         "cannot load the save: " + game + "/RIO.ARC has no entry SCENE.qsc",
+         0,
+         1},
+        {"a save that names a missing script, from the load screen",
+         [&] { WriteSaveNamingScene(); },
+         {{"START", std::string("OP_LOAD_SCREEN\n") + kIdle}},
+         Key(1000, "down") + Key(1500, "return"),
+         "cannot load the save: " + game + "/RIO.ARC has no entry SCENE.qsc",
+         0,
+         1},
+        {"a save cut short, from the load screen",
+         [&] {
+             WriteSaveNamingScene();
+             std::filesystem::resize_file(tmp_ / "game/savedata/save01", 4000);
+         },
+         {{"START", std::string("OP_LOAD_SCREEN\n") + kIdle}},
+         Key(1000, "down") + Key(1500, "return"),
+         "cannot load the save: " + game +
+             "/savedata/save01 is damaged: it fails the checks of a save",
+         0,
+         1},
+        {"a movie named with a backslash and another case",
+         [&] {
+             std::filesystem::create_directories(game + "/movies");
+             ASSERT_EQ(kit::WriteFileBytes(game + "/movies/op.avi", kit::Bytes(300, 0x5a)), 1);
+         },
+         {{"START", std::string("OP_MOVIE 1, \"Movies\\\\OP.avi\"\n") + kIdle}},
+         "",
+         "cannot play the movie: " + game + "/movies/op.avi is damaged: not a movie file",
+         0,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(tmp_ / "game");
+        std::filesystem::create_directories(tmp_ / "game");
+        WriteStore({});
+        WriteChip(screens);
+        c.prepare();
+        WriteGame(c.scripts);
+        EXPECT_EQ(Run(c.input + "4000 end\n"), c.status) << err_;
+        EXPECT_EQ(LinesStartingWith(err_, "tessivon: "),
+                  std::vector<std::string>{"tessivon: " + c.line})
+            << err_;
+        EXPECT_EQ(LinesStartingWith(err_, "messagebox: ").size(), size_t(c.boxes)) << err_;
+    }
+}
+
+// A fault met again and again is told once: the same missing picture asked
+// for by a loop of non-fatal overlay instructions.
+TEST_F(FileFaultRunTest, AFaultMetEveryFrameIsToldOnce) {
+    WriteStore({});
+    WriteChip();
+    WriteGame({{"START", "again: OP_OVERLAY_PIC 0, 0, 0, \"NOPIC\"\n"
+                         "OP_NEXT_FRAME\n"
+                         "OP_JUMP again\n"}});
+    EXPECT_EQ(Run("1000 end\n"), 0) << err_;
+    EXPECT_EQ(LinesStartingWith(err_, "tessivon: "),
+              std::vector<std::string>{"tessivon: cannot open NOPIC: " + Game() +
+                                       "/CHIP.ARC has no entry NOPIC.qip"})
+        << err_;
+    EXPECT_GT(LinesStartingWith(err_, "messagebox: ").size(), 1u) << err_;
+}
+
+} // namespace
