@@ -400,7 +400,11 @@ TEST_F(FailureRunTest, AFatalErrorInTheFrameOfAConfirmedQuitKeepsTheOrderlyEnd) 
         Run("400 close\n" + gamerun::Key(700, "left") + gamerun::Key(800, "return") + "5000 end\n"),
         0);
     EXPECT_EQ(LinesStartingWith(err_, "messagebox: "), std::vector<std::string>{}) << err_;
-    EXPECT_EQ(LinesStartingWith(err_, "tessivon: "), std::vector<std::string>{}) << err_;
+    // The missing picture is still told, as every file fault met in play is.
+    EXPECT_EQ(LinesStartingWith(err_, "tessivon: "),
+              std::vector<std::string>{"tessivon: cannot open NOBG.qip: " +
+                                       (tmp_ / "game/CHIP.ARC") + " has no entry NOBG.qip"})
+        << err_;
     // The script went past its wait (the failing instruction follows at once).
     EXPECT_EQ(SysVar(1000), 7);
 }
