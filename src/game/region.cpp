@@ -24,7 +24,8 @@ constexpr uint32_t kTblVarsAt = 13;
 constexpr uint32_t kTblGridAt = 1033;
 
 // The whole table file, bounded by its entry. 0 when it cannot be opened or
-// is shorter than a table.
+// is shorter than a table (noted as damaged, as a failed open is noted by
+// the opener).
 int ReadTblFile(const char* file, const char* archive, uint8_t* out) {
     FILE* fp = nullptr;
     uint32_t size = REGION_TBL_SIZE;
@@ -38,6 +39,9 @@ int ReadTblFile(const char* file, const char* archive, uint8_t* out) {
     }
     int ok = size >= REGION_TBL_SIZE && fread(out, 1, REGION_TBL_SIZE, fp) == REGION_TBL_SIZE;
     fclose(fp);
+    if (!ok) {
+        NoteQipFault(archive, file, "it is shorter than a region table");
+    }
     return ok;
 }
 
@@ -118,12 +122,14 @@ int LoadRegionTbl(const char* file, const char* archive) {
     }
     const char* image = reinterpret_cast<const char*>(bytes + kTblImageAt);
     if (memchr(image, '\0', REGION_IMAGE_SIZE) == nullptr) {
+        NoteQipFault(archive, file, "its region map's name has no end");
         return 0;
     }
     uint32_t varIndex[REGION_ID_COUNT];
     for (int32_t k = 0; k < REGION_ID_COUNT; ++k) {
         varIndex[k] = ReadLe32(bytes + kTblVarsAt + 4 * k);
         if (varIndex[k] >= static_cast<uint32_t>(SCRIPT_VAR_COUNT)) {
+            NoteQipFault(archive, file, "it names a script variable past the last");
             return 0;
         }
     }

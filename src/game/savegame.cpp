@@ -119,7 +119,11 @@ void RestartSound() {
         gRegion.active = 0;
         char file[REGION_FILE_SIZE];
         memcpy(file, gRegion.file, sizeof file);
-        LoadRegionTbl(file, CHIP_ARCHIVE);
+        // The game plays on without its regions; the file that failed is told.
+        ClearFileFault();
+        if (!LoadRegionTbl(file, CHIP_ARCHIVE)) {
+            ReportFileFault("cannot load the region table", file);
+        }
     }
     StopAllSe();
     ClearLipSync();

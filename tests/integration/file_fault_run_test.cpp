@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "game_run.h"
+#include "kit/fx_images.h"
 #include "kit/qip.h"
 #include "kit/saveload_images.h"
 #include "kit/screen_images.h"
@@ -19,6 +20,15 @@ using gamerun::LinesStartingWith;
 constexpr const char* kIdle = "OP_TEXT 1, 0, \"x\"\n"
                               "idle: OP_NEXT_FRAME\n"
                               "OP_JUMP idle\n";
+
+// The first run loads a region table (the global v1000 marks it done);
+// later runs go straight to the same idle loop.
+const std::map<std::string, std::string> kRegionScripts = {
+    {"START", std::string("OP_IF 3, 1000, 0, later\n"
+                          "OP_VAR 1, 1000, 0, 1\n"
+                          "OP_REGION_TABLE \"DOORS\"\n"
+                          "later: ") +
+                  kIdle}};
 
 class FileFaultRunTest : public gamerun::GameRunTest {
   protected:
@@ -124,6 +134,23 @@ TEST_F(FileFaultRunTest, EachFaultMetInPlayIsNamedInOneLine) {
              "/savedata/save01 is damaged: it fails the checks of a save",
          0,
          1},
+        {"a save whose region table the archive no longer holds, by quick load",
+         [&] {
+             // The first run loads the doors' regions and F1 quick-saves;
+             // the second idles until F2 loads that save from a CHIP.ARC
+             // without the table.
+             std::vector<kit::ChipEntry> withDoors = screens;
+             for (kit::ChipEntry& e : kit::FxChipEntries()) {
+                 withDoors.push_back(std::move(e));
+             }
+             WriteChip(withDoors);
+             WriteGame(kRegionScripts);
+             ASSERT_EQ(Run(Key(1500, "f1") + "3000 end\n"), 0) << err_;
+             WriteChip(screens);
+         },
+         kRegionScripts, Key(1500, "f2"),
+         "cannot load the region table DOORS.tbl: " + game + "/CHIP.ARC has no entry DOORS.tbl", 0,
+         0},
         {"a movie named with a backslash and another case",
          [&] {
              std::filesystem::create_directories(game + "/movies");
