@@ -8,6 +8,7 @@
 #include "base/cfg.h"
 #include "input/cursor.h"
 #include "base/errtext.h"
+#include "base/filefault.h"
 #include "platform/plat_input.h"
 #include "scene/layers.h"
 #include "scene/movie.h"
@@ -71,6 +72,15 @@ int CreateWnd(int fullScreen) {
 void RedrawAfterDisplayRebuild() {
     RedrawAfterRestore();
     RedrawMsgText(0);
+}
+
+// The display could not be made again: a picture that could not be reloaded
+// (its archive gone or damaged since it was first read) is named in one
+// line, and the game asks whether to quit. The slots that could not be made
+// stay empty, so nothing draws on a released surface.
+void OnDisplayRebuildFailed() {
+    ReportFileFault("cannot reload the pictures after the display changed", nullptr);
+    PlatPostMessage(PMSG_CLOSE);
 }
 
 // A movie that played before the display went is opened again at its time;
@@ -154,10 +164,11 @@ void OnDisplayChange(WndHandle window, int32_t depth) {
             }
             ClearAndPresent(window);
             ReleaseDisplay();
+            ClearFileFault();
             if (InitWindowedDisplay(window, 1)) {
                 RedrawAfterDisplayRebuild();
             } else {
-                PlatPostMessage(PMSG_CLOSE);
+                OnDisplayRebuildFailed();
             }
             ReopenMovie();
             gShell.redrawRequest = 1;
@@ -232,6 +243,7 @@ void ToggleDisplayMode(WndHandle window) {
     }
     ClearAndPresent(window);
     ReleaseDisplay();
+    ClearFileFault();
     int ok;
     if (gShell.fullScreen) {
         // Back to the window at the stored position, without the start-up's
@@ -254,9 +266,7 @@ void ToggleDisplayMode(WndHandle window) {
     if (ok) {
         RedrawAfterDisplayRebuild();
     } else {
-        // The slots that could not be made stay empty, so nothing draws on a
-        // released surface; the game asks whether to quit.
-        PlatPostMessage(PMSG_CLOSE);
+        OnDisplayRebuildFailed();
     }
     ReopenMovie();
     SetDisplayMode(gShell.fullScreen);

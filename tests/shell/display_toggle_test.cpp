@@ -48,6 +48,9 @@ constexpr uint32_t kAfter = kBefore + 2 * kClickWaitCycle;
 constexpr uint32_t kRunMs = kAfter + 200;
 
 int32_t gSwitchesPosted;
+// When set, CHIP.ARC is moved away right before the first switch, so its
+// pictures cannot be reloaded.
+std::string gChipToTakeAway;
 int32_t gFullScreenSeen; // the shell's mode between the two switches
 int32_t gDisplayModeSeen;
 
@@ -58,6 +61,10 @@ int32_t KindAndSwitch() {
     uint32_t t = PlatGetTime() - kClockStart;
     if ((gSwitchesPosted == 0 && t >= kFirstSwitch) ||
         (gSwitchesPosted == 1 && t >= kSecondSwitch)) {
+        if (!gChipToTakeAway.empty()) {
+            rename(gChipToTakeAway.c_str(), (gChipToTakeAway + ".gone").c_str());
+            gChipToTakeAway.clear();
+        }
         PlatPostMessage(PMSG_COMMAND, int32_t(PLAT_CMD_TOGGLE_DISPLAY));
         ++gSwitchesPosted;
     }
@@ -80,6 +87,7 @@ class DisplayToggleTest : public testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         gSwitchesPosted = 0;
+        gChipToTakeAway.clear();
         gFullScreenSeen = -1;
         gDisplayModeSeen = -1;
         // The settings as the program starts: the store below fills in only
@@ -165,6 +173,18 @@ TEST_P(DisplayToggleTest, AltEnterTwiceGivesTheSamePicture) {
     // again: the picture is the same to the byte.
     EXPECT_TRUE(Pixels(kFullScreen) == before) << "full screen";
     EXPECT_TRUE(Pixels(kAfter) == before) << "windowed again";
+}
+
+// An archive gone since its pictures were read: the switch cannot reload
+// them, the archive is named in one line, and the game asks whether to quit
+// (a question it cannot show without its sheets either) and plays on.
+TEST_P(DisplayToggleTest, APictureThatCannotBeReloadedIsNamed) {
+    gChipToTakeAway = tmp_ / "CHIP.ARC";
+    ASSERT_EQ(Run(), 0) << err_;
+    EXPECT_NE(err_.find("tessivon: cannot reload the pictures after the display changed: " +
+                        (tmp_ / "CHIP.ARC") + " is missing\n"),
+              std::string::npos)
+        << err_;
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DisplayToggleTest, testing::Values(16, 24, 32));
