@@ -40,18 +40,9 @@ PrintedFaults& GetPrintedFaults() {
     return printed;
 }
 
-} // namespace
-
-void ClearFileFault() {
-    RequireMainThread();
-    gFileFault.kind = FILE_FAULT_NONE;
-    gFileFault.text[0] = '\0';
-}
-
-void FormatFileFault(FileFault* fault, FileFaultKind kind, const char* path, const char* entry,
-                     const char* detail) {
-    std::string shown = PlatResolvePath(path != nullptr ? path : "");
-    const char* file = shown.c_str();
+// FormatFileFault with the path already resolved (shown as it stands).
+void WordFileFault(FileFault* fault, FileFaultKind kind, const char* file, const char* entry,
+                   const char* detail) {
     char* out = fault->text;
     constexpr size_t size = sizeof fault->text;
     switch (kind) {
@@ -80,6 +71,22 @@ void FormatFileFault(FileFault* fault, FileFaultKind kind, const char* path, con
     fault->kind = kind;
 }
 
+} // namespace
+
+void ClearFileFault() {
+    RequireMainThread();
+    gFileFault.kind = FILE_FAULT_NONE;
+    gFileFault.text[0] = '\0';
+}
+
+void FormatFileFault(FileFault* fault, FileFaultKind kind, const char* path, const char* entry,
+                     const char* detail) {
+    // Only a fault names a file: clearing a record looks nothing up.
+    std::string shown =
+        kind != FILE_FAULT_NONE ? PlatResolvePath(path != nullptr ? path : "") : std::string();
+    WordFileFault(fault, kind, shown.c_str(), entry, detail);
+}
+
 void FormatOpenFault(FileFault* fault, const char* path, int error) {
     // A named pipe, a device or a folder in the file's place was refused
     // without being opened: say what is there, not the refusal's error code.
@@ -90,12 +97,12 @@ void FormatOpenFault(FileFault* fault, const char* path, int error) {
         return;
     }
     if (error == ENOENT || error == ENOTDIR) {
-        FormatFileFault(fault, FILE_FAULT_MISSING, shown.c_str(), nullptr, nullptr);
+        WordFileFault(fault, FILE_FAULT_MISSING, shown.c_str(), nullptr, nullptr);
     } else {
         char reason[256];
         // The GNU strerror_r: thread-safe, the text in reason or a static one.
         const char* said = strerror_r(error, reason, sizeof reason);
-        FormatFileFault(fault, FILE_FAULT_UNREADABLE, shown.c_str(), nullptr, said);
+        WordFileFault(fault, FILE_FAULT_UNREADABLE, shown.c_str(), nullptr, said);
     }
 }
 

@@ -16,9 +16,9 @@
 // a resident image or mask, a work buffer or the first script fails, with
 // the reason in *why when why is not NULL: the file (and its entry) that was
 // missing, unreadable or damaged, as base/filefault.h words it, else what
-// could not be made (empty after a set-up that succeeded). A failure after the message window's
-// style sheet frees every mask and buffer made so far; the slots are left to
-// the display release.
+// could not be made (empty after a set-up that succeeded). A failure after
+// the message window's style sheet frees every mask and buffer made so far;
+// the slots are left to the display release.
 int InitGame(WndHandle window, const char* startScript, std::string* why = nullptr);
 // Writes the system file first, then frees what the game set up.
 void ReleaseGame();

@@ -11,7 +11,6 @@
 #include "script/hooks.h"
 #include "script/opcodes.h"
 #include "script/ops.h"
-#include "base/filefault.h"
 #include "script/script.h"
 #include "script/script_timer.h"
 #include "script/se_entries.h"
