@@ -50,8 +50,8 @@ std::string WalkthroughBlocks(const std::string& readme) {
 // Replaces every match of pattern in *text by with; how many there were.
 int ReplaceAll(std::string* text, const std::string& pattern, const std::string& with) {
     std::regex re(pattern, std::regex::multiline);
-    auto count = std::distance(std::sregex_iterator(text->begin(), text->end(), re),
-                               std::sregex_iterator());
+    auto count =
+        std::distance(std::sregex_iterator(text->begin(), text->end(), re), std::sregex_iterator());
     *text = std::regex_replace(*text, re, with);
     return static_cast<int>(count);
 }
@@ -91,10 +91,10 @@ class GuideRunTest : public gamerun::GameRunTest {
         EXPECT_EQ(kit::WriteFileText(tmp_ / "guide.sh", Script()), 1);
         EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
         std::string command =
-            "cd '" + (tmp_ / "clone") +
-            "' && env -u XDG_CONFIG_HOME -u TESSIVON_REGISTRY HOME='" + (tmp_ / "home") +
-            "' GUIDE_BUILD='" + TESSIVON_BUILD_DIR + "' TESSIVON_PLATFORM=headless TESSIVON_INPUT='" +
-            (tmp_ / "input.txt") + "' TESSIVON_AUDIO='" + (tmp_ / "sound.wav") +
+            "cd '" + (tmp_ / "clone") + "' && env -u XDG_CONFIG_HOME -u TESSIVON_REGISTRY HOME='" +
+            (tmp_ / "home") + "' GUIDE_BUILD='" + TESSIVON_BUILD_DIR +
+            "' TESSIVON_PLATFORM=headless TESSIVON_INPUT='" + (tmp_ / "input.txt") +
+            "' TESSIVON_AUDIO='" + (tmp_ / "sound.wav") +
             "' TESSIVON_RUN_MS=60000 XDG_RUNTIME_DIR='" + tmp_.path() + "' bash '" +
             (tmp_ / "guide.sh") + "' >'" + (tmp_ / "out.txt") + "' 2>'" + (tmp_ / "err.txt") + "'";
         int status = std::system(command.c_str());
@@ -124,8 +124,8 @@ TEST_F(GuideRunTest, ReadmesStepsMakeAGameThatPlays) {
     auto dump = [&](uint32_t at, const std::string& name) {
         in.Line(at, "dump " + (tmp_ / (name + ".png")));
     };
-    in.Line(1500, "move " + std::to_string(demorun::kFreeX) + " " +
-                      std::to_string(demorun::kFreeY));
+    in.Line(1500,
+            "move " + std::to_string(demorun::kFreeX) + " " + std::to_string(demorun::kFreeY));
     dump(1500, "greeting");
     in.Click(2000, demorun::kFreeX, demorun::kFreeY);
     in.Click(3500, demorun::kFreeX, demorun::kFreeY);
@@ -138,7 +138,7 @@ TEST_F(GuideRunTest, ReadmesStepsMakeAGameThatPlays) {
     in.Key(11500, "escape"); // the screen closes
     in.Key(13500, "return"); // the last line: to the title
     dump(15500, "title");
-    in.Key(16000, "down");   // はじめから
+    in.Key(16000, "down"); // はじめから
     in.Key(16500, "return");
     in.Key(19000, "return"); // the greeting
     in.Key(20500, "return"); // the question
@@ -232,10 +232,7 @@ TEST_F(GuideRunTest, AGameWithoutTheOptionalFilesPlays) {
     const std::string game = tmp_ / "game";
     const Case cases[] = {
         {"se.arc with qsave.ogg and popup.ogg", true, {"qsave", "popup"}, {}},
-        {"no se.arc",
-         false,
-         {},
-         {"cannot play qsave.ogg: " + game + "/se.arc is missing"}},
+        {"no se.arc", false, {}, {"cannot play qsave.ogg: " + game + "/se.arc is missing"}},
         {"an se.arc without them",
          true,
          {"chime"},
@@ -244,11 +241,10 @@ TEST_F(GuideRunTest, AGameWithoutTheOptionalFilesPlays) {
     };
     // The player quick-saves twice at the first message and opens and closes
     // the popup menu twice, then reads on to the end.
-    std::string input = gamerun::Key(1500, "f1") + gamerun::Key(2000, "f1") +
-                        gamerun::Key(2500, "space") + gamerun::Key(3000, "escape") +
-                        gamerun::Key(3500, "space") + gamerun::Key(4000, "escape") +
-                        gamerun::Key(4500, "return") + gamerun::Key(5500, "return") +
-                        "15000 dump too-late.png\n";
+    std::string input =
+        gamerun::Key(1500, "f1") + gamerun::Key(2000, "f1") + gamerun::Key(2500, "space") +
+        gamerun::Key(3000, "escape") + gamerun::Key(3500, "space") + gamerun::Key(4000, "escape") +
+        gamerun::Key(4500, "return") + gamerun::Key(5500, "return") + "15000 dump too-late.png\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(game);
