@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -204,15 +203,7 @@ TEST_F(GuideRunTest, ReadmesStepsMakeAGameThatPlays) {
     // おわる ended the game before the run's end.
     EXPECT_FALSE(std::filesystem::exists(tmp_ / "too-late.png"));
     // The music.
-    kit::Bytes wav;
-    ASSERT_EQ(kit::ReadFileBytes(tmp_ / "sound.wav", &wav), 1);
-    int32_t peak = 0;
-    for (size_t i = 44; i + 2 <= wav.size(); i += 2) {
-        int16_t v;
-        std::memcpy(&v, wav.data() + i, 2);
-        peak = std::max<int32_t>(peak, std::abs(int32_t(v)));
-    }
-    EXPECT_GT(peak, 4000);
+    EXPECT_GT(gamerun::WavPeak(tmp_ / "sound.wav"), 4000);
 }
 
 // A game of RIO.ARC and CHIP.ARC alone plays: without voice.arc, effect.arc,
