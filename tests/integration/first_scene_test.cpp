@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "demo_run.h"
@@ -99,15 +98,7 @@ TEST_F(FirstSceneTest, AsWrittenFromTheOpsListItPlays) {
     // The second item's action ran (v1000 is kept in the system file).
     EXPECT_EQ(SysVar(1000), 2);
     // The music: a tone in the sound the run played.
-    kit::Bytes wav;
-    ASSERT_EQ(kit::ReadFileBytes(tmp_ / "sound.wav", &wav), 1);
-    int32_t peak = 0;
-    for (size_t i = 44; i + 2 <= wav.size(); i += 2) {
-        int16_t v;
-        std::memcpy(&v, wav.data() + i, 2);
-        peak = std::max<int32_t>(peak, std::abs(int32_t(v)));
-    }
-    EXPECT_GT(peak, 4000);
+    EXPECT_GT(gamerun::WavPeak(tmp_ / "sound.wav"), 4000);
 }
 
 } // namespace

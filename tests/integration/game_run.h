@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -137,6 +139,23 @@ inline std::vector<std::string> LinesStartingWith(const std::string& text,
         }
     }
     return lines;
+}
+
+// The largest magnitude of a sample in the WAV file a headless run wrote
+// (TESSIVON_AUDIO: 16-bit samples after a 44-byte header); -1 when the file
+// cannot be read.
+inline int32_t WavPeak(const std::string& path) {
+    kit::Bytes wav;
+    if (!kit::ReadFileBytes(path, &wav)) {
+        return -1;
+    }
+    int32_t peak = 0;
+    for (size_t i = 44; i + 2 <= wav.size(); i += 2) {
+        int16_t v;
+        std::memcpy(&v, wav.data() + i, 2);
+        peak = std::max<int32_t>(peak, std::abs(int32_t(v)));
+    }
+    return peak;
 }
 
 // A key pressed at `ms` and released 30 ms later, as input-file lines.
