@@ -424,13 +424,15 @@ const char* const kOpsIntro =
     "savedata/save00). Pictures are CHIP.ARC entries named without .qip; sounds bgm.arc,\n"
     "se.arc and voice.arc entries (.ogg added when the name has no dot).\n"
     "Where \"the script waits\", the next line runs once that has ended; ms are milliseconds.\n"
-    "Transitions, moves, zooms, shakes and waited sound effects hide the message window unless\n"
-    "v996 is not 0 (movies and the small screen's move and scroll always hide it).\n"
+    "Transitions, moves and zooms, and shakes and sound effects the script waits for, hide the\n"
+    "message window unless v996 is not 0 (movies and the small screen's move and scroll always\n"
+    "hide it).\n"
     "A picture, mask, animation, region table, effect or script that cannot be loaded ends\n"
     "the game with a box naming it; a sound, a movie, an overlay picture or a .fil is named in\n"
-    "a box and the script goes on. An operand the game cannot keep (a variable outside v0..v2999,\n"
-    "a layer, sprite, channel or track out of range, a name too long for its record, a label\n"
-    "outside the script) ends the game with a box saying that the script is damaged.\n"
+    "a box and the script goes on. An operand the game cannot keep (a variable outside\n"
+    "v0..v2999; a layer, sprite, channel, track, transition kind or choice count out of its\n"
+    "range; a name too long for its record; a label outside the script) ends the game with a\n"
+    "box saying that the script is damaged.\n"
     "\n";
 
 // What follows OP_CHOICE.

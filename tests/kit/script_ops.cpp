@@ -177,9 +177,10 @@ const OpRow kOpRows[] = {
     // Pictures, effects, regions and movie.
     {0x4d, "OP_SHAKE", "type:s8 repetitions:s8 param:s16", true,
      "type 1 shake the screen, 2 waves across, 3 waves down, 4 negative flashes, repetitions "
-     "times, and the script waits (0 or less: until OP_SHAKE_OFF, a wave only when negative, and "
-     "the script goes on; a click ends any but a negative one); param: shake strength 0.., wave "
-     "height in pixels; nothing while skipping or with EffectSkip set"},
+     "times, and the script waits; -1: on and on until OP_SHAKE_OFF, and the script goes on (0 "
+     "too, but a wave with 0 stops at once); a click ends it unless repetitions is negative; "
+     "param: shake strength 0.., wave height in pixels; nothing while skipping or with EffectSkip "
+     "set"},
     {0x4e, "OP_WEATHER", "kind:s8 density:s8 fill:u8", true,
      "weather over the scene: kind 0 none, 1 small snow, 2 rain, 3 large snow, 4 and 5 large "
      "snow drifting left and right; density 0 or 1 (more); fill 1 starts with the screen full"},
