@@ -417,11 +417,22 @@ int RunReg(const std::vector<std::string>& args) {
 const char* const kOpsIntro =
     "Script instructions, one a line of a .tsa file: NAME operand, operand, ... (docs/kit.md).\n"
     "Each is listed with its opcode, its operands in order and, below, what it does. A string\n"
-    "is \"text\" (UTF-8; stored in code page 932); a target or skip is a label (name: before a\n"
-    "line). vN is script variable N: v0..v999 belong to a play (saved with it), v1000..v2999 to\n"
-    "every play (kept in savedata/save00). Pictures are CHIP.ARC entries named without .qip;\n"
-    "sounds bgm.arc, se.arc and voice.arc entries (.ogg added when the name has no dot).\n"
+    "is \"text\" (UTF-8; stored in code page 932; \\n breaks a message's line, \\\" and \\\\\n"
+    "write a quote and a backslash; a tab or another control character is refused, as the game\n"
+    "would draw a box); a target or skip is a label (name: before a line). vN is script\n"
+    "variable N: v0..v999 belong to a play (saved with it), v1000..v2999 to every play (kept\n"
+    "in savedata/save00). Pictures are CHIP.ARC entries named without .qip; sounds bgm.arc,\n"
+    "se.arc and voice.arc entries (.ogg added when the name has no dot).\n"
     "Where \"the script waits\", the next line runs once that has ended; ms are milliseconds.\n"
+    "Transitions, moves and zooms, and shakes and sound effects the script waits for, hide the\n"
+    "message window unless v996 is not 0 (movies and the small screen's move and scroll always\n"
+    "hide it).\n"
+    "A picture, mask, animation, region table, effect or script that cannot be loaded ends\n"
+    "the game with a box naming it; a sound, a movie, an overlay picture or a .fil is named in\n"
+    "a box and the script goes on. An operand the game cannot keep (a variable outside\n"
+    "v0..v2999; a layer, sprite, channel, track, transition kind or choice count out of its\n"
+    "range; a name too long for its record; a label outside the script) ends the game with a\n"
+    "box saying that the script is damaged.\n"
     "\n";
 
 // What follows OP_CHOICE.
@@ -433,8 +444,9 @@ const char* const kOpsChoiceItems =
     "offered\n"
     "  while v[enabled] is not 0); action 6 then a label: continue there; 7 then \"script\": go "
     "to\n"
-    "  that script; 3 then operation, variable, valueIsVar, value: as OP_VAR, and the script\n"
-    "  goes on after the items.\n";
+    "  that script; 3 then operation, variable, valueIsVar, value: as OP_VAR (value read when\n"
+    "  the choice is shown; 0 leaves skipping on), and the script goes on after the items; any\n"
+    "  other action takes nothing more and does nothing.\n";
 
 int RunOps() {
     std::fputs(kOpsIntro, stdout);

@@ -21,10 +21,13 @@ const OpRow kOpRows[] = {
      "go on when v[left] compared with right holds, else continue at skip (a label); condition 1 "
      ">=, 2 <=, 3 ==, 4 !=, 5 >, 6 <, plus 0x10 when right is a variable number"},
     {0x03, "OP_VAR", "operation:u8 variable:s16 valueIsVar:u8 value:s16", true,
-     "v[variable] = value (operation 1), += (2), -= (3), = v[value] (4), %= (5), = a random "
-     "number % value (6); 0 clears v0..v999 and stops skipping; valueIsVar 1: value is v[value]"},
-    {0x04, "OP_END_GAME", "", false, "end the game: the program quits"},
-    {0x05, "OP_TIMER_WAIT", "", true, "wait until the timer of OP_TIMER_START has run out"},
+     "v[variable] = value (operation 1), += (2), -= (3), = v[value] (4), %= (5), = a random number "
+     "0..32767 % value (6); 5 and 6 by 0 change nothing; 0 clears v0..v999 and stops skipping; "
+     "valueIsVar 1: value is v[value] (for 4: v[v[value]]); 16-bit, wrapping"},
+    {0x04, "OP_END_GAME", "", false,
+     "end the game: the program quits (once a running transition is over)"},
+    {0x05, "OP_TIMER_WAIT", "", true,
+     "wait until the timer of OP_TIMER_START has run out (no timer started: one frame)"},
     {0x06, "OP_JUMP", "target:target", false, "continue at target (a label)"},
     {0x07, "OP_GOTO_SCRIPT", "script:str", false,
      "continue at the start of the script named script (RIO.ARC, no .qsc), not coming back"},
@@ -36,31 +39,44 @@ const OpRow kOpRows[] = {
     {0x0b, "OP_TIMER_START", "tenths:u8", true,
      "start the script timer: it runs out after tenths tenths of a second (0..255)"},
     {0x0c, "OP_TIMER_TEST", "variable:s16", true,
-     "v[variable] = 1 when the timer has run out, else 0"},
+     "v[variable] = 1 once the timer has run out (until the next OP_TIMER_START), else 0"},
     {0x81, "OP_CURSOR_KIND", "kind:s8", true,
      "the mouse cursor's animation kind (0, the only one)"},
     {0x82, "OP_WAIT", "ms:s16", true,
-     "wait ms milliseconds, or for a click when ms is 0 (a click always ends the wait)"},
-    {0x83, "OP_LOAD_SCREEN", "", true, "open the load screen; the script waits until it closes"},
-    {0x84, "OP_SAVE_SCREEN", "", true, "open the save screen; the script waits until it closes"},
+     "wait ms milliseconds, or for a click when ms is 0 (auto mode ends it after its delay) or "
+     "negative; a click always ends the wait; while skipping it does not wait"},
+    {0x83, "OP_LOAD_SCREEN", "", true,
+     "open the load screen; the script waits until it closes; while v997 is 0 the screen cannot "
+     "switch to saving"},
+    {0x84, "OP_SAVE_SCREEN", "", true,
+     "open the save screen; the script waits until it closes; while v997 is 0 the screen cannot "
+     "switch to loading"},
     {0x85, "OP_SAVE_LOCK", "lock:s8", true,
-     "lock 1: no quick save, quick load, save or load from the menus; 0: allowed again"},
+     "lock not 0: the player's quick save and quick load (buttons, keys), OP_QUICK_SAVE and the "
+     "popup menu's save and load are off; 0: on again; OP_QUICK_LOAD, OP_SAVE_SCREEN and "
+     "OP_LOAD_SCREEN work either way"},
     {0x86, "OP_SKIP_FLAG", "ignored:u8", true,
      "v998 = 1 while skipping, else 0 (ignored: any value)"},
     {0x87, "OP_SKIP_TO_VAR", "variable:s16", true, "v[variable] = 1 while skipping, else 0"},
     {0x88, "OP_NOP3", "ignored:u8", true, "nothing (ignored: any value)"},
     {0x89, "OP_CLEAR_BLOG", "", true, "empty the backlog; auto mode and skipping stop"},
     {0x8a, "OP_AUTO_ON", "ignored:u8", true,
-     "switch auto mode on: messages go on by themselves (ignored: any value)"},
+     "switch auto mode on: each message goes on by itself after a time that grows with its length "
+     "(ignored: any value)"},
     {0x8b, "OP_CFG_SCREEN", "", true, "open the settings screen; the script waits until it closes"},
     {0x8c, "OP_SCRIPT_NO", "number:u16", true,
-     "this script's number, 0..999, for the read marks of its messages (1000 and up: none)"},
+     "this script's number, 0..999, for the read marks of its messages (1000 and up: none); it "
+     "holds until the next OP_SCRIPT_NO, in a called script too"},
     {0x8d, "OP_NEXT_FRAME", "", true, "wait for the next frame (a loop that polls puts it inside)"},
-    {0x8e, "OP_AUTO_SAVE", "", true, "save to the auto-save slots at the end of this frame"},
+    {0x8e, "OP_AUTO_SAVE", "", true,
+     "save to the auto-save slots at the end of this frame (nothing while v995 is not 0)"},
     {0xe0, "OP_CHAPTER_TITLE", "title:str", false,
-     "the chapter title the save and load screens show (26 bytes at most)"},
+     "the chapter title the save and load screens show (26 bytes at most; a longer one: a notice "
+     "box, and no title)"},
     {0xe1, "OP_NOP2", "", true, "nothing"},
-    {0xe2, "OP_QUICK_LOAD", "", true, "load the quick save (none: go on)"},
+    {0xe2, "OP_QUICK_LOAD", "", true,
+     "load the quick save, also under OP_SAVE_LOCK 1 (none, or the last quick save was not "
+     "written: go on)"},
     {0xe3, "OP_QUICK_SAVE", "", true, "save to the quick-save slot (not while OP_SAVE_LOCK 1)"},
     {0xe4, "OP_FULL_TEXT", "mode:s8", true,
      "mode 1: messages fill the whole screen page by page; 0: back to the message window"},
@@ -70,34 +86,38 @@ const OpRow kOpRows[] = {
      "OP_GOTO_SCRIPT or OP_END_GAME)"},
     // Layers, animation, zoom and transitions.
     {0x43, "OP_LOAD_ANM", "layer:s8 x:s16 y:s16 flags:u8 name:str", false,
-     "load the animation name.anm (CHIP.ARC) into layer (0 background, 1..3 sprites 0..2) at (x, "
-     "y); flags bit 0/1: x/y are variable numbers; start its tracks with OP_TRACK_START"},
+     "load the animation name.anm (CHIP.ARC; its pictures are the .qip it names, a sprite's mask "
+     "that name's .msk) into layer (0 background, 1..3 sprites 0..2) at (x, y) (the background: "
+     "its 800 x 600 window's top-left); flags bit 0/1: x/y are variable numbers; start its tracks "
+     "with OP_TRACK_START"},
     {0x44, "OP_TRACK_END", "layer:s8 track:s8 wait:u8", true,
      "let track of layer's animation end after its current pass; wait 1: the script waits for it"},
     {0x45, "OP_TRACK_START", "layer:s8 track:s8 wait:u8", true,
      "start track of layer's animation; wait 1: the script waits one frame"},
     {0x46, "OP_BG", "x:u16 y:u16 partMask:u32 flags:u8 name:str", false,
-     "background: picture name.qip (CHIP.ARC) with the parts whose bits are in partMask (0: "
-     "none), its 800 x 600 window from (x, y); flags bit 0/1: x/y are variable numbers; shown at "
-     "the next OP_TRANS"},
+     "background: picture name.qip (CHIP.ARC), image 1 with the parts whose bits are in partMask "
+     "(bit k: image k + 2; 0: none), its 800 x 600 window from (x, y); flags bit 0/1: x/y are "
+     "variable numbers; shown at the next OP_TRANS"},
     {0x47, "OP_BG_SHOW", "shown:u8", true, "shown 1 shows the background, 0 hides it"},
     {0x48, "OP_SPRITE", "sprite:s8 x:s16 y:s16 partMask:u32 flags:u8 name:str", false,
      "sprite 0..2 (0 at the back): picture name.qip with mask name.msk (CHIP.ARC) and the parts in "
-     "partMask, top-left at (x, y); flags 1: x and y are variable numbers; shown at the next "
-     "OP_TRANS"},
+     "partMask (as OP_BG's), top-left at (x, y); flags 1: x and y are variable numbers; shown at "
+     "the next OP_TRANS"},
     {0x49, "OP_SPRITE_SHOW", "sprite:s8 shown:u8", true, "shown 1 shows sprite 0..2, 0 hides it"},
     {0x4a, "OP_TRANS", "kind:s8 ms:u16", true,
-     "show the scene as set up so far through transition kind over ms (0 a cut, 25 a "
-     "cross-fade, 1..45 others; 23, 24, 27, 34, 35, 42, 44, 45 follow OP_RULE_MASK's image); "
-     "the script waits for it"},
+     "show the scene as set up so far through transition kind over ms (0 a cut, 25 a cross-fade, "
+     "1..45 others; 23, 24, 27, 34, 35, 42, 44, 45 follow OP_RULE_MASK's image; ms 0: a cut; while "
+     "skipping: a cross-fade); the script waits for it"},
     {0x4b, "OP_MOVE", "layer:s8 dx:s16 dy:s16 ms:u32 fade:s16", true,
      "prepare a move of layer by (dx, dy) over ms (the background scrolls its window); fade 1 "
-     "fades in, -1 out, 0 none; OP_START_MOVES starts it"},
+     "fades in, -1 out, 0 none; OP_START_MOVES or OP_START_MOVES_ZOOMS starts it (ms 0: nothing "
+     "moves)"},
     {0x4c, "OP_START_MOVES", "", true, "start the prepared moves; the script waits for them"},
     {0x4f, "OP_TRACK_STOP", "layer:s8 track:s8 wait:u8", true,
      "stop track of layer's animation at once; wait 1: the script waits one frame"},
     {0x58, "OP_PART_POS", "layer:s8 part:s8 wait:u8 x:s16 y:s16", true,
-     "put part (0 the first) of layer's animation at (x, y); wait 1: the script waits one frame"},
+     "put part (0 the first after the base picture: image 2 of the .qip) of layer's animation at "
+     "(x, y) of its picture; wait 1: the script waits one frame"},
     {0x63, "OP_SPRITE_ADD", "sprite:s8 additive:u8", true,
      "additive 1: sprite 0..2 is added onto the scene (glows); 0: drawn as usual"},
     {0x64, "OP_SPRITE_ZOOM", "sprite:s8 percent:s16", true,
@@ -105,101 +125,119 @@ const OpRow kOpRows[] = {
     {0x65, "OP_SPRITE_ZOOM_CENTRE", "x:s16 y:s16", true,
      "(x, y): the point sprites zoom about when OP_ZOOM_ANCHOR is 1"},
     {0x66, "OP_ZOOM_ANIM", "layer:s8 percent:s16 ms:u32", true,
-     "prepare a zoom of layer to percent per cent over ms; OP_START_ZOOMS starts it"},
+     "prepare a zoom of layer to percent per cent over ms; OP_START_ZOOMS or OP_START_MOVES_ZOOMS "
+     "starts it (ms 0: nothing zooms)"},
     {0x67, "OP_START_ZOOMS", "", true, "start the prepared zooms; the script waits for them"},
     {0x68, "OP_BG_ZOOM", "percent:s16 x:s16 y:s16", true,
-     "draw the background at percent per cent (100 or more) about the point (x, y)"},
+     "draw the background at percent per cent about the point (x, y); 100 turns the zoom off; "
+     "below 100: a notice box, and 100"},
     {0x69, "OP_ZOOM_ANCHOR", "mode:s8", true,
      "mode 1: sprites zoom about OP_SPRITE_ZOOM_CENTRE's point; other: about their own centres"},
     {0x70, "OP_START_MOVES_ZOOMS", "", true,
      "start the prepared moves and zooms together; the script waits for them"},
     {0xb1, "OP_BG_ZOOM_TARGET", "x:s16 y:s16", true,
-     "(x, y): the point a zoomed background moves to"},
+     "(x, y): where the background's zoom centre travels while an OP_ZOOM_ANIM of layer 0 runs "
+     "(OP_BG and OP_BG_ZOOM reset it)"},
     // Text, choices and sound.
     {0x02, "OP_CHOICE", "count:s8", true,
-     "offer count choices (1..4), one .item line each; the script waits for the player's pick "
-     "and then runs its action"},
+     "offer count choices (1..4), one .item line each; the script waits for the player's pick and "
+     "then runs its action (no item offered: it goes on at once)"},
     {0x21, "OP_BGM", "crossFade:u8 ms:u16 name:str", false,
      "play music name (bgm.arc; .ogg added when name has no dot), looping; crossFade 1: over ms "
      "from the music before; the same music again goes on"},
     {0x22, "OP_BGM_STOP", "fade:u8 ms:u16", true,
-     "stop the music: fade 1 fades it out over ms, 0 stops it at once"},
+     "stop the music: fade 1 fades it out over ms, 0 (or ms 0) stops it at once"},
     {0x23, "OP_VOICE", "flags:u8 layer:s16 track:s16 group:s16 name:str", false,
-     "play voice name (voice.arc) for the next message (it stops the others); group 0 or "
-     "another number: the two voice volumes of the settings; layer, track: the animation track "
-     "that moves the mouth while it plays (layer -1: none); flags bit 0/1: layer/track are "
-     "variable numbers"},
+     "play voice name (voice.arc) for the message right after it (it stops the others; not while "
+     "skipping); group 0 or another number: the two voice volumes of the settings; layer, track: "
+     "the animation track that moves the mouth while it plays (layer -1: none); flags bit 0/1: "
+     "layer/track are variable numbers"},
     {0x24, "OP_VOICE_STOP", "", true, "stop every voice"},
     {0x25, "OP_SE", "channel:s8 loop:u8 wait:u8 fadeIn:u8 ms:u16 volume:s8 laughter:u8 name:str",
      false,
-     "play sound effect name (se.arc) on channel 0..4 at volume 0..10 tenths; loop 1 loops; wait "
-     "1: the script waits for its end; fadeIn 1 over ms; laughter 1: a laugh the player may turn "
-     "off"},
+     "play sound effect name (se.arc; 15 bytes at most with .ogg) on channel 0..4 at volume 0..10 "
+     "tenths; loop 1 loops; wait 1: the script waits for its end; fadeIn 1 over ms; laughter 1: a "
+     "laugh the player may turn off; while skipping only a looping one plays, and nothing waits"},
     {0x26, "OP_SE_STOP", "channel:s8", true, "stop the sound effect on channel 0..4"},
     {0x27, "OP_VOICE2", "group:s16 name:str", false,
-     "play voice name (voice.arc) besides the others, for no message (group as OP_VOICE)"},
+     "play voice name (voice.arc) besides the others, for no message, not while skipping (group as "
+     "OP_VOICE)"},
     {0x28, "OP_SE_VOLUME", "channel:s8 volume:s8", true,
      "set the volume of the sound effect on channel 0..4 to volume 0..10 tenths"},
     {0x41, "OP_TEXT", "id:u16 colour:s8 text:str", false,
-     "show text in the message window and wait for the player; id 0..4095, once per message of "
-     "the script, marks it read; colour 0..15 (0 white, the usual); \\n breaks a line"},
+     "show text in the message window and wait for the player; id 0..4095, once per message of the "
+     "script, marks it read; colour 0..15 (0 white, the usual); \\n breaks a line; 3 lines of 48 "
+     "bytes at the normal size (OP_TEXT_SIZE), more is not shown"},
     {0x42, "OP_NAMED_TEXT", "id:u16 nameColour:s8 textColour:s8 name:str text:str", false,
      "as OP_TEXT (id, text, textColour), with the speaker's name on the name plate in "
      "nameColour"},
     {0xb6, "OP_APPEND_TEXT", "id:u16 text:str", false,
-     "add text to the message on screen and wait for the player again; id as OP_TEXT's"},
+     "add text to the message on screen and wait for the player again; id as OP_TEXT's (no message "
+     "shown, or full-text mode: a notice box, and nothing is added)"},
     // Pictures, effects, regions and movie.
     {0x4d, "OP_SHAKE", "type:s8 repetitions:s8 param:s16", true,
      "type 1 shake the screen, 2 waves across, 3 waves down, 4 negative flashes, repetitions "
-     "times (the script waits; 0: it goes on); param: shake strength 0.., wave height in pixels"},
+     "times, and the script waits; -1: on and on until OP_SHAKE_OFF, and the script goes on (0 "
+     "too, but a wave with 0 stops at once); a click ends it unless repetitions is negative; "
+     "param: shake strength 0.., wave height in pixels; nothing while skipping or with EffectSkip "
+     "set"},
     {0x4e, "OP_WEATHER", "kind:s8 density:s8 fill:u8", true,
      "weather over the scene: kind 0 none, 1 small snow, 2 rain, 3 large snow, 4 and 5 large "
      "snow drifting left and right; density 0 or 1 (more); fill 1 starts with the screen full"},
     {0x50, "OP_REGION_TABLE", "name:str", false,
-     "load the clickable regions name.tbl (CHIP.ARC); read the picks with OP_REGION_READ"},
+     "load the clickable regions name.tbl (CHIP.ARC, with the map .msk it names); read the "
+     "player's pick with OP_REGION_READ in a loop; OP_REGION_FREE drops them"},
     {0x51, "OP_REGION_READ", "clicked:s16 hovered:s16", true,
-     "v[clicked] = the clicked region's value, v[hovered] = the region under the pointer; waits "
-     "one frame (loop on it)"},
+     "v[clicked] = 1 when the player confirmed (left click, Enter), -1 when cancelled (right "
+     "click, Space), else 0; v[hovered] = the enabled region under the pointer or picked with the "
+     "arrow keys (0: none), the only place the region comes from; ends the frame (loop on it)"},
     {0x52, "OP_REGION_FREE", "ignored:u8", true, "drop the clickable regions (ignored: any value)"},
     {0x53, "OP_OVERLAY_PIC", "flags:u8 x:s16 y:s16 name:str", false,
      "show the picture name.qip with mask name.msk over the scene at (x, y); flags bit 0/1: x/y "
      "are variable numbers"},
     {0x54, "OP_RULE_MASK", "name:str", false,
-     "load name.msk (CHIP.ARC) as the rule image of the rule transitions"},
+     "load name.msk (CHIP.ARC, 800 x 600) as the rule image of the rule transitions"},
     {0x55, "OP_RULE_MASK_FREE", "", true, "drop the rule image"},
     {0x56, "OP_OVERLAY_PIC_FREE", "", true, "remove the overlay picture"},
     {0x57, "OP_OVERLAY_PIC_MOVE", "x:s16 y:s16 ms:u32", true,
      "glide the overlay picture to (x, y) over ms; the script goes on"},
     {0x59, "OP_LOAD_FIL", "name:str", false,
-     "load name.fil (CHIP.ARC): where its bits are set the weather is hidden"},
+     "load name.fil (CHIP.ARC): where its bits are set (in the background picture's coordinates) "
+     "the weather is hidden"},
     {0x60, "OP_FREE_FIL", "", true, "drop the weather's name.fil: it falls everywhere again"},
     {0x61, "OP_MOVIE", "mode:s8 name:str", false,
-     "play the movie file name of the game's folder: mode 0 full screen, 1 full screen and the "
-     "script waits, 2 over the scene half transparent and the script waits"},
+     "play the movie file name (with its extension) from InstallSrc's folder (InstallDir's when "
+     "InstallType is 2): mode 0 full screen while the script goes on, 1 full screen and the script "
+     "waits, 2 over the scene half transparent and the script waits (a click or a key stops a "
+     "waited movie); it stops skipping"},
     {0x62, "OP_SHAKE_OFF", "", true, "stop the shake"},
     {0x71, "OP_LOAD_FACE", "name:str", false,
-     "show the face picture name.qip with mask name.msk by the message window"},
+     "show the face picture name.qip with mask name.msk (CHIP.ARC) by the message window"},
     {0x72, "OP_FREE_FACE", "", true, "remove the face picture"},
     {0x73, "OP_SMALL_SCREEN", "x:s16 y:s16 partMask:u32 flags:u8 name:str", false,
      "show the picture name.qip (parts in partMask; mask name.msk if any) as a small screen at "
      "(x, y); flags bit 0/1: x/y are variable numbers"},
     {0x74, "OP_SMALL_SCREEN_SHOW", "shown:u8", true, "shown 1 shows the small screen, 0 hides it"},
     {0x75, "OP_SMALL_SCREEN_WINDOW", "x:s16 y:s16 width:s16 height:s16", true,
-     "show only the width x height window of the small screen's picture from (x, y)"},
+     "show only the width x height window of the small screen's picture from (x, y) (past the "
+     "picture's edge: a notice box, and the small screen is hidden)"},
     {0x76, "OP_SMALL_SCREEN_MOVE", "x:s16 y:s16 ms:u32", true,
      "move the small screen by (x, y) over ms; the script waits"},
     {0x77, "OP_SMALL_SCREEN_SCROLL", "x:s16 y:s16 ms:u32", true,
-     "scroll the small screen's window to (x, y) of its picture over ms; the script waits"},
+     "scroll the small screen's window to (x, y) of its picture over ms; the script waits (past "
+     "the picture's edge: a notice box, and the small screen is hidden)"},
     {0x78, "OP_FLASH", "step:u8 peak:u8 additive:u8 colour:u32", true,
-     "flash the screen in colour (0x00BBGGRR) up to peak (0..255) by step a frame; additive 1 "
-     "adds the colour"},
+     "flash the screen in colour (0x00BBGGRR): its strength rises by step a frame up to peak "
+     "(0..255) and falls back to 0, over and over until OP_FLASH_OFF; additive 1 adds the colour; "
+     "not drawn with EffectSkip set"},
     {0x79, "OP_FLASH_OFF", "", true, "stop the flash"},
     {0xb2, "OP_EFFECT_LOAD", "slot:s8 mode:s8 name:str", false,
-     "load effect animation name (effect.arc: name.qip, one image a frame, and name.msk) into "
-     "slot 0..2; mode: 1 colour key, 2 through the mask, 4 added, or a sum"},
+     "load effect animation name (effect.arc: name.qip, one image a frame, and name.msk; 8 bytes "
+     "at most) into slot 0..2; mode: 1 colour key, 2 through the mask, 4 added, or a sum"},
     {0xb3, "OP_EFFECT_UNLOAD", "slot:s8", true, "drop the effect animation of slot 0..2"},
     {0xb4, "OP_EFFECT_START", "slot:s8 instance:s8 loop:u8 x:u16 y:u16 ms:u32", true,
-     "play slot's animation as instance 0..15 at (x, y) for ms; loop 1 repeats it"},
+     "play slot's animation as instance 0..15 at (x, y), one pass through its frames in ms; loop 1 "
+     "repeats the pass"},
     {0xb5, "OP_EFFECT_STOP", "instance:s8", true, "stop effect instance 0..15"},
     {0xb7, "OP_SPRITE_OVERLAY", "sprite:s8 x:s16 y:s16 name:str", false,
      "draw the picture name.qip with mask name.msk on sprite 0..2, (x, y) from its top-left"},

@@ -6,10 +6,35 @@
 #include "kit/cp932.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace kit {
 
 namespace {
+
+// The game's line break inside message text: the two characters backslash
+// and n (a byte 0x0A would be drawn as a box).
+constexpr char kLineBreak[] = "\\n";
+
+bool IsControlChar(char c) {
+    return (c >= 0 && c < 0x20) || c == 0x7f;
+}
+
+// Why a control character cannot stand in a string, and what to write instead.
+std::string DescribeControlChar(char c) {
+    unsigned value = static_cast<unsigned char>(c);
+    char escape[8];
+    snprintf(escape, sizeof escape, "\\x%02X", value);
+    if (c == '\t') {
+        return std::string("a tab in a string is drawn as a box in the game: write spaces, or ") +
+               escape + " for the byte itself";
+    }
+    char code[8];
+    snprintf(code, sizeof code, "0x%02X", value);
+    return std::string("control character ") + code +
+           " in a string is drawn as a box in the game: write \\n for a line break, or " + escape +
+           " for the byte itself";
+}
 
 struct LineReader {
     const std::string& text;
@@ -76,7 +101,9 @@ struct LineReader {
     }
 
     // A quoted string: UTF-8 parts are converted to CP932, \xHH escapes are kept as
-    // raw bytes. Escapes: \\ \" \n \t \xHH.
+    // raw bytes. Escapes: \\ \" \n (the game's line break: a backslash and n, as
+    // \\n also writes) and \xHH. A tab or another control character, typed or as
+    // \t, is refused: the game would draw it as a box.
     bool ReadString(std::string* bytes) {
         pos++; // opening quote
         std::string pending;
@@ -96,6 +123,15 @@ struct LineReader {
             if (c == '"') {
                 return flush();
             }
+            if (IsControlChar(c)) {
+                // A carriage return ending the line is a CR LF line end of an
+                // unclosed string.
+                if (c == '\r' && pos == text.size()) {
+                    break;
+                }
+                problem = DescribeControlChar(c);
+                return false;
+            }
             if (c != '\\') {
                 pending += c;
                 continue;
@@ -107,9 +143,10 @@ struct LineReader {
             if (e == '\\' || e == '"') {
                 pending += e;
             } else if (e == 'n') {
-                pending += '\n';
+                pending += kLineBreak;
             } else if (e == 't') {
-                pending += '\t';
+                problem = DescribeControlChar('\t');
+                return false;
             } else if (e == 'x' && pos + 1 < text.size() &&
                        std::isxdigit(static_cast<unsigned char>(text[pos])) &&
                        std::isxdigit(static_cast<unsigned char>(text[pos + 1]))) {

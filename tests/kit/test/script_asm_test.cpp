@@ -321,7 +321,7 @@ TEST(ScriptAsm, StoresStringsInCodePage932) {
     EXPECT_EQ(kit::Cp932("～①"), "\x81\x60\x87\x40");
     EXPECT_EQ(kit::Cp932("ｱA"), "\xb1"
                                 "A");
-    EXPECT_EQ(Assemble("OP_TEXT 0, 0, \"a\\\"b\\\\c\\n\""), Hex("41 0000 00 6122625c630a 00"));
+    EXPECT_EQ(Assemble("OP_TEXT 0, 0, \"a\\\"b\\\\c\""), Hex("41 0000 00 6122625c63 00"));
     // \xHH keeps a raw byte, also in the middle of converted text.
     EXPECT_EQ(Assemble("OP_TEXT 0, 0, \"あ\\x81\\xFFい\""), Hex("41 0000 00 82a0 81ff 82a2 00"));
     // Builder: UTF-8 is converted, RawText is kept as given.
@@ -331,6 +331,22 @@ TEST(ScriptAsm, StoresStringsInCodePage932) {
     Bytes plain;
     ASSERT_TRUE(a.Build(&plain)) << a.error;
     EXPECT_EQ(plain, Hex("41 0000 00 82a0 00 41 0000 00 82 00"));
+}
+
+// \n in a string is the game's line break, the two characters backslash and
+// n, which \\n also writes; a byte 0x0A only comes from \x0A.
+TEST(ScriptAsm, NewlineEscapeWritesTheGamesLineBreak) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"OP_TEXT 0, 0, \"a\\nb\"", "41 0000 00 615c6e62 00"},
+        {"OP_TEXT 0, 0, \"a\\\\nb\"", "41 0000 00 615c6e62 00"},
+        {"OP_TEXT 0, 0, \"川\\n町\"", "41 0000 00 90ec 5c6e 92ac 00"},
+        {"OP_TEXT 0, 0, \"\\n\\n\"", "41 0000 00 5c6e5c6e 00"},
+        {"OP_TEXT 0, 0, \"a\\x0Ab\\x09\"", "41 0000 00 610a6209 00"},
+        {".item 1, \"x\\ny\", 0, 1, 9", "0100 785c6e79 00 00 0100 09"},
+    };
+    for (const auto& [source, hex] : cases) {
+        EXPECT_EQ(Assemble(source), Hex(hex)) << source;
+    }
 }
 
 TEST(ScriptAsm, RotatesEveryByteLeftByTwoOnDisk) {
@@ -404,6 +420,18 @@ TEST(ScriptAsm, ReportsErrorsWithTheirLine) {
         {"\nOP_TEXT 1, 0, \"\xF0\x9F\x98\x80\"", "line 2: string: text cannot be stored"},
         {"OP_TEXT 1, 0, \"open", "line 1: string without closing quote"},
         {"OP_TEXT 1, 0, \"\\q\"", "line 1: unknown escape"},
+        // The game draws a tab or another control byte as a box: refused, with
+        // what to write instead (\xHH still writes any byte).
+        {"OP_NOP2\nOP_TEXT 1, 0, \"a\\tb\"",
+         "line 2: a tab in a string is drawn as a box in the game: write spaces, or \\x09 for "
+         "the byte itself"},
+        {"OP_TEXT 1, 0, \"a\tb\"", "line 1: a tab in a string is drawn as a box"},
+        {"OP_TEXT 1, 0, \"a\x01\"", "line 1: control character 0x01 in a string is drawn as a "
+                                    "box in the game: write \\n for a line break, or \\x01 for "
+                                    "the byte itself"},
+        {"OP_TEXT 1, 0, \"a\x7f\"", "line 1: control character 0x7F"},
+        {"OP_TEXT 1, 0, \"a\rb\"", "line 1: control character 0x0D"},
+        {"OP_TEXT 1, 0, \"open\r", "line 1: string without closing quote"},
         {".cut 1", "line 1: nothing to cut"},
         {".bogus", "line 1: unknown directive .bogus"},
         {"OP_NOP2 1 2", "line 1: ',' expected"},

@@ -123,6 +123,32 @@ TEST_F(ToolFixture, ReportsSourceErrorsWithFileAndLine) {
     EXPECT_FALSE(std::filesystem::exists(Path("BAD.qsc")));
 }
 
+// A string the game would draw with a box in it (a tab, typed or as \t, or
+// another control byte) is refused with the file, the line and what to
+// write instead; nothing is written.
+TEST_F(ToolFixture, RefusesControlCharactersInStringsWithFileAndLine) {
+    const struct {
+        const char* file;
+        const char* source;
+        const char* said;
+    } cases[] = {
+        {"RAW.tsa", "OP_SCRIPT_NO 1\n; a stray byte\nOP_TEXT 1, 0, \"川\x01町\"\n",
+         "RAW.tsa: line 3: control character 0x01 in a string is drawn as a box in the game: "
+         "write \\n for a line break, or \\x01 for the byte itself"},
+        {"ESC.tsa", "OP_NOP2\nOP_TEXT 1, 0, \"a\\tb\"\n",
+         "ESC.tsa: line 2: a tab in a string is drawn as a box in the game: write spaces, or "
+         "\\x09 for the byte itself"},
+        {"TAB.tsa", "OP_NAMED_TEXT 1, 0, 0, \"ミナ\", \"a\tb\"\n",
+         "TAB.tsa: line 1: a tab in a string is drawn as a box"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(kit::WriteFileText(Path(c.file), c.source));
+        EXPECT_EQ(Run("asm " + Path(c.file) + " " + Path("OUT.qsc")), 1) << c.file;
+        EXPECT_NE(Output().find(c.said), std::string::npos) << Output();
+        EXPECT_FALSE(std::filesystem::exists(Path("OUT.qsc"))) << c.file;
+    }
+}
+
 TEST_F(ToolFixture, WritesSettingsFile) {
     ASSERT_EQ(Run("reg " + Path("s.reg") +
                   " --install-type 2 --install-dir /g --install-src /s"
