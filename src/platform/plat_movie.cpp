@@ -376,12 +376,14 @@ void NoteReadEnd(PlatMovie* m, const AVPacket* packet) {
     m->readEndMs = std::max(m->readEndMs, end);
 }
 
-// After the last packet (read gave result): notes a read that failed, or data
-// that stopped short of the container's length, for PlatTakeMovieDamage.
-void NoteReadDamage(PlatMovie* m, int result) {
+// After the last packet: notes a read of the file that failed, or data that
+// stopped short of the container's length, for PlatTakeMovieDamage. The
+// file's reader keeps the error of its last read (the end of the file is
+// kept as AVERROR_EOF, which is no error), whatever the demuxer made of it.
+void NoteReadDamage(PlatMovie* m) {
     const AVIOContext* pb = m->demux->pb;
     int error = 0;
-    if (result != AVERROR_EOF && pb != nullptr && pb->error < 0 && pb->error >= -kMaxErrno) {
+    if (pb != nullptr && pb->error < 0 && pb->error != AVERROR_EOF && pb->error >= -kMaxErrno) {
         error = AVUNERROR(pb->error);
     }
     bool cut = error == 0 && m->lengthMs >= 0 && m->readEndMs < m->lengthMs - kCutSlackMs;
@@ -419,8 +421,8 @@ void RunDecoder(PlatMovie* m) {
                 Decode(m, m->video, nullptr, f);
                 break;
             }
-            if (int read = Ff().av_read_frame(m->demux, packet); read < 0) {
-                NoteReadDamage(m, read);
+            if (Ff().av_read_frame(m->demux, packet) < 0) {
+                NoteReadDamage(m);
                 if (m->audio != nullptr) {
                     Decode(m, m->audio, nullptr, f);
                 }

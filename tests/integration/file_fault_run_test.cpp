@@ -1,6 +1,7 @@
 // Whole headless runs that meet a file fault in play: each fault prints one
 // line on standard error naming the archive (or loose file), the entry and
-// why, once, while the boxes and the exit status stay as they were.
+// why, once, while the boxes and the exit status stay as they were; damage a
+// sound meets partway through is told the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>

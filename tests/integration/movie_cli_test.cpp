@@ -5,7 +5,8 @@
 // picture (not an empty frame, nor the scene darkened), the script goes on
 // when the picture ends (not the sound), and the sound plays at its own level
 // on both sides; after Alt+Enter the reopened movie shows its picture at once
-// too. Skipped, with the reason, where ffmpeg or ffprobe is missing.
+// too. An MP4 of the command line cut short by truncate is told once.
+// Skipped, with the reason, where ffmpeg or ffprobe is missing.
 #include <gtest/gtest.h>
 
 #include <cmath>

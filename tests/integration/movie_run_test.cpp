@@ -2,8 +2,9 @@
 // screen that the script waits for, with its tone in the audio file; a small
 // clip over the scene at half transparency; a small clip scaled to the full
 // screen that a click stops. The dumps show the colour the movie clock puts
-// at their time, two runs give the same pictures and sound, and a file that is
-// no movie is reported while the script goes on.
+// at their time, two runs give the same pictures and sound, a file that is no
+// movie is reported while the script goes on, and so is a file cut short,
+// which plays what it has.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The platform's movie area on kit-made clips, headless: the frame the clock
-// puts at a time, the clock following the sound, seeking, pausing, and files
-// that are no good movies.
+// puts at a time, the clock following the sound, seeking, pausing, files
+// that are no good movies, files cut short, and paths the system refuses.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
