@@ -215,35 +215,29 @@ TEST_F(FileFaultRunTest, AFaultMetEveryFrameIsToldOnce) {
 // plays goes on past it: the music is still heard at the end of the run.
 TEST_F(FileFaultRunTest, DamageMetPartwayThroughASoundIsToldOnce) {
     const std::string game = Game();
-    auto damaged = [](const std::vector<std::string>& parts, kit::OggDamage damage) {
-        kit::Bytes whole, out;
-        std::string error;
-        EXPECT_EQ(kit::BuildOggFromParts(parts, 1, 44100, 0.4f, &whole, &error), 1) << error;
-        EXPECT_EQ(kit::DamageOggPartway(whole, damage, &out, &error), 1) << error;
-        return out;
-    };
     kit::RegSection section;
     ASSERT_EQ(kit::SetSettingNumbers(section, "Volume", {1000, 1000, 1000, 1000}), 1);
     WriteStore(section);
     WriteChip();
-    ASSERT_EQ(
-        kit::WriteFileBytes(game + "/bgm.arc",
-                            kit::BuildArc({{"ogg",
-                                            {{"theme", damaged({"tone:440:6000:0.5"},
-                                                               kit::OggDamage::GarbledPage)}}}})),
-        1);
-    ASSERT_EQ(
-        kit::WriteFileBytes(game + "/se.arc",
-                            kit::BuildArc({{"ogg",
-                                            {{"chime", damaged({"tone:1000:3000:0.5"},
-                                                               kit::OggDamage::MissingPage)}}}})),
-        1);
-    ASSERT_EQ(
-        kit::WriteFileBytes(
-            game + "/voice.arc",
-            kit::BuildArc(
-                {{"ogg", {{"hello", damaged({"tone:660:3000:0.5"}, kit::OggDamage::BadPacket)}}}})),
-        1);
+    const struct {
+        const char* archive;
+        const char* entry;
+        const char* tone;
+        kit::OggDamage damage;
+    } entries[] = {
+        {"bgm.arc", "theme", "tone:440:6000:0.5", kit::OggDamage::GarbledPage},
+        {"se.arc", "chime", "tone:1000:3000:0.5", kit::OggDamage::MissingPage},
+        {"voice.arc", "hello", "tone:660:3000:0.5", kit::OggDamage::BadPacket},
+    };
+    for (const auto& e : entries) {
+        kit::Bytes whole, bad;
+        std::string error;
+        ASSERT_EQ(kit::BuildOggFromParts({e.tone}, 1, 44100, 0.4f, &whole, &error), 1) << error;
+        ASSERT_EQ(kit::DamageOggPartway(whole, e.damage, &bad, &error), 1) << error;
+        ASSERT_EQ(
+            kit::WriteFileBytes(game + "/" + e.archive, kit::BuildArc({{"ogg", {{e.entry, bad}}}})),
+            1);
+    }
     WriteGame({{"START", std::string("OP_BGM 0, 0, \"theme\"\n"
                                      "OP_SE 0, 0, 1, 0, 0, 10, 0, \"chime\"\n"
                                      "OP_SE 0, 0, 1, 0, 0, 10, 0, \"chime\"\n"
