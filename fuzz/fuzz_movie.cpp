@@ -45,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int16_t> mix(size_t(PLAT_SOUND_RATE) * kFrameMs / 1000 * 2);
     if (PlatStartMovie(movie, gDevice, 0)) {
         for (int f = 0; f < kMaxFrames; f++) {
-            if (!PlatUpdateMovie(movie, pixels.data(), w * 4)) {
+            const int running = PlatUpdateMovie(movie, pixels.data(), w * 4);
+            PlatMovieFault fault;
+            if (PlatTakeMovieDamage(movie, &fault) && fault.error == 0 && fault.reason == nullptr) {
+                fuzz::Die("damage was given without its reason");
+            }
+            if (!running) {
                 break;
             }
             PlatMixSound(mix.data(), uint32_t(mix.size() / 2));

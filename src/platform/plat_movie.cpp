@@ -21,10 +21,12 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <new>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -59,6 +61,13 @@ constexpr int64_t kMaxGapMs = 5000;     // a frame's time may jump this far at m
 constexpr int64_t kDefaultFrameMs = 40; // when the stream gives no frame rate
 constexpr int kMaxSoundRateIn = 768000;
 constexpr int kMaxSoundChannelsIn = 64;
+// A file whose data stops more than this before the length its container
+// gives was cut short; less is within what muxers leave between the two.
+constexpr int64_t kCutSlackMs = 500;
+// What a file cut short is told with.
+constexpr const char* kCutShort = "the file ends before its movie does (it was cut short)";
+// The largest error number a failed read can carry.
+constexpr int kMaxErrno = 4095;
 
 struct Frame {
     int64_t ms;
@@ -99,6 +108,7 @@ struct PlatMovie {
     AVRational videoBase{1, 1}, audioBase{1, 1};
     int64_t originMs = 0; // the container's start time
     int64_t frameMs = kDefaultFrameMs;
+    int64_t lengthMs = -1; // the length the container gives; -1 when it gives none
 
     // The thread's own.
     SwsContext* sws = nullptr;
@@ -106,7 +116,8 @@ struct PlatMovie {
     AVChannelLayout swrLayout{};
     int swrFormat = -1, swrRate = 0;
     int64_t lastFrameMs = INT64_MIN;
-    int soundPlaced = 0; // the first sound was placed on the clock
+    int soundPlaced = 0;   // the first sound was placed on the clock
+    int64_t readEndMs = 0; // where the data read so far ends, on the movie's clock
 
     // Shared with the thread, under lock.
     std::thread thread;
@@ -119,6 +130,8 @@ struct PlatMovie {
     int readEnded = 0; // the file has no more packets (its sound is all queued)
     int done = 0;      // the thread has read and decoded everything it will
     int stopping = 0;  // the thread must end
+    int readError = 0; // the error number of a read that failed partway
+    int cutShort = 0;  // the data ended before the container's length
 
     // The main thread's.
     int started = 0;
@@ -132,6 +145,7 @@ struct PlatMovie {
     int shownAny = 0;            // a frame has been written
     uint64_t pictures = 0;       // frames written so far
     int64_t videoEndMs = 0;      // when the last frame shown stops showing
+    int damageTaken = 0;         // PlatTakeMovieDamage has given the damage
 };
 
 namespace {
@@ -344,6 +358,40 @@ bool QueuePicturePacket(PlatMovie* m, AVPacket* packet) {
     return true;
 }
 
+// Moves readEndMs to the end of the packet just read, when that is later.
+void NoteReadEnd(PlatMovie* m, const AVPacket* packet) {
+    int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (ts == AV_NOPTS_VALUE) {
+        return;
+    }
+    if (packet->duration > 0 && ts <= INT64_MAX - packet->duration) {
+        ts += packet->duration;
+    }
+    int64_t end = 0;
+    // A damaged time far out of range is no end: it is passed over.
+    if (__builtin_sub_overflow(ToMs(ts, m->demux->streams[packet->stream_index]->time_base),
+                               m->originMs, &end)) {
+        return;
+    }
+    m->readEndMs = std::max(m->readEndMs, end);
+}
+
+// After the last packet: notes a read of the file that failed, or data that
+// stopped short of the container's length, for PlatTakeMovieDamage. The
+// file's reader keeps the error of its last read (the end of the file is
+// kept as AVERROR_EOF, which is no error), whatever the demuxer made of it.
+void NoteReadDamage(PlatMovie* m) {
+    const AVIOContext* pb = m->demux->pb;
+    int error = 0;
+    if (pb != nullptr && pb->error < 0 && pb->error != AVERROR_EOF && pb->error >= -kMaxErrno) {
+        error = AVUNERROR(pb->error);
+    }
+    bool cut = error == 0 && m->lengthMs >= 0 && m->readEndMs < m->lengthMs - kCutSlackMs;
+    std::lock_guard<std::mutex> hold(m->lock);
+    m->readError = error;
+    m->cutShort = cut ? 1 : 0;
+}
+
 void RunDecoder(PlatMovie* m) {
     AVPacket* packet = Ff().av_packet_alloc();
     AVFrame* f = Ff().av_frame_alloc();
@@ -374,6 +422,7 @@ void RunDecoder(PlatMovie* m) {
                 break;
             }
             if (Ff().av_read_frame(m->demux, packet) < 0) {
+                NoteReadDamage(m);
                 if (m->audio != nullptr) {
                     Decode(m, m->audio, nullptr, f);
                 }
@@ -382,6 +431,7 @@ void RunDecoder(PlatMovie* m) {
                 m->changed.notify_all();
                 continue;
             }
+            NoteReadEnd(m, packet);
             if (packet->stream_index == m->videoIndex) {
                 if (!QueuePicturePacket(m, packet)) {
                     Decode(m, m->video, packet, f);
@@ -430,6 +480,40 @@ AVCodecContext* OpenDecoder(const AVStream* stream) {
     return ctx;
 }
 
+// The length the container gives, in ms; -1 when it gives none. Only what
+// its header says counts (a duration taken from the timestamps at the file's
+// end moves with a cut): the stated duration, or the video's frame count at
+// its frame rate, whichever is longer (a file whose index was cut away may
+// state only the part indexed).
+int64_t GetStatedLengthMs(const PlatMovie* m) {
+    int64_t ms = -1;
+    if (m->demux->duration_estimation_method == AVFMT_DURATION_FROM_STREAM &&
+        m->demux->duration != AV_NOPTS_VALUE && m->demux->duration > 0) {
+        ms = m->demux->duration / 1000;
+    }
+    const AVStream* vs = m->demux->streams[m->videoIndex];
+    const AVRational rate = vs->avg_frame_rate;
+    if (vs->nb_frames > 0 && rate.num > 0 && rate.den > 0) {
+        ms = std::max(ms, Ff().av_rescale(vs->nb_frames, int64_t(rate.den) * 1000, rate.num));
+    }
+    return ms;
+}
+
+// Why the file at path cannot be opened, from the system: 0 when it opens.
+int TryOpenFile(const char* path) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    close(fd);
+    return 0;
+}
+
+// The words of a failed open of the file (error, its errno).
+const char* DescribeOpenError(int error) {
+    return error == ENOTDIR || error == ENOENT ? "no such file" : strerror(error);
+}
+
 // Opens the file and its decoders; the reason of a failure in *reason.
 bool OpenStreams(PlatMovie* m, const char** reason, int* openError) {
     // FFmpeg's open of a named pipe waits for a writer, for ever when none
@@ -439,13 +523,22 @@ bool OpenStreams(PlatMovie* m, const char** reason, int* openError) {
         *openError = EINVAL;
         return false;
     }
+    // FFmpeg's own failures do not tell a file the system refused (a link
+    // loop, a name too long, too many open files) from one that is no movie:
+    // the file is opened here first, so that each such failure gives the
+    // system's reason and only a file that opens can be called damaged.
+    if (int error = TryOpenFile(m->path.c_str()); error != 0) {
+        *openError = error;
+        *reason = DescribeOpenError(error);
+        return false;
+    }
     int r = Ff().avformat_open_input(&m->demux, m->path.c_str(), nullptr, nullptr);
     if (r < 0) {
+        // The file may have gone or turned unreadable since, or failed a read.
         if (r == AVERROR(ENOENT) || r == AVERROR(ENOTDIR) || r == AVERROR(EACCES) ||
             r == AVERROR(EISDIR) || r == AVERROR(EIO)) {
             *openError = AVUNERROR(r);
-            *reason = *openError == ENOTDIR || *openError == ENOENT ? "no such file"
-                                                                    : strerror(*openError);
+            *reason = DescribeOpenError(*openError);
         } else {
             *reason = "not a movie file";
         }
@@ -505,6 +598,8 @@ bool OpenStreams(PlatMovie* m, const char** reason, int* openError) {
     if (m->demux->start_time != AV_NOPTS_VALUE) {
         m->originMs = m->demux->start_time / 1000;
     }
+    m->lengthMs = GetStatedLengthMs(m);
+    m->readEndMs = m->startMs;
     if (m->startMs > 0) {
         int64_t at = (m->originMs + m->startMs) * 1000;
         // On failure the file plays from its start and the frames before the
@@ -639,7 +734,7 @@ PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelForma
     int openError = 0;
     if (!OpenStreams(m, &reason, &openError)) {
         if (fault != nullptr) {
-            fault->openError = openError;
+            fault->error = openError;
             fault->reason = reason;
         } else {
             ReportMovie(m->path, reason);
@@ -791,6 +886,20 @@ void PlatSetMovieVolume(PlatMovie* m, int32_t hundredthsDb) {
     }
     m->volume = hundredthsDb;
     PlatSetSoundVolume(m->buffer, hundredthsDb);
+}
+
+int PlatTakeMovieDamage(PlatMovie* m, PlatMovieFault* fault) {
+    if (m == nullptr || m->damageTaken) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> hold(m->lock);
+    if (m->readError == 0 && !m->cutShort) {
+        return 0;
+    }
+    m->damageTaken = 1;
+    *fault = PlatMovieFault{m->path, m->readError,
+                            m->readError != 0 ? strerror(m->readError) : kCutShort};
+    return 1;
 }
 
 void PlatCloseMovie(PlatMovie* m) {

@@ -35,17 +35,19 @@ struct PlatSoundDevice;
 // Frames larger than this on either side are refused.
 constexpr int32_t PLAT_MOVIE_MAX_SIDE = 4096;
 
-// Why a movie file could not be opened, for the caller to tell.
+// Why a movie file could not be opened, or the damage its decoding met
+// partway, for the caller to tell.
 struct PlatMovieFault {
     std::string path;   // the path as opened ('/' for '\', the case found on disk)
-    int32_t openError;  // the error number when the file could not be opened, else 0
+    int32_t error;      // the system's error number when the file could not be opened or read
     const char* reason; // else what is wrong with its contents; NULL when the file is not at fault
 };
 
 // Opens the movie file at path with the clock at startMs (a later start skips
 // the pictures and sound before it), frames in format (16, 24 or 32 bits).
-// NULL when the file is missing, is not a regular file (a named pipe is
-// refused without waiting for a writer), is no movie, has no video stream or one
+// NULL when the file cannot be opened (for any reason the system gives:
+// that reason is told), is not a regular file (a named pipe is refused
+// without waiting for a writer), is no movie, has no video stream or one
 // whose codec cannot be decoded, or frames of a size outside
 // 1..PLAT_MOVIE_MAX_SIDE; also when FFmpeg's libraries, loaded at the first
 // call, cannot be. The failure is told on standard error in one line
@@ -86,5 +88,14 @@ void PlatResumeMovie(PlatMovie* movie);
 int64_t PlatGetMovieTime(const PlatMovie* movie);
 // The sound's volume in hundredths of a decibel (-10000..0); 0 until set.
 void PlatSetMovieVolume(PlatMovie* movie, int32_t hundredthsDb);
+// Damage the decoding thread met partway through the file, which otherwise
+// reads as the movie's end: a read that failed (fault->error, the system's
+// reason) or a file cut short (its data stops more than half a second before
+// the length its container gives: its duration from the header, or its
+// video's frame count at its frame rate; fault->reason). 1 the first time it
+// is asked after the thread met it, with *fault set; 0 otherwise (also for a
+// container that gives no length, whose end cannot be told from a cut). The
+// movie plays as before: it ends where the data ends.
+int PlatTakeMovieDamage(PlatMovie* movie, PlatMovieFault* fault);
 // Ends the thread and frees everything; safe with NULL.
 void PlatCloseMovie(PlatMovie* movie);

@@ -25,6 +25,8 @@ const MovieScaledState& view::gMovieScaled = ::gMovieScaled;
 namespace {
 
 constexpr int32_t MOVIE_VOLUME_CLASS = 0; // the music's volume and mute
+// What a movie's file-fault line says was being done.
+constexpr const char* kCannotPlayMovie = "cannot play the movie";
 
 // The movie's volume: the music's, silent when the music is muted.
 int32_t MovieVolume() {
@@ -83,6 +85,23 @@ void DrawScaledFrame(Surface* surface, const SlotRect& rect, int32_t filter) {
     BltFastSurface(surface, rect.left, rect.top, kept, {0, 0, w, h}, 0);
 }
 
+// Tells, in the file-fault line, damage the movie's thread met partway
+// through the file (a failed read, a file cut short), once a movie. The note
+// is left alone: nothing failed that the game reports.
+void TellMovieDamage() {
+    PlatMovieFault fault;
+    if (!PlatTakeMovieDamage(gMovie.stream, &fault)) {
+        return;
+    }
+    FileFault told;
+    if (fault.error != 0) {
+        FormatOpenFault(&told, fault.path.c_str(), fault.error);
+    } else {
+        FormatFileFault(&told, FILE_FAULT_DAMAGED, fault.path.c_str(), nullptr, fault.reason);
+    }
+    PrintFileFault(kCannotPlayMovie, nullptr, told);
+}
+
 } // namespace
 
 int OpenMovie(const char* path, int32_t reopen) {
@@ -105,12 +124,12 @@ int OpenMovie(const char* path, int32_t reopen) {
     if (gMovie.stream == nullptr && fault.reason != nullptr) {
         // The file's own fault, noted and told in one line with the path as
         // it was opened.
-        if (fault.openError != 0) {
-            NoteOpenFault(fault.path.c_str(), fault.openError);
+        if (fault.error != 0) {
+            NoteOpenFault(fault.path.c_str(), fault.error);
         } else {
             NoteFileFault(FILE_FAULT_DAMAGED, fault.path.c_str(), nullptr, fault.reason);
         }
-        ReportFileFault("cannot play the movie", nullptr);
+        ReportFileFault(kCannotPlayMovie, nullptr);
     }
     return gMovie.stream != nullptr ? 1 : 0;
 }
@@ -163,7 +182,9 @@ int UpdateMovie(Surface* surface, const SlotRect& rect) {
         return 1;
     }
     PlatSetMovieVolume(gMovie.stream, MovieVolume());
-    if (!PlatUpdateMovie(gMovie.stream, gMovie.frame->pixels, gMovie.frame->pitch)) {
+    const int running = PlatUpdateMovie(gMovie.stream, gMovie.frame->pixels, gMovie.frame->pitch);
+    TellMovieDamage();
+    if (!running) {
         CloseMovie();
         return 1;
     }

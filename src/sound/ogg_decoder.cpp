@@ -13,9 +13,10 @@ struct OggDecoder {
     uint32_t size; // the entry's bytes
     uint32_t read; // bytes of the entry read since start
     int32_t channels, rate;
-    int ready;    // 1 while the library states below are set up
-    int inPage;   // 1 while the packets of the page taken last are being decoded
-    int lastPage; // the page taken last ends the stream
+    int ready;          // 1 while the library states below are set up
+    int inPage;         // 1 while the packets of the page taken last are being decoded
+    int lastPage;       // the page taken last ends the stream
+    const char* damage; // the first damage DecodeOggPcm met; NULL while none
     ogg_sync_state oy;
     ogg_page og;
     ogg_stream_state os;
@@ -27,6 +28,18 @@ struct OggDecoder {
 };
 
 namespace {
+
+// The damage DecodeOggPcm tells apart.
+constexpr const char* kDamagedPage = "a stretch that holds no page was skipped";
+constexpr const char* kMissingPage = "a page is missing";
+constexpr const char* kBadPacket = "a packet does not decode";
+constexpr const char* kCutPage = "it ends inside a page";
+
+void NoteDamage(OggDecoder* d, const char* what) {
+    if (d->damage == nullptr) {
+        d->damage = what;
+    }
+}
 
 // Reads up to one block of the entry into the sync buffer, never past the
 // entry's end. Returns the bytes read.
@@ -201,9 +214,17 @@ int32_t DecodeOggPcm(OggDecoder* d, int16_t* out, int32_t maxFrames) {
         if (!d->inPage) {
             int r = ogg_sync_pageout(&d->oy, &d->og);
             if (r == 0) {
-                return ReadEntryBlock(d) == 0 ? OGG_DECODE_END : OGG_DECODE_BLOCK_READ;
+                if (ReadEntryBlock(d) != 0) {
+                    return OGG_DECODE_BLOCK_READ;
+                }
+                // Bytes left over that make no whole page: the entry was cut.
+                if (d->oy.fill > d->oy.returned) {
+                    NoteDamage(d, kCutPage);
+                }
+                return OGG_DECODE_END;
             }
             if (r < 0) {
+                NoteDamage(d, kDamagedPage);
                 return OGG_DECODE_BAD;
             }
             ogg_stream_pagein(&d->os, &d->og);
@@ -226,12 +247,21 @@ int32_t DecodeOggPcm(OggDecoder* d, int16_t* out, int32_t maxFrames) {
         if (p < 0) {
             // The rest of the page's packets come out after the next page.
             d->inPage = 0;
+            NoteDamage(d, kMissingPage);
             return OGG_DECODE_BAD;
         }
         if (vorbis_synthesis(&d->vb, &d->op) == 0) {
             vorbis_synthesis_blockin(&d->vd, &d->vb);
+        } else if (d->op.bytes > 0) {
+            // An empty packet carries no audio by design; any other that
+            // fails is damaged.
+            NoteDamage(d, kBadPacket);
         }
     }
+}
+
+const char* GetOggDamage(const OggDecoder* d) {
+    return d->damage;
 }
 
 void CloseOggDecoder(OggDecoder* d) {

@@ -56,5 +56,13 @@ int32_t GetOggRate(const OggDecoder* d);
 // is buffered. After OGG_DECODE_BAD the packets left of the current page come
 // after the next page is taken in.
 int32_t DecodeOggPcm(OggDecoder* d, int16_t* out, int32_t maxFrames);
+// What damage DecodeOggPcm has met since the open, in a few words ("a page
+// is missing", "a packet does not decode", ...): the first
+// damage met, NULL while none was. A damaged page or a bad packet is told
+// when DecodeOggPcm gives OGG_DECODE_BAD for it; a packet that does not
+// decode is passed over with no sign in the PCM (its frames are simply
+// missing); an entry whose bytes end inside a page ends with OGG_DECODE_END
+// as a whole one does. A rewind keeps what was met.
+const char* GetOggDamage(const OggDecoder* d);
 // Frees the decoder (NULL does nothing). The file stays open.
 void CloseOggDecoder(OggDecoder* d);

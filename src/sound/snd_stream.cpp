@@ -20,6 +20,8 @@ constexpr uint32_t kMaxDecodePass = 8u << 20;
 constexpr int32_t kMaxVolume = 1000;
 // What a sound's file-fault line says was being done.
 constexpr const char* kCannotPlay = "cannot play";
+// What a loop's restart that fails tells.
+constexpr const char* kRestartFails = "its start cannot be read again for the next loop";
 // The longest a pass lets its thread sleep while waiting for room: a quarter
 // of the ring, so that the cursor is seen at least four times a turn.
 constexpr uint32_t kMaxRestMs = SND_RING_SECONDS * 1000 / 4;
@@ -98,6 +100,26 @@ void RunFade(SndStream* s) {
     }
 }
 
+// Tells the first damage the passes meet partway through the entry (what
+// is NULL when there is none): the passes' thread words it into the
+// stream's own record and prints it, as for an entry whose headers fail.
+void TellSndDamage(SndStream* s, const char* what) {
+    if (what == nullptr || s->damageTold) {
+        return;
+    }
+    s->damageTold = 1;
+    FormatFileFault(&s->fault, FILE_FAULT_DAMAGED, s->entry.path.c_str(),
+                    s->inArchive ? s->name.c_str() : nullptr, what);
+    PrintFileFault(kCannotPlay, s->name.c_str(), s->fault);
+}
+
+// TellSndDamage of what the decoder has met.
+void TellDecoderDamage(SndStream* s) {
+    if (s->decoder != nullptr) {
+        TellSndDamage(s, GetOggDamage(s->decoder));
+    }
+}
+
 // One pass of the stream's loop at its time: the first opens the decoder. 0
 // once the loop has ended (stopped, played out, or asked to stop).
 int RunSndStreamPass(void* arg) {
@@ -159,6 +181,7 @@ void SetUpSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus, 
     s->buffer = nullptr;
     s->task = nullptr;
     s->opened = 0;
+    s->damageTold = 0;
     s->decoder = nullptr;
     s->chunkPending = 0;
     s->decode = SndDecodeBuffer{};
@@ -450,7 +473,9 @@ void FeedSndBuffer(SndStream* s) {
 void StepSndStream(SndStream* s) {
     int32_t state = s->state.load();
     if (state == SND_PLAYING) {
-        if (DecodeOggChunk(s) == 0) {
+        const int decoded = DecodeOggChunk(s);
+        TellDecoderDamage(s);
+        if (decoded == 0) {
             if (s->loops != 0) {
                 if (OpenOggStream(s, 1)) {
                     if (s->loops > 0) {
@@ -458,6 +483,7 @@ void StepSndStream(SndStream* s) {
                     }
                 } else {
                     // The decoder is gone: play out what was decoded.
+                    TellSndDamage(s, kRestartFails);
                     s->loops = 0;
                     s->state.store(SND_DRAINING);
                 }
@@ -468,6 +494,7 @@ void StepSndStream(SndStream* s) {
     } else if (state == SND_DRAINING) {
         if (!AllHandedOut(s)) {
             DecodeOggChunk(s);
+            TellDecoderDamage(s);
         }
     }
     FeedSndBuffer(s);

@@ -58,10 +58,11 @@ struct SndStream {
     ArcStream entry;   // size and the file positioned at the entry
     std::string name;  // the entry's (or loose file's) name, as the game asked for it
     int32_t inArchive; // the entry lies in entry.path's archive (else entry.path is the file)
-    // Why the entry did not open, or why its decoder did not start (kind
-    // FILE_FAULT_NONE while neither happened); its line is printed where the
-    // fault is met (PrintFileFault).
+    // Why the entry did not open, why its decoder did not start, or the
+    // damage the passes met in it (kind FILE_FAULT_NONE while none of these
+    // happened); its line is printed where the fault is met (PrintFileFault).
     FileFault fault;
+    int32_t damageTold; // the passes have told damage met partway (once a stream)
     std::atomic<int32_t> state;
     std::atomic<int32_t> stopRequest;
     int32_t loops; // passes still to play after this one: -1 forever
@@ -97,7 +98,10 @@ struct SndStream {
 // SND_ERROR with openFailed set when the entry did not open (s->fault says
 // why) or memory ran out. An entry whose headers the first pass cannot read
 // is told by that pass, on the passes' thread, in one line on standard error
-// (PrintFileFault: s->fault names the archive, the entry and why).
+// (PrintFileFault: s->fault names the archive, the entry and why); so is the
+// first damage the passes meet after that (a damaged stretch the decoder
+// skips, a loop whose restart fails), once a stream, with what plays
+// unchanged.
 void CreateSndStream(SndStream* s, PlatSoundDevice* dsound, int32_t globalFocus,
                      const char* archive, const char* name, int32_t volume, int32_t loops,
                      int32_t fadeIn, uint32_t fadeMs, const char* dir, int32_t loose,
@@ -134,7 +138,9 @@ int DecodeOggChunk(SndStream* s);
 void FeedSndBuffer(SndStream* s);
 // Closes the decoder (none is fine).
 void FreeOggStream(SndStream* s);
-// One pass of the stream's loop (decode, feed, volume, fade).
+// One pass of the stream's loop (decode, feed, volume, fade). The first
+// damage met in the entry (GetOggDamage, or a restart for the next loop that
+// fails) is worded into s->fault and printed (PrintFileFault), once a stream.
 void StepSndStream(SndStream* s);
 // 1 while the stream's loop goes on.
 int IsSndStreamRunning(SndStream* s);

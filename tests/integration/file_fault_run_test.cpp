@@ -1,13 +1,17 @@
 // Whole headless runs that meet a file fault in play: each fault prints one
 // line on standard error naming the archive (or loose file), the entry and
-// why, once, while the boxes and the exit status stay as they were.
+// why, once, while the boxes and the exit status stay as they were; damage a
+// sound meets partway through is told the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <sstream>
 
 #include "game_run.h"
 #include "kit/fx_images.h"
+#include "kit/ogg.h"
 #include "kit/qip.h"
 #include "kit/saveload_images.h"
 #include "kit/screen_images.h"
@@ -161,6 +165,17 @@ TEST_F(FileFaultRunTest, EachFaultMetInPlayIsNamedInOneLine) {
          "cannot play the movie: " + game + "/movies/op.avi is damaged: not a movie file",
          0,
          1},
+        {"a movie path that is a link loop",
+         [&] {
+             std::filesystem::create_directories(game + "/movies");
+             std::filesystem::create_symlink(game + "/movies/op.avi", game + "/movies/op.avi");
+         },
+         {{"START", std::string("OP_MOVIE 1, \"movies/op.avi\"\n") + kIdle}},
+         "",
+         "cannot play the movie: " + game +
+             "/movies/op.avi cannot be read (Too many levels of symbolic links)",
+         0,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +207,72 @@ TEST_F(FileFaultRunTest, AFaultMetEveryFrameIsToldOnce) {
                                        "/CHIP.ARC has no entry NOPIC.qip"})
         << err_;
     EXPECT_GT(LinesStartingWith(err_, "messagebox: ").size(), 1u) << err_;
+}
+
+// Sound entries damaged partway, after the headers that started them: the
+// music (looping, so that it meets its damage again and again), an effect
+// played twice and a voice. Each damage is told in one line, once, and what
+// plays goes on past it: the music is still heard at the end of the run.
+TEST_F(FileFaultRunTest, DamageMetPartwayThroughASoundIsToldOnce) {
+    const std::string game = Game();
+    kit::RegSection section;
+    ASSERT_EQ(kit::SetSettingNumbers(section, "Volume", {1000, 1000, 1000, 1000}), 1);
+    WriteStore(section);
+    WriteChip();
+    const struct {
+        const char* archive;
+        const char* entry;
+        const char* tone;
+        kit::OggDamage damage;
+    } entries[] = {
+        {"bgm.arc", "theme", "tone:440:6000:0.5", kit::OggDamage::GarbledPage},
+        {"se.arc", "chime", "tone:1000:3000:0.5", kit::OggDamage::MissingPage},
+        {"voice.arc", "hello", "tone:660:3000:0.5", kit::OggDamage::BadPacket},
+    };
+    for (const auto& e : entries) {
+        kit::Bytes whole, bad;
+        std::string error;
+        ASSERT_EQ(kit::BuildOggFromParts({e.tone}, 1, 44100, 0.4f, &whole, &error), 1) << error;
+        ASSERT_EQ(kit::DamageOggPartway(whole, e.damage, &bad, &error), 1) << error;
+        ASSERT_EQ(
+            kit::WriteFileBytes(game + "/" + e.archive, kit::BuildArc({{"ogg", {{e.entry, bad}}}})),
+            1);
+    }
+    WriteGame({{"START", std::string("OP_BGM 0, 0, \"theme\"\n"
+                                     "OP_SE 0, 0, 1, 0, 0, 10, 0, \"chime\"\n"
+                                     "OP_SE 0, 0, 1, 0, 0, 10, 0, \"chime\"\n"
+                                     "OP_VOICE2 0, \"hello\"\n") +
+                             kIdle}});
+    setenv("TESSIVON_AUDIO", (tmp_ / "a.wav").c_str(), 1);
+    int status = Run("16000 end\n");
+    unsetenv("TESSIVON_AUDIO");
+    EXPECT_EQ(status, 0) << err_;
+    std::vector<std::string> lines = LinesStartingWith(err_, "tessivon: ");
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "tessivon: cannot play chime.ogg: chime.ogg in " + game +
+                             "/se.arc is damaged: a page is missing",
+                         "tessivon: cannot play hello.ogg: hello.ogg in " + game +
+                             "/voice.arc is damaged: a packet does not decode",
+                         "tessivon: cannot play theme.ogg: theme.ogg in " + game +
+                             "/bgm.arc is damaged: a stretch that holds no page was skipped",
+                     }))
+        << err_;
+    EXPECT_EQ(LinesStartingWith(err_, "messagebox: ").size(), 0u) << err_;
+    // The music's tone in the last second before the end: its third time round.
+    kit::Bytes wav;
+    ASSERT_EQ(kit::ReadFileBytes(tmp_ / "a.wav", &wav), 1);
+    ASSERT_GT(wav.size(), 44u + 4u * 44100 * 15);
+    double k = 2 * std::cos(2 * M_PI * 440 / 44100), s1 = 0, s2 = 0;
+    const size_t from = 44100 * 14, to = 44100 * 15;
+    for (size_t i = from; i < to; ++i) {
+        double v = double(int16_t(kit::GetU16(wav, 44 + 4 * i))) + k * s1 - s2;
+        s2 = s1;
+        s1 = v;
+    }
+    double amplitude =
+        2 * std::sqrt(std::max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / double(to - from);
+    EXPECT_GT(amplitude, 2000);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // picture (not an empty frame, nor the scene darkened), the script goes on
 // when the picture ends (not the sound), and the sound plays at its own level
 // on both sides; after Alt+Enter the reopened movie shows its picture at once
-// too. Skipped, with the reason, where ffmpeg or ffprobe is missing.
+// too. An MP4 of the command line cut short by truncate is told once.
+// Skipped, with the reason, where ffmpeg or ffprobe is missing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -212,6 +213,41 @@ TEST_F(MovieCliTest, AfterAltEnterTheReopenedMovieShowsItsPictureAtOnce) {
     for (uint32_t t : shots) {
         EXPECT_EQ(CountMissesFlat(Dump("f" + std::to_string(t) + ".png")), 0) << "at " << t;
     }
+    EXPECT_EQ(kit::DiffRgb(Dump("after.png"), kit::CropQip24(kit::SceneBgImage(2), 0, 0, 800, 600)),
+              "");
+}
+
+// An MP4 made by the command line (its index first, so that a part of it
+// still opens), cut to half by truncate while nothing else knows: the whole
+// file tells nothing, the cut one plays its first half, ends, and is told in
+// one line.
+TEST_F(MovieCliTest, AnMp4CutByTruncateIsToldOnceAndEndsWhereItsDataEnds) {
+    char colour[16];
+    snprintf(colour, sizeof colour, "0x%02X%02X%02X", kColour[0], kColour[1], kColour[2]);
+    const std::string whole = tmp_ / "game/whole.mp4", cut = tmp_ / "game/cut.mp4";
+    std::string cmd = std::string("ffmpeg -hide_banner -loglevel error -nostdin -y ") +
+                      "-f lavfi -i color=c=" + colour + ":s=800x600:r=25:d=4 " +
+                      "-f lavfi -i 'sine=f=1000:d=4' -c:v mpeg4 -q:v 2 -c:a aac " +
+                      "-movflags +faststart '" + whole + "' && cp '" + whole + "' '" + cut +
+                      "' && truncate -s $(($(stat -c %s '" + cut + "') / 2)) '" + cut + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    WriteGame({{"START", "start:\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG01\"\n    OP_TRANS 0, 0\n"
+                         "    OP_MOVIE 1, \"whole.mp4\"\n"
+                         "    OP_MOVIE 1, \"cut.mp4\"\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG02\"\n    OP_TRANS 0, 0\n"
+                         "idle:\n    OP_WAIT 10000\n    OP_JUMP idle\n"}});
+    const uint32_t cutStart = kFirstStart + 4000 + kFrameMs;
+    std::string input = std::to_string(cutStart + 1000) + " dump cut_first.png\n" +
+                        std::to_string(cutStart + 3500) + " dump after.png\n" +
+                        std::to_string(cutStart + 3600) + " end\n";
+    ASSERT_EQ(Run(input), 0) << err_;
+    EXPECT_EQ(gamerun::LinesStartingWith(err_, "tessivon: "),
+              std::vector<std::string>{"tessivon: cannot play the movie: " + cut +
+                                       " is damaged: the file ends before its movie does (it "
+                                       "was cut short)"})
+        << err_;
+    EXPECT_EQ(CountMissesFlat(Dump("cut_first.png")), 0);
     EXPECT_EQ(kit::DiffRgb(Dump("after.png"), kit::CropQip24(kit::SceneBgImage(2), 0, 0, 800, 600)),
               "");
 }

@@ -2,8 +2,9 @@
 // screen that the script waits for, with its tone in the audio file; a small
 // clip over the scene at half transparency; a small clip scaled to the full
 // screen that a click stops. The dumps show the colour the movie clock puts
-// at their time, two runs give the same pictures and sound, and a file that is
-// no movie is reported while the script goes on.
+// at their time, two runs give the same pictures and sound, a file that is no
+// movie is reported while the script goes on, and so is a file cut short,
+// which plays what it has.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -299,6 +300,42 @@ TEST_F(MovieRunTest, AnInactiveWindowPausesTheMovie) {
     // Without the pause the movie would have ended before any of these.
     EXPECT_EQ(CountMissesFlat(Dump("green.png"), clip.runs[1]), 0);
     EXPECT_EQ(CountMissesFlat(Dump("blue.png"), clip.runs[2]), 0);
+    EXPECT_EQ(kit::DiffRgb(Dump("after.png"), kit::CropQip24(kit::SceneBgImage(2), 0, 0, 800, 600)),
+              "");
+}
+
+// A movie whose file was cut short while the game plays it: it plays what
+// there is and ends where the data ends, as before, so that the script goes
+// on; and one line says that the file is damaged, once, however often the
+// script plays it. The same movie whole, played first, tells nothing.
+TEST_F(MovieRunTest, AMovieCutShortIsToldOnceAndEndsWhereItsDataEnds) {
+    kit::MovieClip clip = Clip(800, 600);
+    clip.runs = {{200, 40, 40, 50}, {40, 200, 40, 50}}; // two seconds each
+    clip.withSound = true;                              // silence
+    std::string error;
+    ASSERT_EQ(kit::WriteMovieClip(tmp_ / "game/whole.avi", clip, &error), 1) << error;
+    std::string bytes = ReadBytes(tmp_ / "game/whole.avi");
+    ASSERT_EQ(kit::WriteFileText(tmp_ / "game/cut.avi", bytes.substr(0, bytes.size() / 2)), 1);
+    WriteGame({{"START", "start:\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG01\"\n    OP_TRANS 0, 0\n"
+                         "    OP_MOVIE 1, \"whole.avi\"\n"
+                         "    OP_MOVIE 1, \"cut.avi\"\n"
+                         "    OP_MOVIE 1, \"cut.avi\"\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG02\"\n    OP_TRANS 0, 0\n"
+                         "idle:\n    OP_WAIT 10000\n    OP_JUMP idle\n"}});
+    // The whole movie ends at 4 s; each cut one about half way.
+    const uint32_t cutStart = kFirstStart + 4000 + kFrameMs;
+    std::string input = "0 move 400 300\n" + std::to_string(cutStart + 1000) +
+                        " dump cut_red.png\n" + std::to_string(cutStart + 6000) +
+                        " dump after.png\n" + std::to_string(cutStart + 6100) + " end\n";
+    ASSERT_EQ(Run(input), 0) << err_;
+    EXPECT_EQ(gamerun::LinesStartingWith(err_, "tessivon: "),
+              std::vector<std::string>{"tessivon: cannot play the movie: " + tmp_.path() +
+                                       "/game/cut.avi is damaged: the file ends before its movie "
+                                       "does (it was cut short)"})
+        << err_;
+    EXPECT_EQ(CountMissesFlat(Dump("cut_red.png"), clip.runs[0]), 0);
+    // Both cut movies have ended well before 4 s each: the script has gone on.
     EXPECT_EQ(kit::DiffRgb(Dump("after.png"), kit::CropQip24(kit::SceneBgImage(2), 0, 0, 800, 600)),
               "");
 }

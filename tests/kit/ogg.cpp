@@ -168,4 +168,74 @@ int BuildOggFromParts(const std::vector<std::string>& parts, int channels, int r
     return EncodeOggVorbis(pcm, quality, out, error);
 }
 
+int DamageOggPartway(const Bytes& entry, OggDamage damage, Bytes* out, std::string* error) {
+    constexpr size_t kHeaderBytes = 27;
+    struct Page {
+        size_t offset, header, body;
+    };
+    std::vector<Page> pages;
+    for (size_t at = 0; at < entry.size();) {
+        if (entry.size() - at < kHeaderBytes || memcmp(entry.data() + at, "OggS", 4) != 0 ||
+            entry.size() - at < kHeaderBytes + entry[at + 26]) {
+            *error = "no Ogg page at byte " + std::to_string(at);
+            return 0;
+        }
+        size_t header = kHeaderBytes + entry[at + 26], body = 0;
+        for (size_t i = kHeaderBytes; i < header; ++i) {
+            body += entry[at + i];
+        }
+        if (entry.size() - at - header < body) {
+            *error = "a page runs past the end at byte " + std::to_string(at);
+            return 0;
+        }
+        pages.push_back({at, header, body});
+        at += header + body;
+    }
+    // Audio pages have a granule position past 0; a page whose first packet
+    // starts on it has the continuation flag (bit 0 of byte 5) clear.
+    std::vector<Page> audio;
+    for (size_t i = 0; i + 1 < pages.size(); ++i) {
+        const Page& p = pages[i];
+        uint64_t granule = 0;
+        for (int b = 7; b >= 0; --b) {
+            granule = granule << 8 | entry[p.offset + 6 + size_t(b)];
+        }
+        if (granule != 0 && granule != ~uint64_t(0) && !(entry[p.offset + 5] & 1) && p.body > 0) {
+            audio.push_back(p);
+        }
+    }
+    if (audio.empty()) {
+        *error = "no audio page that starts a packet";
+        return 0;
+    }
+    const Page& p = audio[audio.size() / 2];
+    *out = entry;
+    switch (damage) {
+    case OggDamage::GarbledPage:
+        for (size_t i = p.body / 4; i < p.body * 3 / 4; i += 3) {
+            (*out)[p.offset + p.header + i] ^= 0x5A;
+        }
+        break;
+    case OggDamage::MissingPage:
+        out->erase(out->begin() + long(p.offset),
+                   out->begin() + long(p.offset + p.header + p.body));
+        break;
+    case OggDamage::BadPacket: {
+        // An audio packet's first bit is 0; 1 marks a header packet.
+        (*out)[p.offset + p.header] |= 1;
+        ogg_page page;
+        page.header = out->data() + p.offset;
+        page.header_len = long(p.header);
+        page.body = out->data() + p.offset + p.header;
+        page.body_len = long(p.body);
+        ogg_page_checksum_set(&page);
+        break;
+    }
+    case OggDamage::CutInPage:
+        out->resize(p.offset + p.header + p.body / 2);
+        break;
+    }
+    return 1;
+}
+
 } // namespace kit

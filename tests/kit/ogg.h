@@ -35,4 +35,18 @@ int EncodeOggVorbis(const Pcm& pcm, float quality, Bytes* out, std::string* erro
 int BuildOggFromParts(const std::vector<std::string>& parts, int channels, int rate, float quality,
                       Bytes* out, std::string* error);
 
+// Damage made inside an entry, after its headers, for the tests of what the
+// decoder meets partway.
+enum class OggDamage {
+    GarbledPage, // bytes in the middle of a page changed: its checksum fails
+    MissingPage, // a whole page taken out
+    BadPacket,   // a packet marked as no audio, with the page's checksum set again
+    CutInPage,   // the entry ends in the middle of a page
+};
+
+// The entry with the damage in its middle audio page (the middle one of the
+// pages that carry audio and start with a packet of their own). 1, or 0 with
+// *error set when the entry is no Ogg stream or has no such page.
+int DamageOggPartway(const Bytes& entry, OggDamage damage, Bytes* out, std::string* error);
+
 } // namespace kit

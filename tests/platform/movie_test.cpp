@@ -1,12 +1,14 @@
 // The platform's movie area on kit-made clips, headless: the frame the clock
-// puts at a time, the clock following the sound, seeking, pausing, and files
-// that are no good movies.
+// puts at a time, the clock following the sound, seeking, pausing, files
+// that are no good movies, files cut short, and paths the system refuses.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -440,6 +442,176 @@ TEST_F(PlatMovieTest, ASoundStreamWithoutSamplesPlaysSilence) {
     PlatCloseMovie(movie_);
     movie_ = nullptr;
     PlatCloseSoundDevice(device);
+}
+
+bool HasFfmpegCommand() {
+    return std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
+}
+
+// The first part of the file at from, bytes of it, written to to: a file cut
+// short as a copy that stopped, or a download, leaves it.
+void CutFile(const std::string& from, const std::string& to, double part) {
+    std::string bytes = ReadFile(from);
+    WriteFile(to, bytes.substr(0, size_t(double(bytes.size()) * part)));
+}
+
+// What a movie played to its end told: the clock when it ended, and each
+// damage PlatTakeMovieDamage gave, asked after every update (and after the
+// end, as the frame loop would, once more).
+struct DamagePlayed {
+    int64_t endedAt = -1;
+    std::vector<PlatMovieFault> told;
+};
+
+DamagePlayed PlayForDamage(const std::string& path, PlatSoundDevice* device) {
+    DamagePlayed out;
+    PlatMovie* m = PlatOpenMovie(path.c_str(), 0, kFormat32);
+    EXPECT_NE(m, nullptr) << path;
+    if (m == nullptr) {
+        return out;
+    }
+    int32_t w = 0, h = 0;
+    PlatGetMovieSize(m, &w, &h);
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    EXPECT_EQ(PlatStartMovie(m, device, 0), 1);
+    std::vector<int16_t> mix(PLAT_SOUND_RATE / 100 * 2);
+    PlatMovieFault fault;
+    for (int steps = 0; steps < 2000; ++steps) {
+        int64_t t = PlatGetMovieTime(m);
+        int running = PlatUpdateMovie(m, px.data(), w * 4);
+        if (PlatTakeMovieDamage(m, &fault)) {
+            out.told.push_back(fault);
+        }
+        if (!running) {
+            out.endedAt = t;
+            break;
+        }
+        if (device != nullptr) {
+            PlatMixSound(mix.data(), PLAT_SOUND_RATE / 100);
+        } else {
+            PlatSleep(10);
+        }
+    }
+    if (PlatTakeMovieDamage(m, &fault)) {
+        out.told.push_back(fault);
+    }
+    PlatCloseMovie(m);
+    return out;
+}
+
+// A movie whose file was cut short plays what it has and ends there, as
+// before, and the damage is given once: its data stops before the length
+// its container gives. The same movie whole gives nothing. Containers of
+// the kit and of the ffmpeg command line (an MP4 with its index first, a
+// WebM), with sound and without (the kit's flat pictures take so few bytes
+// that its clips have sound, which the cut then falls in): AVI states its length as a frame count
+// (the duration FFmpeg gives a cut AVI is only the part indexed), the others
+// as a duration.
+TEST_F(PlatMovieTest, AMovieCutShortIsToldOnceAndAWholeOneNot) {
+    struct Case {
+        const char* name;
+        std::string container;   // the kit's, or empty for the command line's
+        const char* commandArgs; // the ffmpeg command line's output options
+        bool withSound;
+    } cases[] = {
+        {"kit avi", "avi", nullptr, true},
+        {"kit matroska", "matroska", nullptr, true},
+        {"ffmpeg mp4", "", "-c:v mpeg4 -c:a aac -movflags +faststart -f mp4", true},
+        {"ffmpeg avi", "", "-c:v mpeg4 -c:a pcm_s16le -f avi", true},
+        {"ffmpeg avi without sound", "", "-c:v mpeg4 -an -f avi", false},
+        {"ffmpeg webm", "", "-c:v libvpx -c:a libvorbis -f webm", true},
+    };
+    constexpr int32_t kClipMs = 4000;
+    PlatSoundDevice* device = nullptr;
+    ASSERT_EQ(PlatOpenSoundDevice(PLAT_SOUND_MANUAL, &device), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string whole = tmp_ / "whole.movie";
+        if (c.container.empty()) {
+            if (!HasFfmpegCommand()) {
+                std::cout << "skipped " << c.name << ": no ffmpeg command\n";
+                continue;
+            }
+            std::string cmd = std::string("ffmpeg -hide_banner -loglevel error -nostdin -y ") +
+                              "-f lavfi -i testsrc=s=160x120:r=25:d=4 " +
+                              "-f lavfi -i sine=f=440:d=4 -shortest " + c.commandArgs + " '" +
+                              whole + "'";
+            ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        } else {
+            kit::MovieClip clip;
+            clip.runs = {{255, 0, 0, 50}, {0, 0, 255, 50}}; // two seconds each
+            clip.container = c.container;
+            clip.toneHz = 440;
+            std::string error;
+            ASSERT_EQ(kit::WriteMovieClip(whole, clip, &error), 1) << error;
+        }
+        std::string cut = tmp_ / "cut.movie";
+        CutFile(whole, cut, 0.4);
+        DamagePlayed played = PlayForDamage(whole, c.withSound ? device : nullptr);
+        EXPECT_GE(played.endedAt, kClipMs - 100);
+        EXPECT_EQ(played.told.size(), 0u);
+        played = PlayForDamage(cut, c.withSound ? device : nullptr);
+        // What there is plays: about the first 40 % of the movie.
+        EXPECT_GT(played.endedAt, 500);
+        EXPECT_LT(played.endedAt, kClipMs * 3 / 4);
+        ASSERT_EQ(played.told.size(), 1u);
+        EXPECT_EQ(played.told[0].path, cut);
+        EXPECT_EQ(played.told[0].error, 0);
+        EXPECT_STREQ(played.told[0].reason,
+                     "the file ends before its movie does (it was cut short)");
+    }
+    PlatCloseSoundDevice(device);
+}
+
+// A movie path the system refuses to open gives the system's reason, for
+// every reason: only a file that opens and is no movie is called damaged.
+TEST_F(PlatMovieTest, AMovieTheSystemCannotOpenGivesTheSystemsReason) {
+    std::string loop = tmp_ / "loop.avi";
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    std::string tooLong = tmp_ / (std::string(300, 'm') + ".avi");
+    std::string underFile = tmp_ / "plain/clip.avi";
+    WriteFile(tmp_ / "plain", "a file, not a folder\n");
+    struct Case {
+        std::string path;
+        int error;
+        const char* reason;
+    } cases[] = {
+        {loop, ELOOP, "Too many levels of symbolic links"},
+        {tooLong, ENAMETOOLONG, "File name too long"},
+        {underFile, ENOTDIR, "no such file"},
+        {tmp_ / "missing.avi", ENOENT, "no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        PlatMovieFault fault;
+        EXPECT_EQ(PlatOpenMovie(c.path.c_str(), 0, kFormat32, &fault), nullptr);
+        EXPECT_EQ(fault.error, c.error);
+        EXPECT_STREQ(fault.reason, c.reason);
+        // Without a fault record, the line says the same.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PlatOpenMovie(c.path.c_str(), 0, kFormat32), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "tessivon: movie " + c.path + ": " + c.reason + "\n");
+    }
+    // Too many open files: the limit lowered to the descriptors in use, once
+    // FFmpeg is loaded (by a movie that opens).
+    std::string clip = Write(ThreeColours());
+    PlatCloseMovie(PlatOpenMovie(clip.c_str(), 0, kFormat32));
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    struct rlimit low = saved;
+    low.rlim_cur = rlim_t(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    PlatMovieFault fault;
+    PlatMovie* m = PlatOpenMovie(clip.c_str(), 0, kFormat32, &fault);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(m, nullptr);
+    PlatCloseMovie(m);
+    EXPECT_EQ(fault.error, EMFILE);
+    EXPECT_STREQ(fault.reason, "Too many open files");
 }
 
 // Closing in the middle, with the thread busy ahead, and closing nothing.

@@ -469,18 +469,87 @@ TEST_F(SndStreamSteps, ReadsStopAtTheEntrysEnd) {
 }
 
 // The entry is cut to nothing on disk while it plays: the loop's reopen
-// fails, and the stream plays out what it decoded and ends.
+// fails, and the stream plays out what it decoded and ends, with one line
+// that says so.
 TEST_F(SndStreamSteps, FailedLoopRestartDrainsAndEnds) {
     ASSERT_EQ(system(("mkdir -p '" + tmp.path() + "/snd'").c_str()), 0);
     ASSERT_EQ(kit::WriteFileBytes(tmp / "snd/x.ogg", Ogg({"tone:1000:300:0.5"})), 1);
     Start("snd", "x.ogg", 1, -1);
     ASSERT_EQ(Open(), 1);
     ASSERT_EQ(truncate((tmp / "snd/x.ogg").c_str(), 0), 0);
+    testing::internal::CaptureStderr();
     std::vector<int16_t> out = Play(5000);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tessivon: cannot play x.ogg: " + (tmp / "snd/x.ogg") +
+                  " is damaged: its start cannot be read again for the next loop\n");
     EXPECT_FALSE(IsSndStreamRunning(s.get()));
     EXPECT_EQ(s->state.load(), SND_DRAINING);
     EXPECT_EQ(s->decoder, nullptr);
     EXPECT_EQ(CountBursts(out), 1);
+}
+
+// Damage met partway through an entry (after the headers that opened it):
+// the first time a stream meets it, one line names the entry, the archive
+// and the damage; the passes go on over it as before (the pass that met it
+// keeps nothing, the next ones decode on) to the entry's end, and meeting it
+// again on the next loop tells nothing more. A whole entry tells nothing.
+TEST_F(SndStreamSteps, DamageMetPartwayIsToldOnceAndTheRestPlays) {
+    constexpr uint32_t kEntryMs = 20000;
+    const kit::Bytes whole = Ogg({"tone:440:20000:0.5"});
+    const struct {
+        const char* what;
+        bool damaged;
+        kit::OggDamage damage;
+        const char* detail;
+    } cases[] = {
+        {"whole", false, kit::OggDamage::GarbledPage, nullptr},
+        {"garbled page", true, kit::OggDamage::GarbledPage,
+         "a stretch that holds no page was skipped"},
+        {"missing page", true, kit::OggDamage::MissingPage, "a page is missing"},
+        {"packet that does not decode", true, kit::OggDamage::BadPacket,
+         "a packet does not decode"},
+        {"cut inside a page", true, kit::OggDamage::CutInPage, "it ends inside a page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::Bytes data = whole;
+        std::string error;
+        if (c.damaged) {
+            ASSERT_EQ(kit::DamageOggPartway(whole, c.damage, &data, &error), 1) << error;
+        }
+        if (s) {
+            DestroySndStream(s.get());
+        }
+        Make(data, 1); // two passes over the entry
+        ASSERT_EQ(Open(), 1);
+        testing::internal::CaptureStderr();
+        std::vector<int16_t> out = Play(3 * kEntryMs);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(IsSndStreamRunning(s.get()));
+        if (!c.damaged) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(s->fault.kind, FILE_FAULT_NONE);
+        } else {
+            EXPECT_EQ(err, std::string("tessivon: cannot play x.ogg: x.ogg in ") +
+                               (tmp / "se.arc") + " is damaged: " + c.detail + "\n");
+            EXPECT_EQ(s->fault.kind, FILE_FAULT_DAMAGED);
+        }
+        // Both passes played: the tone from the start and until the last
+        // second of the second pass, which lies after the damage (a cut
+        // entry's pass ends where it was cut, about half way).
+        sndtest::Wav w;
+        for (int16_t v : out) {
+            w.samples.push_back(v);
+            w.samples.push_back(v);
+        }
+        const bool cut = c.damaged && c.damage == kit::OggDamage::CutInPage;
+        const uint32_t shortest = cut ? kEntryMs * 2 / 3 : kEntryMs * 3 / 2;
+        ASSERT_GT(w.Frames(), sndtest::FrameAt(shortest));
+        EXPECT_LT(w.Frames(), sndtest::FrameAt(2 * kEntryMs + 5000));
+        const size_t last = w.Frames() - sndtest::FrameAt(1000);
+        EXPECT_GT(sndtest::Tone(w, 0, sndtest::FrameAt(500), 440), 8000);
+        EXPECT_GT(sndtest::Tone(w, last - sndtest::FrameAt(500), last, 440), 8000);
+    }
 }
 
 TEST_F(SndStreamSteps, DamagedOrUnsupportedHeadersFailTheOpen) {
