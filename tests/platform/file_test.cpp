@@ -553,7 +553,8 @@ TEST(PlatFile, AtomicWriteReplacesOnlyARegularFileAndSaysWhyItFailed) {
         {t / "pipe-link", t / "pipe" + " is a named pipe, not a regular file"},
         {t / "folder", t / "folder" + " is a folder, not a regular file"},
         // No folder to make the temporary file in: the line names the folder.
-        {t / "gone/save00", "cannot make a temporary file in " + t / "gone" + ": " + strerror(ENOENT)},
+        {t / "gone/save00",
+         "cannot make a temporary file in " + t / "gone" + ": " + strerror(ENOENT)},
     };
     for (const Case& c : cases) {
         std::string why;

@@ -147,7 +147,8 @@ TEST_F(ToolFixture, AReadOnlyOutputIsKeptByteForByte) {
             std::string args = WithOut(command, out);
             SCOPED_TRACE(std::string(k.name) + ": " + args);
             EXPECT_EQ(Run(args, user), 1) << Output();
-            EXPECT_EQ(Output(), "tessivon-kit: the file was not written: " + out + " is read-only\n");
+            EXPECT_EQ(Output(),
+                      "tessivon-kit: the file was not written: " + out + " is read-only\n");
             EXPECT_EQ(ReadText(out), kStore);
             struct stat st;
             ASSERT_EQ(stat(out.c_str(), &st), 0);
@@ -181,8 +182,9 @@ TEST_F(ToolFixture, AFolderThatTakesNoTemporaryFileIsNamed) {
     for (const std::string& a : args) {
         SCOPED_TRACE(a);
         EXPECT_EQ(Run(a, user), 1) << Output();
-        EXPECT_EQ(Output(), "tessivon-kit: the file was not written: cannot make a temporary file in " +
-                                Path("shut") + ": " + strerror(EACCES) + "\n");
+        EXPECT_EQ(Output(),
+                  "tessivon-kit: the file was not written: cannot make a temporary file in " +
+                      Path("shut") + ": " + strerror(EACCES) + "\n");
     }
     for (const char* name : {"s.reg", "A.qsc", "RIO.ARC"}) {
         EXPECT_EQ(ReadText(Path("shut/") + name), kStore) << name;
@@ -220,9 +222,9 @@ TEST_F(ToolFixture, TheKitsTemporaryFilesGoToTmpdirAndAFailureIsNamedOnce) {
     }
     std::filesystem::create_directories(dir / "seed");
     std::string full = Path("full");
-    std::string launcher = "TMPDIR=" + full + " " +
-                           fulldisk::MountedLauncher(full, Path("seed"), Path("after"),
-                                                     Path("full-disk.sh"));
+    std::string launcher =
+        "TMPDIR=" + full + " " +
+        fulldisk::MountedLauncher(full, Path("seed"), Path("after"), Path("full-disk.sh"));
     for (const std::string& a : images) {
         EXPECT_EQ(Run(a, launcher), 0) << a << "\n" << Output();
     }
