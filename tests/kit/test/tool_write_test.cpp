@@ -51,16 +51,27 @@ std::string WithOut(std::string args, const std::string& out) {
     return args.replace(at, 3, out);
 }
 
+// The tool run as an ordinary user (user: the launcher), whom permissions
+// bind; a script A.tsa and its A.qsc to write from.
+struct AsUserFixture : ToolFixture {
+    std::string user;
+    void SetUp() override {
+        ToolFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (!OrdinaryUser(&user)) {
+            GTEST_SKIP() << "the tool cannot be run as an ordinary user here (setpriv)";
+        }
+        ASSERT_TRUE(kit::WriteFileText(Path("A.tsa"), "OP_END_OF_FILE\n"));
+        ASSERT_EQ(Run("asm " + Path("A.tsa") + " " + Path("A.qsc")), 0) << Output();
+    }
+};
+
 // A link loop as the output, or an output in a folder the user cannot search:
 // every command ends with its one line and status 1, none on an uncaught
 // exception (an abort, status 134).
-TEST_F(ToolFixture, NoCommandAbortsOnAPathItCannotLookAt) {
-    std::string user;
-    if (!OrdinaryUser(&user)) {
-        GTEST_SKIP() << "the tool cannot be run as an ordinary user here (setpriv)";
-    }
-    ASSERT_TRUE(kit::WriteFileText(Path("a.tsa"), "OP_END_OF_FILE\n"));
-    ASSERT_EQ(Run("asm " + Path("a.tsa") + " " + Path("A.qsc")), 0) << Output();
+TEST_F(AsUserFixture, NoCommandAbortsOnAPathItCannotLookAt) {
     std::filesystem::create_symlink("loop", dir / "loop");
     std::filesystem::create_directories(dir / "shut");
     ASSERT_TRUE(kit::WriteFileText(Path("shut/s.reg"), kStore));
@@ -78,8 +89,8 @@ TEST_F(ToolFixture, NoCommandAbortsOnAPathItCannotLookAt) {
          "cannot read " + Path("shut/s.reg") + ": " + strerror(EACCES)},
         {"reg OUT", Path("loop"), "the file was not written: " + loopLine},
         {"reg OUT", Path("shut/s.reg"), "the file was not written: " + shutLine},
-        {"asm " + Path("a.tsa") + " OUT", Path("loop"), "the file was not written: " + loopLine},
-        {"asm " + Path("a.tsa") + " OUT", Path("shut/x.qsc"),
+        {"asm " + Path("A.tsa") + " OUT", Path("loop"), "the file was not written: " + loopLine},
+        {"asm " + Path("A.tsa") + " OUT", Path("shut/x.qsc"),
          "the file was not written: " + shutLine},
         {"arc OUT " + Path("A.qsc"), Path("shut/RIO.ARC"), "the file was not written: " + shutLine},
     };
@@ -98,17 +109,11 @@ TEST_F(ToolFixture, NoCommandAbortsOnAPathItCannotLookAt) {
 // An output the user may not write (no write permission for anyone, or the
 // file is another user's) is refused by every command that writes one, in
 // one line, and stays byte for byte with its permissions.
-TEST_F(ToolFixture, AReadOnlyOutputIsKeptByteForByte) {
-    std::string user;
-    if (!OrdinaryUser(&user)) {
-        GTEST_SKIP() << "the tool cannot be run as an ordinary user here (setpriv)";
-    }
+TEST_F(AsUserFixture, AReadOnlyOutputIsKeptByteForByte) {
     // The inputs, and a folder anyone may write: only the file refuses.
     std::string error;
     ASSERT_EQ(kit::WritePng(Path("pic.png"), FlatPicture(4, 4), &error), 1) << error;
     ASSERT_EQ(kit::WritePng(Path("old.png"), FlatPicture(800, 600), &error), 1) << error;
-    ASSERT_TRUE(kit::WriteFileText(Path("A.tsa"), "OP_END_OF_FILE\n"));
-    ASSERT_EQ(Run("asm " + Path("A.tsa") + " " + Path("A.qsc")), 0) << Output();
     ASSERT_EQ(Run("arc " + Path("IN.ARC") + " " + Path("A.qsc")), 0) << Output();
     ASSERT_EQ(Run("qip " + Path("pic.qip") + " " + Path("pic.png")), 0) << Output();
     std::filesystem::create_directories(dir / "out");
@@ -160,13 +165,7 @@ TEST_F(ToolFixture, AReadOnlyOutputIsKeptByteForByte) {
 
 // In a folder where the user may make no file, the line names the folder,
 // not the file in it, which the user may write; the file stays.
-TEST_F(ToolFixture, AFolderThatTakesNoTemporaryFileIsNamed) {
-    std::string user;
-    if (!OrdinaryUser(&user)) {
-        GTEST_SKIP() << "the tool cannot be run as an ordinary user here (setpriv)";
-    }
-    ASSERT_TRUE(kit::WriteFileText(Path("a.tsa"), "OP_END_OF_FILE\n"));
-    ASSERT_EQ(Run("asm " + Path("a.tsa") + " " + Path("A.qsc")), 0) << Output();
+TEST_F(AsUserFixture, AFolderThatTakesNoTemporaryFileIsNamed) {
     std::filesystem::create_directories(dir / "shut");
     for (const char* name : {"s.reg", "A.qsc", "RIO.ARC"}) {
         ASSERT_TRUE(kit::WriteFileText(Path("shut/") + name, kStore));
@@ -176,7 +175,7 @@ TEST_F(ToolFixture, AFolderThatTakesNoTemporaryFileIsNamed) {
     const std::string args[] = {
         "reg " + Path("shut/s.reg") + " --update --set MsgSpeed=2",
         "reg " + Path("shut/s.reg"),
-        "asm " + Path("a.tsa") + " " + Path("shut/A.qsc"),
+        "asm " + Path("A.tsa") + " " + Path("shut/A.qsc"),
         "arc " + Path("shut/RIO.ARC") + " " + Path("A.qsc"),
     };
     for (const std::string& a : args) {
@@ -283,7 +282,7 @@ TEST_F(ToolFixture, TwoUpdatesAtOnceBothLand) {
 // write there; one whose writer still runs (its lock held), and files that
 // only look alike, stay.
 TEST_F(ToolFixture, AStaleTemporaryFileIsRemovedAndALiveOneKept) {
-    ASSERT_TRUE(kit::WriteFileText(Path("a.tsa"), "OP_END_OF_FILE\n"));
+    ASSERT_TRUE(kit::WriteFileText(Path("A.tsa"), "OP_END_OF_FILE\n"));
     std::filesystem::create_directories(dir / "game");
     std::filesystem::create_directories(dir / "dotfiles");
     ASSERT_TRUE(kit::WriteFileText(Path("dotfiles/tessivon.reg"), kStore));
@@ -305,7 +304,7 @@ TEST_F(ToolFixture, AStaleTemporaryFileIsRemovedAndALiveOneKept) {
         ASSERT_EQ(flock(locks[n], LOCK_EX | LOCK_NB), 0);
         ++n;
     }
-    ASSERT_EQ(Run("asm " + Path("a.tsa") + " " + Path("game/A.qsc")), 0) << Output();
+    ASSERT_EQ(Run("asm " + Path("A.tsa") + " " + Path("game/A.qsc")), 0) << Output();
     ASSERT_EQ(Run("reg " + Path("store.reg") + " --update --set MsgSpeed=2"), 0) << Output();
     for (const char* folder : {"game", "dotfiles"}) {
         SCOPED_TRACE(folder);
