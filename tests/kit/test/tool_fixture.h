@@ -25,10 +25,12 @@ inline const std::string kBuildDir = "";
 // super user (nobody's).
 constexpr int kOrdinaryId = 65534;
 
+// The built tool, and a fresh folder for each test's files.
 struct ToolFixture : testing::Test {
     std::string tool = kBuildDir + "/tools/tessivon-kit";
-    std::filesystem::path dir;
+    std::filesystem::path dir; // the test's folder, removed at its end
 
+    // Skips the test when the tool is not built; makes dir.
     void SetUp() override {
         if (kBuildDir.empty() || !std::filesystem::exists(tool)) {
             GTEST_SKIP() << "tessivon-kit is not built";
@@ -39,6 +41,7 @@ struct ToolFixture : testing::Test {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
+    // Removes dir and everything in it.
     void TearDown() override {
         if (!dir.empty()) {
             // A test may have taken its own permissions from a folder.
@@ -61,7 +64,9 @@ struct ToolFixture : testing::Test {
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The path of name inside dir.
     std::string Path(const std::string& name) { return (dir / name).string(); }
+    // What the last Run printed (standard output and error).
     std::string Output() {
         kit::Bytes bytes;
         kit::ReadFileBytes(Path("out.txt"), &bytes);
