@@ -18,8 +18,9 @@ int Fail(const std::string& message);
 bool ParseInt(const std::string& text, long long* value);
 // Writes a file the tool makes as the engine replaces a player's file
 // (kit::ReplaceFileBytes: the old file stays whole on failure; only a regular
-// file is replaced). 0, or kExitFailure after the line "the file was not
-// written: <file>: <reason>".
+// file is replaced, and not one the user may not write). 0, or kExitFailure
+// after the line "the file was not written: <file>: <reason>" (or "<file> is
+// read-only", "cannot make a temporary file in <folder>: <reason>").
 int WriteOutput(const std::string& path, const kit::Bytes& data);
 // A picture as a PNG file through WriteOutput.
 int WritePngOutput(const std::string& path, const kit::PngImage& png);

@@ -102,7 +102,8 @@ std::string LoadRule(const std::string& path) {
     return "";
 }
 
-std::string WriteFrame(const std::string& path) {
+// The frame as the bytes of the PNG file path, in *file.
+std::string EncodeFrame(const std::string& path, kit::Bytes* file) {
     Surface* s = GetSlotSurface(SLOT_FRAME);
     kit::PngImage png;
     png.width = uint32_t(s->width);
@@ -116,15 +117,15 @@ std::string WriteFrame(const std::string& path) {
             px[3] = 255;
         }
     }
-    kit::Bytes file;
     std::string error;
-    if (!kit::EncodePng(png, &file, &error)) {
+    if (!kit::EncodePng(png, file, &error)) {
         return path + ": " + error;
     }
-    return kit::ReplaceFileBytes(path, file, &error) ? "" : "the file was not written: " + error;
+    return "";
 }
 
-std::string DrawTransStep(const TransArgs& t) {
+// Draws the step and gives the picture as a PNG file's bytes in *file.
+std::string DrawTransStep(const TransArgs& t, kit::Bytes* file) {
     setenv("TESSIVON_PLATFORM", "headless", 1);
     setenv("TESSIVON_DEPTH", std::to_string(t.depth).c_str(), 1);
     unsetenv("TESSIVON_INPUT");
@@ -158,7 +159,7 @@ std::string DrawTransStep(const TransArgs& t) {
     if (kind != 0) {
         UpdateTrans();
     }
-    return WriteFrame(t.outPath);
+    return EncodeFrame(t.outPath, file);
 }
 
 } // namespace
@@ -169,10 +170,12 @@ int RunTrans(const std::vector<std::string>& args) {
     if (!problem.empty()) {
         return Usage("trans: " + problem);
     }
-    problem = DrawTransStep(t);
+    kit::Bytes file;
+    problem = DrawTransStep(t, &file);
     ReleaseSceneState();
     FreeRuleMask();
     ReleaseDisplay();
     PlatShutdown();
-    return problem.empty() ? 0 : Fail("trans: " + problem);
+    // Written as every command writes its file (its refusals said alike).
+    return problem.empty() ? WriteOutput(t.outPath, file) : Fail("trans: " + problem);
 }

@@ -14,11 +14,19 @@
 //   tessivon-kit trans KIND STEP OLD.png NEW.png OUT.png [--depth N] [--rule RULE.png]
 #include "kit/kit.h"
 #include "kit_tool.h"
+#include "platform/plat_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -314,27 +322,84 @@ bool SetFromArgument(kit::RegSection& section, const std::string& assignment,
 }
 
 // With --update, the sections of an existing file, the settings section among
-// them (added when missing); else the settings section alone. An existing file
-// that the kit cannot read is an error.
+// them (added when missing); *existing tells whether there was one. A file
+// the kit cannot read (for a reason other than its absence) is an error.
 bool ReadRegForUpdate(const std::string& path, std::vector<kit::RegSection>* sections,
-                      std::string* problem) {
+                      bool* existing, std::string* problem) {
     sections->clear();
+    *existing = false;
     kit::Bytes bytes;
-    if (std::filesystem::exists(path)) {
-        if (!kit::ReadFileBytes(path, &bytes)) {
-            *problem = "cannot read " + path;
-            return false;
-        }
+    errno = 0;
+    if (kit::ReadFileBytes(path, &bytes)) {
+        *existing = true;
         std::string error;
         if (!kit::ParseRegText(std::string(bytes.begin(), bytes.end()), sections, &error)) {
             *problem = path + ": " + error;
             return false;
         }
+    } else if (errno != ENOENT) {
+        // A link loop, a folder the user cannot search, a store they may
+        // not read: the store is there (or may be), so nothing is written.
+        *problem = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
     }
     if (kit::FindRegSection(*sections) == nullptr) {
         sections->push_back(kit::RegSection{});
     }
     return true;
+}
+
+// Takes the lock under which a store is read, changed and written, so that
+// two runs at once each find the other's values: an flock on the folder of
+// the file the write replaces (no lock file to leave behind, or to be taken
+// for a store). The descriptor to close when the store is written, or -1
+// when the folder cannot be locked (not readable, a file system without
+// locks), and the run goes on without one.
+int LockStoreFolder(const std::string& store) {
+    std::string target = PlatGetWriteTarget(store.c_str());
+    std::string folder = kit::FolderOf(target.empty() ? store : target);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    int locked;
+    while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// RunReg's read, change and write of the store out, under its lock.
+int UpdateReg(const std::string& out, bool update, bool defaults, kit::RegSection& section) {
+    std::vector<kit::RegSection> sections;
+    bool existing = false;
+    if (update) {
+        std::string problem;
+        if (!ReadRegForUpdate(out, &sections, &existing, &problem)) {
+            return Fail(problem);
+        }
+    }
+    // A new store (none at OUT yet, or one written afresh) gets what an
+    // installer writes besides the given values; --update of an existing
+    // store changes only the given values, so the player's own stay.
+    if (defaults && !existing) {
+        kit::SetInstallerDefaults(section);
+    }
+    if (!update) {
+        sections = {section};
+    } else {
+        // The first settings section is the one the engine reads.
+        auto kept = std::find_if(sections.begin(), sections.end(), [](const kit::RegSection& s) {
+            return kit::EqualsIgnoringAsciiCase(s.name, kit::kRegSection);
+        });
+        for (const kit::RegValue& value : section.values) {
+            kit::SetRegValue(*kept, value);
+        }
+    }
+    return WriteOutput(out, kit::ToBytes(kit::WriteRegText(sections, {})));
 }
 
 int RunReg(const std::vector<std::string>& args) {
@@ -383,34 +448,20 @@ int RunReg(const std::vector<std::string>& args) {
     if (!what.empty()) {
         return Fail("the file was not written: " + out + " is " + what);
     }
-    // A new store (none at OUT yet, or one written afresh) gets what an
-    // installer writes besides the given values; --update of an existing
-    // store changes only the given values, so the player's own stay.
-    if (defaults && (!update || !std::filesystem::exists(out))) {
-        kit::SetInstallerDefaults(section);
-    }
-    std::vector<kit::RegSection> sections = {section};
-    if (update) {
-        std::string problem;
-        if (!ReadRegForUpdate(out, &sections, &problem)) {
-            return Fail(problem);
-        }
-        // The first settings section is the one the engine reads.
-        auto kept = std::find_if(sections.begin(), sections.end(), [](const kit::RegSection& s) {
-            return kit::EqualsIgnoringAsciiCase(s.name, kit::kRegSection);
-        });
-        for (const kit::RegValue& value : section.values) {
-            kit::SetRegValue(*kept, value);
-        }
-    }
     // As an installer does, the store's folder is made when it is missing
     // (~/.config/Vorn on a first install).
     std::filesystem::path folder = std::filesystem::path(out).parent_path();
-    std::error_code ignored;
-    if (!folder.empty()) {
-        std::filesystem::create_directories(folder, ignored);
+    std::error_code made;
+    if (!folder.empty() && !std::filesystem::create_directories(folder, made) && made) {
+        return Fail("the file was not written: cannot make the folder " + folder.string() + ": " +
+                    made.message());
     }
-    return WriteOutput(out, kit::ToBytes(kit::WriteRegText(sections, {})));
+    int lock = LockStoreFolder(out);
+    int status = UpdateReg(out, update, defaults, section);
+    if (lock >= 0) {
+        close(lock);
+    }
+    return status;
 }
 
 // What every line of the list takes for granted.
@@ -469,15 +520,11 @@ int RunOps() {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Runs the command argv[1] with its arguments; its exit status.
+int RunCommand(int argc, char** argv) {
     if (argc < 2) {
         return Usage("");
     }
-    // A write past the file-size limit fails (and is said) instead of
-    // ending the tool half-way.
-    std::signal(SIGXFSZ, SIG_IGN);
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "asm") {
@@ -539,4 +586,21 @@ int main(int argc, char** argv) {
         return 0;
     }
     return Usage("unknown command " + command);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A write past the file-size limit fails (and is said) instead of
+    // ending the tool half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // The commands report their failures in one line; should anything throw
+    // all the same, that is one line too, never an abort.
+    try {
+        return RunCommand(argc, argv);
+    } catch (const std::exception& e) {
+        return Fail(std::string("stopped by an unexpected failure: ") + e.what());
+    } catch (...) {
+        return Fail("stopped by an unexpected failure");
+    }
 }

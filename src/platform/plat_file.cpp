@@ -465,7 +465,12 @@ int WriteAtomic(const std::string& path, const void* data, size_t size, std::str
               "-" + std::string(kTempRandomLength, 'X');
         fd = mkostemp(tmp.data(), O_CLOEXEC);
         if (fd < 0) {
-            return fail(errno);
+            // The file itself may well be writable: the folder is what
+            // refuses (not the user's, read-only, gone), so the line names it.
+            if (why) {
+                *why = "cannot make a temporary file in " + dir + ": " + strerror(errno);
+            }
+            return 0;
         }
         // The lock, held until the file has its name, tells a later start's
         // clean-up that the writer still runs. A clean-up that took the file

@@ -57,7 +57,9 @@ int PlatIsFileReadOnly(const char* path);
 // as it is and the write fails. On failure the old file is left whole, the
 // temporary file is removed, 0 is returned and *why (when why is not NULL)
 // names the file and the reason ("<file>: No space left on device",
-// "<file> is a folder, not a regular file"). While the write runs, the
+// "<file> is a folder, not a regular file"), or the folder when no temporary
+// file can be made there ("cannot make a temporary file in <folder>:
+// Permission denied"). While the write runs, the
 // temporary file is locked, so that PlatRemoveStaleTempFiles can tell it from
 // the leftover of a write cut short. The file's last-write time is the
 // platform's calendar time (PlatGetCalendarTime), so that the headless

@@ -3,7 +3,10 @@
 
 #include "platform/plat_file.h" // the engine's atomic writer, without its lookup
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace kit {
 
@@ -66,7 +69,40 @@ int ReadFileBytes(const std::string& path, Bytes* out) {
 }
 
 int ReplaceFileBytes(const std::string& path, const Bytes& data, std::string* why) {
+    // A file the user may not write (or that nobody may) is the maker's to
+    // keep, as the engine keeps a read-only store. Only a regular file counts:
+    // anything else is refused by the writer, which says what it is.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && PlatIsFileReadOnly(path.c_str())) {
+        if (why) {
+            *why = path + " is read-only";
+        }
+        return 0;
+    }
+    // The leftovers of writes that were killed, in the folders this write
+    // uses (the path's own, and the folder of the file a link names); a
+    // write that still runs keeps its file.
+    std::string folder = FolderOf(path);
+    PlatRemoveStaleTempFiles(folder.c_str());
+    std::string target = PlatGetWriteTarget(path.c_str());
+    if (!target.empty() && FolderOf(target) != folder) {
+        PlatRemoveStaleTempFiles(FolderOf(target).c_str());
+    }
     return PlatWriteFileAtomicAsWritten(path.c_str(), data.data(), data.size(), why);
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string GetTempFolder() {
+    const char* env = std::getenv("TMPDIR");
+    std::string folder = env != nullptr && env[0] != '\0' ? env : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
 }
 
 std::string DescribeNonRegularFile(const std::string& path) {

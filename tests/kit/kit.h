@@ -30,8 +30,18 @@ int ReadFileBytes(const std::string& path, Bytes* out);
 // regular file is replaced, or none made: a named pipe, a device or a folder
 // at path is refused at once. On failure the old file stays byte for byte and
 // *why names the file and the reason ("<file>: No space left on device",
-// "<file> is a named pipe, not a regular file"). 1 on success, 0 on failure.
+// "<file> is a named pipe, not a regular file", "cannot make a temporary file
+// in <folder>: Permission denied"). A regular file the user may not write (the
+// engine's PlatIsFileReadOnly) is left byte for byte ("<file> is read-only").
+// Before writing, the temporary files of killed writes (no writer holds
+// their lock) are removed from the folders the write uses. 1 on success, 0
+// on failure.
 int ReplaceFileBytes(const std::string& path, const Bytes& data, std::string* why);
+// The folder part of path: "." for a bare name, "/" for a name in the root.
+std::string FolderOf(const std::string& path);
+// Where the kit's own temporary files go: TMPDIR when it is set and not
+// empty, else /tmp (without a trailing '/').
+std::string GetTempFolder();
 // What is at path (links followed) when it is not a regular file, as a phrase
 // ("a named pipe, not a regular file"); empty for a regular file or nothing.
 std::string DescribeNonRegularFile(const std::string& path);

@@ -1,9 +1,10 @@
 #include "kit/movie.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -230,12 +231,17 @@ const MovieColourRun& MovieRunAt(const MovieClip& clip, int32_t ms) {
     return clip.runs.back();
 }
 
-int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* error) {
-    if (clip.runs.empty() || clip.fps <= 0 || clip.width <= 0 || clip.height <= 0) {
-        return Fail(error, "a clip needs pictures, a frame rate and a size");
-    }
-    av_log_set_level(AV_LOG_QUIET); // failures come back in *error
-    Encoder e;
+namespace {
+
+// FFmpeg's text for an error code.
+std::string AvErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// WriteMovieClip's steps on e, which the caller ends.
+int EncodeClip(Encoder& e, const std::string& path, const MovieClip& clip, std::string* error) {
     if (avformat_alloc_output_context2(&e.out, nullptr, clip.container.c_str(), path.c_str()) < 0 ||
         e.out == nullptr) {
         return Fail(error, "no container " + clip.container);
@@ -253,9 +259,11 @@ int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* 
     if (e.sws == nullptr) {
         return Fail(error, "no converter");
     }
-    if (!(e.out->oformat->flags & AVFMT_NOFILE) &&
-        avio_open(&e.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
-        return Fail(error, "cannot write " + path);
+    if (!(e.out->oformat->flags & AVFMT_NOFILE)) {
+        int opened = avio_open(&e.out->pb, path.c_str(), AVIO_FLAG_WRITE);
+        if (opened < 0) {
+            return Fail(error, "cannot write " + path + ": " + AvErrorText(opened));
+        }
     }
     // Same bytes for the same clip: no encoder or muxer version tags.
     e.out->flags |= AVFMT_FLAG_BITEXACT;
@@ -305,19 +313,44 @@ int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* 
     return 1;
 }
 
+} // namespace
+
+int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* error) {
+    if (clip.runs.empty() || clip.fps <= 0 || clip.width <= 0 || clip.height <= 0) {
+        return Fail(error, "a clip needs pictures, a frame rate and a size");
+    }
+    av_log_set_level(AV_LOG_QUIET); // failures come back in *error
+    Encoder e;
+    int ok = EncodeClip(e, path, clip, error);
+    // A write the system refused (a full disk, a file-size limit) makes a
+    // later step fail, whichever: the line gives the file and the system's
+    // reason instead of that step.
+    if (e.out != nullptr && e.out->pb != nullptr) {
+        avio_flush(e.out->pb);
+        if (e.out->pb->error < 0) {
+            ok = Fail(error, "cannot write " + path + ": " + AvErrorText(e.out->pb->error));
+        }
+    }
+    return ok;
+}
+
 int BuildMovieClip(const MovieClip& clip, Bytes* out, std::string* error) {
-    char name[] = "/tmp/tessivon-clip-XXXXXX";
-    int fd = mkstemp(name);
+    std::string folder = GetTempFolder();
+    std::string name = folder + "/tessivon-clip-XXXXXX";
+    int fd = mkstemp(name.data());
     if (fd < 0) {
-        return Fail(error, "no temporary file");
+        return Fail(error, "cannot make a temporary file in " + folder + ": " + strerror(errno));
     }
     close(fd);
     int ok = WriteMovieClip(name, clip, error);
     if (ok) {
         std::ifstream in(name, std::ios::binary);
         out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            ok = Fail(error, "cannot read " + name);
+        }
     }
-    std::filesystem::remove(name);
+    unlink(name.c_str());
     return ok;
 }
 

@@ -2,6 +2,7 @@
 #include "kit/qip.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/lzss.h" // the engine's encoder, one of the two ways to pack
 
@@ -44,19 +45,20 @@ Bytes PackLzssLiteral(const Bytes& data) {
 }
 
 Bytes PackLzssEngine(const Bytes& data) {
-    FILE* fp = std::tmpfile();
+    // The encoder writes to a stream; one in memory, so that packing needs
+    // no temporary file (and fails on no full or limited disk).
+    char* buffer = nullptr;
+    size_t length = 0;
+    FILE* fp = open_memstream(&buffer, &length);
     if (fp == nullptr) {
         return {};
     }
     int32_t size = CompressLzss(data.data(), fp, static_cast<int32_t>(data.size()));
     Bytes out;
-    if (size > 0 && std::fseek(fp, 0, SEEK_SET) == 0) {
-        out.resize(static_cast<size_t>(size));
-        if (std::fread(out.data(), 1, out.size(), fp) != out.size()) {
-            out.clear();
-        }
+    if (std::fclose(fp) == 0 && size > 0 && length == static_cast<size_t>(size)) {
+        out.assign(buffer, buffer + length);
     }
-    std::fclose(fp);
+    std::free(buffer);
     return out;
 }
 

@@ -24,7 +24,7 @@ enum class LzssPacking {
 // The kit's literal-only stream: groups of a 0xFF flag byte and eight bytes,
 // the last group holding the end pair (00 00) after the remaining literals.
 Bytes PackLzssLiteral(const Bytes& data);
-// The engine's encoder, run through a temporary file. Empty on failure.
+// The engine's encoder, run into a stream in memory. Empty on failure (no memory).
 Bytes PackLzssEngine(const Bytes& data);
 Bytes PackLzss(const Bytes& data, LzssPacking packing);
 

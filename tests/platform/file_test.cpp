@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -551,7 +552,9 @@ TEST(PlatFile, AtomicWriteReplacesOnlyARegularFileAndSaysWhyItFailed) {
         {t / "pipe", t / "pipe" + " is a named pipe, not a regular file"},
         {t / "pipe-link", t / "pipe" + " is a named pipe, not a regular file"},
         {t / "folder", t / "folder" + " is a folder, not a regular file"},
-        {t / "gone/save00", t / "gone/save00" + ": " + strerror(ENOENT)},
+        // No folder to make the temporary file in: the line names the folder.
+        {t / "gone/save00",
+         "cannot make a temporary file in " + t / "gone" + ": " + strerror(ENOENT)},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -580,4 +583,32 @@ TEST(PlatFile, AtomicWriteReplacesOnlyARegularFileAndSaysWhyItFailed) {
     EXPECT_EQ(PlatWriteFileAtomic((t / "file-link").c_str(), "new", 3, &why), 1);
     EXPECT_EQ(why, "untouched");
     EXPECT_EQ(ReadFile(t / "file"), "new");
+}
+
+// In a folder where the user may make no file (another user's, not writable)
+// a write fails before it starts, and the reason names that folder, not the
+// file, which the user may well write. Run as an ordinary user: the super
+// user may write any folder, so a child of the test drops to nobody's ids.
+TEST(PlatFile, AFolderThatTakesNoTemporaryFileIsNamed) {
+    TempDir t;
+    ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((t / "shut").c_str(), 0555), 0);
+    WriteFile(t / "shut/save01", "old contents");
+    ASSERT_EQ(chmod((t / "shut/save01").c_str(), 0666), 0);
+    int result = RunInChildWithin(60, t / "why.txt", [&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0)) {
+            return 3;
+        }
+        std::string why;
+        int written = PlatWriteFileAtomic((t / "shut/save01").c_str(), "new", 3, &why);
+        fputs(why.c_str(), stderr);
+        return written;
+    });
+    ASSERT_NE(result, 3) << "cannot run as an ordinary user";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFile(t / "why.txt"),
+              "cannot make a temporary file in " + t / "shut" + ": " + strerror(EACCES));
+    EXPECT_EQ(ReadFile(t / "shut/save01"), "old contents");
+    EXPECT_EQ(CountTempFiles(t / "shut"), 0);
 }

@@ -551,7 +551,8 @@ TEST_F(StoreFixture, AFailedWriteIsSaidInOneLineWithItsReason) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(PlatCloseStoreKey(key), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "tessivon: the settings were not written: " + inCfg + ": " + strerror(ENOENT) + "\n");
+              "tessivon: the settings were not written: cannot make a temporary file in " +
+                  (dir / "cfg") + ": " + strerror(ENOENT) + "\n");
 }
 
 // A store that is a named pipe (no writer), a device or a folder is refused at

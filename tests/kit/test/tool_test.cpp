@@ -15,58 +15,13 @@
 #include <unistd.h>
 
 #include "full_disk.h"
+#include "tool_fixture.h"
 
 namespace {
 
-#ifdef TESSIVON_BUILD_DIR
-const std::string kBuildDir = TESSIVON_BUILD_DIR;
-#else
-const std::string kBuildDir = "";
-#endif
-
-struct ToolFixture : testing::Test {
-    std::string tool = kBuildDir + "/tools/tessivon-kit";
-    std::filesystem::path dir;
-
-    void SetUp() override {
-        if (kBuildDir.empty() || !std::filesystem::exists(tool)) {
-            GTEST_SKIP() << "tessivon-kit is not built";
-        }
-        dir = std::filesystem::temp_directory_path() /
-              ("kit_tool_" + std::to_string(getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty()) {
-            std::filesystem::remove_all(dir);
-        }
-    }
-    // The tool's exit status; launcher, when given, starts the command
-    // (a guard, a full disk).
-    int Run(const std::string& args, const std::string& launcher = "") {
-        std::string command = (launcher.empty() ? "" : launcher + " ") + tool + " " + args + " >" +
-                              (dir / "out.txt").string() + " 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Path(const std::string& name) { return (dir / name).string(); }
-    std::string Output() {
-        kit::Bytes bytes;
-        kit::ReadFileBytes(Path("out.txt"), &bytes);
-        return std::string(bytes.begin(), bytes.end());
-    }
-};
-
-// How many temporary files of the writes (".tessivon-tmp-...") the folder holds.
-int CountTempFiles(const std::filesystem::path& folder) {
-    int count = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        count += e.path().filename().string().rfind(".tessivon-tmp-", 0) == 0 ? 1 : 0;
-    }
-    return count;
-}
+using kittool::CountTempFiles;
+using kittool::kBuildDir;
+using kittool::ToolFixture;
 
 // Finds an entry's bytes by walking the archive (name compared exactly).
 bool FindEntry(const kit::Bytes& arc, const std::string& ext, const std::string& name,
