@@ -64,8 +64,9 @@ inline std::vector<LitCase> AddLitItemSteps(demorun::Input* in, uint32_t at, int
     key(1900, "down");
     dump(2200, "menu-save");
     add("the popup menu's セーブ", "menu-save", "menu",
-        {kit::kSysmenuX + int32_t(kit::kSysmenuItemX), kit::kSysmenuY + int32_t(kit::kSysmenuItemY0),
-         int32_t(kit::kSysmenuItemW), int32_t(kit::kSysmenuItemH)});
+        {kit::kSysmenuX + int32_t(kit::kSysmenuItemX),
+         kit::kSysmenuY + int32_t(kit::kSysmenuItemY0), int32_t(kit::kSysmenuItemW),
+         int32_t(kit::kSysmenuItemH)});
 
     // ゲーム終了 by keys: its question opens with はい lit; Right lights いいえ.
     for (uint32_t t : {2300u, 2400u, 2500u, 2600u}) {
