@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -43,22 +44,34 @@ inline uint32_t PixelOf(const kit::RgbImage& img, int32_t x, int32_t y) {
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
+// A rectangle of the screen.
+struct Box {
+    int32_t x, y, w, h;
+};
+
+// The commonest colour of the pixels of box for which take(x, y) holds.
+template <typename Take> uint32_t CommonestIn(const kit::RgbImage& img, const Box& box, Take take) {
+    std::map<uint32_t, int> count;
+    for (int32_t y = box.y; y < box.y + box.h; y++) {
+        for (int32_t x = box.x; x < box.x + box.w; x++) {
+            if (take(x, y)) {
+                count[PixelOf(img, x, y)]++;
+            }
+        }
+    }
+    uint32_t most = 0;
+    int n = -1;
+    for (const auto& [rgb, c] : count) {
+        if (c > n) {
+            most = rgb, n = c;
+        }
+    }
+    return most;
+}
+
 // The commonest colour of a word's cells: what lies under it.
 inline uint32_t BackOf(const kit::RgbImage& img, const kit::DemoArtText& t) {
-    std::map<uint32_t, int> count;
-    for (int32_t y = t.y; y < t.y + t.h; y++) {
-        for (int32_t x = t.x; x < t.x + t.w; x++) {
-            count[PixelOf(img, x, y)]++;
-        }
-    }
-    uint32_t back = 0;
-    int most = -1;
-    for (const auto& [rgb, n] : count) {
-        if (n > most) {
-            back = rgb, most = n;
-        }
-    }
-    return back;
+    return CommonestIn(img, {t.x, t.y, t.w, t.h}, [](int32_t, int32_t) { return true; });
 }
 
 // A word's contrast on a dump: the pixel that differs most from what lies
@@ -120,31 +133,6 @@ inline bool WordDrawn(const textcheck::TextCheck& c, const kit::RefLine& ref) {
         }
     }
     return c.strong > 0 && c.extra <= c.strong / textcheck::kMismatchShare;
-}
-
-// A rectangle of the screen.
-struct Box {
-    int32_t x, y, w, h;
-};
-
-// The commonest colour of the pixels of box for which take(x, y) holds.
-template <typename Take> uint32_t CommonestIn(const kit::RgbImage& img, const Box& box, Take take) {
-    std::map<uint32_t, int> count;
-    for (int32_t y = box.y; y < box.y + box.h; y++) {
-        for (int32_t x = box.x; x < box.x + box.w; x++) {
-            if (take(x, y)) {
-                count[PixelOf(img, x, y)]++;
-            }
-        }
-    }
-    uint32_t most = 0;
-    int n = -1;
-    for (const auto& [rgb, c] : count) {
-        if (c > n) {
-            most = rgb, n = c;
-        }
-    }
-    return most;
 }
 
 // How plainly an item lit (hovered, or chosen by the keys) stands out from
@@ -245,6 +233,26 @@ inline ChoiceRow MeasureChoiceRow(const kit::RgbImage& img, int32_t x, int32_t t
         row.twiceInkShift = i0 + i1 - cells;
     }
     return row;
+}
+
+// One choice row of a dump to measure: its picture's left edge and top, its
+// look and its text.
+struct ChoiceRowCase {
+    const char* what;
+    const kit::RgbImage& img;
+    int32_t x, top;
+    uint32_t fill, edge;
+    const char* text;
+};
+// The row's bar shows over its picture's left kSelBarW pixels, and its
+// text's ink is centred on the bar within 2 pixels.
+inline void ExpectTextCentredOnBar(const ChoiceRowCase& c) {
+    SCOPED_TRACE(c.what);
+    ChoiceRow m = MeasureChoiceRow(c.img, c.x, c.top, c.fill, c.edge, c.text);
+    EXPECT_EQ(m.bar, (std::pair{c.x, c.x + int32_t(kit::kSelBarW)}));
+    EXPECT_GT(m.text.second - m.text.first, 40) << "no text on the bar";
+    EXPECT_LE(std::abs(m.TwiceOffset()), 4) << "text " << m.text.first << ".." << m.text.second
+                                            << " on bar " << m.bar.first << ".." << m.bar.second;
 }
 
 } // namespace artcheck

@@ -4,8 +4,6 @@
 // 4.5:1, computed as WCAG computes it from relative luminance.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "art_check.h"
 #include "demo_run.h"
 #include "lit_items.h"
@@ -209,27 +207,14 @@ TEST_F(DemoArtTest, TheChoicesTextsSitOnTheirBarsCentresAndTheLitRowStandsOut) {
     const char* const kDay = "昼の川辺へ";
     const char* const kNight = "夜の町へ";
     kit::RgbImage unlit = Dump(1, "choice"), lit = Dump(1, "lit");
-    const std::pair<int32_t, int32_t> bar{kRowX, kRowX + int32_t(kit::kSelBarW)};
-    const struct {
-        const char* what;
-        const kit::RgbImage& img;
-        int32_t row;
-        uint32_t fill, edge;
-        const char* text;
-    } rows[] = {
-        {"row 1", unlit, 0, p.button, p.panelEdge, kDay},
-        {"row 2", unlit, 1, p.button, p.panelEdge, kNight},
-        {"row 1 lit", lit, 0, kit::DemoSelLitFill(p), p.hoverInk, kDay},
-        {"row 2 beside it", lit, 1, p.button, p.panelEdge, kNight},
+    const ChoiceRowCase rows[] = {
+        {"row 1", unlit, kRowX, RowTopY(0), p.button, p.panelEdge, kDay},
+        {"row 2", unlit, kRowX, RowTopY(1), p.button, p.panelEdge, kNight},
+        {"row 1 lit", lit, kRowX, RowTopY(0), kit::DemoSelLitFill(p), p.hoverInk, kDay},
+        {"row 2 beside it", lit, kRowX, RowTopY(1), p.button, p.panelEdge, kNight},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.what);
-        ChoiceRow m = MeasureChoiceRow(r.img, kRowX, RowTopY(r.row), r.fill, r.edge, r.text);
-        EXPECT_EQ(m.bar, bar);
-        EXPECT_GT(m.text.second - m.text.first, 40) << "no text on the bar";
-        EXPECT_LE(std::abs(m.TwiceOffset()), 4)
-            << "text " << m.text.first << ".." << m.text.second << " on bar " << m.bar.first << ".."
-            << m.bar.second;
+    for (const ChoiceRowCase& r : rows) {
+        ExpectTextCentredOnBar(r);
     }
     LitMeasure m =
         MeasureLit(lit, unlit, {kRowX, RowTopY(0), int32_t(kit::kSelBarW), int32_t(kit::kSelRowH)});

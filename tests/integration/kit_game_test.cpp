@@ -8,8 +8,6 @@
 // show none of them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "art_check.h"
 #include "demo_run.h"
 #include "game_run.h"
@@ -189,28 +187,15 @@ TEST_F(KitGameTest, TheChoicesTextsSitOnTheirBarsCentresAndTheLitRowStandsOut) {
     const kit::DemoPalette p = demorun::ArtPalette();
     kit::RgbImage unlit = Dump("choice.png"), lit = Dump("lit.png"), lit2 = Dump("lit2.png");
     const int32_t x = demorun::kRowX;
-    const std::pair<int32_t, int32_t> bar{x, x + int32_t(kit::kSelBarW)};
     const uint32_t litFill = kit::DemoSelLitFill(p);
-    const struct {
-        const char* what;
-        const kit::RgbImage& img;
-        int32_t row;
-        uint32_t fill, edge;
-        const char* text;
-    } rows[] = {
-        {"row 1", unlit, 0, p.button, p.panelEdge, kRiver},
-        {"row 2 (odd bytes)", unlit, 1, p.button, p.panelEdge, kTown},
-        {"row 1 lit", lit, 0, litFill, p.hoverInk, kRiver},
-        {"row 2 lit", lit2, 1, litFill, p.hoverInk, kTown},
+    const ChoiceRowCase rows[] = {
+        {"row 1", unlit, x, demorun::RowTopY(0), p.button, p.panelEdge, kRiver},
+        {"row 2 (odd bytes)", unlit, x, demorun::RowTopY(1), p.button, p.panelEdge, kTown},
+        {"row 1 lit", lit, x, demorun::RowTopY(0), litFill, p.hoverInk, kRiver},
+        {"row 2 lit", lit2, x, demorun::RowTopY(1), litFill, p.hoverInk, kTown},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.what);
-        ChoiceRow m = MeasureChoiceRow(r.img, x, demorun::RowTopY(r.row), r.fill, r.edge, r.text);
-        EXPECT_EQ(m.bar, bar);
-        EXPECT_GT(m.text.second - m.text.first, 40) << "no text on the bar";
-        EXPECT_LE(std::abs(m.TwiceOffset()), 4)
-            << "text " << m.text.first << ".." << m.text.second << " on bar " << m.bar.first << ".."
-            << m.bar.second;
+    for (const ChoiceRowCase& r : rows) {
+        ExpectTextCentredOnBar(r);
     }
     for (int32_t r = 0; r < 2; r++) {
         LitMeasure m =
