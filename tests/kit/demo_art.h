@@ -1,10 +1,11 @@
 // The designed interface sheets: the message window's buttons, the popup
 // menu, the yes/no questions, the save and load screens, the settings
 // screen, the backlog, the NEW mark and the choice rows, drawn in one
-// palette with words rendered by FreeType from IPAGothic. The words and the colours come from a
-// small description: the kit's own (tests/kit/interface.txt, built in, what
-// `tessivon-kit chip` draws by default) with a game's read over it, as the
-// demo's (demo/art/interface.txt). The layouts are the ones the game's
+// palette with words rendered by FreeType from IPAGothic. The words and the
+// colours come from a small description: the kit's own
+// (tests/kit/interface.txt, built in, what `tessivon-kit chip` draws by
+// default) with a game's read over it, as the demo's
+// (demo/art/interface.txt). The layouts are the ones the game's
 // screens read (image counts, roles, cells, masks and hit masks), so the
 // game reads these sheets as it reads any game's.
 //
