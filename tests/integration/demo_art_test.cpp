@@ -6,10 +6,12 @@
 
 #include "art_check.h"
 #include "demo_run.h"
+#include "lit_items.h"
 #include "kit/demo_art.h"
 #include "kit/dialog_images.h"
 #include "kit/fx_images.h"
 #include "kit/saveload_images.h"
+#include "kit/sel_images.h"
 
 namespace {
 
@@ -183,6 +185,54 @@ TEST_F(DemoArtTest, EveryQuestionOpenedByAClickHasThePointerOnALitNo) {
             EXPECT_EQ(PixelOf(img, x + 6, y + 6), want)
                 << dump << ": " << (b == 1 ? "いいえ is not lit" : "はい is lit");
         }
+    }
+}
+
+// The choice's two rows: each text's ink is centred on its bar's visible
+// extent (the bar is the row picture's left kSelBarW pixels, centred where
+// the engine centres the text), unlit and lit by the keys; and the lit row
+// stands out from the unlit look of the same row.
+TEST_F(DemoArtTest, TheChoicesTextsSitOnTheirBarsCentresAndTheLitRowStandsOut) {
+    Input in;
+    // Messages answered with Enter: the list opens with no row lit.
+    in.Story(1, true, 0, 0, kChoiceStep);
+    const uint32_t at = kStory[kChoiceStep].at;
+    in.Dump(at - 300, "choice");
+    in.Key(at - 200, "down");
+    in.Dump(at, "lit");
+    ASSERT_EQ(Run(1, in, at + 100), 0) << err_;
+
+    const kit::DemoPalette p = DemoArtPalette();
+    // The two ways of demo/scripts/START.tsa.
+    const char* const kDay = "昼の川辺へ";
+    const char* const kNight = "夜の町へ";
+    kit::RgbImage unlit = Dump(1, "choice"), lit = Dump(1, "lit");
+    const ChoiceRowCase rows[] = {
+        {"row 1", unlit, kRowX, RowTopY(0), p.button, p.panelEdge, kDay},
+        {"row 2", unlit, kRowX, RowTopY(1), p.button, p.panelEdge, kNight},
+        {"row 1 lit", lit, kRowX, RowTopY(0), kit::DemoSelLitFill(p), p.hoverInk, kDay},
+        {"row 2 beside it", lit, kRowX, RowTopY(1), p.button, p.panelEdge, kNight},
+    };
+    for (const ChoiceRowCase& r : rows) {
+        ExpectTextCentredOnBar(r);
+    }
+    LitMeasure m =
+        MeasureLit(lit, unlit, {kRowX, RowTopY(0), int32_t(kit::kSelBarW), int32_t(kit::kSelRowH)});
+    EXPECT_TRUE(m.Plain()) << "fill " << m.fill << ", frame " << m.frame;
+}
+
+// Every lit item of the screens, lit by the keys where they light it (the
+// popup menu, the question, the save rows, the settings screen) or under the
+// pointer, stands out from its unlit look by a lighter fill or a frame of
+// at least 1.5:1.
+TEST_F(DemoArtTest, EveryLitItemStandsOutFromItsUnlitLook) {
+    Input in;
+    std::vector<lititems::LitCase> cases =
+        lititems::AddLitItemSteps(&in, kFirstMessageDone + 600, kWndX, kWndY, "");
+    ASSERT_EQ(Run(1, in, kFirstMessageDone + 600 + lititems::kLitItemsMs), 0) << err_;
+    for (const lititems::LitCase& c : cases) {
+        LitMeasure m = MeasureLit(Dump(1, c.lit), Dump(1, c.unlit), c.box);
+        EXPECT_TRUE(m.Plain()) << c.what << ": fill " << m.fill << ", frame " << m.frame;
     }
 }
 

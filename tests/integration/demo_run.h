@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kit/blend_ref.h"
+#include "kit/demo_art.h"
 #include "kit/png.h"
 #include "kit/reg.h"
 #include "test_util.h"
@@ -54,10 +55,16 @@ constexpr int32_t kWndY = 410;
 constexpr int32_t kFreeX = 400;
 constexpr int32_t kFreeY = 100;
 
-// The choice panel's row r (enabled rows from 0): its centre.
-constexpr int32_t kRowCentreX = 212 + 220;
+// The choice panel's row r (enabled rows from 0): its left edge and top, and
+// its centre, where the engine centres its text (the middle of the bar the
+// row pictures show).
+constexpr int32_t kRowX = 212;
+inline int32_t RowTopY(int32_t r) {
+    return 160 + 53 * r;
+}
+constexpr int32_t kRowCentreX = kRowX + 176;
 inline int32_t RowCentreY(int32_t r) {
-    return 160 + 53 * r + 20;
+    return RowTopY(r) + 20;
 }
 
 // The title menu's rows (demo/scripts/title.tsa): a new game, the load
@@ -318,11 +325,32 @@ inline bool NamePlateShown(const kit::RgbImage& image) {
     return p == std::vector<uint8_t>{0x58, 0x38, 0x18};
 }
 
+// The palette of a game's interface pictures as `tessivon-kit chip` draws
+// them: the description at path read over the kit's own, or the kit's alone
+// for "".
+inline kit::DemoPalette ArtPalette(const std::string& path = "") {
+    std::string text, error;
+    if (!path.empty()) {
+        text = ReadText(path);
+        EXPECT_FALSE(text.empty()) << path;
+    }
+    kit::DemoArtSpec spec;
+    EXPECT_EQ(kit::ParseArtOverKit(text, &spec, &error), 1) << error;
+    return kit::DemoPaletteOf(spec);
+}
+// The demo's (demo/art/interface.txt).
+inline kit::DemoPalette DemoArtPalette() {
+    return ArtPalette(std::string(TESSIVON_SOURCE_DIR) + "/demo/art/interface.txt");
+}
+
 // The choice panel is up: its second row (never under the pointer the
-// choice's cursor glide leaves on the first) shows the kit's normal row fill.
-inline bool ChoicePanelShown(const kit::RgbImage& image) {
+// choice's cursor glide leaves on the first) shows an unlit row's fill, the
+// button colour of the palette the rows were drawn in.
+inline bool ChoicePanelShown(const kit::RgbImage& image,
+                             const kit::DemoPalette& palette = DemoArtPalette()) {
     std::vector<uint8_t> p = Crop(image, {215, RowCentreY(1) - 17, 216, RowCentreY(1) - 16});
-    return p == std::vector<uint8_t>{0x28, 0x3C, 0x64};
+    uint32_t fill = palette.button;
+    return p == std::vector<uint8_t>{uint8_t(fill >> 16), uint8_t(fill >> 8), uint8_t(fill)};
 }
 
 } // namespace demorun

@@ -176,9 +176,9 @@ TEST_F(FirstSceneTest, AsWrittenFromTheOpsListItPlays) {
     EXPECT_NE(at(scene, 400, 300), at(bg, 400, 300));
     EXPECT_TRUE(demorun::NamePlateShown(scene));
     // The choice, then the line after it, without the panel.
-    EXPECT_TRUE(demorun::ChoicePanelShown(Dump("choice.png")));
+    EXPECT_TRUE(demorun::ChoicePanelShown(Dump("choice.png"), demorun::ArtPalette()));
     kit::RgbImage after = Dump("after.png");
-    EXPECT_FALSE(demorun::ChoicePanelShown(after));
+    EXPECT_FALSE(demorun::ChoicePanelShown(after, demorun::ArtPalette()));
     EXPECT_FALSE(demorun::NamePlateShown(after));
     // The second item's action ran (v1000 is kept in the system file).
     EXPECT_EQ(SysVar(1000), 2);

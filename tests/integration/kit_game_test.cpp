@@ -11,8 +11,10 @@
 #include "art_check.h"
 #include "demo_run.h"
 #include "game_run.h"
+#include "lit_items.h"
 #include "kit/demo_art.h"
 #include "kit/dialog_images.h"
+#include "kit/sel_images.h"
 
 namespace {
 
@@ -23,6 +25,25 @@ const char* const kScript = R"(start:
     OP_TRANS 25, 300
     OP_NAMED_TEXT 1, 0, 0, "ミナ", "はじめまして。"
     OP_TEXT 2, 0, "これは小さなゲームです。"
+    OP_END_GAME
+)";
+
+// A named question and a choice of two ways, one of them written with a
+// half-width letter (an odd count of bytes).
+const char* const kRiver = "川辺の道を歩いて行く";
+const char* const kTown = "A棟へ";
+const char* const kChoiceScript = R"(start:
+    OP_BG 0, 0, 0, 0, "BG01"
+    OP_TRANS 25, 300
+    OP_NAMED_TEXT 1, 0, 0, "ミナ", "どちらへ行く？"
+    OP_CHOICE 2
+    .item 2, "川辺の道を歩いて行く", 0, 1, 6, river
+    .item 3, "A棟へ", 0, 1, 6, town
+river:
+    OP_TEXT 2, 0, "川辺です。"
+    OP_END_GAME
+town:
+    OP_TEXT 3, 0, "A棟です。"
     OP_END_GAME
 )";
 
@@ -50,9 +71,9 @@ class KitGameTest : public gamerun::GameRunTest {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // The game folder, as README's commands make it.
-    void MakeGame(const std::string& chipOptions) {
+    void MakeGame(const std::string& chipOptions, const char* script = kScript) {
         std::filesystem::create_directories(tmp_ / "game");
-        ASSERT_EQ(kit::WriteFileText(tmp_ / "START.tsa", kScript), 1);
+        ASSERT_EQ(kit::WriteFileText(tmp_ / "START.tsa", script), 1);
         ASSERT_EQ(Kit("asm START.tsa START.qsc"), 0) << demorun::ReadText(tmp_ / "kit.txt");
         ASSERT_EQ(Kit("arc game/RIO.ARC START.qsc"), 0) << demorun::ReadText(tmp_ / "kit.txt");
         ASSERT_EQ(Kit("chip game/CHIP.ARC" + chipOptions), 0)
@@ -146,6 +167,56 @@ TEST_F(KitGameTest, TheDefaultChipShowsItsInterfaceInWords) {
             EXPECT_TRUE(placeShown) << "\"" << on[i].text << "\" of " << on[i].sheet << " at "
                                     << on[i].x << "," << on[i].y << ": no word there";
         }
+    }
+}
+
+// The choice rows of the kit's CHIP.ARC: each text's ink is centred on its
+// bar's visible extent, unlit and lit by the keys, and the lit row stands
+// out from the same row unlit.
+TEST_F(KitGameTest, TheChoicesTextsSitOnTheirBarsCentresAndTheLitRowStandsOut) {
+    ASSERT_NO_FATAL_FAILURE(MakeGame("", kChoiceScript));
+    demorun::Input in;
+    in.Key(2000, "return"); // the question answered with a key: no row lit
+    in.Dump(2700, "choice");
+    in.Key(2800, "down");
+    in.Dump(3100, "lit");
+    in.Key(3300, "down");
+    in.Dump(3600, "lit2");
+    ASSERT_EQ(Run(in.text), 0) << err_;
+
+    const kit::DemoPalette p = demorun::ArtPalette();
+    kit::RgbImage unlit = Dump("choice.png"), lit = Dump("lit.png"), lit2 = Dump("lit2.png");
+    const int32_t x = demorun::kRowX;
+    const uint32_t litFill = kit::DemoSelLitFill(p);
+    const ChoiceRowCase rows[] = {
+        {"row 1", unlit, x, demorun::RowTopY(0), p.button, p.panelEdge, kRiver},
+        {"row 2 (odd bytes)", unlit, x, demorun::RowTopY(1), p.button, p.panelEdge, kTown},
+        {"row 1 lit", lit, x, demorun::RowTopY(0), litFill, p.hoverInk, kRiver},
+        {"row 2 lit", lit2, x, demorun::RowTopY(1), litFill, p.hoverInk, kTown},
+    };
+    for (const ChoiceRowCase& r : rows) {
+        ExpectTextCentredOnBar(r);
+    }
+    for (int32_t r = 0; r < 2; r++) {
+        LitMeasure m =
+            MeasureLit(r == 0 ? lit : lit2, unlit,
+                       {x, demorun::RowTopY(r), int32_t(kit::kSelBarW), int32_t(kit::kSelRowH)});
+        EXPECT_TRUE(m.Plain()) << "row " << r + 1 << ": fill " << m.fill << ", frame " << m.frame;
+    }
+}
+
+// Every lit item of the kit's screens, the save screen's rows lit by the
+// keys among them, stands out from its unlit look by a lighter fill or a
+// frame of at least 1.5:1.
+TEST_F(KitGameTest, EveryLitItemStandsOutFromItsUnlitLook) {
+    ASSERT_NO_FATAL_FAILURE(MakeGame(""));
+    demorun::Input in;
+    std::vector<lititems::LitCase> cases =
+        lititems::AddLitItemSteps(&in, 1500, demorun::kWndX, demorun::kWndY, "");
+    ASSERT_EQ(Run(in.text), 0) << err_;
+    for (const lititems::LitCase& c : cases) {
+        LitMeasure m = MeasureLit(Dump(c.lit + ".png"), Dump(c.unlit + ".png"), c.box);
+        EXPECT_TRUE(m.Plain()) << c.what << ": fill " << m.fill << ", frame " << m.frame;
     }
 }
 

@@ -28,6 +28,7 @@
 #include <sstream>
 
 #include "kit/glyph_ref.h"
+#include "kit/sel_images.h"
 #include "kit/png.h"
 #include "kit/reg.h"
 #include "kit/script_asm.h"
@@ -73,14 +74,13 @@ const std::string kFirstText = "ようこそ、川辺の町へ。";
 // The choice panel.
 constexpr int32_t kPanelX = 212;
 constexpr int32_t kPanelY = 160;
-constexpr int32_t kRowW = 440;
+constexpr int32_t kBarW = int32_t(kit::kSelBarW); // the row picture's visible bar
 constexpr int32_t kRowH = 41;
 constexpr int32_t kRowPitch = 53;
 constexpr int32_t kChoiceCellW = 11;
 constexpr int32_t kChoiceCellH = 22;
 constexpr int32_t kChoiceCentre = 176;
 constexpr int32_t kChoiceDy = 10;
-constexpr uint32_t kRowFill = 0x283C64;  // the kit's normal row (RGB)
 constexpr uint32_t kColour10 = 0xD7EEFF; // colour code 10 (RGB)
 constexpr uint32_t kColour0 = 0xFFFFFF;
 
@@ -222,14 +222,16 @@ TEST_F(TextDumpTest, ChoiceListShowsItsPanelWithTheReadChoiceInColour10) {
     Shot shot;
     Load(2000, &shot);
 
+    // The demo's unlit row, in its palette's button colour.
+    const uint32_t rowFill = demorun::DemoArtPalette().button;
     const std::string items[] = {"もう一度", "先へ進む"};
     const uint32_t colours[] = {kColour10, kColour0};
     for (int32_t k = 0; k < 2; ++k) {
         SCOPED_TRACE("row " + std::to_string(k));
         int32_t rowX = kPanelX, rowY = kPanelY + kRowPitch * k;
-        // The row picture, opaque inside its frame.
-        EXPECT_EQ(shot.At(rowX + 3, rowY + 3), kRowFill);
-        EXPECT_EQ(shot.At(rowX + kRowW - 4, rowY + kRowH - 4), kRowFill);
+        // The row picture's bar, opaque inside its frame.
+        EXPECT_EQ(shot.At(rowX + 3, rowY + 3), rowFill);
+        EXPECT_EQ(shot.At(rowX + kBarW - 4, rowY + kRowH - 4), rowFill);
         // Its text, centred in its cells.
         kit::RefLine ref;
         std::string error;
@@ -238,8 +240,8 @@ TEST_F(TextDumpTest, ChoiceListShowsItsPanelWithTheReadChoiceInColour10) {
         int32_t bytes = int32_t(ref.chars.back().col + ref.chars.back().bytes);
         int32_t x = kPanelX + kChoiceCentre - bytes * kChoiceCellW / 2;
         int32_t y = rowY + kChoiceDy;
-        TextCheck c = CompareText(shot, ref, x, y, rowX + 2, rowY + 2, rowX + kRowW - 2,
-                                  rowY + kRowH - 2, rowX + 2, rowX + kRowW - 2);
+        TextCheck c = CompareText(shot, ref, x, y, rowX + 2, rowY + 2, rowX + kBarW - 2,
+                                  rowY + kRowH - 2, rowX + 2, rowX + kBarW - 2);
         ExpectTextMatches(c, ref, "choice text");
         // Its colour: where the reference is fully covered, the screen shows
         // the colour code's own colour (read: 10, else 0).
@@ -258,7 +260,7 @@ TEST_F(TextDumpTest, ChoiceListShowsItsPanelWithTheReadChoiceInColour10) {
     }
     // No third row: the panel ends below the second.
     int32_t below = kPanelY + kRowPitch * 2 + 5;
-    EXPECT_NE(shot.At(kPanelX + 3, below), kRowFill);
+    EXPECT_NE(shot.At(kPanelX + 3, below), rowFill);
     KeepOnFailure(2000, "text_dump_choice.png");
 }
 

@@ -10,6 +10,7 @@
 #include "kit/glyph_ref.h"
 #include "kit/saveload_images.h"
 #include "kit/screen_images.h"
+#include "kit/sel_images.h"
 
 namespace kit {
 
@@ -84,6 +85,14 @@ DemoPalette DemoPaletteOf(const DemoArtSpec& s) {
     return p;
 }
 
+uint32_t DemoSelLitFill(const DemoPalette& p) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 24; sh += 8) {
+        out |= ((((p.button >> sh) & 0xFF) + ((p.hover >> sh) & 0xFF)) / 2) << sh;
+    }
+    return out;
+}
+
 namespace {
 
 struct Look {
@@ -119,11 +128,12 @@ struct Painter {
             }
         }
     }
-    // A button face: fill, a one-pixel edge, the corners cut by the mask.
+    // A button face: fill inside an edge of t pixels (one unless a lit
+    // row's frame), the corners cut by the mask.
     static void Box(QipImageSource* img, int32_t x, int32_t y, int32_t w, int32_t h,
-                    const Look& look) {
+                    const Look& look, int32_t t = 1) {
         Fill(img, x, y, w, h, look.edge);
-        Fill(img, x + 1, y + 1, w - 2, h - 2, look.fill);
+        Fill(img, x + t, y + t, w - 2 * t, h - 2 * t, look.fill);
     }
     // The width in pixels of a rendered line: its cells.
     static int32_t LineWidth(const RefLine& line) {
@@ -394,8 +404,10 @@ bool SaveLoadEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
                   int32_t(kSlTabsX) - 16 - 6);
         images.push_back(base);
         masks.push_back(OpaqueMask(800, 600));
-        // Row frames: a card per row, its edge brighter when hovered; the
-        // auto/quick page's cards edged in the accent colour.
+        // Row frames: a card per row, lit (hovered or chosen by the keys) in
+        // a frame of the hover ink; the auto/quick page's cards edged in the
+        // accent colour. The lit card's fill alone would not do: the rows'
+        // texts (the quick save's blue) need a dark card.
         for (uint32_t k = 1; k <= 4; ++k) {
             bool hover = k >= 3, autoPage = k % 2 == 0;
             QipImageSource img = Blank(kDemoSlFrameW, kSlFrameH, kDemoSlFrameX, kSlFrameY, p.panel);
@@ -404,7 +416,8 @@ bool SaveLoadEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
                 if (autoPage && !hover) {
                     look.edge = p.chosen;
                 }
-                Painter::Box(&img, 0, int32_t(r * kSlRowPitch), kDemoSlFrameW, kSlRowH, look);
+                Painter::Box(&img, 0, int32_t(r * kSlRowPitch), kDemoSlFrameW, kSlRowH, look,
+                             hover ? int32_t(kDemoLitFrame) : 1);
             }
             images.push_back(img);
             masks.push_back(OpaqueMask(kDemoSlFrameW, kSlFrameH));
@@ -621,7 +634,7 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
         for (const CfgLabel& g : kCfgLabels) {
             if (k == 2) {
                 Painter::Fill(&img, g.l, g.t, g.r - g.l, g.b - g.t,
-                              s.Colour("colour.group", 0x24365C));
+                              s.Colour("colour.group", 0x324C80));
             }
             // The font name's box (208 x 28 at (468, 60)), where the screen
             // writes the face's name.
@@ -775,6 +788,24 @@ bool CfgEntries(const DemoArtSpec& s, const DemoPalette& p, Painter* pt,
     return pt->error.empty();
 }
 
+// ---- The choice rows -------------------------------------------------------
+
+// The bar of the kit's row pictures (kit/sel_images.h, the same mask) in the
+// palette: a button with a one-pixel edge; the lit row a fill halfway to the
+// hover colour, which a read choice's pale text still reads on, in a frame of
+// the hover ink.
+bool SelEntries(const DemoPalette& p, std::vector<ChipEntry>* out) {
+    for (int lit = 0; lit < 2; ++lit) {
+        Look look = lit ? Look{DemoSelLitFill(p), 0, p.hoverInk} : Look{p.button, 0, p.panelEdge};
+        QipImageSource img = Blank(kSelRowW, kSelRowH, 0, 0, look.fill);
+        Painter::Box(&img, 0, 0, kSelBarW, kSelRowH, look, lit ? int32_t(kDemoLitFrame) : 1);
+        std::string name = "SelWnd" + std::to_string(lit);
+        out->push_back({name + ".qip", BuildQip({img}, 24)});
+        out->push_back({name + ".msk", BuildMsk({SelWndMask()})});
+    }
+    return true;
+}
+
 int Build(const DemoArtSpec& spec, std::vector<ChipEntry>* out, std::vector<DemoArtText>* notes,
           std::string* error) {
     DemoPalette p = DemoPaletteOf(spec);
@@ -782,7 +813,7 @@ int Build(const DemoArtSpec& spec, std::vector<ChipEntry>* out, std::vector<Demo
     pt.notes = notes;
     bool ok = MsgWndEntries(spec, p, &pt, out) && SysmenuEntries(spec, p, &pt, out) &&
               YesnoEntries(spec, p, &pt, out) && SaveLoadEntries(spec, p, &pt, out) &&
-              BlogEntries(spec, p, &pt, out) && CfgEntries(spec, p, &pt, out);
+              BlogEntries(spec, p, &pt, out) && CfgEntries(spec, p, &pt, out) && SelEntries(p, out);
     if (!ok) {
         *error = pt.error;
         return 0;

@@ -1,10 +1,11 @@
 // The designed interface sheets: the message window's buttons, the popup
 // menu, the yes/no questions, the save and load screens, the settings
-// screen, the backlog and the NEW mark, drawn in one palette with words
-// rendered by FreeType from IPAGothic. The words and the colours come from a
-// small description: the kit's own (tests/kit/interface.txt, built in, what
-// `tessivon-kit chip` draws by default) with a game's read over it, as the
-// demo's (demo/art/interface.txt). The layouts are the ones the game's
+// screen, the backlog, the NEW mark and the choice rows, drawn in one
+// palette with words rendered by FreeType from IPAGothic. The words and the
+// colours come from a small description: the kit's own
+// (tests/kit/interface.txt, built in, what `tessivon-kit chip` draws by
+// default) with a game's read over it, as the demo's
+// (demo/art/interface.txt). The layouts are the ones the game's
 // screens read (image counts, roles, cells, masks and hit masks), so the
 // game reads these sheets as it reads any game's.
 //
@@ -48,6 +49,16 @@ struct DemoPalette {
     uint32_t button, buttonInk, hover, hoverInk, chosen, chosenInk, off, offInk;
 };
 DemoPalette DemoPaletteOf(const DemoArtSpec& spec);
+
+// A lit row (a save or load row, a choice under the pointer or the keys)
+// wears a frame of this many pixels in the hover ink, where an unlit one has
+// a one-pixel edge: a keyboard player sees at once where Enter goes.
+constexpr uint32_t kDemoLitFrame = 3;
+// The fill of a lit choice row: halfway from the button colour to the hover
+// colour (a read choice's pale text keeps its contrast on it). The unlit
+// rows are in the button colour; both are the left kSelBarW pixels of the
+// row pictures (kit/sel_images.h).
+uint32_t DemoSelLitFill(const DemoPalette& p);
 
 // The designed message-window buttons: where button b (1..7) lies inside
 // the 616 x 182 window.

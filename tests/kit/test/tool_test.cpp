@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <unistd.h>
 
 #include "full_disk.h"
@@ -592,7 +593,8 @@ TEST_F(ToolFixture, ChipDrawsTheDescribedSheetsOverThePatternSheets) {
     const char* sheets[][2] = {{"qip", "WinBase0"}, {"msk", "Winip0"}, {"qip", "sysmenu"},
                                {"qip", "yesno2"},   {"qip", "save"},   {"msk", "saveip"},
                                {"qip", "load"},     {"qip", "blog"},   {"qip", "cfgbg"},
-                               {"msk", "cfg_p1m"},  {"qip", "new"}};
+                               {"msk", "cfg_p1m"},  {"qip", "new"},    {"qip", "SelWnd0"},
+                               {"qip", "SelWnd1"}};
     for (const auto& [ext, name] : sheets) {
         size_t n = 0;
         for (const kit::ArcListing& e : entries) {
@@ -604,11 +606,14 @@ TEST_F(ToolFixture, ChipDrawsTheDescribedSheetsOverThePatternSheets) {
         ASSERT_TRUE(FindEntry(designed, ext, name, &b)) << name;
         EXPECT_NE(a, b) << name << "." << ext << " is still the pattern sheet";
     }
-    // What the description leaves alone stays the kit's.
-    kit::Bytes a, b;
-    ASSERT_TRUE(FindEntry(plain, "qip", "SelWnd0", &a));
-    ASSERT_TRUE(FindEntry(designed, "qip", "SelWnd0", &b));
-    EXPECT_EQ(a, b);
+    // What the description leaves alone stays the kit's, the choice rows'
+    // mask among them.
+    for (const auto& [ext, name] : {std::pair{"qip", "clkwait"}, std::pair{"msk", "SelWnd0"}}) {
+        kit::Bytes a, b;
+        ASSERT_TRUE(FindEntry(plain, ext, name, &a)) << name;
+        ASSERT_TRUE(FindEntry(designed, ext, name, &b)) << name;
+        EXPECT_EQ(a, b) << name << "." << ext;
+    }
 
     ASSERT_TRUE(kit::WriteFileText(Path("bad.txt"), "colour.panel = 102030\nno equals sign\n"));
     EXPECT_EQ(Run("chip " + Path("bad.ARC") + " --art " + Path("bad.txt")), 1);
