@@ -183,7 +183,7 @@ TEST_F(GuideRunTest, ReadmesStepsMakeAGameThatPlays) {
     EXPECT_EQ(DumpPixel(greeting, 400, 350), PngPixel(mina, 100, 200));
     EXPECT_EQ(DumpPixel(greeting, 310, 160), PngPixel(day, 310, 160)); // transparent corner
     EXPECT_TRUE(demorun::NamePlateShown(greeting));
-    EXPECT_TRUE(demorun::ChoicePanelShown(Dump("choice.png")));
+    EXPECT_TRUE(demorun::ChoicePanelShown(Dump("choice.png"), demorun::ArtPalette()));
     // The town at night, the figure gone.
     kit::RgbImage town = Dump("town.png");
     EXPECT_EQ(DumpPixel(town, 40, 40), PngPixel(night, 40, 40));
@@ -191,7 +191,7 @@ TEST_F(GuideRunTest, ReadmesStepsMakeAGameThatPlays) {
     EXPECT_TRUE(std::filesystem::exists(game + "/savedata/save01"));
     // The title's menu over the night, with no message under it.
     kit::RgbImage title = Dump("title.png");
-    EXPECT_TRUE(demorun::ChoicePanelShown(title));
+    EXPECT_TRUE(demorun::ChoicePanelShown(title, demorun::ArtPalette()));
     EXPECT_FALSE(demorun::NamePlateShown(title));
     EXPECT_EQ(DumpPixel(title, 150, 500), PngPixel(night, 150, 500));
     // The river's save, which replaced the town's in the first row, loaded
