@@ -41,9 +41,8 @@ struct RunEdgesWindowRun : xvfb::WindowRun {
     // which the game writes at its end.
     void WriteEdgeGame(const std::string& rest) {
         kit::RegSection section;
-        ASSERT_NO_FATAL_FAILURE(
-            WriteWindowGame(std::string(kDay) + rest, kit::SceneChipEntries(), kWndX, kWndY,
-                            &section));
+        ASSERT_NO_FATAL_FAILURE(WriteWindowGame(std::string(kDay) + rest, kit::SceneChipEntries(),
+                                                kWndX, kWndY, &section));
         // The system pointer stands for the game cursor, so that the
         // screenshots show the scene alone.
         ASSERT_EQ(kit::SetSettingNumbers(section, "SystemDraw", {1}), 1);
@@ -145,7 +144,7 @@ TEST_F(RunEdgesWindowRun, TheDisplayGoingAwayWhileAFatalErrorsBoxIsShownEndsTheG
     ASSERT_FALSE(StartWindow().empty());
     // The box has the script error's caption.
     ASSERT_EQ(WaitForWindows("スクリプト実行エラー", 1), 1) << "the box did not show:\n"
-                                                             << ReadFile(Err());
+                                                            << ReadFile(Err());
     std::string name = display.name;
     EXPECT_EQ(EndTheDisplay(SIGKILL), EXIT_GAME_FAILED) << ReadFile(Err());
     ExpectAnOrderlyEnd(name);
