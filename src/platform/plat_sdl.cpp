@@ -65,9 +65,15 @@ void LoseVideo(const char* name) {
 }
 
 #if defined(TESSIVON_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+// The window's X connection, while it is watched.
+Display* gXDisplay;
+
 // Xlib's I/O error handler, for every connection of the process: called when
 // one breaks. Returning lets Xlib go on to the connection's exit handler.
 int OnXConnectionBroken(Display* display) {
+    if (display == gXDisplay) {
+        gXDisplay = nullptr;
+    }
     LoseVideo(DisplayString(display));
     return 0;
 }
@@ -83,12 +89,30 @@ void WatchXConnection(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
         info.info.x11.display) {
+        gXDisplay = info.info.x11.display;
         XSetIOErrorHandler(OnXConnectionBroken);
-        XSetIOErrorExitHandler(info.info.x11.display, OnXConnectionExit, nullptr);
+        XSetIOErrorExitHandler(gXDisplay, OnXConnectionExit, nullptr);
     }
+}
+
+// Before a call of SDL's that waits for an event from the server (showing,
+// hiding or destroying the window, a switch to full screen, a box shown
+// here): a round trip, so that a server that went away is noticed now. Xlib
+// waits for an event in a loop that a dead connection never ends.
+void CheckXConnection() {
+    if (gXDisplay) {
+        XSync(gXDisplay, False);
+    }
+}
+
+// The connection is closed (video quit): nothing left to watch.
+void ForgetXConnection() {
+    gXDisplay = nullptr;
 }
 #else
 void WatchXConnection(SDL_Window*) {} // no X connection to watch
+void CheckXConnection() {}
+void ForgetXConnection() {}
 #endif
 
 int EnsureVideo() {
@@ -178,7 +202,7 @@ int HasOnlySoftwareGl(SDL_Window* window) {
     XFreeExtensionList(names);
     return gpu ? 0 : 1;
 #else
-    (void)window;                     // no X server to ask: SDL chooses
+    (void)window; // no X server to ask: SDL chooses
     return 0;
 #endif
 }
@@ -331,6 +355,7 @@ struct SdlWindow final : PlatWindowImpl {
         if (gSdl.video == 1) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
+        ForgetXConnection();
         gSdl = SdlShared{};
     }
 
@@ -363,6 +388,7 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     void Show() override {
+        CheckXConnection();
         if (!gSdl.window) {
             return;
         }
@@ -374,6 +400,7 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     void Close() override {
+        CheckXConnection();
         DestroyTexture();
         if (gSdl.renderer) {
             SDL_DestroyRenderer(gSdl.renderer);
@@ -404,6 +431,7 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     void SetMode(int fullScreen, int x, int y) override {
+        CheckXConnection();
         if (!gSdl.window) {
             return;
         }
@@ -747,6 +775,7 @@ struct SdlDisplay final : PlatDisplayImpl {
 struct SdlDialog final : PlatDialogImpl {
     int Show(int hasOwner, const std::string& text, const std::string& caption,
              uint32_t type) override {
+        CheckXConnection();
         if (!EnsureVideo()) {
             return PLAT_IDOK;
         }

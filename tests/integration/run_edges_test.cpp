@@ -56,8 +56,7 @@ TEST_F(RunEdgesTest, AClosedLogPipeDoesNotEndTheGame) {
     dfl.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &dfl, &old);
     std::string pipeFd = std::to_string(fds[1]);
-    int status = Run("2000 end\n",
-                     "sh -c 'exec \"$@\" >&" + pipeFd + " 2>&" + pipeFd + "' sh");
+    int status = Run("2000 end\n", "sh -c 'exec \"$@\" >&" + pipeFd + " 2>&" + pipeFd + "' sh");
     sigaction(SIGPIPE, &old, nullptr);
     close(fds[1]);
     EXPECT_EQ(status, 0);
