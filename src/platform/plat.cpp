@@ -181,6 +181,8 @@ void StopThreadsAtExit() {
         return;
     }
     PlatStopTicker();
+    PlatStopMoviesForExit();
+    PlatStopSoundTasksForExit();
     PlatShutdownSound();
 }
 

@@ -137,6 +137,12 @@ void PlatNoteDisplayLost(const char* name);
 // (SIGPIPE, SIGXFSZ) get back the dispositions the program was started with.
 // Async-signal-safe.
 void PlatRestoreStartSignals();
+// At exit, whatever still runs: every started movie's decoding thread stops
+// (plat_movie.cpp), then every sound task's thread (plat_sound_wait.cpp),
+// joined unless it is the calling thread. What they belong to stays
+// allocated, as its owners may still hold it. Not for a run that goes on.
+void PlatStopMoviesForExit();
+void PlatStopSoundTasksForExit();
 // Single instance: posts PMSG_RAISE when a later start poked this one.
 void PlatPollInstance();
 
