@@ -8,10 +8,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "game_run.h"
 
@@ -72,14 +70,9 @@ TEST_F(RunEdgesTest, ClosedStandardStreamsAreOpenedOntoDevNull) {
     pid_t pid = Start("100 dump ready.png\n", "err.txt",
                       "env TESSIVON_RUN_MS=4000000000 sh -c 'exec \"$@\" <&- >&- 2>&-' sh");
     ASSERT_GT(pid, 0);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool ready = false, ended = false;
-    while (!(ready = std::filesystem::exists(tmp_ / "ready.png")) &&
-           !(ended = waitpid(pid, nullptr, WNOHANG) == pid) &&
-           std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(ready) << (ended ? "the run ended early" : "no frame dumped");
+    bool ended = false;
+    ASSERT_TRUE(WaitForDump(pid, "ready.png", &ended))
+        << (ended ? "the run ended early" : "no frame dumped");
     for (int fd = 0; fd <= 2; ++fd) {
         std::error_code ec;
         std::filesystem::path target = std::filesystem::read_symlink(
