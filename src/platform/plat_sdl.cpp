@@ -54,6 +54,10 @@ struct SdlShared {
 };
 SdlShared gSdl;
 
+#if defined(TESSIVON_HAVE_X11_IO_EXIT) && defined(SDL_VIDEO_DRIVER_X11)
+// The window's X connection, while it is watched.
+Display* gXDisplay;
+
 // The display went away: everything made on it is let go (not destroyed,
 // which would speak to the dead connection), and the run ends in order.
 void LoseVideo(const char* name) {
@@ -63,10 +67,6 @@ void LoseVideo(const char* name) {
     gSdl.texture = nullptr;
     PlatNoteDisplayLost(name);
 }
-
-#if defined(TESSIVON_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
-// The window's X connection, while it is watched.
-Display* gXDisplay;
 
 // Xlib's I/O error handler, for every connection of the process: called when
 // one breaks. Returning lets Xlib go on to the connection's exit handler.
@@ -110,7 +110,7 @@ void ForgetXConnection() {
     gXDisplay = nullptr;
 }
 #else
-void WatchXConnection(SDL_Window*) {} // no X connection to watch
+void WatchXConnection(SDL_Window*) {} // no X connection to watch (or no way to outlive it)
 void CheckXConnection() {}
 void ForgetXConnection() {}
 #endif

@@ -173,6 +173,7 @@ TEST_F(RunEdgesWindowRun, ABoxShowsWithStandardOutputAndErrorClosed) {
         shown = WaitForWindows("tessivon", 2); // the game's caption on its box too
     }
     EXPECT_EQ(shown, 1) << "the failed-save box did not show";
+    Screenshot("box"); // kept with TESSIVON_KEEP_SCREENSHOTS, to be looked at
     EXPECT_EQ(ReadFile(Err()), "");
     // The box goes with the run, which ends in order.
     StopInOrder();
