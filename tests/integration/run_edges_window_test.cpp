@@ -1,6 +1,6 @@
 // The edges of a run in the real sdl window under a virtual X server: the X
-// server going away (ended by its process id) while a message waits or while
-// a fatal error's box is shown ends the game in order, as a hang-up does,
+// server going away (ended by its process id) while a message waits, while a
+// movie plays or while a fatal error's box is shown ends the game in order, as a hang-up does,
 // with one line saying the display was lost; a game started with standard
 // output and error closed still shows its boxes (seen on the display).
 // Skipped, with the reason, where Xvfb, xwininfo, xdotool or import is
@@ -17,6 +17,7 @@
 
 #include "kit/arc.h"
 #include "kit/blend_ref.h"
+#include "kit/movie.h"
 #include "kit/reg.h"
 #include "kit/scene_images.h"
 #include "kit/screen_images.h"
@@ -134,6 +135,32 @@ TEST_F(RunEdgesWindowRun, TheDisplayGoingAwayWhileAMessageWaitsEndsTheGameInOrde
         EXPECT_EQ(EndTheDisplay(sig), 0) << ReadFile(Err());
         ExpectAnOrderlyEnd(name);
     }
+}
+
+// The X server ends while a movie plays (a sound track with it): the game
+// ends in order and exits 0.
+TEST_F(RunEdgesWindowRun, TheDisplayGoingAwayWhileAMoviePlaysEndsTheGameInOrder) {
+    kit::MovieClip clip;
+    clip.runs = {{200, 40, 40, 500}}; // twenty seconds of red
+    clip.toneHz = 440;
+    clip.toneMs = 20000;
+    std::string error;
+    ASSERT_EQ(kit::WriteMovieClip(dir / "clip.avi", clip, &error), 1) << error;
+    ASSERT_NO_FATAL_FAILURE(WriteEdgeGame("OP_MOVIE 1, \"clip.avi\"\n"
+                                          "idle: OP_WAIT 10000\n"
+                                          "OP_JUMP idle\n"));
+    ASSERT_FALSE(StartWindow().empty());
+    // The movie's red at the middle of the window.
+    EXPECT_EQ(SettleTo("movie",
+                       [&](const kit::RgbImage& shot) {
+                           uint32_t px = PixelAt(shot, kWndX + kGameW / 2, kWndY + kGameH / 2);
+                           return (px >> 16 & 0xFF) > 150 && (px >> 8 & 0xFF) < 90 ? 0 : 1;
+                       }),
+              0)
+        << ReadFile(Err());
+    std::string name = display.name;
+    EXPECT_EQ(EndTheDisplay(SIGKILL), 0) << ReadFile(Err());
+    ExpectAnOrderlyEnd(name);
 }
 
 // The X server ends while a fatal script error's box is shown: the box goes,
