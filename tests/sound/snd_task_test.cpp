@@ -173,7 +173,7 @@ TEST_F(SndTaskSdl, AnExitStopsTheTasksThreadFirst) {
     EXPECT_EXIT(
         {
             static Record r;
-            PlatSoundTask* t = PlatStartSoundTask(
+            static PlatSoundTask* t = PlatStartSoundTask(
                 RecordPass, [](void*) { fputs("the task ended\n", stderr); }, &r, 1);
             if (t == nullptr || !WaitFor([&] { return r.count.load() >= 1; })) {
                 exit(5);
