@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
         return EXIT_START_FAILED;
     }
     int code = WinMain(cmdLine.c_str(), 1);
+    // The exit status is decided: no signal changes it on the way out.
+    PlatHoldQuitSignals();
     PlatShutdown();
     return code;
 }

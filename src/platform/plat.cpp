@@ -1,5 +1,7 @@
 // Backend selection, the thin public entry points of the clock and message
-// boxes, the quit signals and the file-size signal.
+// boxes, the quit signals (and a lost display, which ends the run the same
+// way), the signals of a closed pipe and of the file-size limit, the standard
+// streams and the threads stopped at exit.
 #include "platform/plat.h"
 #include "platform/plat_backend.h"
 #include "platform/plat_clock.h"
@@ -27,13 +29,20 @@ namespace {
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr size_t kQuitSignalCount = sizeof kQuitSignals / sizeof kQuitSignals[0];
 
+// The signals ignored while the layer runs: a write past the file-size limit
+// (SIGXFSZ) and a write to a pipe whose reader is gone (SIGPIPE) fail with
+// EFBIG and EPIPE instead of ending the program.
+constexpr int kIgnoredSignals[] = {SIGXFSZ, SIGPIPE};
+constexpr size_t kIgnoredSignalCount = sizeof kIgnoredSignals / sizeof kIgnoredSignals[0];
+
 struct PlatState {
     int initialised;
     PlatBackendKind kind;
     PlatBackendSet backend;
     int signalsInstalled;
-    struct sigaction oldQuit[kQuitSignalCount]; // in the order of kQuitSignals
-    struct sigaction oldXfsz;
+    struct sigaction oldQuit[kQuitSignalCount];       // in the order of kQuitSignals
+    struct sigaction oldIgnored[kIgnoredSignalCount]; // in the order of kIgnoredSignals
+    int exitHookSet;                                  // StopThreadsAtExit is registered with atexit
 };
 PlatState gPlat;
 
@@ -44,12 +53,35 @@ const std::thread::id kMainThread = std::this_thread::get_id();
 volatile sig_atomic_t gQuitSignal;
 // A SIGINT or SIGTERM came since the quit signal was last taken.
 volatile sig_atomic_t gQuitAsked;
+// The run's files are written and its exit status decided: a quit signal
+// changes nothing any more (PlatHoldQuitSignals).
+volatile sig_atomic_t gQuitHeld;
+// The display went away (PlatNoteDisplayLost); its line is printed once.
+int gDisplayLost;
 // A byte is written here at every quit signal and never read while the layer
 // runs, so the read end stays readable from the first signal on: a wait that
 // polls it (a message box) ends at once, even for a signal that came before.
 int gQuitPipe[2] = {-1, -1};
 
+// Sets the quit signal and makes the quit pipe readable, once per burst.
+// Async-signal-safe.
+void RaiseQuit() {
+    if (gQuitSignal) {
+        return;
+    }
+    gQuitSignal = 1;
+    if (gQuitPipe[1] >= 0) {
+        int saved = errno;
+        char byte = 1;
+        (void)!write(gQuitPipe[1], &byte, 1);
+        errno = saved;
+    }
+}
+
 void OnQuitSignal(int sig) {
+    if (gQuitHeld) {
+        return;
+    }
     // A second SIGINT or SIGTERM before the first was handled: the user
     // insists. A hang-up never counts: it comes from the session going away,
     // often beside another signal (a session's end sends SIGTERM and SIGHUP,
@@ -62,16 +94,7 @@ void OnQuitSignal(int sig) {
         }
         gQuitAsked = 1;
     }
-    if (gQuitSignal) {
-        return;
-    }
-    gQuitSignal = 1;
-    if (gQuitPipe[1] >= 0) {
-        int saved = errno;
-        char byte = 1;
-        (void)!write(gQuitPipe[1], &byte, 1);
-        errno = saved;
-    }
+    RaiseQuit();
 }
 
 // Makes the quit pipe once per process and empties it for a new run.
@@ -87,6 +110,10 @@ void ResetQuitPipe() {
 
 void InstallSignals() {
     ResetQuitPipe();
+    gQuitHeld = 0;
+    if (gPlat.signalsInstalled) {
+        return; // kept from a run that held them (PlatHoldQuitSignals)
+    }
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnQuitSignal;
@@ -100,25 +127,63 @@ void InstallSignals() {
         }
         sigaction(kQuitSignals[i], &sa, nullptr);
     }
-    // A write past the file-size limit fails with EFBIG instead of ending
-    // the program, so a save takes its failure path and the old file stays.
+    // A write past the file-size limit fails with EFBIG, so a save takes its
+    // failure path and the old file stays; a line to a log pipe whose reader
+    // went away fails with EPIPE, and the game goes on.
     struct sigaction ignore;
     memset(&ignore, 0, sizeof ignore);
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, &gPlat.oldXfsz);
+    for (size_t i = 0; i < kIgnoredSignalCount; i++) {
+        sigaction(kIgnoredSignals[i], &ignore, &gPlat.oldIgnored[i]);
+    }
     gPlat.signalsInstalled = 1;
 }
 
 void RestoreSignals() {
-    if (!gPlat.signalsInstalled) {
+    // Held signals stay ignored until the process ends: the exit status is
+    // decided, and the default actions would end it by the signal.
+    if (!gPlat.signalsInstalled || gQuitHeld) {
         return;
     }
     for (size_t i = 0; i < kQuitSignalCount; i++) {
         sigaction(kQuitSignals[i], &gPlat.oldQuit[i], nullptr);
     }
-    sigaction(SIGXFSZ, &gPlat.oldXfsz, nullptr);
+    for (size_t i = 0; i < kIgnoredSignalCount; i++) {
+        sigaction(kIgnoredSignals[i], &gPlat.oldIgnored[i], nullptr);
+    }
     gPlat.signalsInstalled = 0;
+}
+
+// Descriptors 0, 1 and 2 that are closed are opened onto /dev/null, before
+// the layer opens anything: otherwise the first files and pipes it opens
+// would take their numbers, and a line on standard error would land in one
+// of them (the quit pipe would read it as a quit).
+void OpenStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
+// Registered with atexit by the first PlatInit: however the process ends
+// (an exit called inside a library, say), the layer's threads stop before
+// the static objects they use are destroyed, and no joinable thread object
+// meets its destructor.
+void StopThreadsAtExit() {
+    if (!gPlat.initialised) {
+        return;
+    }
+    PlatStopTicker();
+    PlatStopMoviesForExit();
+    PlatStopSoundTasksForExit();
+    PlatShutdownSound();
 }
 
 void EnsureInit() {
@@ -133,6 +198,7 @@ int PlatInit() {
     if (gPlat.initialised) {
         return 1;
     }
+    OpenStandardStreams();
     const char* sel = getenv("TESSIVON_PLATFORM");
     if (sel && strcmp(sel, "headless") == 0) {
         gPlat.kind = PLAT_BACKEND_HEADLESS;
@@ -146,7 +212,11 @@ int PlatInit() {
     }
     gQuitSignal = 0;
     gQuitAsked = 0;
+    gDisplayLost = 0;
     InstallSignals();
+    if (!gPlat.exitHookSet) {
+        gPlat.exitHookSet = atexit(StopThreadsAtExit) == 0;
+    }
     gPlat.initialised = 1;
     return 1;
 }
@@ -199,6 +269,29 @@ PlatDisplayImpl& PlatDisplay() {
 
 int PlatQuitSignalFd() {
     return gQuitPipe[0];
+}
+
+void PlatHoldQuitSignals() {
+    gQuitHeld = 1;
+}
+
+void PlatRestoreStartSignals() {
+    if (!gPlat.signalsInstalled) {
+        return;
+    }
+    for (size_t i = 0; i < kIgnoredSignalCount; i++) {
+        sigaction(kIgnoredSignals[i], &gPlat.oldIgnored[i], nullptr);
+    }
+}
+
+void PlatNoteDisplayLost(const char* name) {
+    if (!gDisplayLost) {
+        gDisplayLost = 1;
+        fprintf(stderr, "tessivon: the display %s was lost; the game ends\n",
+                name && *name ? name : "(unnamed)");
+        fflush(stderr);
+    }
+    RaiseQuit();
 }
 
 int PlatTakeQuitSignal() {

@@ -27,18 +27,29 @@ enum PlatBackendKind {
 };
 
 // Chooses the backend (TESSIVON_PLATFORM=headless, else sdl) and brings up
-// what every run needs (the clock, the event source; SIGINT, SIGTERM and
-// SIGHUP become PMSG_END, though a SIGHUP ignored at start (nohup) stays
-// ignored; SIGXFSZ is ignored until PlatShutdown, so that a write past the
-// file-size limit fails instead of ending the program). The environment is
-// read here, so PlatShutdown then PlatInit starts afresh. The sdl backend
-// opens the display only when first needed. Any other entry point called
-// first runs PlatInit itself. 1 on success; a second call without
-// PlatShutdown keeps the backend and returns 1.
+// what every run needs. First, any of descriptors 0, 1 and 2 that is closed
+// is opened onto /dev/null. Then the clock and the event source; SIGINT,
+// SIGTERM and SIGHUP become PMSG_END, though a SIGHUP ignored at start
+// (nohup) stays ignored, and so does a display that goes away (one line on
+// standard error); SIGXFSZ and SIGPIPE are ignored until PlatShutdown, so
+// that a write past the file-size limit or to a pipe nobody reads fails
+// instead of ending the program. The first call also registers, with atexit,
+// a stop of the layer's threads, so that no exit finds one running. The
+// environment is read here, so PlatShutdown then PlatInit starts afresh. The
+// sdl backend opens the display only when first needed. Any other entry
+// point called first runs PlatInit itself. 1 on success; a second call
+// without PlatShutdown keeps the backend and returns 1.
 int PlatInit();
 // Tears down what PlatInit and the window brought up (a window still open is
-// closed without messages, the queue is emptied); safe to call twice.
+// closed without messages, the queue is emptied); safe to call twice. The
+// signal dispositions found at start come back, unless the quit signals are
+// held (PlatHoldQuitSignals): then every signal PlatInit handles or ignores
+// stays so until the process ends or a later PlatInit takes them over.
 void PlatShutdown();
+// The run's files are written and its exit status is decided: from here on a
+// quit signal (a second one included, which otherwise ends the program by the
+// signal) changes nothing, up to the process's end. PlatInit lifts the hold.
+void PlatHoldQuitSignals();
 PlatBackendKind PlatGetBackend();
 // 1 on the program's main thread (the one that ran its start-up, where the
 // window, the game and its files are driven), 0 on any other (the input

@@ -128,6 +128,21 @@ int PlatTakeQuitSignal();
 // and stays so (taking the signal does not change it): waits that must end
 // when the run is asked to quit poll it. -1 when it could not be made.
 int PlatQuitSignalFd();
+// The display went away (its connection to the window system broke): prints
+// "tessivon: the display NAME was lost; the game ends" on standard error the
+// first time, and ends the run as a quit signal does (PlatTakeQuitSignal,
+// PlatQuitSignalFd). The caller no longer uses the display. Main thread.
+void PlatNoteDisplayLost(const char* name);
+// In a child process between fork and exec: the signals PlatInit ignores
+// (SIGPIPE, SIGXFSZ) get back the dispositions the program was started with.
+// Async-signal-safe.
+void PlatRestoreStartSignals();
+// At exit, whatever still runs: every started movie's decoding thread stops
+// (plat_movie.cpp), then every sound task's thread (plat_sound_wait.cpp),
+// joined unless it is the calling thread. What they belong to stays
+// allocated, as its owners may still hold it. Not for a run that goes on.
+void PlatStopMoviesForExit();
+void PlatStopSoundTasksForExit();
 // Single instance: posts PMSG_RAISE when a later start poked this one.
 void PlatPollInstance();
 

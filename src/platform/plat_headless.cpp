@@ -8,6 +8,9 @@
 #include "platform/plat_sound_impl.h"
 #include "platform/plat_text.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -24,6 +27,18 @@ constexpr uint64_t kDefaultClock = 10000000;
 constexpr uint64_t kDefaultTime = 1767225600;
 constexpr uint64_t kDefaultRunMs = 60000;
 constexpr size_t kMaxInputBytes = 64u << 20;
+constexpr uint64_t kMaxSignal = 64;
+
+// TESSIVON_EXIT_SIGNAL: the signal the process sends itself as it exits
+// (0: none), so that tests can deliver a signal after the run's files are
+// written and its status decided, when no outside sender could time it.
+volatile sig_atomic_t gExitSignal;
+
+void SendExitSignal() {
+    if (gExitSignal > 0) {
+        kill(getpid(), int(gExitSignal));
+    }
+}
 
 struct VirtualClock {
     uint32_t start;                // TESSIVON_CLOCK
@@ -605,6 +620,9 @@ uint64_t PlatHeadlessElapsed() {
 PlatBackendSet PlatMakeHeadlessBackend() {
     gClock.start = uint32_t(PlatEnvNumber("TESSIVON_CLOCK", kDefaultClock, UINT32_MAX));
     gClock.calendarStart = int64_t(PlatEnvNumber("TESSIVON_TIME", kDefaultTime, INT64_MAX / 2));
+    static const int exitHookSet = atexit(SendExitSignal) == 0;
+    (void)exitHookSet;
+    gExitSignal = sig_atomic_t(PlatEnvNumber("TESSIVON_EXIT_SIGNAL", 0, kMaxSignal));
     gClock.elapsed.store(0);
     dumpable = 0;
     depth555 = 0;

@@ -372,8 +372,12 @@ void PlatStopTicker() {
         gTicker.wake.notify_all();
         thread = std::move(gTicker.thread);
     }
-    // Joined without the lock, which the thread takes between its ticks.
-    if (thread.joinable()) {
+    // Joined without the lock, which the thread takes between its ticks. A
+    // stop on the ticker's own thread (an exit called inside a tick) cannot
+    // wait for it: the thread is let go and ends with the process.
+    if (thread.joinable() && thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();
+    } else if (thread.joinable()) {
         thread.join();
     }
 }

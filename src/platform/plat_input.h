@@ -73,7 +73,8 @@ int PlatStartTicker(uint32_t periodMs, int (*tick)(void* arg), void* arg);
 // change made while a tick runs counts for the rest after it). Nothing for
 // headless ticks, which never rest.
 void PlatWakeTicker();
-// Stops the ticker; returns after a tick that is running has ended. The
+// Stops the ticker; returns after a tick that is running has ended (called
+// inside a tick, as an exit there would, it lets the thread go instead). The
 // caller must not hold anything a tick waits for.
 void PlatStopTicker();
 

@@ -40,6 +40,7 @@ extern "C" {
 }
 
 #include "platform/plat.h"
+#include "platform/plat_backend.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_file.h"
 #include "platform/plat_sound.h"
@@ -149,6 +150,24 @@ struct PlatMovie {
 };
 
 namespace {
+
+// The movies whose decoding thread may run (started, not closed), so that
+// an exit can stop them.
+struct StartedMovies {
+    std::mutex lock;
+    std::vector<PlatMovie*> movies;
+};
+StartedMovies gStartedMovies;
+
+void NoteStartedMovie(PlatMovie* m) {
+    std::lock_guard<std::mutex> hold(gStartedMovies.lock);
+    gStartedMovies.movies.push_back(m);
+}
+
+void ForgetStartedMovie(PlatMovie* m) {
+    std::lock_guard<std::mutex> hold(gStartedMovies.lock);
+    std::erase(gStartedMovies.movies, m);
+}
 
 void ReportMovie(const std::string& path, const char* reason) {
     fprintf(stderr, "tessivon: movie %s: %s\n", path.c_str(), reason);
@@ -772,8 +791,10 @@ int PlatStartMovie(PlatMovie* m, PlatSoundDevice* device, int globalFocus) {
         Ff().avcodec_free_context(&m->audio);
     }
     try {
+        NoteStartedMovie(m);
         m->thread = std::thread(RunDecoder, m);
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
+        ForgetStartedMovie(m);
         ReportMovie(m->path, "the decoding thread cannot start");
         return 0;
     }
@@ -906,6 +927,7 @@ void PlatCloseMovie(PlatMovie* m) {
     if (m == nullptr) {
         return;
     }
+    ForgetStartedMovie(m);
     if (m->thread.joinable()) {
         {
             std::lock_guard<std::mutex> hold(m->lock);
@@ -916,4 +938,26 @@ void PlatCloseMovie(PlatMovie* m) {
     }
     PlatStopSoundBuffer(m->buffer);
     FreeMovie(m);
+}
+
+void PlatStopMoviesForExit() {
+    std::vector<PlatMovie*> movies;
+    {
+        std::lock_guard<std::mutex> hold(gStartedMovies.lock);
+        movies.swap(gStartedMovies.movies);
+    }
+    // The decoders stop as a close stops them; the rest of each movie is
+    // left to the process's end. A decoder's own thread is let go.
+    for (PlatMovie* m : movies) {
+        {
+            std::lock_guard<std::mutex> hold(m->lock);
+            m->stopping = 1;
+            m->changed.notify_all();
+        }
+        if (m->thread.get_id() == std::this_thread::get_id()) {
+            m->thread.detach();
+        } else if (m->thread.joinable()) {
+            m->thread.join();
+        }
+    }
 }

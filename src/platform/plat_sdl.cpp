@@ -1,6 +1,14 @@
 // The sdl backend: a real window on SDL2, the monotonic clock, SDL message boxes.
 // Video is brought up on first need (the desktop query, the window, a message
 // box), so a machine without a display only fails where a display is needed.
+//
+// A display that goes away (the X server ended, an ssh -X session dropped)
+// ends the run in order, as a hang-up does. Xlib reports a broken connection
+// to its I/O error handler and then to the connection's exit handler, whose
+// default calls exit(1). The handlers set here note the loss and return: Xlib
+// then marks the connection dead and returns to SDL, and from then on nothing
+// here calls SDL's video again (the window, renderer and texture are let go
+// without a word to the server).
 #include "platform/plat_backend.h"
 #include "platform/plat_dialog.h"
 #include "platform/plat_input_impl.h"
@@ -10,6 +18,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+#if defined(TESSIVON_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
 
 #include <cerrno>
 #include <cmath>
@@ -24,8 +36,11 @@ namespace {
 constexpr int kGameWidth = 800;
 constexpr int kGameHeight = 600;
 
+// gSdl.video once the display went away.
+constexpr int kVideoLost = -2;
+
 struct SdlShared {
-    int video; // 0 not tried, 1 up, -1 failed
+    int video; // 0 not tried, 1 up, -1 failed, kVideoLost
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture; // the frame picture, 0x00RRGGBB words
@@ -38,6 +53,67 @@ struct SdlShared {
     int stale;
 };
 SdlShared gSdl;
+
+#if defined(TESSIVON_HAVE_X11_IO_EXIT) && defined(SDL_VIDEO_DRIVER_X11)
+// The window's X connection, while it is watched.
+Display* gXDisplay;
+
+// The display went away: everything made on it is let go (not destroyed,
+// which would speak to the dead connection), and the run ends in order.
+void LoseVideo(const char* name) {
+    gSdl.video = kVideoLost;
+    gSdl.window = nullptr;
+    gSdl.renderer = nullptr;
+    gSdl.texture = nullptr;
+    PlatNoteDisplayLost(name);
+}
+
+// Xlib's I/O error handler, for every connection of the process: called when
+// one breaks. Returning lets Xlib go on to the connection's exit handler.
+int OnXConnectionBroken(Display* display) {
+    if (display == gXDisplay) {
+        gXDisplay = nullptr;
+    }
+    LoseVideo(DisplayString(display));
+    return 0;
+}
+
+// The exit handler of the window's connection: returning (in place of
+// Xlib's exit) leaves the connection dead and the program running.
+void OnXConnectionExit(Display*, void*) {}
+
+// Takes the I/O errors of the window's X connection (when the window is on
+// X11): after a break Xlib returns instead of ending the program.
+void WatchXConnection(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+        info.info.x11.display) {
+        gXDisplay = info.info.x11.display;
+        XSetIOErrorHandler(OnXConnectionBroken);
+        XSetIOErrorExitHandler(gXDisplay, OnXConnectionExit, nullptr);
+    }
+}
+
+// Before a call of SDL's that waits for an event from the server (showing,
+// hiding or destroying the window, a switch to full screen, a box shown
+// here): a round trip, so that a server that went away is noticed now. Xlib
+// waits for an event in a loop that a dead connection never ends.
+void CheckXConnection() {
+    if (gXDisplay) {
+        XSync(gXDisplay, False);
+    }
+}
+
+// The connection is closed (video quit): nothing left to watch.
+void ForgetXConnection() {
+    gXDisplay = nullptr;
+}
+#else
+void WatchXConnection(SDL_Window*) {} // no X connection to watch (or no way to outlive it)
+void CheckXConnection() {}
+void ForgetXConnection() {}
+#endif
 
 int EnsureVideo() {
     if (gSdl.video == 0) {
@@ -279,6 +355,7 @@ struct SdlWindow final : PlatWindowImpl {
         if (gSdl.video == 1) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
+        ForgetXConnection();
         gSdl = SdlShared{};
     }
 
@@ -306,10 +383,12 @@ struct SdlWindow final : PlatWindowImpl {
             fprintf(stderr, "tessivon: cannot create the window: %s\n", SDL_GetError());
             return 0;
         }
+        WatchXConnection(gSdl.window);
         return 1;
     }
 
     void Show() override {
+        CheckXConnection();
         if (!gSdl.window) {
             return;
         }
@@ -321,6 +400,7 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     void Close() override {
+        CheckXConnection();
         DestroyTexture();
         if (gSdl.renderer) {
             SDL_DestroyRenderer(gSdl.renderer);
@@ -351,6 +431,7 @@ struct SdlWindow final : PlatWindowImpl {
     }
 
     void SetMode(int fullScreen, int x, int y) override {
+        CheckXConnection();
         if (!gSdl.window) {
             return;
         }
@@ -694,6 +775,7 @@ struct SdlDisplay final : PlatDisplayImpl {
 struct SdlDialog final : PlatDialogImpl {
     int Show(int hasOwner, const std::string& text, const std::string& caption,
              uint32_t type) override {
+        CheckXConnection();
         if (!EnsureVideo()) {
             return PLAT_IDOK;
         }

@@ -14,6 +14,10 @@
 
 #include <SDL.h>
 
+#if defined(TESSIVON_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -53,6 +57,15 @@ void EndWithParent() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
+#if defined(TESSIVON_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+// The child's X connection broke (the display went away): the box is gone,
+// and the child ends at once, without Xlib's lines; the program notices the
+// loss on its own connection and ends the run in order.
+int EndBoxWithDisplay(Display*) {
+    _exit(kBoxFailed);
+}
+#endif
+
 // The child's side: shows the box its environment describes and exits, so
 // nothing of the program itself runs.
 __attribute__((constructor)) void RunBoxChild() {
@@ -68,6 +81,9 @@ __attribute__((constructor)) void RunBoxChild() {
         _exit(kBoxFailed);
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGTERM ends this process
+#if defined(TESSIVON_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    XSetIOErrorHandler(EndBoxWithDisplay);
+#endif
     int code = kBoxFailed;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         // The owner is the parent's window, seen from here as a foreign one.
@@ -160,6 +176,7 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        PlatRestoreStartSignals();  // SIGPIPE and SIGXFSZ as the program found them
         fcntl(life[1], F_SETFD, 0); // kept over the exec
         execve(kSelfPath, argv, envp.data());
         _exit(kExecFailed);

@@ -46,8 +46,9 @@ struct PlatSoundTask {
 namespace {
 
 struct WaitState {
-    std::mutex lock;                   // the tasks, their stop and due fields
-    std::vector<PlatSoundTask*> clock; // headless: the tasks that have not ended
+    std::mutex lock;                     // the tasks, their stop and due fields
+    std::vector<PlatSoundTask*> clock;   // headless: the tasks that have not ended
+    std::vector<PlatSoundTask*> running; // sdl: the tasks whose thread is not joined
 };
 WaitState gWait;
 
@@ -154,8 +155,15 @@ PlatSoundTask* PlatStartSoundTask(int (*pass)(void*), void (*end)(void*), void* 
         return t;
     }
     try {
+        gWait.running.push_back(t);
+    } catch (const std::bad_alloc&) {
+        delete t;
+        return nullptr;
+    }
+    try {
         t->thread = std::thread(RunTaskThread, t);
     } catch (const std::system_error&) {
+        gWait.running.pop_back();
         delete t;
         return nullptr;
     }
@@ -174,12 +182,35 @@ void PlatStopSoundTask(PlatSoundTask* t) {
         if (!t->thread.joinable() && !t->ended) {
             EndVirtualTask(t);
         }
+        std::erase(gWait.running, t);
     }
     // Joined without the lock, which the thread takes between its passes.
     if (t->thread.joinable()) {
         t->thread.join();
     }
     delete t;
+}
+
+void PlatStopSoundTasksForExit() {
+    std::vector<PlatSoundTask*> running;
+    {
+        std::lock_guard<std::mutex> hold(gWait.lock);
+        running.swap(gWait.running);
+        for (PlatSoundTask* t : running) {
+            t->stop = 1;
+            t->wake.notify_all();
+        }
+    }
+    // Joined without the lock, as a stop does; a task's own thread (an exit
+    // called inside its pass) is let go. The tasks stay allocated: their
+    // owners may still hold them while the process ends.
+    for (PlatSoundTask* t : running) {
+        if (t->thread.get_id() == std::this_thread::get_id()) {
+            t->thread.detach();
+        } else if (t->thread.joinable()) {
+            t->thread.join();
+        }
+    }
 }
 
 void PlatWakeSoundTask(PlatSoundTask* t) {

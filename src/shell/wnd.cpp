@@ -3,6 +3,7 @@
 #include "base/consts.h"
 #include "game/game.h"
 #include "gfx/display.h"
+#include "platform/plat.h"
 #include "platform/plat_clock.h"
 #include "game/timers.h"
 #include "base/cfg.h"
@@ -193,6 +194,10 @@ void OnClose(WndHandle window) {
     }
     ReleaseGame();
     SaveCfg(CFG_MAKER, CFG_PRODUCT);
+    // The system file and the settings are written: a signal from here on
+    // (a second Ctrl+C, a hang-up after a SIGTERM) no longer ends the
+    // program by the signal, which would report the orderly end as a kill.
+    PlatHoldQuitSignals();
     EnableIme(window);
     PlatDestroyWindow();
     gShell.windowClosed = 1;

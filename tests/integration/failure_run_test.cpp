@@ -355,13 +355,8 @@ TEST_F(FailureRunTest, QuitSignalsEndInOrder) {
         pid_t pid = Start("100 dump ready.png\n", "err.txt", "env TESSIVON_RUN_MS=4000000000");
         ASSERT_GT(pid, 0);
         // A run that ended early is reaped here, and not signalled.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool ready = false, ended = false;
-        while (!(ready = std::filesystem::exists(tmp_ / "ready.png")) &&
-               !(ended = waitpid(pid, nullptr, WNOHANG) == pid) &&
-               std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        bool ended = false;
+        bool ready = WaitForDump(pid, "ready.png", &ended);
         int status = ended ? -3 : -1;
         if (ready) {
             for (int sig : c.signals) {

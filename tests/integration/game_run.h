@@ -88,6 +88,21 @@ class GameRunTest : public testing::Test {
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }
+    // Waits until the process started by Start has dumped tmp_/name (its
+    // frame loop runs): true; false when it ended first (then reaped here,
+    // with *ended set) or had not dumped after a minute (a guard against a
+    // run that hangs, never a measure of speed).
+    bool WaitForDump(pid_t pid, const std::string& name, bool* ended) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool ready = false;
+        *ended = false;
+        while (!(ready = std::filesystem::exists(tmp_ / name)) &&
+               !(*ended = waitpid(pid, nullptr, WNOHANG) == pid) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ready;
+    }
     // Global variable `index` (1000..) from the system file.
     int16_t SysVar(int index) {
         kit::Bytes file;

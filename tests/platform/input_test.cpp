@@ -405,6 +405,43 @@ TEST_F(PlatInput, TheSdlTickerRunsOnItsOwnThreadUntilStopped) {
     setenv("TESSIVON_PLATFORM", "headless", 1);
 }
 
+// An exit while the sdl ticker runs (a library that calls exit, say), from
+// the main thread or inside a tick, ends with the status it was given: the
+// ticker's thread is stopped before the static objects go, instead of its
+// joinable thread object ending the program through std::terminate.
+TEST_F(PlatInput, AnExitWhileTheSdlTickerRunsKeepsItsStatus) {
+    static std::atomic<int> ticked{0};
+    struct Case {
+        const char* name;
+        int (*tick)(void*);
+    } cases[] = {
+        {"from the main thread",
+         [](void*) {
+             ticked = 1;
+             return 0;
+         }},
+        {"inside a tick", [](void*) -> int { exit(4); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                PlatShutdown();
+                setenv("TESSIVON_PLATFORM", "sdl", 1);
+                PlatInit();
+                ticked = 0;
+                PlatStartTicker(1, c.tick, nullptr);
+                // The main thread exits once a tick ran (the second case's
+                // tick exits first); the bound only guards against a hang.
+                for (int i = 0; i < 10000 && !ticked; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                exit(ticked ? 4 : 5);
+            },
+            ::testing::ExitedWithCode(4), "");
+    }
+}
+
 namespace {
 
 // The resting ticker's log, guarded for the waiting test.

@@ -69,22 +69,7 @@ struct SdlBoxRun : ::testing::Test {
     }
 
     // The top-level windows called "tessivon" on the display.
-    int CountWindows() {
-        std::string command = xwininfo + " -display " + display.name + " -root -children 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) {
-            return -1;
-        }
-        int count = 0;
-        char line[512];
-        while (fgets(line, sizeof line, p)) {
-            if (strstr(line, "\"tessivon\"")) {
-                ++count;
-            }
-        }
-        pclose(p);
-        return count;
-    }
+    int CountWindows() { return xvfb::CountWindows(xwininfo, display.name, "tessivon"); }
 
     // Starts the engine with the store at storePath and waits until windows
     // windows are shown (the box and the window it belongs to, if any) and

@@ -38,11 +38,12 @@ inline std::string FindProgram(const char* name) {
     return "";
 }
 
-// Starts program with args and env (stdout and stderr to out, or /dev/null);
-// keepFd stays open in the child. The child's pid, or -1.
+// Starts program with args and env (stdout and stderr to out, or /dev/null;
+// with closedOutput, descriptors 1 and 2 closed instead); keepFd stays open
+// in the child. The child's pid, or -1.
 inline pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, const std::string& out, int keepFd = -1,
-                   const std::string& dir = "") {
+                   const std::string& dir = "", bool closedOutput = false) {
     std::vector<std::string> argStore = args, envStore = env;
     std::vector<char*> argv, envp;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -65,6 +66,10 @@ inline pid_t Spawn(const std::string& program, const std::vector<std::string>& a
         dup2(in, 0);
         dup2(fd, 1);
         dup2(fd, 2);
+        if (closedOutput) {
+            close(1);
+            close(2);
+        }
         if (keepFd >= 0) {
             fcntl(keepFd, F_SETFD, 0);
         }
@@ -91,6 +96,27 @@ inline int WaitUntil(pid_t pid, int* status, std::chrono::steady_clock::duration
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;
+}
+
+// The top-level windows called title on display (xwininfo's listing of the
+// root's children), or -1 when xwininfo cannot be run.
+inline int CountWindows(const std::string& xwininfo, const std::string& display,
+                        const std::string& title) {
+    std::string command = xwininfo + " -display " + display + " -root -children 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        return -1;
+    }
+    int count = 0;
+    char line[512];
+    std::string quoted = "\"" + title + "\"";
+    while (fgets(line, sizeof line, p)) {
+        if (strstr(line, quoted.c_str())) {
+            ++count;
+        }
+    }
+    pclose(p);
+    return count;
 }
 
 // The X server of the running test (for a test's own last-resort handlers).

@@ -65,6 +65,9 @@ struct WindowRun : ::testing::Test {
     pid_t pid = -1;
     // NAME=value entries StartWindow adds to the program's environment.
     std::vector<std::string> extraEnv;
+    // StartWindow starts the program with descriptors 1 and 2 closed (its
+    // standard error is then not in Err()).
+    bool closedOutput = false;
 
     void SetUp() override {
         std::string xvfb = FindProgram("Xvfb");
@@ -141,7 +144,7 @@ struct WindowRun : ::testing::Test {
         std::vector<std::string> env = SdlRunEnv(display.name, Store(), dir.path());
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         for (int attempt = 1;; ++attempt) {
-            pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path());
+            pid = Spawn(TESSIVON_BIN, {}, env, Err(), -1, dir.path(), closedOutput);
             EXPECT_GT(pid, 0);
             if (pid <= 0) {
                 return "";

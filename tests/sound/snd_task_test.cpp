@@ -166,6 +166,23 @@ TEST_F(SndTaskSdl, PassesRunOnAThreadOfTheirOwnUntilTheStop) {
     EXPECT_EQ(last.endCount.load(), 1);
 }
 
+// An exit while a task's thread runs (a library that calls exit, say) stops
+// the thread before the process ends: its end runs, as at a stop, instead
+// of the thread going on into the static objects' destruction.
+TEST_F(SndTaskSdl, AnExitStopsTheTasksThreadFirst) {
+    EXPECT_EXIT(
+        {
+            static Record r;
+            static PlatSoundTask* t = PlatStartSoundTask(
+                RecordPass, [](void*) { fputs("the task ended\n", stderr); }, &r, 1);
+            if (t == nullptr || !WaitFor([&] { return r.count.load() >= 1; })) {
+                exit(5);
+            }
+            exit(4);
+        },
+        ::testing::ExitedWithCode(4), "the task ended");
+}
+
 // A task whose passes ask to rest an hour: the record of its passes, and
 // the pass (1-based) that wakes the task itself, as a volume posted while a
 // pass runs does.
