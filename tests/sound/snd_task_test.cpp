@@ -172,10 +172,13 @@ TEST_F(SndTaskSdl, PassesRunOnAThreadOfTheirOwnUntilTheStop) {
 TEST_F(SndTaskSdl, AnExitStopsTheTasksThreadFirst) {
     EXPECT_EXIT(
         {
-            static Record r;
+            // The record outlives every static object: one made here would be
+            // destroyed before the exit's stop (its destructor is registered
+            // after that stop) while the thread still writes to it.
+            static Record* r = new Record;
             static PlatSoundTask* t = PlatStartSoundTask(
-                RecordPass, [](void*) { fputs("the task ended\n", stderr); }, &r, 1);
-            if (t == nullptr || !WaitFor([&] { return r.count.load() >= 1; })) {
+                RecordPass, [](void*) { fputs("the task ended\n", stderr); }, r, 1);
+            if (t == nullptr || !WaitFor([&] { return r->count.load() >= 1; })) {
                 exit(5);
             }
             exit(4);
