@@ -357,7 +357,7 @@ bool ReadRegForUpdate(const std::string& path, std::vector<kit::RegSection>* sec
 // locks), and the run goes on without one.
 int LockStoreFolder(const std::string& store) {
     std::string target = PlatGetWriteTarget(store.c_str());
-    std::string folder = kit::FolderOf(target.empty() ? store : target);
+    std::string folder = PlatGetDirOf(target.empty() ? store : target);
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return -1;

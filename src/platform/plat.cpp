@@ -284,6 +284,17 @@ void PlatRestoreStartSignals() {
     }
 }
 
+void PlatJoinStoppedThread(std::thread& thread) {
+    if (!thread.joinable()) {
+        return;
+    }
+    if (thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();
+    } else {
+        thread.join();
+    }
+}
+
 void PlatNoteDisplayLost(const char* name) {
     if (!gDisplayLost) {
         gDisplayLost = 1;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/plat_clock.h"
 
@@ -143,6 +144,10 @@ void PlatRestoreStartSignals();
 // allocated, as its owners may still hold it. Not for a run that goes on.
 void PlatStopMoviesForExit();
 void PlatStopSoundTasksForExit();
+// Waits for a thread that was asked to stop to end, unless it is the calling
+// thread (an exit called on it): that one cannot be waited for and is let go,
+// to end with the process. Nothing for a thread that is not joinable.
+void PlatJoinStoppedThread(std::thread& thread);
 // Single instance: posts PMSG_RAISE when a later start poked this one.
 void PlatPollInstance();
 

@@ -93,12 +93,6 @@ bool IsTempName(std::string_view name) {
     return true;
 }
 
-// The folder part of path: "." for a bare name, "/" for a name in the root.
-std::string DirOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The link's target text; empty when it cannot be read.
 std::string ReadLink(const std::string& path) {
     std::string buf(256, '\0');
@@ -193,7 +187,7 @@ std::string FollowLinks(std::string p) {
             return std::string();
         }
         // A relative target counts from the link's own folder.
-        p = to[0] == '/' ? to : DirOf(p) + "/" + to;
+        p = to[0] == '/' ? to : PlatGetDirOf(p) + "/" + to;
     }
     return std::string(); // a loop, or a chain too long to follow
 }
@@ -455,7 +449,7 @@ int WriteAtomic(const std::string& path, const void* data, size_t size, std::str
         }
     }
     size_t slash = target.rfind('/');
-    std::string dir = DirOf(target);
+    std::string dir = PlatGetDirOf(target);
     static std::atomic<unsigned> counter;
     std::string tmp;
     int fd = -1;
@@ -562,6 +556,25 @@ int PlatWriteFileAtomicAsWritten(const char* path, const void* data, size_t size
         return 0;
     }
     return WriteAtomic(path, data, size, why, false);
+}
+
+std::string PlatGetDirOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int PlatRemoveStaleTempFilesFor(const char* path) {
+    if (!path) {
+        return 0;
+    }
+    std::string folder = PlatGetDirOf(path);
+    int removed = PlatRemoveStaleTempFiles(folder.c_str());
+    // A link is written beside the file it names.
+    std::string target = PlatGetWriteTarget(path);
+    if (!target.empty() && PlatGetDirOf(target) != folder) {
+        removed += PlatRemoveStaleTempFiles(PlatGetDirOf(target).c_str());
+    }
+    return removed;
 }
 
 int PlatRemoveStaleTempFiles(const char* dir) {

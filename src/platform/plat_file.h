@@ -77,3 +77,9 @@ int PlatWriteFileAtomicAsWritten(const char* path, const void* data, size_t size
 // regular files with the name pattern of those files whose lock no writer
 // holds. Nothing else is touched. Returns how many were removed.
 int PlatRemoveStaleTempFiles(const char* dir);
+// PlatRemoveStaleTempFiles of the folders a write of path puts its temporary
+// file in: path's own folder, and, when path is a link, the folder of the
+// file it names. Returns how many were removed.
+int PlatRemoveStaleTempFilesFor(const char* path);
+// The folder part of path: "." for a bare name, "/" for a name in the root.
+std::string PlatGetDirOf(const std::string& path);

@@ -375,11 +375,7 @@ void PlatStopTicker() {
     // Joined without the lock, which the thread takes between its ticks. A
     // stop on the ticker's own thread (an exit called inside a tick) cannot
     // wait for it: the thread is let go and ends with the process.
-    if (thread.joinable() && thread.get_id() == std::this_thread::get_id()) {
-        thread.detach();
-    } else if (thread.joinable()) {
-        thread.join();
-    }
+    PlatJoinStoppedThread(thread);
 }
 
 int PlatHeadlessTickDue(uint64_t* due) {

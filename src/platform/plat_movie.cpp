@@ -954,10 +954,6 @@ void PlatStopMoviesForExit() {
             m->stopping = 1;
             m->changed.notify_all();
         }
-        if (m->thread.get_id() == std::this_thread::get_id()) {
-            m->thread.detach();
-        } else if (m->thread.joinable()) {
-            m->thread.join();
-        }
+        PlatJoinStoppedThread(m->thread);
     }
 }

@@ -205,11 +205,7 @@ void PlatStopSoundTasksForExit() {
     // called inside its pass) is let go. The tasks stay allocated: their
     // owners may still hold them while the process ends.
     for (PlatSoundTask* t : running) {
-        if (t->thread.get_id() == std::this_thread::get_id()) {
-            t->thread.detach();
-        } else if (t->thread.joinable()) {
-            t->thread.join();
-        }
+        PlatJoinStoppedThread(t->thread);
     }
 }
 

@@ -295,12 +295,6 @@ std::vector<StoreLine> SplitLines(const std::string& file) {
     return lines;
 }
 
-// The folder part of path: "." for a bare name, "/" for a name in the root.
-std::string DirOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool ReadWholeFile(const std::string& path, std::string* out) {
     // A named pipe or a device in the store's place is refused at once.
     FILE* f = PlatOpenRegularFile(path.c_str(), "rb");
@@ -545,12 +539,6 @@ int PlatCloseStoreKey(PlatStoreKey* key) {
 }
 
 void PlatRemoveStoreLeftovers(const char* maker, const char* product) {
-    std::string path = PlatGetStorePath(maker, product);
-    std::string folder = DirOf(path);
-    PlatRemoveStaleTempFiles(folder.c_str());
     // A store that is a link is written beside the file it names.
-    std::string target = PlatGetWriteTarget(path.c_str());
-    if (!target.empty() && DirOf(target) != folder) {
-        PlatRemoveStaleTempFiles(DirOf(target).c_str());
-    }
+    PlatRemoveStaleTempFilesFor(PlatGetStorePath(maker, product).c_str());
 }

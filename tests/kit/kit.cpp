@@ -82,18 +82,8 @@ int ReplaceFileBytes(const std::string& path, const Bytes& data, std::string* wh
     // The leftovers of writes that were killed, in the folders this write
     // uses (the path's own, and the folder of the file a link names); a
     // write that still runs keeps its file.
-    std::string folder = FolderOf(path);
-    PlatRemoveStaleTempFiles(folder.c_str());
-    std::string target = PlatGetWriteTarget(path.c_str());
-    if (!target.empty() && FolderOf(target) != folder) {
-        PlatRemoveStaleTempFiles(FolderOf(target).c_str());
-    }
+    PlatRemoveStaleTempFilesFor(path.c_str());
     return PlatWriteFileAtomicAsWritten(path.c_str(), data.data(), data.size(), why);
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string GetTempFolder() {

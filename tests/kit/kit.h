@@ -37,8 +37,6 @@ int ReadFileBytes(const std::string& path, Bytes* out);
 // their lock) are removed from the folders the write uses. 1 on success, 0
 // on failure.
 int ReplaceFileBytes(const std::string& path, const Bytes& data, std::string* why);
-// The folder part of path: "." for a bare name, "/" for a name in the root.
-std::string FolderOf(const std::string& path);
 // Where the kit's own temporary files go: TMPDIR when it is set and not
 // empty, else /tmp (without a trailing '/').
 std::string GetTempFolder();
