@@ -72,8 +72,8 @@ int RunChip(const std::vector<std::string>& args) {
         std::string text;
         if (!artPath.empty()) {
             kit::Bytes bytes;
-            if (!kit::ReadFileBytes(artPath, &bytes)) {
-                return Fail("cannot read " + artPath);
+            if (int code = ReadInput(artPath, &bytes)) {
+                return code;
             }
             text.assign(bytes.begin(), bytes.end());
         }
@@ -90,8 +90,8 @@ int RunChip(const std::vector<std::string>& args) {
         kit::ChipEntry e;
         size_t slash = path.find_last_of('/');
         e.file = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (!kit::ReadFileBytes(path, &e.data)) {
-            return Fail("cannot read " + path);
+        if (int code = ReadInput(path, &e.data)) {
+            return code;
         }
         extra.push_back(std::move(e));
     }

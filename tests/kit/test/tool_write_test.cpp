@@ -230,7 +230,7 @@ TEST_F(ToolFixture, TheKitsTemporaryFilesGoToTmpdirAndAFailureIsNamedOnce) {
     EXPECT_EQ(Run("chip " + Path("CHIP.ARC"), launcher), 0) << Output();
     EXPECT_EQ(Run(movie, launcher), 1);
     std::string out = Output();
-    std::string head = "tessivon-kit: cannot write " + full + "/tessivon-clip-";
+    std::string head = "tessivon-kit: cannot write " + full + "/.tessivon-tmp-";
     std::string tail = std::string(": ") + strerror(ENOSPC) + "\n";
     EXPECT_EQ(out.rfind(head, 0), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
