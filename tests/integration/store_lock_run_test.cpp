@@ -127,8 +127,8 @@ TEST_F(StoreLockRunTest, AnEndAmongKitUpdatesKeepsEveryValue) {
         // tmp_/count.
         std::string loop = "i=0; while kill -0 " + std::to_string(pid) + " 2>/dev/null; do '" +
                            tool + "' reg '" + (tmp_ / "store.reg") +
-                           "' --update --set K$i=dword:00000001 || exit 1; i=$((i+1)); done; '" + tool +
-                           "' reg '" + (tmp_ / "store.reg") +
+                           "' --update --set K$i=dword:00000001 || exit 1; i=$((i+1)); done; '" +
+                           tool + "' reg '" + (tmp_ / "store.reg") +
                            "' --update --set K$i=dword:00000001 || exit 1; echo $((i+1)) >'" +
                            (tmp_ / "count") + "'";
         pid_t kit = fork();

@@ -131,8 +131,7 @@ TEST(PlatLockWriteFolder, AFolderTheUserCannotReadIsNamed) {
     });
     ASSERT_NE(result, 3) << "cannot run as an ordinary user";
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadFile(t / "why.txt"),
-              t / "cfg" + " cannot be locked: " + strerror(EACCES));
+    EXPECT_EQ(ReadFile(t / "why.txt"), t / "cfg" + " cannot be locked: " + strerror(EACCES));
 }
 
 // A key opened to be changed holds the store's lock from the read to the
