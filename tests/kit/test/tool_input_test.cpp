@@ -150,8 +150,8 @@ TEST_F(AsUserFixture, AStoreWhoseFolderCannotBeLockedIsWrittenAndSaid) {
                                    "\"AutoSkip\"=hex:01,00,00,00\n\n"));
     ASSERT_EQ(chmod(Path("cfg/old.reg").c_str(), 0666), 0);
     ASSERT_EQ(chmod(Path("cfg").c_str(), 0333), 0);
-    const std::string line = "tessivon-kit: the folder " + Path("cfg") +
-                             " cannot be locked: " + strerror(EACCES) + "; ";
+    const std::string line =
+        "tessivon-kit: the folder " + Path("cfg") + " cannot be locked: " + strerror(EACCES) + "; ";
     for (const char* name : {"old.reg", "new.reg"}) {
         std::string store = Path("cfg/") + name;
         SCOPED_TRACE(store);
@@ -161,8 +161,7 @@ TEST_F(AsUserFixture, AStoreWhoseFolderCannotBeLockedIsWrittenAndSaid) {
         ASSERT_TRUE(kit::ReadFileBytes(store, &text));
         std::string s(text.begin(), text.end());
         EXPECT_NE(s.find("\"MsgSpeed\"=hex:02,00,00,00"), std::string::npos) << s;
-        EXPECT_EQ(s.find("\"AutoSkip\"") != std::string::npos, std::string(name) == "old.reg")
-            << s;
+        EXPECT_EQ(s.find("\"AutoSkip\"") != std::string::npos, std::string(name) == "old.reg") << s;
     }
 }
 
