@@ -1,11 +1,13 @@
 // README's "Your own game, step by step", run as README writes it: its shell
 // blocks are taken from README.md itself, so that the walkthrough cannot
 // drift from what works; the commands of the parts after it ("Changing your
-// game", "Giving your game to a player") run the same way, after it. The build step becomes a check
-// that this build's engine and kit are there (a test never rebuilds the tree it runs from), the
-// clone's build folder becomes this build's, and the home folder is the test's own; everything else
-// (ImageMagick's stand-in pictures, the kit's commands, the store under ~/.config, the start) runs
-// as written, with the start headless and played by an input file.
+// game", "Giving your game to a player") run the same way, after it. The
+// build step becomes a check that this build's engine and kit are there (a
+// test never rebuilds the tree it runs from), the clone's build folder
+// becomes this build's, and the home folder is the test's own; everything
+// else (ImageMagick's stand-in pictures, the kit's commands, the store under
+// ~/.config, the starts) runs as written, with every start headless and
+// played by an input file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -83,11 +85,12 @@ class GuideRunTest : public gamerun::GameRunTest {
         EXPECT_EQ(ReplaceAll(&script, "\\$PWD/build/", "$GUIDE_BUILD/"), 2)
             << "the walkthrough names the engine and the kit as $PWD/build/...";
         for (const std::string& heading : {kChanging, kGiving}) {
-            if (laterParts) {
-                std::string blocks = SectionBlocks(readme, heading);
-                EXPECT_FALSE(blocks.empty()) << "README.md has no shell blocks under " << heading;
-                script += blocks;
+            if (!laterParts) {
+                break;
             }
+            std::string blocks = SectionBlocks(readme, heading);
+            EXPECT_FALSE(blocks.empty()) << "README.md has no shell blocks under " << heading;
+            script += blocks;
         }
         return "set -euo pipefail\n" + script;
     }
