@@ -52,7 +52,7 @@ class FailureRunTest : public gamerun::GameRunTest {
 
 // Every picture and mask game set-up loads from CHIP.ARC: without any one of
 // them the start fails, and standard error names the archive and the entry.
-// The list is the one README's "Playing your own game" gives.
+// The list is the one docs/game-files.md gives.
 TEST_F(FailureRunTest, EachMissingResidentEntryIsNamed) {
     const char* const resident[] = {
         "cursor.qip",  "cursor.msk",  "clkwait.qip",  "clkwait.msk",  "snow.qip",    "snow.msk",

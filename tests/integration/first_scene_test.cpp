@@ -1,6 +1,6 @@
 // A game maker's first scenes, written from `tessivon-kit ops` alone (its
 // header, the operands and the one-line description of each instruction),
-// built with the kit's commands as README's "Playing your own game" says and
+// built with the kit's commands as README's walkthrough does and
 // played headless: a background, a sprite, a line of text, a choice, music
 // and the end; clickable regions read in a loop that branches on the pick;
 // a message broken over two lines.

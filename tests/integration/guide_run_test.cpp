@@ -1,11 +1,13 @@
 // README's "Your own game, step by step", run as README writes it: its shell
 // blocks are taken from README.md itself, so that the walkthrough cannot
-// drift from what works. The build step becomes a check that this build's
-// engine and kit are there (a test never rebuilds the tree it runs from),
-// the clone's build folder becomes this build's, and the home folder is the
-// test's own; everything else (ImageMagick's stand-in pictures, the kit's
-// commands, the store under ~/.config, the start) runs as written, with the
-// start headless and played by an input file.
+// drift from what works; the commands of the parts after it ("Changing your
+// game", "Giving your game to a player") run the same way, after it. The
+// build step becomes a check that this build's engine and kit are there (a
+// test never rebuilds the tree it runs from), the clone's build folder
+// becomes this build's, and the home folder is the test's own; everything
+// else (ImageMagick's stand-in pictures, the kit's commands, the store under
+// ~/.config, the starts) runs as written, with every start headless and
+// played by an input file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,16 +24,18 @@
 namespace {
 
 const std::string kReadme = std::string(TESSIVON_SOURCE_DIR) + "/README.md";
-const std::string kSection = "## Your own game, step by step\n";
+const std::string kWalkthrough = "## Your own game, step by step\n";
+const std::string kChanging = "## Changing your game\n";
+const std::string kGiving = "## Giving your game to a player\n";
 
-// The shell blocks of README's walkthrough, in order, or "" when the section
-// is not there.
-std::string WalkthroughBlocks(const std::string& readme) {
-    size_t from = readme.find(kSection);
+// The shell blocks of README's section under `heading`, in order, or "" when
+// the section is not there.
+std::string SectionBlocks(const std::string& readme, const std::string& heading) {
+    size_t from = readme.find(heading);
     if (from == std::string::npos) {
         return "";
     }
-    size_t to = readme.find("\n## ", from + kSection.size());
+    size_t to = readme.find("\n## ", from + heading.size());
     std::string section = readme.substr(from, to == std::string::npos ? to : to - from);
     std::string blocks;
     const std::string open = "```sh\n", close = "\n```\n";
@@ -67,11 +71,12 @@ std::vector<uint8_t> DumpPixel(const kit::RgbImage& image, int32_t x, int32_t y)
 class GuideRunTest : public gamerun::GameRunTest {
   protected:
     // The walkthrough as a shell script for this test: the build step
-    // checked, the clone's build folder this build's.
-    std::string Script() {
+    // checked, the clone's build folder this build's; with `laterParts`, the
+    // commands of the parts after it follow as they stand.
+    std::string Script(bool laterParts) {
         std::string readme = demorun::ReadText(kReadme);
-        std::string script = WalkthroughBlocks(readme);
-        EXPECT_FALSE(script.empty()) << "README.md has no shell blocks under " << kSection;
+        std::string script = SectionBlocks(readme, kWalkthrough);
+        EXPECT_FALSE(script.empty()) << "README.md has no shell blocks under " << kWalkthrough;
         EXPECT_EQ(ReplaceAll(&script, "^scripts/build( [^\n]*)?$",
                              "test -x \"$GUIDE_BUILD/tessivon\" && "
                              "test -x \"$GUIDE_BUILD/tools/tessivon-kit\""),
@@ -79,15 +84,24 @@ class GuideRunTest : public gamerun::GameRunTest {
             << "the walkthrough's build step is not one line `scripts/build ...`";
         EXPECT_EQ(ReplaceAll(&script, "\\$PWD/build/", "$GUIDE_BUILD/"), 2)
             << "the walkthrough names the engine and the kit as $PWD/build/...";
+        for (const std::string& heading : {kChanging, kGiving}) {
+            if (!laterParts) {
+                break;
+            }
+            std::string blocks = SectionBlocks(readme, heading);
+            EXPECT_FALSE(blocks.empty()) << "README.md has no shell blocks under " << heading;
+            script += blocks;
+        }
         return "set -euo pipefail\n" + script;
     }
-    // Runs the walkthrough in tmp_/clone with tmp_/home as the home folder
-    // and the start headless, played by `input`; its exit status (the
-    // engine's, when every step before it succeeded).
-    int RunWalkthrough(const std::string& input) {
+    // Runs the walkthrough (and with `laterParts` the commands after it) in
+    // tmp_/clone with tmp_/home as the home folder and every start headless,
+    // played by `input`; its exit status (the last command's, when every one
+    // before it succeeded).
+    int RunWalkthrough(const std::string& input, bool laterParts = false) {
         std::filesystem::create_directories(tmp_ / "clone");
         std::filesystem::create_directories(tmp_ / "home");
-        EXPECT_EQ(kit::WriteFileText(tmp_ / "guide.sh", Script()), 1);
+        EXPECT_EQ(kit::WriteFileText(tmp_ / "guide.sh", Script(laterParts)), 1);
         EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
         std::string command =
             "cd '" + (tmp_ / "clone") + "' && env -u XDG_CONFIG_HOME -u TESSIVON_REGISTRY HOME='" +
@@ -204,6 +218,51 @@ TEST_F(GuideRunTest, ReadmesStepsMakeAGameThatPlays) {
     EXPECT_FALSE(std::filesystem::exists(tmp_ / "too-late.png"));
     // The music.
     EXPECT_GT(gamerun::WavPeak(tmp_ / "sound.wav"), 4000);
+}
+
+// README's later parts, run after the walkthrough as written. "Changing your
+// game" draws a step of the pinwheel (the day still in the top-left corner,
+// the night in the middle) and changes a setting of the store with
+// --update. "Giving your game to a player" packs the game with the two
+// programs and without its saves, and installs it elsewhere as a player
+// would: the store names the player's folder, and the game starts there,
+// where no loose script stands in, and greets from the shipped archives.
+TEST_F(GuideRunTest, ReadmesLaterPartsRunOnTheWalkthroughsGame) {
+    demorun::Input in;
+    in.Line(1500, "dump " + (tmp_ / "greeting.png"));
+    in.Line(3000, "end");
+    ASSERT_EQ(RunWalkthrough(in.text, true), 0) << err_ << demorun::ReadText(tmp_ / "out.txt");
+    EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
+    EXPECT_TRUE(gamerun::LinesStartingWith(err_, "tessivon:").empty()) << err_;
+
+    const std::string home = tmp_ / "home";
+    kit::PngImage day = Png(home + "/mygame/day.png");
+    kit::PngImage night = Png(home + "/mygame/night.png");
+    kit::PngImage step = Png(home + "/mygame/pinwheel.png");
+    ASSERT_EQ(step.width, 800u);
+    ASSERT_EQ(step.height, 600u);
+    EXPECT_EQ(PngPixel(step, 10, 10), PngPixel(day, 10, 10));
+    EXPECT_EQ(PngPixel(step, 400, 300), PngPixel(night, 400, 300));
+
+    // The walkthrough's run kept its saves; the package left them out.
+    EXPECT_TRUE(std::filesystem::exists(home + "/mygame/game/savedata/save00"));
+    const std::string player = home + "/games/mygame";
+    for (const char* shipped : {"tessivon", "tessivon-kit", "game/RIO.ARC", "game/CHIP.ARC",
+                                "game/bgm.arc", "game/se.arc"}) {
+        EXPECT_TRUE(std::filesystem::exists(player + "/" + shipped)) << shipped;
+    }
+    const std::string listing = tmp_ / "listing.txt";
+    ASSERT_EQ(std::system(("tar -tzf '" + home + "/mygame.tar.gz' >'" + listing + "'").c_str()), 0);
+    EXPECT_EQ(demorun::ReadText(listing).find("savedata"), std::string::npos)
+        << demorun::ReadText(listing);
+    // The store is the player's, pointing at the unpacked game.
+    std::string store = demorun::ReadText(home + "/.config/Vorn/tessivon.reg");
+    EXPECT_NE(store.find("\"InstallDir\"=\"" + player + "/game\""), std::string::npos) << store;
+    // The player's start: Mina over the day.
+    kit::RgbImage greeting = Dump("greeting.png");
+    EXPECT_TRUE(demorun::NamePlateShown(greeting));
+    EXPECT_EQ(DumpPixel(greeting, 40, 40), PngPixel(day, 40, 40));
+    EXPECT_TRUE(std::filesystem::exists(player + "/game/savedata/save00"));
 }
 
 // A game of RIO.ARC and CHIP.ARC alone plays: without voice.arc, effect.arc,

@@ -1,4 +1,4 @@
-// A game made as README's "Playing your own game" says, with the kit's
+// A game made as README says ("Your own game, step by step"), with the kit's
 // command line alone: a short script assembled and packed, the kit's
 // CHIP.ARC as `tessivon-kit chip OUT.ARC` writes it with no options, and an
 // installer's store. Its interface must be one a person can play: the
