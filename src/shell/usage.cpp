@@ -30,7 +30,7 @@ bool IsOption(const char* arg) {
 constexpr const char* kKitPath = "build/tools/tessivon-kit";
 std::string StoreCommand(const std::string& path) {
     return std::string(kKitPath) + " reg '" + path +
-           "' --install-type 2 --install-dir GAME --install-src GAME";
+           "' --install-type 2 --install-dir GAME --install-src GAME --set RButtonMode=1";
 }
 
 } // namespace
@@ -59,7 +59,8 @@ void PrintUsage(FILE* out) {
             "       tessivon --help\n"
             "\n"
             "Plays the game installed in the folder the settings store names (InstallDir);\n"
-            "the current folder does not matter. A window of 800 x 600, or full screen.\n"
+            "a loose script or txtcolor.def in the current folder is read before the game's.\n"
+            "A window of 800 x 600, or full screen.\n"
             "\n"
             "  /n      off-screen pictures in system memory (they always are here: no effect)\n"
             "  /w      the mouse wheel is ignored\n"
@@ -71,8 +72,8 @@ void PrintUsage(FILE* out) {
             "  ~/.config when unset). The game never creates it; an installer writes it, or\n"
             "  the kit the build makes, run in the engine's source folder:\n"
             "    %s\n"
-            "  where GAME is the game's folder (RIO.ARC, CHIP.ARC, bgm.arc ...); scripts/demo\n"
-            "  writes one for the demo game.\n"
+            "  where GAME is the game's folder (RIO.ARC, CHIP.ARC, bgm.arc ...); RButtonMode=1\n"
+            "  makes a right click open the menu. scripts/demo writes one for the demo game.\n"
             "\n"
             "Environment:\n"
             "  TESSIVON_REGISTRY     the settings store's path\n"
