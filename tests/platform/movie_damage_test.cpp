@@ -102,8 +102,8 @@ TEST_F(PlatMovieDamageTest, WholeMoviesTellNothingGarbageIsDamageAndACutIsACut) 
         const char* damage; // what garbage is told as; NULL: none is written
         bool cutTold;       // a cut is told
     } cases[] = {
-        {"mp4 +10 s", "-c:v libx264 -c:a aac -movflags +faststart -output_ts_offset 10 -f mp4", "25",
-         nullptr, 0.5, 2048, kBadFrame, true},
+        {"mp4 +10 s", "-c:v libx264 -c:a aac -movflags +faststart -output_ts_offset 10 -f mp4",
+         "25", nullptr, 0.5, 2048, kBadFrame, true},
         {"mov +1 s", "-c:v libx264 -c:a aac -movflags +faststart -output_ts_offset 1 -f mov", "25",
          nullptr, 0.5, 2048, kBadFrame, true},
         {"3gp +10 s",
@@ -115,8 +115,8 @@ TEST_F(PlatMovieDamageTest, WholeMoviesTellNothingGarbageIsDamageAndACutIsACut) 
         {"webm +1 s", "-c:v libvpx -c:a libvorbis -output_ts_offset 1 -f webm", "25", nullptr, 0.5,
          2048, kBrokenOff, true},
         {"flv h264 1 fps", "-c:v libx264 -c:a aac -f flv", "1", nullptr, 0.5, 64, kBadFrame, false},
-        {"flv h264 2 fps +1 s", "-c:v libx264 -c:a aac -output_ts_offset 1 -f flv", "2", nullptr,
-         0, 0, nullptr, true},
+        {"flv h264 2 fps +1 s", "-c:v libx264 -c:a aac -output_ts_offset 1 -f flv", "2", nullptr, 0,
+         0, nullptr, true},
         {"flv h264 +1 s", "-c:v libx264 -c:a aac -output_ts_offset 1 -f flv", "25", nullptr, 0.5,
          2048, kSkipped, true},
         {"ts +10 s copied with -copyts into mp4",
@@ -179,8 +179,7 @@ TEST_F(PlatMovieDamageTest, WholeMoviesWithBFramesOrOddTimesTellNothing) {
          "30000/1001", nullptr},
         {"-c:v libx264 -bf 0 -c:a aac -video_track_timescale 25 -f mp4", "25", nullptr},
         {"-c:v libx264 -x264-params open-gop=1:keyint=20 -c:a mp2 -f mpegts", "25", nullptr},
-        {"-c:v libx264 -x264-params open-gop=1:keyint=20 -c:a libopus -f matroska", "25",
-         nullptr},
+        {"-c:v libx264 -x264-params open-gop=1:keyint=20 -c:a libopus -f matroska", "25", nullptr},
         {"-c:v libx264 -flags +ildct+ilme -x264-params tff=1 -c:a ac3 -f mpegts", "25", nullptr},
         {"-c:v mpeg2video -bf 2 -g 15 -flags +ildct+ilme -c:a mp2 -output_ts_offset 10 -f vob",
          "25", nullptr},
