@@ -205,4 +205,62 @@ TEST_F(PlatMovieDamageTest, WholeMoviesWithBFramesOrOddTimesTellNothing) {
     }
 }
 
+// The wide sweep (a slow test): each container at each start offset (none,
+// 1 s, 10 s), whole, opened at three times; with garbage of two sizes at
+// three places, at most one line and never a cut; cut at two places, at
+// most one line and only the cut.
+class PlatMovieDamageSweep : public PlatMovieDamageTest {};
+
+TEST_F(PlatMovieDamageSweep, EveryContainerAtEveryOffsetWholeCutOrWithGarbage) {
+    const struct Kind {
+        const char* args;
+        const char* rate;
+    } kinds[] = {
+        {"-c:v libx264 -c:a aac -movflags +faststart -f mp4", "25"},
+        {"-c:v mpeg4 -c:a aac -movflags +faststart -f mp4", "25"},
+        {"-c:v libx264 -c:a aac -movflags +faststart -f mov", "25"},
+        {"-c:v h263 -s 176x144 -c:a aac -ar 8000 -ac 1 -movflags +faststart -f 3gp", "25"},
+        {"-c:v libx264 -c:a libvorbis -f matroska", "25"},
+        {"-c:v libvpx -c:a libvorbis -f webm", "25"},
+        {"-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus -f webm", "25"},
+        {"-c:v libx264 -c:a aac -f flv", "1"},
+        {"-c:v libx264 -c:a aac -f flv", "2"},
+        {"-c:v libx264 -c:a aac -f flv", "25"},
+        {"-c:v flv -c:a libmp3lame -f flv", "25"},
+        {"-c:v libx264 -c:a aac -f mpegts", "25"},
+        {"-c:v mpeg1video -c:a mp2 -f mpeg", "25"},
+        {"-c:v mpeg2video -c:a mp2 -f vob", "25"},
+        {"-c:v mpeg4 -c:a libmp3lame -f avi", "25"},
+        {"-c:v libtheora -c:a libvorbis -f ogg", "25"},
+    };
+    for (const Kind& k : kinds) {
+        for (const char* offset : {"0", "1", "10"}) {
+            SCOPED_TRACE(std::string(k.args) + " at " + k.rate + " fps, offset " + offset);
+            const std::string whole =
+                Make(std::string(k.args) + " -output_ts_offset " + offset, k.rate, nullptr);
+            for (int64_t startMs : {0, 700, 2100}) {
+                ExpectNothingTold(whole, startMs, 4000);
+            }
+            const std::string changed = tmp_ / "changed.movie";
+            for (double at : {0.3, 0.5, 0.7}) {
+                for (size_t bytes : {64, 2048}) {
+                    SCOPED_TRACE(std::to_string(bytes) + " bytes of garbage at " +
+                                 std::to_string(at));
+                    WriteGarbage(whole, changed, at, bytes);
+                    std::vector<std::string> told = Reasons(PlayForDamage(changed, device_));
+                    EXPECT_LE(told.size(), 1u);
+                    EXPECT_TRUE(told.empty() || told[0] != kCut);
+                }
+            }
+            for (double part : {0.4, 0.7}) {
+                SCOPED_TRACE(std::to_string(part) + " of it");
+                CutFile(whole, changed, part);
+                std::vector<std::string> told = Reasons(PlayForDamage(changed, device_));
+                EXPECT_LE(told.size(), 1u);
+                EXPECT_TRUE(told.empty() || told[0] == kCut);
+            }
+        }
+    }
+}
+
 } // namespace
