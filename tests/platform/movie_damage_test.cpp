@@ -6,8 +6,7 @@
 // Skipped, with the reason, where the ffmpeg command is missing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <iostream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,13 +41,13 @@ std::vector<std::string> Reasons(const DamagePlayed& played) {
 class PlatMovieDamageTest : public testing::Test {
   protected:
     void SetUp() override {
-        if (!HasFfmpegCommand()) {
-            GTEST_SKIP() << "the ffmpeg command is needed (Debian package ffmpeg, in scripts/deps)";
-        }
         setenv("TESSIVON_PLATFORM", "headless", 1);
         unsetenv("TESSIVON_AUDIO");
         PlatInit();
         ASSERT_EQ(PlatOpenSoundDevice(PLAT_SOUND_MANUAL, &device_), 0);
+        if (!HasFfmpegCommand()) {
+            GTEST_SKIP() << "the ffmpeg command is needed (Debian package ffmpeg, in scripts/deps)";
+        }
     }
     void TearDown() override {
         PlatCloseSoundDevice(device_);
