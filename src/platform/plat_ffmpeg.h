@@ -21,6 +21,7 @@ extern "C" {
     X(avutil, av_frame_alloc)                                                                      \
     X(avutil, av_frame_free)                                                                       \
     X(avutil, av_frame_unref)                                                                      \
+    X(avutil, av_log_set_callback)                                                                 \
     X(avutil, av_log_set_level)                                                                    \
     X(avutil, av_rescale)                                                                          \
     X(avutil, av_rescale_q)                                                                        \
@@ -41,6 +42,7 @@ extern "C" {
     X(avformat, avformat_find_stream_info)                                                         \
     X(avformat, avformat_open_input)                                                               \
     X(avformat, avformat_seek_file)                                                                \
+    X(avformat, avio_size)                                                                         \
     X(swresample, swr_alloc_set_opts2)                                                             \
     X(swresample, swr_convert)                                                                     \
     X(swresample, swr_free)                                                                        \

@@ -62,17 +62,39 @@ constexpr int64_t kMaxGapMs = 5000;     // a frame's time may jump this far at m
 constexpr int64_t kDefaultFrameMs = 40; // when the stream gives no frame rate
 constexpr int kMaxSoundRateIn = 768000;
 constexpr int kMaxSoundChannelsIn = 64;
-// A file whose data stops more than this before the length its container
+// A file whose data stops more than this before the end its container
 // gives was cut short; less is within what muxers leave between the two.
 constexpr int64_t kCutSlackMs = 500;
-// What a file cut short is told with.
+// The damage a movie's decoding meets partway, as it is told.
 constexpr const char* kCutShort = "the file ends before its movie does (it was cut short)";
+constexpr const char* kBrokenOff = "its movie breaks off at a damaged stretch before the file ends";
+constexpr const char* kBadFrame = "a frame does not decode";
+constexpr const char* kSkipped = "a damaged stretch was skipped";
 // The largest error number a failed read can carry.
 constexpr int kMaxErrno = 4095;
 
 struct Frame {
     int64_t ms;
     std::vector<uint8_t> pixels;
+};
+
+// What the decoding thread knows of the damage one source meets: a decoder,
+// or the demuxer. Its errors count once it has given something whole (a
+// decoder a frame without errors, the demuxer a packet: before that it may
+// lack what the stream's start or a seek left out), and only once a whole
+// packet read after the one it worked on shows that the data goes on (a
+// later packet of the decoder's stream; any, for the demuxer): the last
+// packets of a file cut short are damaged by the cut, which is told as a
+// cut. Packets are counted from 1 in the order read; a packet the demuxer
+// marks as damaged (the pieces of a packet a cut broke may come as several,
+// the last of them unmarked) is not counted and shows nothing.
+struct DamageWatch {
+    const char* what;         // the damage as it is told
+    int gaveWhole = 0;        // it has given something whole
+    uint64_t packetsRead = 0; // whole packets read that it watches
+    uint64_t at = 0;          // the count of the packet it works on
+    int errorMet = 0;         // it has met an error not told yet
+    uint64_t errorAt = 0;     // the count of the packet it met it in
 };
 
 // Sound frames (stereo pairs) in a queue with a moving head.
@@ -109,7 +131,9 @@ struct PlatMovie {
     AVRational videoBase{1, 1}, audioBase{1, 1};
     int64_t originMs = 0; // the container's start time
     int64_t frameMs = kDefaultFrameMs;
-    int64_t lengthMs = -1; // the length the container gives; -1 when it gives none
+    // Where the container says the movie ends, in ms of the file's own times;
+    // INT64_MIN when it gives no length.
+    int64_t statedEndMs = INT64_MIN;
 
     // The thread's own.
     SwsContext* sws = nullptr;
@@ -117,8 +141,12 @@ struct PlatMovie {
     AVChannelLayout swrLayout{};
     int swrFormat = -1, swrRate = 0;
     int64_t lastFrameMs = INT64_MIN;
-    int soundPlaced = 0;   // the first sound was placed on the clock
-    int64_t readEndMs = 0; // where the data read so far ends, on the movie's clock
+    int soundPlaced = 0; // the first sound was placed on the clock
+    // Where the data read so far ends, in ms of the file's own times, and
+    // the file's byte just past the last packet read (-1 while unknown).
+    int64_t readEndMs = 0;
+    int64_t readEndByte = -1;
+    DamageWatch videoWatch{kBadFrame}, soundWatch{kBadFrame}, demuxWatch{kSkipped};
 
     // Shared with the thread, under lock.
     std::thread thread;
@@ -128,11 +156,11 @@ struct PlatMovie {
     std::deque<AVPacket*> packets;           // pictures read, not decoded yet
     std::vector<std::vector<uint8_t>> spare; // buffers of frames shown
     SoundQueue sound;
-    int readEnded = 0; // the file has no more packets (its sound is all queued)
-    int done = 0;      // the thread has read and decoded everything it will
-    int stopping = 0;  // the thread must end
-    int readError = 0; // the error number of a read that failed partway
-    int cutShort = 0;  // the data ended before the container's length
+    int readEnded = 0;            // the file has no more packets (its sound is all queued)
+    int done = 0;                 // the thread has read and decoded everything it will
+    int stopping = 0;             // the thread must end
+    int damageError = 0;          // the error number of a read that failed partway
+    const char* damage = nullptr; // else what damage was met first; NULL while none
 
     // The main thread's.
     int started = 0;
@@ -176,11 +204,6 @@ void ReportMovie(const std::string& path, const char* reason) {
 // FFmpeg's functions; only called once PlatOpenMovie found them loaded.
 const PlatFfmpeg& Ff() {
     return *PlatLoadFfmpeg();
-}
-
-void QuietFfmpeg() {
-    static std::once_flag once;
-    std::call_once(once, [] { Ff().av_log_set_level(AV_LOG_QUIET); });
 }
 
 // 1 when the thread has a read picture to decode: fewer than framesAhead
@@ -338,8 +361,98 @@ void QueueSound(PlatMovie* m, const AVFrame* f) {
     m->changed.notify_all();
 }
 
+// Keeps the first damage met, for PlatTakeMovieDamage: a read that failed
+// (error, its error number) or what else is wrong (reason).
+void NoteDamage(PlatMovie* m, int error, const char* reason) {
+    std::lock_guard<std::mutex> hold(m->lock);
+    if (m->damageError == 0 && m->damage == nullptr) {
+        m->damageError = error;
+        m->damage = reason;
+    }
+}
+
+DamageWatch* WatchOf(PlatMovie* m, const AVCodecContext* ctx) {
+    return ctx == m->video ? &m->videoWatch : &m->soundWatch;
+}
+
+// 1 when what a decoder's call returned says the data does not decode:
+// neither a success, nor a wait for more, nor the end, nor a lack of memory.
+bool IsDecodeError(int result) {
+    return result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF &&
+           result != AVERROR(ENOMEM);
+}
+
+// The source w watches met data it could not use: held until a later packet
+// is read (DamageWatch).
+void NoteError(DamageWatch* w) {
+    if (w->gaveWhole && !w->errorMet) {
+        w->errorMet = 1;
+        w->errorAt = w->at;
+    }
+}
+
+// A whole packet that w watches was read: an error its source met before
+// is damage.
+void NotePacketRead(PlatMovie* m, DamageWatch* w) {
+    ++w->packetsRead;
+    if (w->errorMet && w->packetsRead > w->errorAt) {
+        w->errorMet = 0;
+        NoteDamage(m, 0, w->what);
+    }
+}
+
+// The movie whose decoding thread this is; NULL on other threads.
+thread_local PlatMovie* tDecodingMovie = nullptr;
+
+// 1 when FFmpeg logs as object for context: the context itself or its
+// private part.
+template <typename Context> bool LogsFor(const void* object, const Context* context) {
+    return context != nullptr && (object == context || object == context->priv_data);
+}
+
+// FFmpeg's log, which prints nothing. Only what a movie's decoding thread
+// meets is heeded: an error its demuxer or one of its decoders reports
+// (FFmpeg's level for damage that cannot be made good; a demuxer that skips
+// a damaged stretch to find its data again says so only there) counts as a
+// decoder's failed call does.
+void HeedFfmpegLog(void* object, int level, const char*, va_list) {
+    PlatMovie* m = tDecodingMovie;
+    if (m == nullptr || level > AV_LOG_ERROR) {
+        return;
+    }
+    if (LogsFor(object, m->demux)) {
+        NoteError(&m->demuxWatch);
+    } else if (LogsFor(object, m->video)) {
+        NoteError(&m->videoWatch);
+    } else if (LogsFor(object, m->audio)) {
+        NoteError(&m->soundWatch);
+    }
+}
+
+// FFmpeg prints nothing; its log is heeded for damage.
+void QuietFfmpeg() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Ff().av_log_set_level(AV_LOG_QUIET);
+        Ff().av_log_set_callback(HeedFfmpegLog);
+    });
+}
+
 void Drain(PlatMovie* m, AVCodecContext* ctx, AVFrame* f) {
-    while (Ff().avcodec_receive_frame(ctx, f) >= 0) {
+    for (;;) {
+        int r = Ff().avcodec_receive_frame(ctx, f);
+        if (r < 0) {
+            if (IsDecodeError(r)) {
+                NoteError(WatchOf(m, ctx));
+            }
+            return;
+        }
+        // A frame the decoder patched up (parts of it missing or guessed).
+        if (f->decode_error_flags != 0 || (f->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+            NoteError(WatchOf(m, ctx));
+        } else {
+            WatchOf(m, ctx)->gaveWhole = 1;
+        }
         if (ctx == m->video) {
             QueueVideoFrame(m, f);
         } else {
@@ -350,9 +463,15 @@ void Drain(PlatMovie* m, AVCodecContext* ctx, AVFrame* f) {
 }
 
 void Decode(PlatMovie* m, AVCodecContext* ctx, const AVPacket* packet, AVFrame* f) {
+    // What the decoder meets lies in this packet; the last frames, given at
+    // the end, in no packet a later one can follow.
+    WatchOf(m, ctx)->at = packet != nullptr ? uintptr_t(packet->opaque) : UINT64_MAX;
     // A packet the decoder refuses is skipped: a damaged stream plays what it can.
-    if (Ff().avcodec_send_packet(ctx, packet) >= 0 || packet == nullptr) {
+    int r = Ff().avcodec_send_packet(ctx, packet);
+    if (r >= 0 || packet == nullptr) {
         Drain(m, ctx, f);
+    } else if (IsDecodeError(r)) {
+        NoteError(WatchOf(m, ctx));
     }
 }
 
@@ -377,41 +496,91 @@ bool QueuePicturePacket(PlatMovie* m, AVPacket* packet) {
     return true;
 }
 
-// Moves readEndMs to the end of the packet just read, when that is later.
+// Moves readEndMs to the end of the packet just read, when that is later,
+// and readEndByte past its bytes. A picture whose packet gives no duration
+// lasts a frame.
 void NoteReadEnd(PlatMovie* m, const AVPacket* packet) {
+    if (packet->pos >= 0 && packet->size > 0) {
+        m->readEndByte = std::max(m->readEndByte, packet->pos + packet->size);
+    }
     int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (ts == AV_NOPTS_VALUE) {
         return;
     }
-    if (packet->duration > 0 && ts <= INT64_MAX - packet->duration) {
-        ts += packet->duration;
-    }
+    AVRational base = m->demux->streams[packet->stream_index]->time_base;
+    int64_t lasts = packet->duration > 0                    ? ToMs(packet->duration, base)
+                    : packet->stream_index == m->videoIndex ? m->frameMs
+                                                            : 0;
     int64_t end = 0;
     // A damaged time far out of range is no end: it is passed over.
-    if (__builtin_sub_overflow(ToMs(ts, m->demux->streams[packet->stream_index]->time_base),
-                               m->originMs, &end)) {
+    if (__builtin_add_overflow(ToMs(ts, base), lasts, &end)) {
         return;
     }
     m->readEndMs = std::max(m->readEndMs, end);
 }
 
+// Notes the packet just read: where the data ends, and that the data goes
+// on after the errors met so far (DamageWatch). The packet keeps its count
+// among its stream's packets in its opaque field, for the decoding.
+void NoteRead(PlatMovie* m, AVPacket* packet) {
+    NoteReadEnd(m, packet);
+    DamageWatch* stream = nullptr;
+    if (packet->stream_index == m->videoIndex) {
+        stream = &m->videoWatch;
+    } else if (m->audio != nullptr && packet->stream_index == m->audioIndex) {
+        stream = &m->soundWatch;
+    }
+    if (stream != nullptr) {
+        packet->opaque = reinterpret_cast<void*>(uintptr_t(stream->packetsRead + 1));
+    }
+    m->demuxWatch.gaveWhole = 1;
+    if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0) {
+        return;
+    }
+    // The demuxer's next errors are met reading the packet after this one.
+    NotePacketRead(m, &m->demuxWatch);
+    m->demuxWatch.at = m->demuxWatch.packetsRead;
+    if (stream != nullptr) {
+        NotePacketRead(m, stream);
+    }
+}
+
+// 1 when the file ends about where its data does, as a file cut short does;
+// 0 when more bytes follow the last packet read than half of what the part
+// of the movie still missing takes at the file's mean rate: the reading gave
+// up at a damaged stretch inside the file. Only asked once the data stopped
+// short of the container's end.
+bool EndsWithItsData(const PlatMovie* m) {
+    int64_t size = Ff().avio_size(m->demux->pb);
+    int64_t lengthMs = m->statedEndMs - m->originMs;
+    if (size <= 0 || m->readEndByte < 0 || m->readEndByte > size || lengthMs <= 0) {
+        return true;
+    }
+    double after = double(size - m->readEndByte);
+    double missing = double(size) * double(m->statedEndMs - m->readEndMs) / double(lengthMs);
+    return after <= missing / 2;
+}
+
 // After the last packet: notes a read of the file that failed, or data that
-// stopped short of the container's length, for PlatTakeMovieDamage. The
-// file's reader keeps the error of its last read (the end of the file is
-// kept as AVERROR_EOF, which is no error), whatever the demuxer made of it.
+// stopped short of the end the container gives (the file cut short, or the
+// reading broken off inside it), for PlatTakeMovieDamage. The file's reader
+// keeps the error of its last read (the end of the file is kept as
+// AVERROR_EOF, which is no error), whatever the demuxer made of it. An error
+// a decoder met in the last packets of its stream is passed over: no later
+// packet shows it lies before a cut. A file of which nothing was read (a
+// seek that found nothing after it) tells nothing of its end.
 void NoteReadDamage(PlatMovie* m) {
     const AVIOContext* pb = m->demux->pb;
-    int error = 0;
     if (pb != nullptr && pb->error < 0 && pb->error != AVERROR_EOF && pb->error >= -kMaxErrno) {
-        error = AVUNERROR(pb->error);
+        NoteDamage(m, AVUNERROR(pb->error), nullptr);
+    } else if (m->demuxWatch.packetsRead > 0 && m->statedEndMs != INT64_MIN &&
+               m->readEndMs < m->statedEndMs - kCutSlackMs) {
+        NoteDamage(m, 0, EndsWithItsData(m) ? kCutShort : kBrokenOff);
     }
-    bool cut = error == 0 && m->lengthMs >= 0 && m->readEndMs < m->lengthMs - kCutSlackMs;
-    std::lock_guard<std::mutex> hold(m->lock);
-    m->readError = error;
-    m->cutShort = cut ? 1 : 0;
 }
 
 void RunDecoder(PlatMovie* m) {
+    tDecodingMovie = m;
     AVPacket* packet = Ff().av_packet_alloc();
     AVFrame* f = Ff().av_frame_alloc();
     if (packet != nullptr && f != nullptr) {
@@ -450,7 +619,7 @@ void RunDecoder(PlatMovie* m) {
                 m->changed.notify_all();
                 continue;
             }
-            NoteReadEnd(m, packet);
+            NoteRead(m, packet);
             if (packet->stream_index == m->videoIndex) {
                 if (!QueuePicturePacket(m, packet)) {
                     Decode(m, m->video, packet, f);
@@ -463,6 +632,7 @@ void RunDecoder(PlatMovie* m) {
     }
     Ff().av_packet_free(&packet);
     Ff().av_frame_free(&f);
+    tDecodingMovie = nullptr;
     std::lock_guard<std::mutex> hold(m->lock);
     m->done = 1;
     m->changed.notify_all();
@@ -499,23 +669,30 @@ AVCodecContext* OpenDecoder(const AVStream* stream) {
     return ctx;
 }
 
-// The length the container gives, in ms; -1 when it gives none. Only what
-// its header says counts (a duration taken from the timestamps at the file's
-// end moves with a cut): the stated duration, or the video's frame count at
-// its frame rate, whichever is longer (a file whose index was cut away may
-// state only the part indexed).
-int64_t GetStatedLengthMs(const PlatMovie* m) {
-    int64_t ms = -1;
-    if (m->demux->duration_estimation_method == AVFMT_DURATION_FROM_STREAM &&
-        m->demux->duration != AV_NOPTS_VALUE && m->demux->duration > 0) {
-        ms = m->demux->duration / 1000;
+// Where the container says the movie ends, in ms of the file's own times;
+// INT64_MIN when it gives no length. Only what its header says counts (a
+// duration taken from the times at the file's end moves with a cut): the
+// stated duration, or the video's frame count at its frame rate, whichever
+// ends later (a file whose index was cut away may state only the part
+// indexed). Some containers count a length from the time 0 (an MP4's or a
+// Matroska file's duration takes in a start offset), others from their first
+// time (an FLV's): each is counted from the earlier of the two, so that a
+// whole file never seems cut.
+int64_t GetStatedEndMs(const PlatMovie* m) {
+    int64_t end = INT64_MIN;
+    const AVFormatContext* d = m->demux;
+    if (d->duration_estimation_method == AVFMT_DURATION_FROM_STREAM &&
+        d->duration != AV_NOPTS_VALUE && d->duration > 0) {
+        end = std::min<int64_t>(m->originMs, 0) + d->duration / 1000;
     }
-    const AVStream* vs = m->demux->streams[m->videoIndex];
+    const AVStream* vs = d->streams[m->videoIndex];
     const AVRational rate = vs->avg_frame_rate;
     if (vs->nb_frames > 0 && rate.num > 0 && rate.den > 0) {
-        ms = std::max(ms, Ff().av_rescale(vs->nb_frames, int64_t(rate.den) * 1000, rate.num));
+        int64_t first = vs->start_time != AV_NOPTS_VALUE ? ToMs(vs->start_time, vs->time_base) : 0;
+        end = std::max(end, std::min<int64_t>(first, 0) +
+                                Ff().av_rescale(vs->nb_frames, int64_t(rate.den) * 1000, rate.num));
     }
-    return ms;
+    return end;
 }
 
 // Why the file at path cannot be opened, from the system: 0 when it opens.
@@ -617,8 +794,8 @@ bool OpenStreams(PlatMovie* m, const char** reason, int* openError) {
     if (m->demux->start_time != AV_NOPTS_VALUE) {
         m->originMs = m->demux->start_time / 1000;
     }
-    m->lengthMs = GetStatedLengthMs(m);
-    m->readEndMs = m->startMs;
+    m->statedEndMs = GetStatedEndMs(m);
+    m->readEndMs = m->originMs + m->startMs;
     if (m->startMs > 0) {
         int64_t at = (m->originMs + m->startMs) * 1000;
         // On failure the file plays from its start and the frames before the
@@ -914,12 +1091,12 @@ int PlatTakeMovieDamage(PlatMovie* m, PlatMovieFault* fault) {
         return 0;
     }
     std::lock_guard<std::mutex> hold(m->lock);
-    if (m->readError == 0 && !m->cutShort) {
+    if (m->damageError == 0 && m->damage == nullptr) {
         return 0;
     }
     m->damageTaken = 1;
-    *fault = PlatMovieFault{m->path, m->readError,
-                            m->readError != 0 ? strerror(m->readError) : kCutShort};
+    *fault = PlatMovieFault{m->path, m->damageError,
+                            m->damageError != 0 ? strerror(m->damageError) : m->damage};
     return 1;
 }
 

@@ -88,14 +88,23 @@ void PlatResumeMovie(PlatMovie* movie);
 int64_t PlatGetMovieTime(const PlatMovie* movie);
 // The sound's volume in hundredths of a decibel (-10000..0); 0 until set.
 void PlatSetMovieVolume(PlatMovie* movie, int32_t hundredthsDb);
-// Damage the decoding thread met partway through the file, which otherwise
-// reads as the movie's end: a read that failed (fault->error, the system's
-// reason) or a file cut short (its data stops more than half a second before
-// the length its container gives: its duration from the header, or its
-// video's frame count at its frame rate; fault->reason). 1 the first time it
-// is asked after the thread met it, with *fault set; 0 otherwise (also for a
+// Damage the decoding thread met partway through the file, the first it
+// met: a read that failed (fault->error, the system's reason); else
+// (fault->reason) data its decoders could not decode ("a frame does not
+// decode"), or a damaged stretch its demuxer skipped to find its data again
+// ("a damaged stretch was skipped"), each only when a whole packet read
+// after it shows that the data goes on; else data that stops more than half
+// a second before the end its container gives (its duration from the
+// header, or its video's frame count at its frame rate, each counted from
+// the time 0 or the file's first time, whichever is earlier, so that a file
+// whose times start late is whole), told as a file cut short when the file
+// ends about there, else as "its movie breaks off at a damaged stretch
+// before the file ends". Errors met before a decoder gave a whole frame (the
+// stream's start, or a seek's) do not count. 1 the first time it is asked
+// after the thread met it, with *fault set; 0 otherwise (also for a
 // container that gives no length, whose end cannot be told from a cut). The
-// movie plays as before: it ends where the data ends.
+// movie plays as before: damaged frames show as the decoder made them, and
+// it ends where the data ends.
 int PlatTakeMovieDamage(PlatMovie* movie, PlatMovieFault* fault);
 // Ends the thread and frees everything; safe with NULL.
 void PlatCloseMovie(PlatMovie* movie);

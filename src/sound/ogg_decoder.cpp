@@ -1,6 +1,7 @@
 #include "sound/ogg_decoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <sys/types.h>
 
@@ -17,6 +18,7 @@ struct OggDecoder {
     int inPage;         // 1 while the packets of the page taken last are being decoded
     int lastPage;       // the page taken last ends the stream
     const char* damage; // the first damage DecodeOggPcm met; NULL while none
+    int readError;      // the error number of the first read that failed; 0 while none
     ogg_sync_state oy;
     ogg_page og;
     ogg_stream_state os;
@@ -51,6 +53,12 @@ uint32_t ReadEntryBlock(OggDecoder* d) {
         return 0;
     }
     size_t got = fread(dst, 1, want, d->fp);
+    if (got < want && ferror(d->fp)) {
+        if (d->readError == 0) {
+            d->readError = errno != 0 ? errno : EIO;
+        }
+        clearerr(d->fp);
+    }
     ogg_sync_wrote(&d->oy, long(got));
     d->read += uint32_t(got);
     return uint32_t(got);
@@ -217,8 +225,9 @@ int32_t DecodeOggPcm(OggDecoder* d, int16_t* out, int32_t maxFrames) {
                 if (ReadEntryBlock(d) != 0) {
                     return OGG_DECODE_BLOCK_READ;
                 }
-                // Bytes left over that make no whole page: the entry was cut.
-                if (d->oy.fill > d->oy.returned) {
+                // Bytes left over that make no whole page: the entry was cut
+                // (unless a read failed).
+                if (d->readError == 0 && d->oy.fill > d->oy.returned) {
                     NoteDamage(d, kCutPage);
                 }
                 return OGG_DECODE_END;
@@ -262,6 +271,10 @@ int32_t DecodeOggPcm(OggDecoder* d, int16_t* out, int32_t maxFrames) {
 
 const char* GetOggDamage(const OggDecoder* d) {
     return d->damage;
+}
+
+int GetOggReadError(const OggDecoder* d) {
+    return d->readError;
 }
 
 void CloseOggDecoder(OggDecoder* d) {

@@ -64,5 +64,11 @@ int32_t DecodeOggPcm(OggDecoder* d, int16_t* out, int32_t maxFrames);
 // missing); an entry whose bytes end inside a page ends with OGG_DECODE_END
 // as a whole one does. A rewind keeps what was met.
 const char* GetOggDamage(const OggDecoder* d);
+// The system's error number of the first read of the entry that failed
+// (EIO from the disk, say), 0 while none did. A failed read ends the entry
+// there, as the end of its bytes does, and is no damage of its contents:
+// the bytes left over from it are not "it ends inside a page". A rewind
+// keeps it.
+int GetOggReadError(const OggDecoder* d);
 // Frees the decoder (NULL does nothing). The file stays open.
 void CloseOggDecoder(OggDecoder* d);

@@ -100,23 +100,29 @@ void RunFade(SndStream* s) {
     }
 }
 
-// Tells the first damage the passes meet partway through the entry (what
+// Tells the first fault the passes meet partway through the entry (detail
 // is NULL when there is none): the passes' thread words it into the
 // stream's own record and prints it, as for an entry whose headers fail.
-void TellSndDamage(SndStream* s, const char* what) {
-    if (what == nullptr || s->damageTold) {
+void TellSndFault(SndStream* s, FileFaultKind kind, const char* detail) {
+    if (detail == nullptr || s->damageTold) {
         return;
     }
     s->damageTold = 1;
-    FormatFileFault(&s->fault, FILE_FAULT_DAMAGED, s->entry.path.c_str(),
-                    s->inArchive ? s->name.c_str() : nullptr, what);
+    FormatFileFault(&s->fault, kind, s->entry.path.c_str(),
+                    s->inArchive ? s->name.c_str() : nullptr, detail);
     PrintFileFault(kCannotPlay, s->name.c_str(), s->fault);
 }
 
-// TellSndDamage of what the decoder has met.
+// TellSndFault of what the decoder has met: a read that failed, else damage.
 void TellDecoderDamage(SndStream* s) {
-    if (s->decoder != nullptr) {
-        TellSndDamage(s, GetOggDamage(s->decoder));
+    if (s->decoder == nullptr) {
+        return;
+    }
+    if (int error = GetOggReadError(s->decoder); error != 0) {
+        char text[128];
+        TellSndFault(s, FILE_FAULT_UNREADABLE, strerror_r(error, text, sizeof text));
+    } else {
+        TellSndFault(s, FILE_FAULT_DAMAGED, GetOggDamage(s->decoder));
     }
 }
 
@@ -483,7 +489,7 @@ void StepSndStream(SndStream* s) {
                     }
                 } else {
                     // The decoder is gone: play out what was decoded.
-                    TellSndDamage(s, kRestartFails);
+                    TellSndFault(s, FILE_FAULT_DAMAGED, kRestartFails);
                     s->loops = 0;
                     s->state.store(SND_DRAINING);
                 }

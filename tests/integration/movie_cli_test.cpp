@@ -5,7 +5,9 @@
 // picture (not an empty frame, nor the scene darkened), the script goes on
 // when the picture ends (not the sound), and the sound plays at its own level
 // on both sides; after Alt+Enter the reopened movie shows its picture at once
-// too. An MP4 of the command line cut short by truncate is told once.
+// too. An MP4 of the command line cut short by truncate is told once, and so
+// is one with garbage written into it, while the same MP4 whole, whose times
+// start 10 s late, tells nothing.
 // Skipped, with the reason, where ffmpeg or ffprobe is missing.
 #include <gtest/gtest.h>
 
@@ -248,6 +250,37 @@ TEST_F(MovieCliTest, AnMp4CutByTruncateIsToldOnceAndEndsWhereItsDataEnds) {
                                        "was cut short)"})
         << err_;
     EXPECT_EQ(CountMissesFlat(Dump("cut_first.png")), 0);
+    EXPECT_EQ(kit::DiffRgb(Dump("after.png"), kit::CropQip24(kit::SceneBgImage(2), 0, 0, 800, 600)),
+              "");
+}
+
+// An MP4 made by the command line with its times 10 s late plays whole
+// without a line; the same file with 2 KiB of garbage written into its
+// middle (by dd, as a bad stretch of a disk leaves it) plays to its end and
+// is told in one line, and the script goes on after both.
+TEST_F(MovieCliTest, GarbageInAMovieIsToldOnceAndAWholeOneWhoseTimesStartLateNot) {
+    const std::string whole = tmp_ / "game/late.mp4", garbled = tmp_ / "game/garbled.mp4";
+    std::string cmd =
+        std::string("ffmpeg -hide_banner -loglevel error -nostdin -y ") +
+        "-f lavfi -i testsrc=s=320x240:r=25:d=4 -f lavfi -i 'sine=f=1000:d=4' " +
+        "-threads 1 -c:v libx264 -c:a aac -output_ts_offset 10 '" + whole + "' && cp '" + whole +
+        "' '" + garbled + "' && head -c 2048 /dev/zero | tr '\\0' '\\377' | dd of='" + garbled +
+        "' bs=1 seek=$(($(stat -c %s '" + garbled + "') / 2)) conv=notrunc status=none";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    WriteGame({{"START", "start:\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG01\"\n    OP_TRANS 0, 0\n"
+                         "    OP_MOVIE 1, \"late.mp4\"\n"
+                         "    OP_MOVIE 1, \"garbled.mp4\"\n"
+                         "    OP_BG 0, 0, 0, 0, \"BG02\"\n    OP_TRANS 0, 0\n"
+                         "idle:\n    OP_WAIT 10000\n    OP_JUMP idle\n"}});
+    const uint32_t after = kFirstStart + 2 * (4000 + kFrameMs) + 500;
+    std::string input =
+        std::to_string(after) + " dump after.png\n" + std::to_string(after + 100) + " end\n";
+    ASSERT_EQ(Run(input), 0) << err_;
+    EXPECT_EQ(gamerun::LinesStartingWith(err_, "tessivon: "),
+              std::vector<std::string>{"tessivon: cannot play the movie: " + garbled +
+                                       " is damaged: a frame does not decode"})
+        << err_;
     EXPECT_EQ(kit::DiffRgb(Dump("after.png"), kit::CropQip24(kit::SceneBgImage(2), 0, 0, 800, 600)),
               "");
 }

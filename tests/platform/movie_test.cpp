@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/movie.h"
+#include "movie_damage.h"
 #include "platform/plat.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_movie.h"
@@ -22,7 +23,12 @@
 
 namespace {
 
-constexpr PlatPixelFormat kFormat32{32, 0xFF0000, 0xFF00, 0xFF};
+using movietest::CutFile;
+using movietest::DamagePlayed;
+using movietest::HasFfmpegCommand;
+using movietest::kFormat32;
+using movietest::PlayForDamage;
+
 constexpr int kTolerance = 12; // the codec's rounding of flat colours
 
 kit::MovieClip ThreeColours() {
@@ -442,61 +448,6 @@ TEST_F(PlatMovieTest, ASoundStreamWithoutSamplesPlaysSilence) {
     PlatCloseMovie(movie_);
     movie_ = nullptr;
     PlatCloseSoundDevice(device);
-}
-
-bool HasFfmpegCommand() {
-    return std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
-}
-
-// The first part of the file at from, bytes of it, written to to: a file cut
-// short as a copy that stopped, or a download, leaves it.
-void CutFile(const std::string& from, const std::string& to, double part) {
-    std::string bytes = ReadFile(from);
-    WriteFile(to, bytes.substr(0, size_t(double(bytes.size()) * part)));
-}
-
-// What a movie played to its end told: the clock when it ended, and each
-// damage PlatTakeMovieDamage gave, asked after every update (and after the
-// end, as the frame loop would, once more).
-struct DamagePlayed {
-    int64_t endedAt = -1;
-    std::vector<PlatMovieFault> told;
-};
-
-DamagePlayed PlayForDamage(const std::string& path, PlatSoundDevice* device) {
-    DamagePlayed out;
-    PlatMovie* m = PlatOpenMovie(path.c_str(), 0, kFormat32);
-    EXPECT_NE(m, nullptr) << path;
-    if (m == nullptr) {
-        return out;
-    }
-    int32_t w = 0, h = 0;
-    PlatGetMovieSize(m, &w, &h);
-    std::vector<uint8_t> px(size_t(w) * h * 4);
-    EXPECT_EQ(PlatStartMovie(m, device, 0), 1);
-    std::vector<int16_t> mix(PLAT_SOUND_RATE / 100 * 2);
-    PlatMovieFault fault;
-    for (int steps = 0; steps < 2000; ++steps) {
-        int64_t t = PlatGetMovieTime(m);
-        int running = PlatUpdateMovie(m, px.data(), w * 4);
-        if (PlatTakeMovieDamage(m, &fault)) {
-            out.told.push_back(fault);
-        }
-        if (!running) {
-            out.endedAt = t;
-            break;
-        }
-        if (device != nullptr) {
-            PlatMixSound(mix.data(), PLAT_SOUND_RATE / 100);
-        } else {
-            PlatSleep(10);
-        }
-    }
-    if (PlatTakeMovieDamage(m, &fault)) {
-        out.told.push_back(fault);
-    }
-    PlatCloseMovie(m);
-    return out;
 }
 
 // A movie whose file was cut short plays what it has and ends there, as

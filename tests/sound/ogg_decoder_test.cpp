@@ -1,5 +1,6 @@
 // The Ogg Vorbis decoder on its own: PCM handed out in pieces, the entry's
-// bounds, and a rewind that must find the format of the open.
+// bounds, a rewind that must find the format of the open, and a read that
+// fails partway.
 #include "snd_fixture.h"
 #include "sound/ogg_decoder.h"
 
@@ -146,6 +147,45 @@ TEST(SndOggDecoder, UnsupportedFormatsDoNotOpen) {
         if (d != nullptr) {
             EXPECT_EQ(GetOggRate(d), rate);
         }
+        CloseOggDecoder(d);
+    }
+}
+
+// A read of the entry that fails partway (EIO from the disk) ends it there
+// like the end of its bytes, with what came before decoded; the decoder
+// gives the system's error and no damage of the contents, wherever the read
+// failed (between pages or inside one). An entry read whole gives neither.
+TEST(SndOggDecoder, AReadThatFailsPartwayEndsTheEntryAndGivesItsError) {
+    testutil::TempDir tmp;
+    kit::Bytes entry = Ogg({"tone:440:10000:0.5", "tone:1200:10000:0.5"});
+    constexpr off_t kJunk = 100; // the entry starts after other bytes
+    kit::Bytes file(kJunk, 0x33);
+    file.insert(file.end(), entry.begin(), entry.end());
+    ASSERT_EQ(kit::WriteFileBytes(tmp / "x.bin", file), 1);
+    const struct {
+        double failAt; // of the entry's bytes; 1 for a read that never fails
+        int error;
+    } cases[] = {{0.5, EIO}, {0.62, EIO}, {0.9, EIO}, {1, 0}};
+    size_t before = 0; // frames decoded in the case before
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failAt);
+        const off_t failAt = kJunk + off_t(double(entry.size()) * c.failAt);
+        File fp(sndtest::OpenFailingPast(tmp / "x.bin", failAt, kJunk));
+        ASSERT_NE(fp, nullptr);
+        OggDecoder* d = OpenOggDecoder(fp.get(), uint32_t(entry.size()));
+        ASSERT_NE(d, nullptr);
+        DecodeRun run = DecodeAll(d, 4096);
+        EXPECT_EQ(run.last, OGG_DECODE_END);
+        EXPECT_EQ(GetOggReadError(d), c.error);
+        EXPECT_EQ(GetOggDamage(d), nullptr);
+        // What lies before the failed read: more the later it failed, all
+        // of it (20 s at 44.1 kHz, mono) when it never did.
+        EXPECT_GT(run.pcm.size(), before);
+        EXPECT_LE(run.pcm.size(), 20u * 44100);
+        if (c.error == 0) {
+            EXPECT_EQ(run.pcm.size(), 20u * 44100);
+        }
+        before = run.pcm.size();
         CloseOggDecoder(d);
     }
 }

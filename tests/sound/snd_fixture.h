@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,6 +49,51 @@ inline void SetInstall(const std::string& dir, const std::string& src, int type)
     gSettings.InstallType = type;
     snprintf(gSettings.InstallDir, sizeof gSettings.InstallDir, "%s", dir.c_str());
     snprintf(gSettings.InstallSrc, sizeof gSettings.InstallSrc, "%s", src.c_str());
+}
+
+// The file at path opened for reading at byte at, on a disk whose bytes from
+// failAt on cannot be read: a read that reaches failAt gives the bytes
+// before it, and the next one fails with EIO. NULL when path does not open.
+inline FILE* OpenFailingPast(const std::string& path, off_t failAt, off_t at) {
+    struct Disk {
+        int fd;
+        off_t failAt;
+    };
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* buf, size_t size) -> ssize_t {
+        const Disk* disk = static_cast<Disk*>(cookie);
+        off_t pos = lseek(disk->fd, 0, SEEK_CUR);
+        if (pos < 0 || pos >= disk->failAt) {
+            errno = EIO;
+            return -1;
+        }
+        return read(disk->fd, buf, std::min(size, size_t(disk->failAt - pos)));
+    };
+    io.seek = [](void* cookie, off64_t* offset, int whence) -> int {
+        off_t pos = lseek(static_cast<Disk*>(cookie)->fd, *offset, whence);
+        if (pos < 0) {
+            return -1;
+        }
+        *offset = pos;
+        return 0;
+    };
+    io.close = [](void* cookie) -> int {
+        Disk* disk = static_cast<Disk*>(cookie);
+        int r = close(disk->fd);
+        delete disk;
+        return r;
+    };
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* fp = fopencookie(new Disk{fd, failAt}, "rb", io);
+    if (fp == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    fseeko(fp, at, SEEK_SET);
+    return fp;
 }
 
 // Stereo 16-bit samples of a WAV file written by the headless device.

@@ -552,6 +552,39 @@ TEST_F(SndStreamSteps, DamageMetPartwayIsToldOnceAndTheRestPlays) {
     }
 }
 
+// A read of the entry that fails partway (EIO from the disk) is told once
+// as the archive that cannot be read, with the system's reason, not as
+// damage of the entry; what was read before it plays, on each loop.
+TEST_F(SndStreamSteps, AReadThatFailsPartwayIsToldWithTheSystemsReason) {
+    constexpr uint32_t kEntryMs = 20000;
+    const kit::Bytes entry = Ogg({"tone:440:20000:0.5"});
+    Make(entry, 1); // two passes over the entry
+    // The archive's bytes from the middle of the entry on cannot be read.
+    const off_t start = ftello(s->entry.fp);
+    fclose(s->entry.fp);
+    s->entry.fp = sndtest::OpenFailingPast(tmp / "se.arc", start + off_t(entry.size() / 2), start);
+    ASSERT_NE(s->entry.fp, nullptr);
+    ASSERT_EQ(Open(), 1);
+    testing::internal::CaptureStderr();
+    std::vector<int16_t> out = Play(3 * kEntryMs);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(IsSndStreamRunning(s.get()));
+    EXPECT_EQ(err, "tessivon: cannot play x.ogg: " + (tmp / "se.arc") + " cannot be read (" +
+                       strerror(EIO) + ")\n");
+    EXPECT_EQ(s->fault.kind, FILE_FAULT_UNREADABLE);
+    // Each pass plays the part before the bytes that cannot be read: less
+    // than the whole entry (a bit less than half, the headers taking some of
+    // the first half's bytes), twice.
+    sndtest::Wav w;
+    for (int16_t v : out) {
+        w.samples.push_back(v);
+        w.samples.push_back(v);
+    }
+    EXPECT_GT(w.Frames(), sndtest::FrameAt(kEntryMs * 6 / 10));
+    EXPECT_LT(w.Frames(), sndtest::FrameAt(kEntryMs + 5000));
+    EXPECT_GT(sndtest::Tone(w, 0, sndtest::FrameAt(500), 440), 8000);
+}
+
 TEST_F(SndStreamSteps, DamagedOrUnsupportedHeadersFailTheOpen) {
     kit::Bytes good = Ogg({"tone:440:500"});
     kit::Bytes zeros(5000, 0);
