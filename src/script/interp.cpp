@@ -99,7 +99,8 @@ void ReportDamagedScript(WndHandle window, uint32_t at, const char* why) {
     // Where and why, for the game's maker: `tessivon-kit asm --list` gives
     // the offset of every line of the script's source.
     char where[SCRIPT_NAME_SIZE + 96];
-    const char* name = at < gScript.size ? GetOpName(gScript.buffer[at]) : "its end";
+    const char* name =
+        gScript.buffer != nullptr && at < gScript.size ? GetOpName(gScript.buffer[at]) : "its end";
     snprintf(where, sizeof where, "the script %s%s is damaged at 0x%04x (%s)", gScript.name,
              SCRIPT_EXT, at, name);
     FileFault fault{FILE_FAULT_DAMAGED, {}};

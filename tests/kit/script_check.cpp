@@ -144,8 +144,8 @@ int ScriptAsm::Check(const Bytes& plain, std::vector<std::string>* refusals) con
         if (choice != nullptr && itemsLeft > 0) {
             int64_t count = ReadOperands(plain, *choice)[0].number;
             int64_t items = count - itemsLeft;
-            refuse(*choice, "OP_CHOICE " + std::to_string(count) + " has " +
-                                std::to_string(items) + (items == 1 ? " .item line" : " .item lines") +
+            refuse(*choice, "OP_CHOICE " + std::to_string(count) + " has " + std::to_string(items) +
+                                (items == 1 ? " .item line" : " .item lines") +
                                 " after it: a count and its items must agree");
         }
         choice = nullptr;
@@ -201,8 +201,7 @@ int ScriptAsm::Check(const Bytes& plain, std::vector<std::string>* refusals) con
                 auto [first, isNew] = idLines.emplace(operand.number, piece.line);
                 if (!isNew) {
                     refuse(piece, "message id " + std::to_string(operand.number) +
-                                      " is used before, on line " +
-                                      std::to_string(first->second) +
+                                      " is used before, on line " + std::to_string(first->second) +
                                       ": each message and choice keeps its read mark by an id "
                                       "of its own");
                 }

@@ -90,18 +90,16 @@ TEST_F(ToolFixture, AsmRefusesWhatTheGameCallsDamagedWithFileAndLine) {
         {"OP_CHOICE 1\n.item 1, \"a\", 0, 1, 3, 0, 0, 1, 3000\nOP_END_GAME", 2,
          "operand 'value' names v3000"},
         // Names too long for their records.
-        {"OP_CHOICE 1\n.item 1, \"a\", 0, 1, 7, \"" + std::string(262, 'S') + "\"\nOP_END_GAME",
-         2, "operand 'script' has 262 bytes, more than the 261 its record keeps" + kDamaged},
+        {"OP_CHOICE 1\n.item 1, \"a\", 0, 1, 7, \"" + std::string(262, 'S') + "\"\nOP_END_GAME", 2,
+         "operand 'script' has 262 bytes, more than the 261 its record keeps" + kDamaged},
         {"OP_BG 0, 0, 0, 0, \"ABCDEFGHIJKL\"\nOP_END_GAME", 1,
          "operand 'name' has 12 bytes, more than the 11 its record keeps"},
         {"OP_LOAD_ANM 0, 0, 0, 0, \"ABCDEFGHIJKL\"\nOP_END_GAME", 1, "operand 'name' has 12"},
         {"OP_SPRITE 0, 0, 0, 0, 0, \"ABCDEFGHIJKL\"\nOP_END_GAME", 1, "operand 'name' has 12"},
         {"OP_RULE_MASK \"ABCDEFGHIJKL\"\nOP_END_GAME", 1, "operand 'name' has 12"},
         {"OP_OVERLAY_PIC 0, 0, 0, \"ABCDEFGHIJKL\"\nOP_END_GAME", 1, "operand 'name' has 12"},
-        {"OP_SMALL_SCREEN 0, 0, 0, 0, \"ABCDEFGHIJKL\"\nOP_END_GAME", 1,
-         "operand 'name' has 12"},
-        {"OP_SPRITE_OVERLAY 0, 0, 0, \"ABCDEFGHIJKL\"\nOP_END_GAME", 1,
-         "operand 'name' has 12"},
+        {"OP_SMALL_SCREEN 0, 0, 0, 0, \"ABCDEFGHIJKL\"\nOP_END_GAME", 1, "operand 'name' has 12"},
+        {"OP_SPRITE_OVERLAY 0, 0, 0, \"ABCDEFGHIJKL\"\nOP_END_GAME", 1, "operand 'name' has 12"},
         {"OP_LOAD_FIL \"ABCDEFGHIJKL\"\nOP_END_GAME", 1, "operand 'name' has 12"},
         {"OP_EFFECT_LOAD 0, 1, \"ABCDEFGHI\"\nOP_END_GAME", 1,
          "operand 'name' has 9 bytes, more than the 8"},
@@ -114,8 +112,10 @@ TEST_F(ToolFixture, AsmRefusesWhatTheGameCallsDamagedWithFileAndLine) {
         {"OP_VOICE 0, -1, 0, 0, \"" + k252 + "\"\nOP_END_GAME", 1, "operand 'name' has 256"},
         {"OP_VOICE2 0, \"" + k252 + "\"\nOP_END_GAME", 1, "operand 'name' has 256"},
         // Labels outside the script.
-        {"OP_JUMP end\nend:", 1, "operand 'target' leads to 0x0005, outside the script's 0x0005 "
-                                 "bytes" + kDamaged},
+        {"OP_JUMP end\nend:", 1,
+         "operand 'target' leads to 0x0005, outside the script's 0x0005 "
+         "bytes" +
+             kDamaged},
         {"OP_IF 3, 0, 0, end\nOP_END_GAME\nend:", 1, "operand 'skip' leads to 0x000c"},
         {"OP_CHOICE 1\n.item 1, \"a\", 0, 1, 6, end\nOP_END_GAME\nend:", 2,
          "operand 'target' leads to 0x0011"},
@@ -165,12 +165,12 @@ TEST_F(ToolFixture, AsmListGivesEveryLinesOffset) {
                                                   "    OP_JUMP top\n"));
     EXPECT_EQ(Run("asm " + Path("L.tsa") + " " + Path("L.qsc") + " --list"), 0) << Output();
     std::string file = Path("L.tsa");
-    EXPECT_EQ(Output(), "0x0000  " + file + ":3  OP_SCRIPT_NO 1   ; its number\n" +
-                            "0x0004  " + file + ":4  OP_CHOICE 1\n" + //
-                            "0x0007  " + file + ":5  .item 2, \"あ\", 0, 1, 6, top\n" +
-                            "0x0015  " + file + ":6  next: OP_NOP2\n" + //
-                            "0x0017  " + file + ":8  .byte 0x8d, 0x00\n" +
-                            "0x0019  " + file + ":9  OP_JUMP top\n");
+    EXPECT_EQ(Output(), "0x0000  " + file + ":3  OP_SCRIPT_NO 1   ; its number\n" + "0x0004  " +
+                            file + ":4  OP_CHOICE 1\n" + //
+                            "0x0007  " + file + ":5  .item 2, \"あ\", 0, 1, 6, top\n" + "0x0015  " +
+                            file + ":6  next: OP_NOP2\n" + //
+                            "0x0017  " + file + ":8  .byte 0x8d, 0x00\n" + "0x0019  " + file +
+                            ":9  OP_JUMP top\n");
     EXPECT_TRUE(std::filesystem::exists(Path("L.qsc")));
 
     ASSERT_TRUE(kit::WriteFileText(Path("D.tsa"), "OP_NOP2\nOP_CHOICE 2\n"
