@@ -58,11 +58,9 @@ TEST_F(DamagedScriptRunTest, TheLinesOffsetIsTheListingsForTheSameScript) {
          "OP_END_GAME\n",
          0, "OP_VOICE 1, 100, 0, 0, \"v\"  ; v100 holds the layer",
          "(OP_VOICE): it has layer 9, outside 0..3"},
-        {"a choice's second item",
-         "OP_SCRIPT_NO 1\nOP_CHOICE 2\n.item 1, \"a\", 0, 1, 9\n", 1, "OP_CHOICE 2",
-         "(OP_CHOICE): its second item runs past the end of the script"},
-        {"the last instruction",
-         "OP_SCRIPT_NO 1\nOP_VAR 1, 1, 0, 1\n", 1, "OP_VAR 1, 1, 0, 1",
+        {"a choice's second item", "OP_SCRIPT_NO 1\nOP_CHOICE 2\n.item 1, \"a\", 0, 1, 9\n", 1,
+         "OP_CHOICE 2", "(OP_CHOICE): its second item runs past the end of the script"},
+        {"the last instruction", "OP_SCRIPT_NO 1\nOP_VAR 1, 1, 0, 1\n", 1, "OP_VAR 1, 1, 0, 1",
          "(OP_VAR): it goes on past the end of the script, where no instruction follows"},
     };
     WriteStore({});

@@ -61,8 +61,8 @@ struct ScriptAsm {
     // The decoded bytes (as the interpreter sees them). Result 1, or 0 with error set.
     int Build(Bytes* plain);
     // Reads the script Build made (plain) as the game will: every line the
-    // game would call damaged or that cannot be meant, each a refusal in
-    // *refusals, "line N: ..." (or "instruction N: ..."): an operand outside
+    // game would call damaged, and the mistakes it cannot see, each a refusal
+    // in *refusals, "line N: ..." (or "instruction N: ..."): an operand outside
     // what the game keeps (ListOperandLimits), a jump target or skip outside
     // the script, an OP_CHOICE whose count and .item lines differ, a message
     // id used twice, and a last instruction after which the game would go
