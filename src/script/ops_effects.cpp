@@ -6,7 +6,6 @@
 // mask that does not load is a soft error, an effect animation or region
 // table that does not load a fatal one.
 #include <cstdio>
-#include <cstring>
 
 #include "base/errtext.h"
 #include "base/vars.h"
