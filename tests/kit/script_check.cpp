@@ -136,9 +136,9 @@ int ScriptAsm::Check(const Bytes& plain, std::vector<std::string>* refusals) con
         return !piece.name.empty() && piece.keep >= piece.bytes.size() &&
                piece.at + piece.bytes.size() <= plain.size();
     };
-    std::map<int64_t, int> idLines; // message id -> the line that used it first
-    const Piece* choice = nullptr;  // the OP_CHOICE whose items follow
-    bool choiceUnread = false;      // the items follow a choice that is not read
+    std::map<int64_t, const Piece*> idUsers; // message id -> the line that used it first
+    const Piece* choice = nullptr;           // the OP_CHOICE whose items follow
+    bool choiceUnread = false;               // the items follow a choice that is not read
     int64_t itemsLeft = 0;
     auto closeChoice = [&]() {
         if (choice != nullptr && itemsLeft > 0) {
@@ -198,10 +198,14 @@ int ScriptAsm::Check(const Bytes& plain, std::vector<std::string>* refusals) con
                 }
             }
             if (operand.layout->name == "id") {
-                auto [first, isNew] = idLines.emplace(operand.number, piece.line);
+                auto [first, isNew] = idUsers.emplace(operand.number, &piece);
                 if (!isNew) {
+                    const Piece& user = *first->second;
                     refuse(piece, "message id " + std::to_string(operand.number) +
-                                      " is used before, on line " + std::to_string(first->second) +
+                                      " is used before, " +
+                                      (user.line > 0
+                                           ? "on line " + std::to_string(user.line)
+                                           : "by instruction " + std::to_string(user.index + 1)) +
                                       ": each message and choice keeps its read mark by an id "
                                       "of its own");
                 }

@@ -580,4 +580,27 @@ TEST(ScriptCheck, KeepsWhatTheGameKeeps) {
     }
 }
 
+// A script made by the builder, without lines, has its refusals named by
+// instruction, in the order of the script.
+TEST(ScriptCheck, BuilderScriptsNameTheInstruction) {
+    kit::ScriptAsm a;
+    a.Op("OP_TEXT", {1, 0, "a"});
+    a.Op("OP_TRANS", {46, 0});
+    a.Op("OP_TEXT", {1, 0, "b"});
+    kit::Bytes plain;
+    ASSERT_TRUE(a.Build(&plain)) << a.error;
+    std::vector<std::string> refusals;
+    EXPECT_EQ(a.Check(plain, &refusals), 0);
+    const std::string damaged = ": the game would call the script damaged";
+    EXPECT_EQ(refusals,
+              (std::vector<std::string>{
+                  "instruction 2: operand 'kind' is 46, outside 0..45" + damaged,
+                  "instruction 3: message id 1 is used before, by instruction 1: each message "
+                  "and choice keeps its read mark by an id of its own",
+                  "instruction 3: OP_TEXT ends the script, and the game would go on past its end" +
+                      damaged +
+                      " (end it with OP_END_GAME, OP_JUMP, OP_RETURN, OP_GOTO_SCRIPT or "
+                      "OP_END_OF_FILE)"}));
+}
+
 } // namespace
