@@ -237,6 +237,15 @@ TEST_F(ScriptTest, ADamagedScriptsLineSaysWhereAndWhy) {
         EXPECT_NE(err.find(head + c.line + "\n"), std::string::npos) << err;
         DrainMessages();
     }
+    // Bytes written by hand: a sound effect's volume on channel 9.
+    WriteArchive({{"START", {0x28, 0x09, 0x05, 0x00}}});
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    ResetQuitState();
+    std::string err = RunFrame();
+    EXPECT_NE(err.find(head + "0x0000 (OP_SE_VOLUME): it has channel 9, outside 0..4\n"),
+              std::string::npos)
+        << err;
+    DrainMessages();
 }
 
 // A lip-sync layer held by a variable is read when the voice runs: one
