@@ -45,6 +45,24 @@ int RunChip(const std::vector<std::string>& args) {
     if (patterns && !artPath.empty()) {
         return Usage("chip takes --art or --patterns, not both");
     }
+    // The files given are read before anything is drawn, so that one that
+    // cannot be read is refused at once.
+    kit::Bytes art;
+    if (!artPath.empty()) {
+        if (int code = ReadInput(artPath, &art)) {
+            return code;
+        }
+    }
+    std::vector<kit::ChipEntry> own;
+    for (const std::string& path : files) {
+        kit::ChipEntry e;
+        size_t slash = path.find_last_of('/');
+        e.file = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (int code = ReadInput(path, &e.data)) {
+            return code;
+        }
+        own.push_back(std::move(e));
+    }
     // The scene pictures of the demo: backgrounds, sprites, an animation and
     // the rule image.
     std::vector<kit::ChipEntry> extra = kit::SceneChipEntries();
@@ -69,14 +87,7 @@ int RunChip(const std::vector<std::string>& args) {
     // above. Added after them: a later entry of a name replaces an earlier
     // one when the archive is built.
     if (!patterns) {
-        std::string text;
-        if (!artPath.empty()) {
-            kit::Bytes bytes;
-            if (!kit::ReadFileBytes(artPath, &bytes)) {
-                return Fail("cannot read " + artPath);
-            }
-            text.assign(bytes.begin(), bytes.end());
-        }
+        std::string text(art.begin(), art.end());
         std::string error;
         kit::DemoArtSpec spec;
         if (!kit::ParseArtOverKit(text, &spec, &error) ||
@@ -86,13 +97,7 @@ int RunChip(const std::vector<std::string>& args) {
         }
     }
     // The game's own files last, in place of any entry of their names.
-    for (const std::string& path : files) {
-        kit::ChipEntry e;
-        size_t slash = path.find_last_of('/');
-        e.file = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (!kit::ReadFileBytes(path, &e.data)) {
-            return Fail("cannot read " + path);
-        }
+    for (kit::ChipEntry& e : own) {
         extra.push_back(std::move(e));
     }
     kit::Bytes arc = kit::BuildResidentChipArc(extra);

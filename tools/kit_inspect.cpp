@@ -1,6 +1,7 @@
 // tessivon-kit list, extract, info and png: a game's data looked at from
 // outside. Archives are listed by the kit's own reader; images are read and
 // decoded by the engine's readers, as the game would read them.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "kit_tool.h"
 #include "base/cfg.h"
 #include "base/base_blocks.h"
+#include "platform/plat_file.h"
 
 namespace {
 
@@ -103,6 +105,19 @@ int PrepareInspect(const std::vector<std::string>& args, const char* command, bo
     if (!UseArchive(parsed->arc, archive)) {
         return Fail("archive path too long");
     }
+    // The file the engine's readers open (found as they find it), tried
+    // here first: one they cannot read is refused in one line with the
+    // system's reason, a named pipe, a device or a folder at once. A missing
+    // file is left to the command's own line.
+    const std::string& input = parsed->arc.empty() ? parsed->files[0] : parsed->arc;
+    std::string why;
+    FILE* file = PlatOpenRegularFileQuietly(PlatResolvePath(input.c_str()).c_str(), "rb", &why);
+    if (file == nullptr && errno != ENOENT) {
+        return Fail("cannot read " + input + ": " + why);
+    }
+    if (file != nullptr) {
+        std::fclose(file);
+    }
     return 0;
 }
 
@@ -136,8 +151,8 @@ int WriteBitMaskPng(const char* archive, const std::string& file, const std::str
 // failure message it printed.
 int ReadArcEntries(const std::string& path, kit::Bytes* arc,
                    std::vector<kit::ArcListing>* entries) {
-    if (!kit::ReadFileBytes(path, arc)) {
-        return Fail("cannot read " + path);
+    if (int code = ReadInput(path, arc)) {
+        return code;
     }
     std::string error;
     if (!kit::ListArc(*arc, entries, &error)) {

@@ -16,6 +16,10 @@ int Usage(const std::string& problem);
 // Prints the message; returns kExitFailure.
 int Fail(const std::string& message);
 bool ParseInt(const std::string& text, long long* value);
+// Reads an input file whole (kit::ReadFileBytes: only a regular file, refused
+// at once when it is a named pipe, a device or a folder). 0, or kExitFailure
+// after the line "cannot read <file>: <reason>".
+int ReadInput(const std::string& path, kit::Bytes* data);
 // Writes a file the tool makes as the engine replaces a player's file
 // (kit::ReplaceFileBytes: the old file stays whole on failure; only a regular
 // file is replaced, and not one the user may not write). 0, or kExitFailure

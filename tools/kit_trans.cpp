@@ -68,7 +68,7 @@ std::string PutPicture(const std::string& path, int32_t slot) {
     kit::PngImage png;
     std::string error;
     if (!kit::ReadPng(path, &png, &error)) {
-        return path + ": " + error;
+        return error;
     }
     if (png.width != uint32_t(SCREEN_WIDTH) || png.height != uint32_t(SCREEN_HEIGHT)) {
         return path + ": the pictures must be 800 x 600";
@@ -85,7 +85,7 @@ std::string LoadRule(const std::string& path) {
     kit::PngImage png;
     std::string error;
     if (!kit::ReadPng(path, &png, &error)) {
-        return path + ": " + error;
+        return error;
     }
     if (png.width != uint32_t(SCREEN_WIDTH) || png.height != uint32_t(SCREEN_HEIGHT)) {
         return path + ": the rule picture must be 800 x 600";

@@ -16,8 +16,7 @@
 #include "kit_tool.h"
 #include "platform/plat_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +24,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -110,6 +108,14 @@ int Usage(const std::string& problem) {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "tessivon-kit: %s\n", message.c_str());
     return kExitFailure;
+}
+
+int ReadInput(const std::string& path, kit::Bytes* data) {
+    std::string why;
+    if (!kit::ReadFileBytes(path, data, &why)) {
+        return Fail("cannot read " + path + ": " + why);
+    }
+    return 0;
 }
 
 int WriteOutput(const std::string& path, const kit::Bytes& data) {
@@ -221,8 +227,8 @@ int RunAsm(const std::vector<std::string>& args) {
         return Usage("asm needs an input and an output file");
     }
     kit::Bytes source;
-    if (!kit::ReadFileBytes(files[0], &source)) {
-        return Fail("cannot read " + files[0]);
+    if (int code = ReadInput(files[0], &source)) {
+        return code;
     }
     std::string text(source.begin(), source.end());
     kit::ScriptAsm a;
@@ -298,8 +304,8 @@ int RunArc(const std::vector<std::string>& args) {
         }
         kit::ArcEntrySource entry;
         entry.name = name;
-        if (!kit::ReadFileBytes(path, &entry.data)) {
-            return Fail("cannot read " + path);
+        if (int code = ReadInput(path, &entry.data)) {
+            return code;
         }
         kit::ArcTypeSource* type = nullptr;
         for (kit::ArcTypeSource& existing : types) {
@@ -368,8 +374,8 @@ bool ReadRegForUpdate(const std::string& path, std::vector<kit::RegSection>* sec
     sections->clear();
     *existing = false;
     kit::Bytes bytes;
-    errno = 0;
-    if (kit::ReadFileBytes(path, &bytes)) {
+    std::string why;
+    if (kit::ReadFileBytes(path, &bytes, &why)) {
         *existing = true;
         std::string error;
         if (!kit::ParseRegText(std::string(bytes.begin(), bytes.end()), sections, &error)) {
@@ -379,36 +385,13 @@ bool ReadRegForUpdate(const std::string& path, std::vector<kit::RegSection>* sec
     } else if (errno != ENOENT) {
         // A link loop, a folder the user cannot search, a store they may
         // not read: the store is there (or may be), so nothing is written.
-        *problem = "cannot read " + path + ": " + std::strerror(errno);
+        *problem = "cannot read " + path + ": " + why;
         return false;
     }
     if (kit::FindRegSection(*sections) == nullptr) {
         sections->push_back(kit::RegSection{});
     }
     return true;
-}
-
-// Takes the lock under which a store is read, changed and written, so that
-// two runs at once each find the other's values: an flock on the folder of
-// the file the write replaces (no lock file to leave behind, or to be taken
-// for a store). The descriptor to close when the store is written, or -1
-// when the folder cannot be locked (not readable, a file system without
-// locks), and the run goes on without one.
-int LockStoreFolder(const std::string& store) {
-    std::string target = PlatGetWriteTarget(store.c_str());
-    std::string folder = PlatGetDirOf(target.empty() ? store : target);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    int locked;
-    while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // RunReg's read, change and write of the store out, under its lock.
@@ -488,15 +471,28 @@ int RunReg(const std::vector<std::string>& args) {
         return Fail("the file was not written: " + out + " is " + what);
     }
     // As an installer does, the store's folder is made when it is missing
-    // (~/.config/Vorn on a first install).
+    // (~/.config/Vorn on a first install). One that is there, or may be (in
+    // a folder the user cannot search), is left to the read and the write,
+    // which say what fails.
     std::filesystem::path folder = std::filesystem::path(out).parent_path();
+    struct stat st;
     std::error_code made;
-    if (!folder.empty() && !std::filesystem::create_directories(folder, made) && made) {
+    if (!folder.empty() && stat(folder.c_str(), &st) != 0 && errno == ENOENT &&
+        !std::filesystem::create_directories(folder, made) && made) {
         return Fail("the file was not written: cannot make the folder " + folder.string() + ": " +
                     made.message());
     }
-    int lock = LockStoreFolder(out);
+    // The store is read, changed and written under the lock the engine's
+    // write of its store takes too, so that two changes at once each find
+    // the other's values. Where the folder cannot be locked the store is
+    // written all the same, and a write that lands says so.
+    std::string noLock;
+    int lock = PlatLockWriteFolder(out.c_str(), -1, &noLock);
     int status = UpdateReg(out, update, defaults, section);
+    if (lock < 0 && status == 0) {
+        std::fprintf(stderr, "tessivon-kit: the folder %s; %s was written without the lock\n",
+                     noLock.c_str(), out.c_str());
+    }
     if (lock >= 0) {
         close(lock);
     }
@@ -576,8 +572,8 @@ int RunCommand(int argc, char** argv) {
     if (command == "reg") {
         return RunReg(args);
     }
-    if (command == "ops" && args.empty()) {
-        return RunOps();
+    if (command == "ops") {
+        return args.empty() ? RunOps() : Usage("ops takes no arguments: " + args[0]);
     }
     if (command == "qip") {
         return RunQip(args);

@@ -86,7 +86,9 @@ int LoadCfg(const char* maker, const char* product) {
 }
 
 int SaveCfg(const char* maker, const char* product) {
-    PlatStoreKey* key = PlatOpenStoreKey(maker, product);
+    // Read, changed and written under the store's lock, so that a store
+    // another program writes meanwhile keeps its values and ours.
+    PlatStoreKey* key = PlatOpenStoreKeyToChange(maker, product);
     if (key == nullptr) {
         return 1;
     }

@@ -48,7 +48,9 @@ extern const Settings& gSettings;
 // Reads the settings from the key software\<maker>\<product>. 0 when the key
 // cannot be opened (nothing is created).
 int LoadCfg(const char* maker, const char* product);
-// Writes the changeable settings back. 1 when they were written or the key no
+// Writes the changeable settings back over the store as it is then, under the
+// lock another program's change of the store takes (PlatOpenStoreKeyToChange:
+// waited for a few seconds at most). 1 when they were written or the key no
 // longer exists; 0 when the store could not be written.
 int SaveCfg(const char* maker, const char* product);
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -261,8 +262,14 @@ std::string PlatResolvePath(const char* path) {
     return out;
 }
 
-FILE* PlatOpenRegularFile(const char* path, const char* mode) {
+namespace {
+
+// PlatOpenRegularFile's open, without a line: *what gets the phrase of a file
+// refused for what it is (NULL for any other failure).
+FILE* OpenRegular(const char* path, const char* mode, const char** what) {
+    *what = nullptr;
     if (!path || !mode) {
+        errno = EINVAL;
         return nullptr;
     }
     int flags = OpenFlags(mode);
@@ -278,27 +285,28 @@ FILE* PlatOpenRegularFile(const char* path, const char* mode) {
         // A folder opened for writing, a pipe without a reader: refused by
         // the open itself, and said all the same.
         int err = errno;
-        if (const char* what = PlatDescribeNonRegularFile(path)) {
-            SayRefused(path, what);
-        }
+        *what = PlatDescribeNonRegularFile(path);
         errno = err;
         return nullptr;
     }
     struct stat st;
     if (fstat(fd, &st) != 0) {
+        int err = errno;
         close(fd);
+        errno = err;
         return nullptr;
     }
-    if (const char* what = DescribeFileType(st.st_mode)) {
+    if ((*what = DescribeFileType(st.st_mode)) != nullptr) {
         close(fd);
-        SayRefused(path, what);
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return nullptr;
     }
     // Reads and writes of the regular file block as usual.
     int fl = fcntl(fd, F_GETFL);
     if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        int err = errno;
         close(fd);
+        errno = err;
         return nullptr;
     }
     FILE* fp = fdopen(fd, mode);
@@ -306,6 +314,28 @@ FILE* PlatOpenRegularFile(const char* path, const char* mode) {
         int err = errno;
         close(fd);
         errno = err;
+    }
+    return fp;
+}
+
+} // namespace
+
+FILE* PlatOpenRegularFile(const char* path, const char* mode) {
+    const char* what;
+    FILE* fp = OpenRegular(path, mode, &what);
+    if (!fp && what) {
+        int err = errno;
+        SayRefused(path, what);
+        errno = err;
+    }
+    return fp;
+}
+
+FILE* PlatOpenRegularFileQuietly(const char* path, const char* mode, std::string* why) {
+    const char* what;
+    FILE* fp = OpenRegular(path, mode, &what);
+    if (!fp && why) {
+        *why = what ? what : strerror(errno);
     }
     return fp;
 }
@@ -448,37 +478,16 @@ int WriteAtomic(const std::string& path, const void* data, size_t size, std::str
             return 0;
         }
     }
-    size_t slash = target.rfind('/');
     std::string dir = PlatGetDirOf(target);
-    static std::atomic<unsigned> counter;
     std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
-        tmp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-              kTempPrefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
-              "-" + std::string(kTempRandomLength, 'X');
-        fd = mkostemp(tmp.data(), O_CLOEXEC);
-        if (fd < 0) {
-            // The file itself may well be writable: the folder is what
-            // refuses (not the user's, read-only, gone), so the line names it.
-            if (why) {
-                *why = "cannot make a temporary file in " + dir + ": " + strerror(errno);
-            }
-            return 0;
-        }
-        // The lock, held until the file has its name, tells a later start's
-        // clean-up that the writer still runs. A clean-up that took the file
-        // before the lock holds it, or unlinked it, makes the write start over
-        // with a new file; a file system without locks goes on without one.
-        struct stat own;
-        if ((flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
-            (fstat(fd, &own) == 0 && own.st_nlink == 0)) {
-            close(fd);
-            fd = -1;
-        }
-    }
+    int fd = PlatMakeTempFile(dir.c_str(), &tmp);
     if (fd < 0) {
-        return fail(EAGAIN);
+        // The file itself may well be writable: the folder is what refuses
+        // (not the user's, read-only, gone), so the line names it.
+        if (why) {
+            *why = "cannot make a temporary file in " + dir + ": " + strerror(errno);
+        }
+        return 0;
     }
     // The new file takes the old one's permissions, or the usual ones.
     mode_t mode;
@@ -543,6 +552,41 @@ int WriteAtomic(const std::string& path, const void* data, size_t size, std::str
 
 } // namespace
 
+int PlatMakeTempFile(const char* dir, std::string* path) {
+    if (!dir || !path) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::string folder(dir);
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    static std::atomic<unsigned> counter;
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        std::string name = folder + kTempPrefix + std::to_string(getpid()) + "-" +
+                           std::to_string(counter.fetch_add(1)) + "-" +
+                           std::string(kTempRandomLength, 'X');
+        int fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return -1;
+        }
+        // The lock, held until the descriptor is closed, tells a clean-up
+        // that the maker still runs. A clean-up that took the file before the
+        // lock holds it, or unlinked it, makes this start over with a new
+        // file; a file system without locks goes on without one.
+        struct stat own;
+        if ((flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+            (fstat(fd, &own) == 0 && own.st_nlink == 0)) {
+            close(fd);
+            continue;
+        }
+        *path = name;
+        return fd;
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 int PlatWriteFileAtomic(const char* path, const void* data, size_t size, std::string* why) {
     if (!path) {
         return 0;
@@ -556,6 +600,62 @@ int PlatWriteFileAtomicAsWritten(const char* path, const void* data, size_t size
         return 0;
     }
     return WriteAtomic(path, data, size, why, false);
+}
+
+namespace {
+
+// How long a lock's waiter sleeps between two tries.
+constexpr int kLockRetryMs = 10;
+
+int64_t GetMonotonicMs() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// How long a wait of ms was, as the line that gives up on it says it.
+std::string DescribeWait(int ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+} // namespace
+
+int PlatLockWriteFolder(const char* path, int waitMs, std::string* why) {
+    if (!path) {
+        return -1;
+    }
+    std::string target = PlatGetWriteTarget(path);
+    std::string folder = PlatGetDirOf(target.empty() ? path : target);
+    auto fail = [&](const std::string& reason) {
+        if (why) {
+            *why = folder + " " + reason;
+        }
+        return -1;
+    };
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(std::string("cannot be locked: ") + strerror(errno));
+    }
+    int64_t until = GetMonotonicMs() + waitMs;
+    // A wait without end blocks in the kernel; a bounded one tries again
+    // until its time is up (flock has no time limit of its own).
+    while (flock(fd, waitMs < 0 ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        if (err == EINTR) {
+            continue;
+        }
+        if (err != EWOULDBLOCK) {
+            close(fd);
+            return fail(std::string("cannot be locked: ") + strerror(err));
+        }
+        if (GetMonotonicMs() >= until) {
+            close(fd);
+            return fail("stayed locked for " + DescribeWait(waitMs));
+        }
+        struct timespec pause = {0, kLockRetryMs * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    return fd;
 }
 
 std::string PlatGetDirOf(const std::string& path) {

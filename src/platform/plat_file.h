@@ -18,6 +18,12 @@ std::string PlatResolvePath(const char* path);
 // device, and one line on standard error names it (once per path, however
 // often it is tried). NULL on failure.
 FILE* PlatOpenRegularFile(const char* path, const char* mode);
+// PlatOpenRegularFile without its line, for a caller that says the failure
+// itself: *why (when why is not NULL) gets the reason, the system's ("Permission
+// denied") or what the file is ("a named pipe, not a regular file"), and errno
+// the system's error (EISDIR for a folder, EINVAL for the rest that is not a
+// regular file). NULL on failure.
+FILE* PlatOpenRegularFileQuietly(const char* path, const char* mode, std::string* why);
 // PlatOpenRegularFile after resolving the path; NULL on failure.
 FILE* PlatOpenFile(const char* path, const char* mode);
 // Reads the file at path (resolved) into *data, at most maxSize bytes: data
@@ -72,6 +78,12 @@ int PlatWriteFileAtomic(const char* path, const void* data, size_t size,
 // outside a game: it does not start the platform.
 int PlatWriteFileAtomicAsWritten(const char* path, const void* data, size_t size,
                                  std::string* why = nullptr);
+// Makes a temporary file in the folder dir (as written) named as the
+// temporary files of PlatWriteFileAtomic are, and locked as theirs are while
+// the descriptor stays open: PlatRemoveStaleTempFiles takes it once its maker
+// is gone (killed), never while it runs. The descriptor, with the file's path
+// in *path; -1 with errno set when none can be made there.
+int PlatMakeTempFile(const char* dir, std::string* path);
 // Removes from the directory dir (resolved) the temporary files that writes
 // of PlatWriteFileAtomic left when they were cut short (the process killed):
 // regular files with the name pattern of those files whose lock no writer
@@ -81,5 +93,17 @@ int PlatRemoveStaleTempFiles(const char* dir);
 // file in: path's own folder, and, when path is a link, the folder of the
 // file it names. Returns how many were removed.
 int PlatRemoveStaleTempFilesFor(const char* path);
+// Takes the lock under which a file that several programs read, change and
+// write back (the settings store) is read, changed and written: an flock on
+// the folder of the file a write of path replaces (PlatGetWriteTarget's, or
+// path's own when the chain of links does not end), so that no lock file is
+// left behind or taken for the file. Waits for another holder to let go at
+// most waitMs milliseconds (of real time, headless too), or as long as it
+// takes when waitMs is negative. The descriptor that holds the lock, to close
+// once the file is written; -1 when the lock is not held, and *why (when why
+// is not NULL) names the folder and the reason: "<folder> stayed locked for
+// 5 s", or "<folder> cannot be locked: Permission denied" (a folder the user
+// may search but not read, a file system without locks).
+int PlatLockWriteFolder(const char* path, int waitMs, std::string* why);
 // The folder part of path: "." for a bare name, "/" for a name in the root.
 std::string PlatGetDirOf(const std::string& path);

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr size_t kMaxStoreBytes = 16u << 20;
+// How long a change of the store waits for another program (tessivon-kit
+// reg) to let go of the store's lock before it writes without it.
+constexpr int kStoreLockWaitMs = 5000;
 
 enum LineKind { LINE_OTHER, LINE_SECTION, LINE_VALUE };
 
@@ -319,6 +322,8 @@ struct PlatStoreKey {
     size_t section;  // index of the section line
     std::string eol; // line end used for new lines
     int dirty;
+    int lock = -1;      // the store's folder lock, held from the read to the write
+    std::string noLock; // why a change runs without that lock ("" when it has it)
 };
 
 namespace {
@@ -430,6 +435,22 @@ PlatStoreKey* PlatOpenStoreKey(const char* maker, const char* product) {
     return PlatOpenStoreFile(PlatGetStorePath(maker, product).c_str(), maker, product);
 }
 
+PlatStoreKey* PlatOpenStoreKeyToChange(const char* maker, const char* product) {
+    std::string path = PlatGetStorePath(maker, product);
+    std::string why;
+    int lock = PlatLockWriteFolder(path.c_str(), kStoreLockWaitMs, &why);
+    PlatStoreKey* key = PlatOpenStoreFile(path.c_str(), maker, product);
+    if (!key) {
+        if (lock >= 0) {
+            close(lock);
+        }
+        return nullptr;
+    }
+    key->lock = lock;
+    key->noLock = lock < 0 ? why : std::string();
+    return key;
+}
+
 PlatStoreKey* PlatOpenStoreFile(const char* path, const char* maker, const char* product) {
     if (!path) {
         return nullptr;
@@ -527,12 +548,24 @@ int PlatCloseStoreKey(PlatStoreKey* key) {
         }
         std::string why;
         ok = PlatWriteFileAtomic(key->path.c_str(), out.data(), out.size(), &why);
+        if (ok && !key->noLock.empty()) {
+            // Another program may have written the store meanwhile: the
+            // player learns why its change or this one could be lost.
+            fprintf(stderr,
+                    "tessivon: the settings store's folder %s; the settings were written without "
+                    "the lock\n",
+                    key->noLock.c_str());
+        }
         if (!ok) {
             // A full disk, a file-size limit, a folder in the way: the old
             // store stays whole, and the player learns that the session's
             // settings are gone.
             fprintf(stderr, "tessivon: the settings were not written: %s\n", why.c_str());
         }
+    }
+    // The lock goes once the new store has its name.
+    if (key->lock >= 0) {
+        close(key->lock);
     }
     delete key;
     return ok;

@@ -16,6 +16,17 @@ struct PlatStoreKey; // an open key; values kept in file order
 // a regular file (a named pipe, a device, a folder) is refused at once, with
 // one line on standard error (PlatOpenRegularFile).
 PlatStoreKey* PlatOpenStoreKey(const char* maker, const char* product);
+// PlatOpenStoreKey for a change that PlatCloseStoreKey writes back: from the
+// read to the write the key holds the lock that tessivon-kit reg takes
+// (PlatLockWriteFolder on the store), so that a store another program writes
+// meanwhile is not lost and the other's next write starts from this one's.
+// A lock another holds for more than 5 s, or a folder that cannot be locked
+// (one the user may search but not read), does not stop the change: it is
+// read and written without the lock, and a write that lands says so in one
+// line, "tessivon: the settings store's folder <folder> stayed locked for
+// 5 s; the settings were written without the lock" (or "... <folder> cannot
+// be locked: <reason>; ..."). NULL as PlatOpenStoreKey.
+PlatStoreKey* PlatOpenStoreKeyToChange(const char* maker, const char* product);
 // The same with the store file at path (PlatOpenStoreKey passes the path that
 // PlatGetStorePath gives); the key is written back to that path.
 //
@@ -43,8 +54,9 @@ void PlatSetStoreString(PlatStoreKey* key, const char* name, const char* text);
 // left as it is, and one line on standard error says the settings were not
 // written; so does a write that fails (a full disk, a file-size limit, no
 // regular file in the store's place), with its reason, the old file whole.
-// 1 when nothing needed writing or the write succeeded, 0 when the file was
-// not written.
+// A key opened by PlatOpenStoreKeyToChange lets go of its lock after the
+// write. 1 when nothing needed writing or the write succeeded, 0 when the file
+// was not written.
 int PlatCloseStoreKey(PlatStoreKey* key);
 // Removes the leftovers of store writes cut short (PlatRemoveStaleTempFiles)
 // from the store file's folder and, when the store is a link, from the folder

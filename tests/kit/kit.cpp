@@ -5,8 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace kit {
 
@@ -52,8 +54,8 @@ int WriteFileText(const std::string& path, const std::string& text) {
     return WriteFileBytes(path, ToBytes(text));
 }
 
-int ReadFileBytes(const std::string& path, Bytes* out) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+int ReadFileBytes(const std::string& path, Bytes* out, std::string* why) {
+    FILE* file = PlatOpenRegularFileQuietly(path.c_str(), "rb", why);
     if (file == nullptr) {
         return 0;
     }
@@ -63,9 +65,16 @@ int ReadFileBytes(const std::string& path, Bytes* out) {
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         out->insert(out->end(), chunk, chunk + got);
     }
-    int failed = std::ferror(file);
+    int err = std::ferror(file) ? errno : 0;
     std::fclose(file);
-    return failed ? 0 : 1;
+    if (err != 0) {
+        if (why != nullptr) {
+            *why = std::strerror(err);
+        }
+        errno = err;
+        return 0;
+    }
+    return 1;
 }
 
 int ReplaceFileBytes(const std::string& path, const Bytes& data, std::string* why) {

@@ -23,7 +23,13 @@ uint16_t GetU16(const Bytes& data, size_t pos);
 // Whole-file helpers: 1 on success, 0 on failure.
 int WriteFileBytes(const std::string& path, const Bytes& data);
 int WriteFileText(const std::string& path, const std::string& text);
-int ReadFileBytes(const std::string& path, Bytes* out);
+// Reads the whole regular file at path (as written, links followed) into *out.
+// Anything else there (a named pipe, a device, a folder) is refused at once,
+// with no wait for a writer. On failure *why (when why is not NULL) gets the
+// reason, the system's ("Permission denied") or what is there ("a named pipe,
+// not a regular file"), and errno the system's error (ENOENT when nothing is
+// there).
+int ReadFileBytes(const std::string& path, Bytes* out, std::string* why = nullptr);
 // Writes data to path as the engine replaces a player's file, for the files
 // the tool makes in a game maker's folders: to a temporary file beside it (a
 // link's file for a link, which stays a link), then renamed over it. Only a

@@ -1,4 +1,5 @@
 #include "kit/movie.h"
+#include "platform/plat_file.h"
 
 #include <cerrno>
 #include <cmath>
@@ -336,12 +337,16 @@ int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* 
 
 int BuildMovieClip(const MovieClip& clip, Bytes* out, std::string* error) {
     std::string folder = GetTempFolder();
-    std::string name = folder + "/tessivon-clip-XXXXXX";
-    int fd = mkstemp(name.data());
+    // The clip goes through a temporary file named and locked as the
+    // engine's writes name and lock theirs: those of clips whose maker was
+    // killed go now, and this one, held while it is made, goes at the next
+    // clip should this one be killed.
+    PlatRemoveStaleTempFiles(folder.c_str());
+    std::string name;
+    int fd = PlatMakeTempFile(folder.c_str(), &name);
     if (fd < 0) {
         return Fail(error, "cannot make a temporary file in " + folder + ": " + strerror(errno));
     }
-    close(fd);
     int ok = WriteMovieClip(name, clip, error);
     if (ok) {
         std::ifstream in(name, std::ios::binary);
@@ -351,6 +356,7 @@ int BuildMovieClip(const MovieClip& clip, Bytes* out, std::string* error) {
         }
     }
     unlink(name.c_str());
+    close(fd); // gives up the lock once the file is gone
     return ok;
 }
 

@@ -41,9 +41,11 @@ int32_t MovieClipMs(const MovieClip& clip);
 const MovieColourRun& MovieRunAt(const MovieClip& clip, int32_t ms);
 // Encodes the clip into the file at path. 1, or 0 with *error set.
 int WriteMovieClip(const std::string& path, const MovieClip& clip, std::string* error);
-// The same into bytes, through a temporary file in GetTempFolder(): a
-// failure names it with the system's reason ("cannot write <file>: No space
-// left on device").
+// The same into bytes, through a temporary file in GetTempFolder(), named and
+// locked as the engine's writes do theirs (PlatMakeTempFile): one that a
+// killed clip left there goes when the next clip is made. A failure names
+// the file with the system's reason ("cannot write <file>: No space left on
+// device").
 int BuildMovieClip(const MovieClip& clip, Bytes* out, std::string* error);
 // A clip from the tool's parts: "WxH", "fps:N", "colour:RRGGBB:FRAMES",
 // "tone:HZ:START_MS:MS[:AMP]", "silent" (a sound track of silence),

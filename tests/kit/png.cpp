@@ -2,10 +2,14 @@
 // conversions between pictures and the kit's image sources.
 #include "kit/png.h"
 
+#include "platform/plat_file.h"
+
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace kit {
 
@@ -19,7 +23,17 @@ int ReadPng(const std::string& path, PngImage* out, std::string* error) {
     png_image image;
     memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    // Opened here, so that a named pipe or a device is refused at once and a
+    // file that cannot be opened is told with the system's reason.
+    std::string why;
+    FILE* file = PlatOpenRegularFileQuietly(path.c_str(), "rb", &why);
+    if (file == nullptr) {
+        *error = "cannot read " + path + ": " + why;
+        return 0;
+    }
+    // libpng leaves the file to its caller.
+    std::unique_ptr<FILE, int (*)(FILE*)> closer(file, std::fclose);
+    if (!png_image_begin_read_from_stdio(&image, file)) {
         *error = path + ": " + image.message;
         return 0;
     }

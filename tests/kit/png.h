@@ -17,7 +17,9 @@ struct PngImage {
 };
 
 // Reads any PNG (grey, palette, 16-bit, with or without alpha) as 8-bit RGBA.
-// 1, or 0 with *error set.
+// Only a regular file is read: a named pipe, a device or a folder is refused
+// at once. 1, or 0 with *error set: "cannot read <path>: <reason>" when the
+// file cannot be opened, else "<path>: <what libpng found>".
 int ReadPng(const std::string& path, PngImage* image, std::string* error);
 // Writes an RGBA picture (alpha kept only when hasAlpha). 1, or 0 with *error set.
 int WritePng(const std::string& path, const PngImage& image, std::string* error);

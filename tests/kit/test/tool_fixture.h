@@ -86,6 +86,23 @@ struct ToolFixture : testing::Test {
     }
 };
 
+// The tool run as an ordinary user (user: the launcher), whom permissions
+// bind; a script A.tsa and its A.qsc to write from.
+struct AsUserFixture : ToolFixture {
+    std::string user;
+    void SetUp() override {
+        ToolFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (!OrdinaryUser(&user)) {
+            GTEST_SKIP() << "the tool cannot be run as an ordinary user here (setpriv)";
+        }
+        ASSERT_TRUE(kit::WriteFileText(Path("A.tsa"), "OP_END_OF_FILE\n"));
+        ASSERT_EQ(Run("asm " + Path("A.tsa") + " " + Path("A.qsc")), 0) << Output();
+    }
+};
+
 // How many temporary files of the writes (".tessivon-tmp-...") the folder holds.
 inline int CountTempFiles(const std::filesystem::path& folder) {
     int count = 0;

@@ -22,6 +22,7 @@
 
 namespace {
 
+using kittool::AsUserFixture;
 using kittool::CountTempFiles;
 using kittool::ToolFixture;
 
@@ -51,29 +52,12 @@ std::string WithOut(std::string args, const std::string& out) {
     return args.replace(at, 3, out);
 }
 
-// The tool run as an ordinary user (user: the launcher), whom permissions
-// bind; a script A.tsa and its A.qsc to write from.
-struct AsUserFixture : ToolFixture {
-    std::string user;
-    void SetUp() override {
-        ToolFixture::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        if (!OrdinaryUser(&user)) {
-            GTEST_SKIP() << "the tool cannot be run as an ordinary user here (setpriv)";
-        }
-        ASSERT_TRUE(kit::WriteFileText(Path("A.tsa"), "OP_END_OF_FILE\n"));
-        ASSERT_EQ(Run("asm " + Path("A.tsa") + " " + Path("A.qsc")), 0) << Output();
-    }
-};
-
 // A link loop as the output, or an output in a folder the user cannot search:
 // every command ends with its one line and status 1, none on an uncaught
 // exception (an abort, status 134).
 TEST_F(AsUserFixture, NoCommandAbortsOnAPathItCannotLookAt) {
     std::filesystem::create_symlink("loop", dir / "loop");
-    std::filesystem::create_directories(dir / "shut");
+    std::filesystem::create_directories(dir / "shut/cfg");
     ASSERT_TRUE(kit::WriteFileText(Path("shut/s.reg"), kStore));
     ASSERT_EQ(chmod(Path("shut").c_str(), 0600), 0);
     const std::string loopLine = Path("loop") + ": " + strerror(ELOOP);
@@ -89,6 +73,13 @@ TEST_F(AsUserFixture, NoCommandAbortsOnAPathItCannotLookAt) {
          "cannot read " + Path("shut/s.reg") + ": " + strerror(EACCES)},
         {"reg OUT", Path("loop"), "the file was not written: " + loopLine},
         {"reg OUT", Path("shut/s.reg"), "the file was not written: " + shutLine},
+        // A store's folder that is there, out of sight, is not said to be
+        // made: what fails is the read or the write.
+        {"reg OUT --update --set MsgSpeed=2", Path("shut/cfg/s.reg"),
+         "cannot read " + Path("shut/cfg/s.reg") + ": " + strerror(EACCES)},
+        {"reg OUT", Path("shut/cfg/s.reg"),
+         "the file was not written: cannot make a temporary file in " + Path("shut/cfg") + ": " +
+             strerror(EACCES)},
         {"asm " + Path("A.tsa") + " OUT", Path("loop"), "the file was not written: " + loopLine},
         {"asm " + Path("A.tsa") + " OUT", Path("shut/x.qsc"),
          "the file was not written: " + shutLine},
@@ -230,7 +221,7 @@ TEST_F(ToolFixture, TheKitsTemporaryFilesGoToTmpdirAndAFailureIsNamedOnce) {
     EXPECT_EQ(Run("chip " + Path("CHIP.ARC"), launcher), 0) << Output();
     EXPECT_EQ(Run(movie, launcher), 1);
     std::string out = Output();
-    std::string head = "tessivon-kit: cannot write " + full + "/tessivon-clip-";
+    std::string head = "tessivon-kit: cannot write " + full + "/.tessivon-tmp-";
     std::string tail = std::string(": ") + strerror(ENOSPC) + "\n";
     EXPECT_EQ(out.rfind(head, 0), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
