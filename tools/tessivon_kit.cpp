@@ -1,5 +1,5 @@
 // tessivon-kit: builds game files from the command line with the test kit.
-//   tessivon-kit asm IN.tsa OUT.qsc [--plain]
+//   tessivon-kit asm IN.tsa OUT.qsc [--plain] [--list]
 //   tessivon-kit arc OUT.ARC [--layout L] [--gap N] FILE...
 //   tessivon-kit reg OUT.reg [--update] [--no-defaults] [--install-type N]
 //                            [--install-dir DIR] [--install-src DIR] [--set Name=VALUE]...
@@ -34,8 +34,10 @@ namespace {
 
 const char* const kUsage =
     "usage:\n"
-    "  tessivon-kit asm IN.tsa OUT.qsc [--plain]\n"
-    "      assemble a script; --plain writes the decoded bytes (no rotation)\n"
+    "  tessivon-kit asm IN.tsa OUT.qsc [--plain] [--list]\n"
+    "      assemble a script; --plain writes the decoded bytes (no rotation); --list\n"
+    "      prints each line's offset in the script, as the game's line about a damaged\n"
+    "      script gives it; a line the game would call damaged is refused\n"
     "  tessivon-kit arc OUT.ARC [--layout tables-first|data-first|interleaved] [--gap N] "
     "FILE...\n"
     "      pack files into an archive; entry name and type come from each file name\n"
@@ -184,12 +186,37 @@ bool ParseIntList(const std::string& text, std::vector<int32_t>* values) {
     }
 }
 
+// Prints every instruction's (and item's and raw bytes') offset in the
+// script beside its file, line and source text: "0x001c  START.tsa:12  OP_CHOICE 2".
+void PrintListing(const std::string& file, const std::string& source, const kit::ScriptAsm& a) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= source.size();) {
+        size_t end = std::min(source.find('\n', start), source.size());
+        lines.push_back(source.substr(start, end - start));
+        start = end + 1;
+    }
+    for (const kit::ScriptAsm::Piece& piece : a.pieces) {
+        if (!piece.label.empty() || piece.line < 1 || size_t(piece.line) > lines.size()) {
+            continue;
+        }
+        std::string text = lines[piece.line - 1];
+        size_t first = text.find_first_not_of(" \t");
+        size_t last = text.find_last_not_of(" \t\r");
+        text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+        std::printf("0x%04zx  %s:%d  %s\n", piece.at, file.c_str(), piece.line, text.c_str());
+    }
+    std::fflush(stdout); // before any refusal on standard error
+}
+
 int RunAsm(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     bool plain = false;
+    bool list = false;
     for (const std::string& arg : args) {
         if (arg == "--plain") {
             plain = true;
+        } else if (arg == "--list") {
+            list = true;
         } else if (arg.rfind("--", 0) == 0) {
             return Usage("asm: unknown option " + arg);
         } else {
@@ -203,10 +230,22 @@ int RunAsm(const std::vector<std::string>& args) {
     if (int code = ReadInput(files[0], &source)) {
         return code;
     }
+    std::string text(source.begin(), source.end());
+    kit::ScriptAsm a;
     kit::Bytes bytes;
-    std::string error;
-    if (!kit::AssembleScriptText(std::string(source.begin(), source.end()), &bytes, &error)) {
-        return Fail(files[0] + ": " + error);
+    if (!kit::ParseScriptText(text, a) || !a.Build(&bytes)) {
+        return Fail(files[0] + ": " + a.error);
+    }
+    if (list) {
+        PrintListing(files[0], text, a);
+    }
+    // What the game would call damaged is refused, every line of it.
+    std::vector<std::string> refusals;
+    if (!a.Check(bytes, &refusals)) {
+        for (const std::string& refusal : refusals) {
+            Fail(files[0] + ": " + refusal);
+        }
+        return kExitFailure;
     }
     return WriteOutput(files[1], plain ? bytes : kit::RotateScript(bytes));
 }
@@ -476,11 +515,7 @@ const char* const kOpsIntro =
     "hide it).\n"
     "A picture, mask, animation, region table, effect or script that cannot be loaded ends\n"
     "the game with a box naming it; a sound, a movie, an overlay picture or a .fil is named in\n"
-    "a box and the script goes on. An operand the game cannot keep (a variable outside\n"
-    "v0..v2999; a layer, sprite, channel, track, transition kind or choice count out of its\n"
-    "range; a name too long for its record; a label outside the script) ends the game with a\n"
-    "box saying that the script is damaged.\n"
-    "\n";
+    "a box and the script goes on.\n";
 
 // What follows OP_CHOICE.
 const char* const kOpsChoiceItems =
@@ -495,8 +530,13 @@ const char* const kOpsChoiceItems =
     "  the choice is shown; 0 leaves skipping on), and the script goes on after the items; any\n"
     "  other action takes nothing more and does nothing.\n";
 
+// The width of the lines of the list's opening text.
+constexpr size_t kOpsIntroWidth = 91;
+
 int RunOps() {
     std::fputs(kOpsIntro, stdout);
+    std::fputs(kit::DescribeDamageChecks(kOpsIntroWidth).c_str(), stdout);
+    std::fputs("\n", stdout);
     for (const kit::AsmOpInfo& info : kit::ListAsmOps()) {
         std::string layout;
         for (const kit::AsmOperand& operand : info.operands) {

@@ -96,10 +96,6 @@ int32_t LoadOptionalMask(int32_t slot, const char* name, uint8_t** mask, QipEntr
 
 } // namespace
 
-int32_t FitsOverlayName(const char* name) {
-    return strnlen(name, OVERLAY_NAME_SIZE) < static_cast<size_t>(OVERLAY_NAME_SIZE) ? 1 : 0;
-}
-
 int LoadOverlayPic(const char* name, int32_t x, int32_t y) {
     FreeOverlayPicMask();
     // Nothing of the old picture may be drawn through a released mask.

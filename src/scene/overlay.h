@@ -99,9 +99,6 @@ struct OverlayLoadError {
     char file[OVERLAY_NAME_SIZE + 8];
 };
 
-// 1 when name (without extension) fits a picture name field of the records.
-int32_t FitsOverlayName(const char* name);
-
 // Loads the overlay picture name (image 1 of name + ".qip" into SLOT_CUTIN,
 // its mask name + ".msk", which must have the picture's size) and shows it
 // at (x, y). The previous mask is released first. 1, or 0 with the overlay

@@ -83,9 +83,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Per kind group (small snow, rain, large snow), per plane.
 struct WeatherKindInfo {
-    uint32_t interval[2][WEATHER_PLANES]; // by density
-    int32_t speed[WEATHER_PLANES];        // pixels per frame
-    int32_t w, h;                         // particle size
+    uint32_t interval[WEATHER_DENSITY_MAX + 1][WEATHER_PLANES]; // by density
+    int32_t speed[WEATHER_PLANES];                              // pixels per frame
+    int32_t w, h;                                               // particle size
     int32_t cellX[WEATHER_PLANES];
     int32_t cellY[WEATHER_PLANES];
     uint32_t flags;
@@ -111,7 +111,8 @@ constexpr WeatherKindInfo kKindInfo[3] = {
      1},
 };
 // Pre-fill counts by density, per plane.
-constexpr int32_t kFillCount[2][WEATHER_PLANES] = {{25, 16, 12}, {16, 12, 10}};
+constexpr int32_t kFillCount[WEATHER_DENSITY_MAX + 1][WEATHER_PLANES] = {{25, 16, 12},
+                                                                         {16, 12, 10}};
 
 const WeatherKindInfo& KindInfo(int32_t kind) {
     return kKindInfo[kind == kKindSmallSnow ? 0 : kind == kKindRain ? 1 : 2];
@@ -407,7 +408,7 @@ int UpdateWeather(int32_t frames) {
     }
     int32_t kind = gWeather.kind;
     if (kind < kKindSmallSnow || kind > WEATHER_KIND_MAX || gWeather.density < 0 ||
-        gWeather.density > 1) {
+        gWeather.density > WEATHER_DENSITY_MAX) {
         return 1;
     }
     const WeatherKindInfo& info = KindInfo(kind);

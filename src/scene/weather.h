@@ -9,6 +9,7 @@
 constexpr int32_t WEATHER_PLANES = 3;
 constexpr int32_t WEATHER_PARTICLES = 100;
 constexpr int32_t WEATHER_NAME_SIZE = 12;
+constexpr int32_t WEATHER_DENSITY_MAX = 1; // densities 0 and 1 (more)
 // Kinds 1..WEATHER_KIND_MAX have particles.
 constexpr int32_t WEATHER_KIND_MAX = 5;
 constexpr int32_t WEATHER_PHASE_COUNT = 240;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "base/filefault.h"
@@ -56,36 +57,55 @@ void ReportScriptStop(const ScriptCtx& ctx, uint8_t opcode) {
     }
 }
 
-struct OpHandlerTable {
-    OpHandler handlers[256];
-};
-
-OpHandlerTable MakeOpHandlerTable() {
-    OpHandlerTable table = {};
-    InstallSceneOps(table.handlers);
-    InstallFlowOps(table.handlers);
-    InstallSystemOps(table.handlers);
-    InstallTextOps(table.handlers);
-    InstallSoundOps(table.handlers);
-    InstallEffectOps(table.handlers);
-    InstallPicsOps(table.handlers);
-    InstallMovieOps(table.handlers);
+OpTable MakeOpTable() {
+    OpTable table = {};
+    InstallSceneOps(table);
+    InstallFlowOps(table);
+    InstallSystemOps(table);
+    InstallTextOps(table);
+    InstallSoundOps(table);
+    InstallEffectOps(table);
+    InstallPicsOps(table);
+    InstallMovieOps(table);
     return table;
 }
 
+// The name of each opcode's instruction; NULL for an opcode without one.
+const char* gOpNames[256];
+
 } // namespace
+
+void InstallOp(OpTable& table, uint8_t opcode, OpHandler run, const char* name) {
+    table.handlers[opcode] = run;
+    table.names[opcode] = name;
+}
 
 // The handler of each opcode; every opcode without one takes the
 // undefined-instruction path.
 OpHandler gOpHandlers[256];
 const OpHandler (&view::gOpHandlers)[256] = ::gOpHandlers;
 static const bool gOpHandlersInstalled = [] {
-    OpHandlerTable table = MakeOpHandlerTable();
+    OpTable table = MakeOpTable();
     memcpy(gOpHandlers, table.handlers, sizeof gOpHandlers);
+    memcpy(gOpNames, table.names, sizeof gOpNames);
     return true;
 }();
 
-void ReportDamagedScript(WndHandle window) {
+const char* GetOpName(uint8_t opcode) {
+    return gOpNames[opcode] != nullptr ? gOpNames[opcode] : "an undefined instruction";
+}
+
+void ReportDamagedScript(WndHandle window, uint32_t at, const char* why) {
+    // Where and why, for the game's maker: `tessivon-kit asm --list` gives
+    // the offset of every line of the script's source.
+    char where[SCRIPT_NAME_SIZE + 96];
+    const char* name =
+        gScript.buffer != nullptr && at < gScript.size ? GetOpName(gScript.buffer[at]) : "its end";
+    snprintf(where, sizeof where, "the script %s%s is damaged at 0x%04x (%s)", gScript.name,
+             SCRIPT_EXT, at, name);
+    FileFault fault{FILE_FAULT_DAMAGED, {}};
+    snprintf(fault.text, sizeof fault.text, "%s", why);
+    PrintFileFault(where, nullptr, fault);
     if (!IsQuitConfirmed()) {
         ShowMessageBox(window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
                        kDamagedScriptText);
@@ -147,6 +167,7 @@ int RunScript(WndHandle window, InputMode mode, uint32_t now) {
         while (gOpHandlers[OP_IF] != nullptr && gScript.pc < gScript.size &&
                gScript.buffer[gScript.pc] == OP_IF) {
             ++gScriptStepCount;
+            gScript.stepAt = gScript.pc;
             if (gOpHandlers[OP_IF](ctx) == OP_FAIL) {
                 return 0;
             }
@@ -155,8 +176,15 @@ int RunScript(WndHandle window, InputMode mode, uint32_t now) {
             }
         }
         if (gScript.pc >= gScript.size) {
-            // Running off the end of the file: the script is damaged.
-            ReportDamagedScript(window);
+            // Running off the end of the file: the script is damaged, at the
+            // instruction that went on past its end when one did.
+            if (gScript.stepAt < gScript.size) {
+                ReportDamagedScript(window, gScript.stepAt,
+                                    "it goes on past the end of the script, where no "
+                                    "instruction follows");
+            } else {
+                ReportDamagedScript(window, gScript.pc, "the script goes on past its end");
+            }
             return 0;
         }
         uint8_t opcode = gScript.buffer[gScript.pc];
@@ -167,6 +195,7 @@ int RunScript(WndHandle window, InputMode mode, uint32_t now) {
             return 1;
         }
         ++gScriptStepCount;
+        gScript.stepAt = gScript.pc;
         // A file the instruction fails to use is told from the note: one an
         // earlier instruction left must not be blamed.
         ClearFileFault();

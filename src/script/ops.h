@@ -6,6 +6,15 @@
 
 #include "script/opcodes.h"
 
+// The interpreter's table, which the Install*Ops functions below fill: the
+// handler and the name of each opcode.
+struct OpTable {
+    OpHandler handlers[256];
+    const char* names[256]; // the OP_ constant's name, for the damaged script's line
+};
+// Makes run the handler of opcode, under name.
+void InstallOp(OpTable& table, uint8_t opcode, OpHandler run, const char* name);
+
 // Flow, variables, timers and system.
 constexpr uint8_t OP_CHOICE = 0x02;
 constexpr uint8_t OP_VAR = 0x03;
@@ -73,7 +82,7 @@ constexpr uint8_t OP_BG_ZOOM = 0x68;
 constexpr uint8_t OP_ZOOM_ANCHOR = 0x69;
 constexpr uint8_t OP_START_MOVES_ZOOMS = 0x70;
 constexpr uint8_t OP_BG_ZOOM_TARGET = 0xb1;
-void InstallSceneOps(OpHandler* table);
+void InstallSceneOps(OpTable& table);
 
 // Instructions of other groups that these handlers look at.
 constexpr uint8_t OP_TRANS = 0x4a;
@@ -84,14 +93,14 @@ constexpr int SCRIPT_NAME_OPERAND_SIZE = 260;
 
 // Movies.
 constexpr uint8_t OP_MOVIE = 0x61;
-void InstallMovieOps(OpHandler* table);
+void InstallMovieOps(OpTable& table);
 
-void InstallFlowOps(OpHandler* table);
-void InstallSystemOps(OpHandler* table);
-void InstallTextOps(OpHandler* table);
-void InstallSoundOps(OpHandler* table);
+void InstallFlowOps(OpTable& table);
+void InstallSystemOps(OpTable& table);
+void InstallTextOps(OpTable& table);
+void InstallSoundOps(OpTable& table);
 // Weather and its clip bit mask, effect animations, clickable regions.
-void InstallEffectOps(OpHandler* table);
+void InstallEffectOps(OpTable& table);
 // Shake and flash, the overlay picture, the small screen, the sprite
 // overlays and the face picture.
-void InstallPicsOps(OpHandler* table);
+void InstallPicsOps(OpTable& table);

@@ -6,7 +6,6 @@
 // mask that does not load is a soft error, an effect animation or region
 // table that does not load a fatal one.
 #include <cstdio>
-#include <cstring>
 
 #include "base/errtext.h"
 #include "base/vars.h"
@@ -34,19 +33,6 @@ constexpr uint8_t OP_EFFECT_STOP = 0xb5;
 
 constexpr int32_t kRegionNameMax = 13 - 4; // the table's file name holds name + ".tbl"
 
-void CheckRange(OperandReader& r, int32_t v, int32_t lo, int32_t hi) {
-    if (v < lo || v > hi) {
-        r.damaged = 1;
-    }
-}
-
-// A name must have at most max bytes.
-void CheckNameLength(OperandReader& r, const char* name, size_t max) {
-    if (strlen(name) > max) {
-        r.damaged = 1;
-    }
-}
-
 OpResult Fail(ScriptCtx& ctx, const char* name) {
     ReportFatalScriptError(ctx.window, SCRIPT_ERROR_FILE_OPEN, name);
     return OP_FAIL;
@@ -58,7 +44,7 @@ OpResult RunWeather(ScriptCtx& ctx) {
     int32_t density = ReadS8(r);
     uint8_t fill = ReadU8(r);
     SkipTrailingByte(r);
-    CheckRange(r, density, 0, 1);
+    CheckOperandRange(r, density, 0, WEATHER_DENSITY_MAX, "weather density");
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -188,15 +174,15 @@ OpResult RunRegionFree(ScriptCtx& ctx) {
 
 } // namespace
 
-void InstallEffectOps(OpHandler* table) {
-    table[OP_WEATHER] = RunWeather;
-    table[OP_LOAD_FIL] = RunLoadFil;
-    table[OP_FREE_FIL] = RunFreeFil;
-    table[OP_EFFECT_LOAD] = RunEffectLoad;
-    table[OP_EFFECT_UNLOAD] = RunEffectUnload;
-    table[OP_EFFECT_START] = RunEffectStart;
-    table[OP_EFFECT_STOP] = RunEffectStop;
-    table[OP_REGION_TABLE] = RunRegionTable;
-    table[OP_REGION_READ] = RunRegionRead;
-    table[OP_REGION_FREE] = RunRegionFree;
+void InstallEffectOps(OpTable& table) {
+    InstallOp(table, OP_WEATHER, RunWeather, "OP_WEATHER");
+    InstallOp(table, OP_LOAD_FIL, RunLoadFil, "OP_LOAD_FIL");
+    InstallOp(table, OP_FREE_FIL, RunFreeFil, "OP_FREE_FIL");
+    InstallOp(table, OP_EFFECT_LOAD, RunEffectLoad, "OP_EFFECT_LOAD");
+    InstallOp(table, OP_EFFECT_UNLOAD, RunEffectUnload, "OP_EFFECT_UNLOAD");
+    InstallOp(table, OP_EFFECT_START, RunEffectStart, "OP_EFFECT_START");
+    InstallOp(table, OP_EFFECT_STOP, RunEffectStop, "OP_EFFECT_STOP");
+    InstallOp(table, OP_REGION_TABLE, RunRegionTable, "OP_REGION_TABLE");
+    InstallOp(table, OP_REGION_READ, RunRegionRead, "OP_REGION_READ");
+    InstallOp(table, OP_REGION_FREE, RunRegionFree, "OP_REGION_FREE");
 }

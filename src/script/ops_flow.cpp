@@ -29,10 +29,6 @@ enum IfCondition {
     IF_LT = 6,
 };
 
-bool IsVarIndex(int32_t index) {
-    return index >= 0 && index < SCRIPT_VAR_COUNT;
-}
-
 // Reads a value operand: a constant, or with isVar the variable it indexes
 // (an index outside the variables marks the script damaged).
 int16_t ReadValueOperand(OperandReader& r, bool isVar) {
@@ -40,11 +36,7 @@ int16_t ReadValueOperand(OperandReader& r, bool isVar) {
     if (!isVar) {
         return raw;
     }
-    if (!IsVarIndex(raw)) {
-        r.damaged = 1;
-        return 0;
-    }
-    return view::gScriptVars.v[raw];
+    return CheckVarIndex(r, raw) ? view::gScriptVars.v[raw] : 0;
 }
 
 bool TestCondition(int condition, int16_t l, int16_t r) {
@@ -98,9 +90,7 @@ OpResult RunVar(ScriptCtx& ctx) {
     int16_t value = raw;
     if (op >= VAR_OP_SET && op <= VAR_OP_RANDOM) {
         bool rawIsIndex = valueIsVar || op == VAR_OP_INDIRECT;
-        if (!IsVarIndex(target) || (rawIsIndex && !IsVarIndex(raw))) {
-            r.damaged = 1;
-        } else if (valueIsVar) {
+        if (CheckVarIndex(r, target) && (!rawIsIndex || CheckVarIndex(r, raw)) && valueIsVar) {
             value = view::gScriptVars.v[raw];
         }
     }
@@ -208,13 +198,13 @@ OpResult RunTextSize(ScriptCtx& ctx) {
 
 } // namespace
 
-void InstallFlowOps(OpHandler* table) {
-    table[OP_IF] = RunIf;
-    table[OP_VAR] = RunVar;
-    table[OP_END_GAME] = RunEndGame;
-    table[OP_JUMP] = RunJump;
-    table[OP_GOTO_SCRIPT] = RunGotoScript;
-    table[OP_TEXT_SIZE] = RunTextSize;
-    table[OP_CALL_SCRIPT] = RunCallScript;
-    table[OP_RETURN] = RunReturn;
+void InstallFlowOps(OpTable& table) {
+    InstallOp(table, OP_IF, RunIf, "OP_IF");
+    InstallOp(table, OP_VAR, RunVar, "OP_VAR");
+    InstallOp(table, OP_END_GAME, RunEndGame, "OP_END_GAME");
+    InstallOp(table, OP_JUMP, RunJump, "OP_JUMP");
+    InstallOp(table, OP_GOTO_SCRIPT, RunGotoScript, "OP_GOTO_SCRIPT");
+    InstallOp(table, OP_TEXT_SIZE, RunTextSize, "OP_TEXT_SIZE");
+    InstallOp(table, OP_CALL_SCRIPT, RunCallScript, "OP_CALL_SCRIPT");
+    InstallOp(table, OP_RETURN, RunReturn, "OP_RETURN");
 }

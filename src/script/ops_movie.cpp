@@ -46,6 +46,6 @@ OpResult RunMovie(ScriptCtx& ctx) {
 
 } // namespace
 
-void InstallMovieOps(OpHandler* table) {
-    table[OP_MOVIE] = RunMovie;
+void InstallMovieOps(OpTable& table) {
+    InstallOp(table, OP_MOVIE, RunMovie, "OP_MOVIE");
 }

@@ -52,18 +52,12 @@ int32_t ResolvePos(OperandReader& r, int16_t constant, int fromVar) {
         return constant;
     }
     uint16_t index = static_cast<uint16_t>(constant);
-    if (index >= SCRIPT_VAR_COUNT) {
-        r.damaged = 1;
-        return 0;
-    }
-    return view::gScriptVars.v[index];
+    return CheckVarIndex(r, index) ? view::gScriptVars.v[index] : 0;
 }
 
 // A picture name must fit the record that keeps it.
 void CheckName(OperandReader& r, const char* name) {
-    if (!FitsOverlayName(name)) {
-        r.damaged = 1;
-    }
+    CheckNameLength(r, name, OVERLAY_NAME_SIZE - 1);
 }
 
 OpResult Fail(ScriptCtx& ctx, const char* file) {
@@ -98,9 +92,7 @@ void ReadPlacedPic(OperandReader& r, const char* name, int16_t xc, int16_t yc, u
 
 // A sprite overlay's number must name one of them.
 void CheckSprite(OperandReader& r, int32_t sprite) {
-    if (sprite < 0 || sprite >= SPRITE_OVERLAY_COUNT) {
-        r.damaged = 1;
-    }
+    CheckOperandRange(r, sprite, 0, SPRITE_OVERLAY_COUNT - 1, "sprite");
 }
 
 OpResult RunShake(ScriptCtx& ctx) {
@@ -335,21 +327,21 @@ OpResult RunFreeFace(ScriptCtx& ctx) {
 
 } // namespace
 
-void InstallPicsOps(OpHandler* table) {
-    table[OP_SHAKE] = RunShake;
-    table[OP_SHAKE_OFF] = RunShakeOff;
-    table[OP_FLASH] = RunFlash;
-    table[OP_FLASH_OFF] = RunFlashOff;
-    table[OP_OVERLAY_PIC] = RunOverlayPic;
-    table[OP_OVERLAY_PIC_FREE] = RunOverlayPicFree;
-    table[OP_OVERLAY_PIC_MOVE] = RunOverlayPicMove;
-    table[OP_SMALL_SCREEN] = RunSmallScreen;
-    table[OP_SMALL_SCREEN_SHOW] = RunSmallScreenShow;
-    table[OP_SMALL_SCREEN_WINDOW] = RunSmallScreenWindow;
-    table[OP_SMALL_SCREEN_MOVE] = RunSmallScreenMove;
-    table[OP_SMALL_SCREEN_SCROLL] = RunSmallScreenScroll;
-    table[OP_SPRITE_OVERLAY] = RunSpriteOverlay;
-    table[OP_SPRITE_OVERLAY_SHOW] = RunSpriteOverlayShow;
-    table[OP_LOAD_FACE] = RunLoadFace;
-    table[OP_FREE_FACE] = RunFreeFace;
+void InstallPicsOps(OpTable& table) {
+    InstallOp(table, OP_SHAKE, RunShake, "OP_SHAKE");
+    InstallOp(table, OP_SHAKE_OFF, RunShakeOff, "OP_SHAKE_OFF");
+    InstallOp(table, OP_FLASH, RunFlash, "OP_FLASH");
+    InstallOp(table, OP_FLASH_OFF, RunFlashOff, "OP_FLASH_OFF");
+    InstallOp(table, OP_OVERLAY_PIC, RunOverlayPic, "OP_OVERLAY_PIC");
+    InstallOp(table, OP_OVERLAY_PIC_FREE, RunOverlayPicFree, "OP_OVERLAY_PIC_FREE");
+    InstallOp(table, OP_OVERLAY_PIC_MOVE, RunOverlayPicMove, "OP_OVERLAY_PIC_MOVE");
+    InstallOp(table, OP_SMALL_SCREEN, RunSmallScreen, "OP_SMALL_SCREEN");
+    InstallOp(table, OP_SMALL_SCREEN_SHOW, RunSmallScreenShow, "OP_SMALL_SCREEN_SHOW");
+    InstallOp(table, OP_SMALL_SCREEN_WINDOW, RunSmallScreenWindow, "OP_SMALL_SCREEN_WINDOW");
+    InstallOp(table, OP_SMALL_SCREEN_MOVE, RunSmallScreenMove, "OP_SMALL_SCREEN_MOVE");
+    InstallOp(table, OP_SMALL_SCREEN_SCROLL, RunSmallScreenScroll, "OP_SMALL_SCREEN_SCROLL");
+    InstallOp(table, OP_SPRITE_OVERLAY, RunSpriteOverlay, "OP_SPRITE_OVERLAY");
+    InstallOp(table, OP_SPRITE_OVERLAY_SHOW, RunSpriteOverlayShow, "OP_SPRITE_OVERLAY_SHOW");
+    InstallOp(table, OP_LOAD_FACE, RunLoadFace, "OP_LOAD_FACE");
+    InstallOp(table, OP_FREE_FACE, RunFreeFace, "OP_FREE_FACE");
 }

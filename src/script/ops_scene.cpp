@@ -29,22 +29,9 @@ const char kBgShrinkText[] = "\x94\x77\x8C\x69\x82\xCD\x8F\x6B\x8F\xAC\x82\xC5\x
                              "\x82\xB9\x82\xF1\x81\x42\x93\x99\x94\x7B\x82\xC5\x95\x5C\x8E\xA6"
                              "\x82\xB5\x82\xDC\x82\xB7";
 
-// Marks the reader damaged unless lo <= v <= hi.
-void CheckRange(OperandReader& r, int32_t v, int32_t lo, int32_t hi) {
-    if (v < lo || v > hi) {
-        r.damaged = 1;
-    }
-}
-
 // A picture name must fit the layer's name field.
 void CheckName(OperandReader& r, const char* name) {
-    size_t n = 0;
-    while (name[n] != '\0') {
-        n++;
-    }
-    if (n >= static_cast<size_t>(LAYER_NAME_SIZE)) {
-        r.damaged = 1;
-    }
+    CheckNameLength(r, name, LAYER_NAME_SIZE - 1);
 }
 
 // A position operand: the constant, or the value of the variable it names.
@@ -52,11 +39,7 @@ int32_t ResolvePos(OperandReader& r, int32_t constant, uint16_t raw, int fromVar
     if (!fromVar) {
         return constant;
     }
-    if (raw >= SCRIPT_VAR_COUNT) {
-        r.damaged = 1;
-        return 0;
-    }
-    return view::gScriptVars.v[raw];
+    return CheckVarIndex(r, raw) ? view::gScriptVars.v[raw] : 0;
 }
 
 OpResult Fail(ScriptCtx& ctx, int32_t kind, const char* name) {
@@ -85,7 +68,7 @@ OpResult RunLoadAnm(ScriptCtx& ctx) {
     uint16_t yr = static_cast<uint16_t>(yc);
     uint8_t flags = ReadU8(r);
     const char* name = ReadStr(r);
-    CheckRange(r, layer, 0, LAYER_COUNT - 1);
+    CheckOperandRange(r, layer, 0, LAYER_COUNT - 1, "layer");
     CheckName(r, name);
     int32_t x = ResolvePos(r, xc, xr, flags & 1);
     int32_t y = ResolvePos(r, yc, yr, flags & 2);
@@ -111,8 +94,8 @@ int ReadTrackOperands(OperandReader& r, ScriptCtx& ctx, TrackOperands* t) {
     t->track = ReadS8(r);
     t->wait = ReadU8(r);
     SkipTrailingByte(r);
-    CheckRange(r, t->layer, 0, LAYER_COUNT - 1);
-    CheckRange(r, t->track, 0, ANM_TRACK_COUNT - 1);
+    CheckOperandRange(r, t->layer, 0, LAYER_COUNT - 1, "layer");
+    CheckOperandRange(r, t->track, 0, ANM_TRACK_COUNT - 1, "track");
     return FinishOperands(r, ctx);
 }
 
@@ -154,8 +137,8 @@ OpResult RunPartPos(ScriptCtx& ctx) {
     int16_t x = ReadS16(r);
     int16_t y = ReadS16(r);
     SkipTrailingByte(r);
-    CheckRange(r, layer, 0, LAYER_COUNT - 1);
-    CheckRange(r, part, 0, PART_LAST);
+    CheckOperandRange(r, layer, 0, LAYER_COUNT - 1, "layer");
+    CheckOperandRange(r, part, 0, PART_LAST, "part");
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -191,7 +174,7 @@ OpResult RunSprite(ScriptCtx& ctx) {
     uint32_t partMask = ReadU32(r);
     uint8_t flags = ReadU8(r);
     const char* name = ReadStr(r);
-    CheckRange(r, sprite, 0, SPRITE_COUNT - 1);
+    CheckOperandRange(r, sprite, 0, SPRITE_COUNT - 1, "sprite");
     CheckName(r, name);
     // Bit 0 alone takes both positions from variables.
     int32_t x = ResolvePos(r, xc, static_cast<uint16_t>(xc), flags & 1);
@@ -223,7 +206,7 @@ OpResult RunSpriteFlag(ScriptCtx& ctx, int additive) {
     int32_t sprite = ReadS8(r);
     uint8_t on = ReadU8(r);
     SkipTrailingByte(r);
-    CheckRange(r, sprite, 0, SPRITE_COUNT - 1);
+    CheckOperandRange(r, sprite, 0, SPRITE_COUNT - 1, "sprite");
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -246,7 +229,7 @@ OpResult RunTrans(ScriptCtx& ctx) {
     int32_t kind = ReadS8(r);
     uint16_t ms = ReadU16(r);
     SkipTrailingByte(r);
-    CheckRange(r, kind, 0, TRANS_KIND_COUNT - 1);
+    CheckOperandRange(r, kind, 0, TRANS_KIND_COUNT - 1, "transition kind");
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -273,7 +256,7 @@ OpResult RunMove(ScriptCtx& ctx) {
     uint32_t ms = ReadU32(r);
     int16_t fade = ReadS16(r);
     SkipTrailingByte(r);
-    CheckRange(r, layer, 0, LAYER_COUNT - 1);
+    CheckOperandRange(r, layer, 0, LAYER_COUNT - 1, "layer");
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -314,7 +297,7 @@ OpResult RunZoomAnim(ScriptCtx& ctx) {
     int16_t percent = ReadS16(r);
     uint32_t ms = ReadU32(r);
     SkipTrailingByte(r);
-    CheckRange(r, layer, 0, LAYER_COUNT - 1);
+    CheckOperandRange(r, layer, 0, LAYER_COUNT - 1, "layer");
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -327,7 +310,7 @@ OpResult RunSpriteZoom(ScriptCtx& ctx) {
     int32_t sprite = ReadS8(r);
     int16_t percent = ReadS16(r);
     SkipTrailingByte(r);
-    CheckRange(r, sprite, 0, SPRITE_COUNT - 1);
+    CheckOperandRange(r, sprite, 0, SPRITE_COUNT - 1, "sprite");
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -417,28 +400,28 @@ OpResult RunRuleMaskFree(ScriptCtx& ctx) {
 
 } // namespace
 
-void InstallSceneOps(OpHandler* table) {
-    table[OP_LOAD_ANM] = RunLoadAnm;
-    table[OP_TRACK_END] = RunTrackEnd;
-    table[OP_TRACK_START] = RunTrackStart;
-    table[OP_BG] = RunBg;
-    table[OP_BG_SHOW] = RunBgShow;
-    table[OP_SPRITE] = RunSprite;
-    table[OP_SPRITE_SHOW] = RunSpriteShow;
-    table[OP_TRANS] = RunTrans;
-    table[OP_MOVE] = RunMove;
-    table[OP_START_MOVES] = RunStartMoves;
-    table[OP_TRACK_STOP] = RunTrackStop;
-    table[OP_PART_POS] = RunPartPos;
-    table[OP_SPRITE_ADD] = RunSpriteAdd;
-    table[OP_SPRITE_ZOOM] = RunSpriteZoom;
-    table[OP_SPRITE_ZOOM_CENTRE] = RunSpriteZoomCentre;
-    table[OP_ZOOM_ANIM] = RunZoomAnim;
-    table[OP_START_ZOOMS] = RunStartZooms;
-    table[OP_BG_ZOOM] = RunBgZoom;
-    table[OP_ZOOM_ANCHOR] = RunZoomAnchor;
-    table[OP_START_MOVES_ZOOMS] = RunStartMovesZooms;
-    table[OP_BG_ZOOM_TARGET] = RunBgZoomTarget;
-    table[OP_RULE_MASK] = RunRuleMask;
-    table[OP_RULE_MASK_FREE] = RunRuleMaskFree;
+void InstallSceneOps(OpTable& table) {
+    InstallOp(table, OP_LOAD_ANM, RunLoadAnm, "OP_LOAD_ANM");
+    InstallOp(table, OP_TRACK_END, RunTrackEnd, "OP_TRACK_END");
+    InstallOp(table, OP_TRACK_START, RunTrackStart, "OP_TRACK_START");
+    InstallOp(table, OP_BG, RunBg, "OP_BG");
+    InstallOp(table, OP_BG_SHOW, RunBgShow, "OP_BG_SHOW");
+    InstallOp(table, OP_SPRITE, RunSprite, "OP_SPRITE");
+    InstallOp(table, OP_SPRITE_SHOW, RunSpriteShow, "OP_SPRITE_SHOW");
+    InstallOp(table, OP_TRANS, RunTrans, "OP_TRANS");
+    InstallOp(table, OP_MOVE, RunMove, "OP_MOVE");
+    InstallOp(table, OP_START_MOVES, RunStartMoves, "OP_START_MOVES");
+    InstallOp(table, OP_TRACK_STOP, RunTrackStop, "OP_TRACK_STOP");
+    InstallOp(table, OP_PART_POS, RunPartPos, "OP_PART_POS");
+    InstallOp(table, OP_SPRITE_ADD, RunSpriteAdd, "OP_SPRITE_ADD");
+    InstallOp(table, OP_SPRITE_ZOOM, RunSpriteZoom, "OP_SPRITE_ZOOM");
+    InstallOp(table, OP_SPRITE_ZOOM_CENTRE, RunSpriteZoomCentre, "OP_SPRITE_ZOOM_CENTRE");
+    InstallOp(table, OP_ZOOM_ANIM, RunZoomAnim, "OP_ZOOM_ANIM");
+    InstallOp(table, OP_START_ZOOMS, RunStartZooms, "OP_START_ZOOMS");
+    InstallOp(table, OP_BG_ZOOM, RunBgZoom, "OP_BG_ZOOM");
+    InstallOp(table, OP_ZOOM_ANCHOR, RunZoomAnchor, "OP_ZOOM_ANCHOR");
+    InstallOp(table, OP_START_MOVES_ZOOMS, RunStartMovesZooms, "OP_START_MOVES_ZOOMS");
+    InstallOp(table, OP_BG_ZOOM_TARGET, RunBgZoomTarget, "OP_BG_ZOOM_TARGET");
+    InstallOp(table, OP_RULE_MASK, RunRuleMask, "OP_RULE_MASK");
+    InstallOp(table, OP_RULE_MASK_FREE, RunRuleMaskFree, "OP_RULE_MASK_FREE");
 }

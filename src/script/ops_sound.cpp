@@ -50,8 +50,10 @@ constexpr const char* SND_EXT = ".ogg";
 // than the buffer; a longer one marks the script damaged.
 template <size_t N> void ReadSndName(OperandReader& r, char (&out)[N], size_t fit = N) {
     const char* name = ReadStr(r);
-    if (!r.damaged && !FormSndName(name, out, fit < N ? fit : N)) {
-        r.damaged = 1;
+    size_t size = fit < N ? fit : N;
+    if (!r.damaged && !FormSndName(name, out, size)) {
+        MarkDamaged(r, "has a sound name of %zu bytes, more than %zu with its extension",
+                    strlen(name) + (strchr(name, '.') != nullptr ? 0 : strlen(SND_EXT)), size - 1);
     }
     if (r.damaged) {
         out[0] = '\0';
@@ -61,11 +63,8 @@ template <size_t N> void ReadSndName(OperandReader& r, char (&out)[N], size_t fi
 // An SE channel operand: the script's entries are 0..4.
 int8_t ReadSeChannel(OperandReader& r) {
     int8_t channel = ReadS8(r);
-    if (channel < 0 || channel >= SE_ENTRY_COUNT) {
-        r.damaged = 1;
-        return 0;
-    }
-    return channel;
+    CheckOperandRange(r, channel, 0, SE_ENTRY_COUNT - 1, "channel");
+    return r.damaged ? 0 : channel;
 }
 
 int32_t VoiceClass(int16_t group) {
@@ -132,9 +131,9 @@ OpResult RunVoice(ScriptCtx& ctx) {
     char name[SND_NAME_BUFFER];
     ReadSndName(r, name);
     // A lip-sync track names a layer 0..3 and a track 0..99.
-    if (layer != NO_LIP_SYNC &&
-        (layer < 0 || layer >= ANM_LAYER_COUNT || track < 0 || track >= ANM_TRACK_COUNT)) {
-        r.damaged = 1;
+    if (layer != NO_LIP_SYNC) {
+        CheckOperandRange(r, layer, 0, ANM_LAYER_COUNT - 1, "layer");
+        CheckOperandRange(r, track, 0, ANM_TRACK_COUNT - 1, "track");
     }
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
@@ -275,15 +274,15 @@ int FormSndName(const char* name, char* out, size_t size) {
     return 1;
 }
 
-void InstallSoundOps(OpHandler* table) {
-    table[OP_BGM] = RunBgm;
-    table[OP_BGM_STOP] = RunBgmStop;
-    table[OP_VOICE] = RunVoice;
-    table[OP_VOICE_STOP] = RunVoiceStop;
-    table[OP_SE] = RunSe;
-    table[OP_SE_STOP] = RunSeStop;
-    table[OP_VOICE2] = RunVoice2;
-    table[OP_SE_VOLUME] = RunSeVolume;
+void InstallSoundOps(OpTable& table) {
+    InstallOp(table, OP_BGM, RunBgm, "OP_BGM");
+    InstallOp(table, OP_BGM_STOP, RunBgmStop, "OP_BGM_STOP");
+    InstallOp(table, OP_VOICE, RunVoice, "OP_VOICE");
+    InstallOp(table, OP_VOICE_STOP, RunVoiceStop, "OP_VOICE_STOP");
+    InstallOp(table, OP_SE, RunSe, "OP_SE");
+    InstallOp(table, OP_SE_STOP, RunSeStop, "OP_SE_STOP");
+    InstallOp(table, OP_VOICE2, RunVoice2, "OP_VOICE2");
+    InstallOp(table, OP_SE_VOLUME, RunSeVolume, "OP_SE_VOLUME");
 }
 
 int32_t GetSeEntryVolume(int32_t tenths) {

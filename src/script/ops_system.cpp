@@ -295,28 +295,28 @@ OpResult RunFullTextClear(ScriptCtx& ctx) {
 
 } // namespace
 
-void InstallSystemOps(OpHandler* table) {
-    table[OP_TIMER_WAIT] = RunTimerWait;
-    table[OP_TIMER_START] = RunTimerStart;
-    table[OP_TIMER_TEST] = RunTimerTest;
-    table[OP_CURSOR_KIND] = RunCursorKind;
-    table[OP_WAIT] = RunWait;
-    table[OP_LOAD_SCREEN] = RunLoadScreen;
-    table[OP_SAVE_SCREEN] = RunSaveScreen;
-    table[OP_SAVE_LOCK] = RunSaveLock;
-    table[OP_SKIP_FLAG] = RunSkipFlag;
-    table[OP_SKIP_TO_VAR] = RunSkipToVar;
-    table[OP_NOP3] = RunNop3;
-    table[OP_CLEAR_BLOG] = RunClearBlog;
-    table[OP_AUTO_ON] = RunAutoOn;
-    table[OP_CFG_SCREEN] = RunCfgScreen;
-    table[OP_SCRIPT_NO] = RunScriptNo;
-    table[OP_NEXT_FRAME] = RunNextFrame;
-    table[OP_AUTO_SAVE] = RunAutoSave;
-    table[OP_CHAPTER_TITLE] = RunChapterTitle;
-    table[OP_NOP2] = RunNop2;
-    table[OP_QUICK_LOAD] = RunQuickLoad;
-    table[OP_QUICK_SAVE] = RunQuickSave;
-    table[OP_FULL_TEXT] = RunFullText;
-    table[OP_FULL_TEXT_CLEAR] = RunFullTextClear;
+void InstallSystemOps(OpTable& table) {
+    InstallOp(table, OP_TIMER_WAIT, RunTimerWait, "OP_TIMER_WAIT");
+    InstallOp(table, OP_TIMER_START, RunTimerStart, "OP_TIMER_START");
+    InstallOp(table, OP_TIMER_TEST, RunTimerTest, "OP_TIMER_TEST");
+    InstallOp(table, OP_CURSOR_KIND, RunCursorKind, "OP_CURSOR_KIND");
+    InstallOp(table, OP_WAIT, RunWait, "OP_WAIT");
+    InstallOp(table, OP_LOAD_SCREEN, RunLoadScreen, "OP_LOAD_SCREEN");
+    InstallOp(table, OP_SAVE_SCREEN, RunSaveScreen, "OP_SAVE_SCREEN");
+    InstallOp(table, OP_SAVE_LOCK, RunSaveLock, "OP_SAVE_LOCK");
+    InstallOp(table, OP_SKIP_FLAG, RunSkipFlag, "OP_SKIP_FLAG");
+    InstallOp(table, OP_SKIP_TO_VAR, RunSkipToVar, "OP_SKIP_TO_VAR");
+    InstallOp(table, OP_NOP3, RunNop3, "OP_NOP3");
+    InstallOp(table, OP_CLEAR_BLOG, RunClearBlog, "OP_CLEAR_BLOG");
+    InstallOp(table, OP_AUTO_ON, RunAutoOn, "OP_AUTO_ON");
+    InstallOp(table, OP_CFG_SCREEN, RunCfgScreen, "OP_CFG_SCREEN");
+    InstallOp(table, OP_SCRIPT_NO, RunScriptNo, "OP_SCRIPT_NO");
+    InstallOp(table, OP_NEXT_FRAME, RunNextFrame, "OP_NEXT_FRAME");
+    InstallOp(table, OP_AUTO_SAVE, RunAutoSave, "OP_AUTO_SAVE");
+    InstallOp(table, OP_CHAPTER_TITLE, RunChapterTitle, "OP_CHAPTER_TITLE");
+    InstallOp(table, OP_NOP2, RunNop2, "OP_NOP2");
+    InstallOp(table, OP_QUICK_LOAD, RunQuickLoad, "OP_QUICK_LOAD");
+    InstallOp(table, OP_QUICK_SAVE, RunQuickSave, "OP_QUICK_SAVE");
+    InstallOp(table, OP_FULL_TEXT, RunFullText, "OP_FULL_TEXT");
+    InstallOp(table, OP_FULL_TEXT_CLEAR, RunFullTextClear, "OP_FULL_TEXT_CLEAR");
 }

@@ -49,11 +49,8 @@ constexpr uint32_t CHOICE_CURSOR_MS = 350;
 // script damaged.
 const char* ReadFieldStr(OperandReader& r, size_t size) {
     const char* s = ReadStr(r);
-    if (strlen(s) > size - 1) {
-        r.damaged = 1;
-        return "";
-    }
-    return s;
+    CheckNameLength(r, s, size - 1);
+    return strlen(s) > size - 1 ? "" : s;
 }
 
 // Copies s into a field, clearing the whole field first.
@@ -173,8 +170,8 @@ void ReadChoiceItem(OperandReader& r, SelItem* item) {
         SkipTrailingByte(r);
         // Clearing needs no variable; the other operations need a real one.
         int8_t op = static_cast<int8_t>(item->subOp);
-        if (op >= 1 && op <= 6 && (var < 0 || var >= SCRIPT_VAR_COUNT)) {
-            r.damaged = 1;
+        if (op >= 1 && op <= 6) {
+            CheckVarIndex(r, var);
         }
         item->var = var;
         break;
@@ -196,14 +193,15 @@ OpResult RunChoice(ScriptCtx& ctx) {
     OperandReader r = BeginOperands();
     int8_t count = ReadS8(r);
     SkipTrailingByte(r);
-    if (count < 0 || count > SEL_ITEM_COUNT) {
-        r.damaged = 1; // a list holds at most four items
-    }
+    // A list holds at most four items.
+    CheckOperandRange(r, count, 0, SEL_ITEM_COUNT, "choice count");
     static SelState list; // 5 KiB: kept off the stack
     list = {};
     for (int32_t i = 0; i < count && !r.damaged; i++) {
+        r.item = i + 1;
         ReadChoiceItem(r, &list.items[i]);
     }
+    r.item = 0;
     if (!FinishOperands(r, ctx)) {
         return OP_FAIL;
     }
@@ -229,9 +227,9 @@ OpResult RunChoice(ScriptCtx& ctx) {
 
 } // namespace
 
-void InstallTextOps(OpHandler* table) {
-    table[OP_CHOICE] = RunChoice;
-    table[OP_TEXT] = RunText;
-    table[OP_NAMED_TEXT] = RunNamedText;
-    table[OP_APPEND_TEXT] = RunAppendText;
+void InstallTextOps(OpTable& table) {
+    InstallOp(table, OP_CHOICE, RunChoice, "OP_CHOICE");
+    InstallOp(table, OP_TEXT, RunText, "OP_TEXT");
+    InstallOp(table, OP_NAMED_TEXT, RunNamedText, "OP_NAMED_TEXT");
+    InstallOp(table, OP_APPEND_TEXT, RunAppendText, "OP_APPEND_TEXT");
 }

@@ -17,6 +17,7 @@ constexpr int SCRIPT_NAME_SIZE = 16;
 // NUL, so a longer one could never be loaded back.
 constexpr int SCRIPT_NAME_MAX = 12;
 constexpr int CALL_STACK_DEPTH = 8;
+constexpr uint32_t SCRIPT_NO_STEP = UINT32_MAX;
 
 struct ScriptState {
     uint8_t* buffer; // the decoded bytes of the running script; NULL when none
@@ -25,6 +26,9 @@ struct ScriptState {
     char name[SCRIPT_NAME_SIZE];
     int32_t brand;      // the running script is one the player may skip
     uint8_t lastOpcode; // the opcode of the instruction executed last
+    // The offset of the instruction dispatched last in this script, which a
+    // run off its end names; SCRIPT_NO_STEP until one is dispatched.
+    uint32_t stepAt;
     int32_t voiceStarted;
     int32_t lipSyncOn;
     int32_t lipSyncLayer;

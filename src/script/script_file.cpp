@@ -102,6 +102,7 @@ int LoadScript(const char* archive, const char* name) {
     gScript.buffer = buffer;
     gScript.size = size;
     gScript.pc = 0;
+    gScript.stepAt = SCRIPT_NO_STEP;
     snprintf(gScript.name, sizeof gScript.name, "%s", name);
     gScript.brand = IsBrandScript(name);
     return 1;

@@ -37,8 +37,8 @@ const char* const kChoiceScript = R"(start:
     OP_TRANS 25, 300
     OP_NAMED_TEXT 1, 0, 0, "ミナ", "どちらへ行く？"
     OP_CHOICE 2
-    .item 2, "川辺の道を歩いて行く", 0, 1, 6, river
-    .item 3, "A棟へ", 0, 1, 6, town
+    .item 4, "川辺の道を歩いて行く", 0, 1, 6, river
+    .item 5, "A棟へ", 0, 1, 6, town
 river:
     OP_TEXT 2, 0, "川辺です。"
     OP_END_GAME

@@ -36,14 +36,14 @@ AsmArg RawText(const std::string& bytes) {
     return arg;
 }
 
+std::string ScriptAsm::Where(const Piece& piece) {
+    return piece.line > 0 ? "line " + std::to_string(piece.line) + ": "
+                          : "instruction " + std::to_string(piece.index + 1) + ": ";
+}
+
 void ScriptAsm::Fail(const Piece& piece, const std::string& message) {
-    if (!error.empty()) {
-        return;
-    }
-    if (piece.line > 0) {
-        error = "line " + std::to_string(piece.line) + ": " + message;
-    } else {
-        error = "instruction " + std::to_string(piece.index + 1) + ": " + message;
+    if (error.empty()) {
+        error = Where(piece) + message;
     }
 }
 
@@ -110,6 +110,8 @@ void ScriptAsm::Op(const std::string& name, const std::vector<AsmArg>& args) {
                         layout + "), got " + std::to_string(args.size()));
         return;
     }
+    piece.name = info->name;
+    piece.operands = info->operands;
     piece.bytes.push_back(info->opcode);
     for (size_t i = 0; i < args.size(); i++) {
         if (!PutArg(piece, info->operands[i], args[i])) {
@@ -154,9 +156,11 @@ void ScriptAsm::Item(const std::vector<AsmArg>& args) {
                         std::to_string(args.size() - head.size()));
         return;
     }
+    piece.name = ".item";
+    piece.operands = head;
+    piece.operands.insert(piece.operands.end(), tail.begin(), tail.end());
     for (size_t i = 0; i < args.size(); i++) {
-        const AsmOperand& operand = i < head.size() ? head[i] : tail[i - head.size()];
-        if (!PutArg(piece, operand, args[i])) {
+        if (!PutArg(piece, piece.operands[i], args[i])) {
             return;
         }
     }
@@ -206,10 +210,9 @@ int ScriptAsm::Build(Bytes* plain) {
     }
     // First pass: where every piece starts, and the labels.
     std::map<std::string, size_t> labels;
-    std::vector<size_t> starts;
     size_t at = 0;
-    for (const Piece& piece : pieces) {
-        starts.push_back(at);
+    for (Piece& piece : pieces) {
+        piece.at = at;
         if (!piece.label.empty()) {
             if (!labels.emplace(piece.label, at).second) {
                 Fail(piece, "label '" + piece.label + "' defined twice");
@@ -231,7 +234,7 @@ int ScriptAsm::Build(Bytes* plain) {
             }
             int64_t value = static_cast<int64_t>(found->second);
             if (fixup.relative) {
-                value -= static_cast<int64_t>(starts[i] + piece.bytes.size());
+                value -= static_cast<int64_t>(piece.at + piece.bytes.size());
             }
             for (size_t b = 0; b < 4; b++) {
                 bytes[fixup.at + b] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * b));

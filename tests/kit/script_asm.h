@@ -60,6 +60,16 @@ struct ScriptAsm {
 
     // The decoded bytes (as the interpreter sees them). Result 1, or 0 with error set.
     int Build(Bytes* plain);
+    // Reads the script Build made (plain) as the game will: every line the
+    // game would call damaged, and the mistakes it cannot see, each a refusal
+    // in *refusals, "line N: ..." (or "instruction N: ..."): an operand outside
+    // what the game keeps (ListOperandLimits), a jump target or skip outside
+    // the script, an OP_CHOICE whose count and .item lines differ, a message
+    // id used twice, and a last instruction after which the game would go
+    // on past the script's end (ListStopOps). Raw bytes, cut instructions
+    // and what a truncation removed are the writer's own and not read.
+    // Result 1 when nothing is refused.
+    int Check(const Bytes& plain, std::vector<std::string>* refusals) const;
     // The bytes as stored on disk (every byte rotated left by 2 bits).
     int BuildDisk(Bytes* disk);
 
@@ -72,6 +82,9 @@ struct ScriptAsm {
     struct Piece {
         int line = 0;
         size_t index = 0; // instruction number, for messages without a line
+        std::string name; // the instruction's name, ".item", or empty (raw bytes, a label)
+        std::vector<AsmOperand> operands; // the instruction's or item's layout
+        size_t at = 0;                    // its offset in the script, set by Build
         Bytes bytes;
         std::vector<Fixup> fixups;
         size_t keep = SIZE_MAX;
@@ -83,6 +96,8 @@ struct ScriptAsm {
     size_t truncateTo = SIZE_MAX;
 
   private:
+    // "line N: " (or "instruction N: ") for messages about piece.
+    static std::string Where(const Piece& piece);
     void Fail(const Piece& piece, const std::string& message);
     bool PutArg(Piece& piece, const AsmOperand& operand, const AsmArg& arg);
 };

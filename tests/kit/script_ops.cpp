@@ -1,6 +1,8 @@
 // Script instruction table of the kit.
 #include "kit/script_ops.h"
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 
 namespace kit {
@@ -245,6 +247,106 @@ const OpRow kOpRows[] = {
      "shown 1 shows the picture on sprite 0..2, 0 hides it"},
 };
 
+// The limits the game keeps, by instruction and operand.
+constexpr int64_t kVarLast = 2999;
+constexpr int64_t kLayerLast = 3; // 0 the background, 1..3 the sprites
+constexpr int64_t kTrackLast = 99;
+constexpr int64_t kSpriteLast = 2;
+constexpr int64_t kChannelLast = 4;
+constexpr int64_t kPictureNameMost = 11; // bytes, without .qip
+constexpr int64_t kSoundNameMost = 255;  // bytes, with .ogg
+constexpr LimitWhen kAlways = {nullptr, LimitTest::BitsSet, 0, 0};
+constexpr LimitWhen kNoLipSync = {"layer", LimitTest::Outside, -1, -1};
+
+constexpr OperandLimit Var(const char* op, const char* operand, LimitWhen when = kAlways,
+                           LimitWhen also = kAlways) {
+    return {op, operand, LimitKind::Var, 0, kVarLast, "variable", {when, also}};
+}
+constexpr OperandLimit Range(const char* op, const char* operand, int64_t lo, int64_t hi,
+                             const char* what, LimitWhen when = kAlways, LimitWhen also = kAlways) {
+    return {op, operand, LimitKind::Range, lo, hi, what, {when, also}};
+}
+constexpr OperandLimit Name(const char* op, const char* operand, int64_t most,
+                            LimitKind kind = LimitKind::Name) {
+    return {op, operand, kind, 0, most, "name", {kAlways, kAlways}};
+}
+// The operand is a variable number while bits of flags are set.
+constexpr LimitWhen FlagSet(const char* flags, int64_t bits) {
+    return {flags, LimitTest::BitsSet, bits, 0};
+}
+
+const OperandLimit kOperandLimits[] = {
+    Var("OP_IF", "left"),
+    Var("OP_IF", "right", FlagSet("condition", 0x10)),
+    // Operations 1..6 need a real variable; 4 (= v[value]) reads one at value too.
+    Var("OP_VAR", "variable", {"operation", LimitTest::Between, 1, 6}),
+    Var("OP_VAR", "value", {"operation", LimitTest::Between, 1, 6}, FlagSet("valueIsVar", 0xff)),
+    Var("OP_VAR", "value", {"operation", LimitTest::Between, 4, 4}),
+    Var("OP_TIMER_TEST", "variable"),
+    Var("OP_SKIP_TO_VAR", "variable"),
+    Var("OP_REGION_READ", "clicked"),
+    Var("OP_REGION_READ", "hovered"),
+    Range("OP_CHOICE", "count", 0, 4, "choice count"),
+    Var(".item", "enabled", FlagSet("enabledIsVar", 0xff)),
+    Var(".item", "variable", {"operation", LimitTest::Between, 1, 6}),
+    Var(".item", "value", FlagSet("valueIsVar", 0xff)),
+    Name(".item", "script", 261),
+    Range("OP_LOAD_ANM", "layer", 0, kLayerLast, "layer"),
+    Var("OP_LOAD_ANM", "x", FlagSet("flags", 1)),
+    Var("OP_LOAD_ANM", "y", FlagSet("flags", 2)),
+    Name("OP_LOAD_ANM", "name", kPictureNameMost),
+    Range("OP_TRACK_END", "layer", 0, kLayerLast, "layer"),
+    Range("OP_TRACK_END", "track", 0, kTrackLast, "track"),
+    Range("OP_TRACK_START", "layer", 0, kLayerLast, "layer"),
+    Range("OP_TRACK_START", "track", 0, kTrackLast, "track"),
+    Range("OP_TRACK_STOP", "layer", 0, kLayerLast, "layer"),
+    Range("OP_TRACK_STOP", "track", 0, kTrackLast, "track"),
+    Range("OP_PART_POS", "layer", 0, kLayerLast, "layer"),
+    Range("OP_PART_POS", "part", 0, 98, "part"),
+    Var("OP_BG", "x", FlagSet("flags", 1)),
+    Var("OP_BG", "y", FlagSet("flags", 2)),
+    Name("OP_BG", "name", kPictureNameMost),
+    Range("OP_SPRITE", "sprite", 0, kSpriteLast, "sprite"),
+    // Bit 0 alone makes both positions variable numbers.
+    Var("OP_SPRITE", "x", FlagSet("flags", 1)),
+    Var("OP_SPRITE", "y", FlagSet("flags", 1)),
+    Name("OP_SPRITE", "name", kPictureNameMost),
+    Range("OP_SPRITE_SHOW", "sprite", 0, kSpriteLast, "sprite"),
+    Range("OP_SPRITE_ADD", "sprite", 0, kSpriteLast, "sprite"),
+    Range("OP_SPRITE_ZOOM", "sprite", 0, kSpriteLast, "sprite"),
+    Range("OP_TRANS", "kind", 0, 45, "transition kind"),
+    Range("OP_MOVE", "layer", 0, kLayerLast, "layer"),
+    Range("OP_ZOOM_ANIM", "layer", 0, kLayerLast, "layer"),
+    Name("OP_RULE_MASK", "name", kPictureNameMost),
+    Name("OP_BGM", "name", kSoundNameMost, LimitKind::SndName),
+    // Layer -1: no lip sync, and the track is not looked at.
+    Var("OP_VOICE", "layer", FlagSet("flags", 1)),
+    Var("OP_VOICE", "track", FlagSet("flags", 2)),
+    Range("OP_VOICE", "layer", 0, kLayerLast, "layer", {"flags", LimitTest::BitsClear, 1, 0},
+          kNoLipSync),
+    Range("OP_VOICE", "track", 0, kTrackLast, "track", {"flags", LimitTest::BitsClear, 3, 0},
+          kNoLipSync),
+    Name("OP_VOICE", "name", kSoundNameMost, LimitKind::SndName),
+    Range("OP_SE", "channel", 0, kChannelLast, "channel"),
+    Name("OP_SE", "name", 15, LimitKind::SndName),
+    Range("OP_SE_STOP", "channel", 0, kChannelLast, "channel"),
+    Name("OP_VOICE2", "name", kSoundNameMost, LimitKind::SndName),
+    Range("OP_SE_VOLUME", "channel", 0, kChannelLast, "channel"),
+    Range("OP_WEATHER", "density", 0, 1, "weather density"),
+    Name("OP_REGION_TABLE", "name", 9),
+    Var("OP_OVERLAY_PIC", "x", FlagSet("flags", 1)),
+    Var("OP_OVERLAY_PIC", "y", FlagSet("flags", 2)),
+    Name("OP_OVERLAY_PIC", "name", kPictureNameMost),
+    Name("OP_LOAD_FIL", "name", kPictureNameMost),
+    Var("OP_SMALL_SCREEN", "x", FlagSet("flags", 1)),
+    Var("OP_SMALL_SCREEN", "y", FlagSet("flags", 2)),
+    Name("OP_SMALL_SCREEN", "name", kPictureNameMost),
+    Name("OP_EFFECT_LOAD", "name", 8),
+    Range("OP_SPRITE_OVERLAY", "sprite", 0, kSpriteLast, "sprite"),
+    Name("OP_SPRITE_OVERLAY", "name", kPictureNameMost),
+    Range("OP_SPRITE_OVERLAY_SHOW", "sprite", 0, kSpriteLast, "sprite"),
+};
+
 AsmType ParseTypeName(const std::string& text) {
     static const std::pair<const char*, AsmType> names[] = {
         {"u8", AsmType::U8},   {"s8", AsmType::S8},         {"u16", AsmType::U16},
@@ -285,6 +387,108 @@ std::string ToUpperAscii(const std::string& text) {
 }
 
 } // namespace
+
+const std::vector<OperandLimit>& ListOperandLimits() {
+    static const std::vector<OperandLimit> limits(std::begin(kOperandLimits),
+                                                  std::end(kOperandLimits));
+    return limits;
+}
+
+const std::vector<std::string>& ListStopOps() {
+    static const std::vector<std::string> stops = {"OP_END_GAME", "OP_JUMP", "OP_RETURN",
+                                                   "OP_GOTO_SCRIPT", "OP_END_OF_FILE"};
+    return stops;
+}
+
+namespace {
+
+// "a, b or c".
+std::string JoinWords(const std::vector<std::string>& words, const char* last) {
+    std::string out;
+    for (size_t i = 0; i < words.size(); i++) {
+        out += (i == 0                  ? ""
+                : i + 1 == words.size() ? std::string(" ") + last + " "
+                                        : ", ") +
+               words[i];
+    }
+    return out;
+}
+
+// The text broken into lines of at most width bytes at its spaces.
+std::string WrapText(const std::string& text, size_t width) {
+    std::string out, line;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line + "\n";
+}
+
+// The names of a kind, grouped by their most bytes: "11 bytes (OP_BG, ...)".
+std::string DescribeNames(LimitKind kind) {
+    std::vector<std::pair<int64_t, std::vector<std::string>>> groups;
+    for (const OperandLimit& limit : kOperandLimits) {
+        if (limit.kind != kind) {
+            continue;
+        }
+        std::string where = limit.op[0] == '.' ? std::string(limit.op) + "'s " + limit.operand
+                                               : std::string(limit.op);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& g) { return g.first == limit.hi; });
+        if (group == groups.end()) {
+            groups.push_back({limit.hi, {where}});
+        } else {
+            group->second.push_back(where);
+        }
+    }
+    std::vector<std::string> parts;
+    for (const auto& [most, ops] : groups) {
+        parts.push_back(std::to_string(most) + " bytes (" + JoinWords(ops, "and") + ")");
+    }
+    return JoinWords(parts, "or");
+}
+
+} // namespace
+
+std::string DescribeDamageChecks(size_t width) {
+    std::vector<std::string> ranges;
+    for (const OperandLimit& limit : kOperandLimits) {
+        if (limit.kind != LimitKind::Range) {
+            continue;
+        }
+        std::string range = std::string("a ") + limit.what + " outside " +
+                            std::to_string(limit.lo) + ".." + std::to_string(limit.hi);
+        if (std::find(ranges.begin(), ranges.end(), range) == ranges.end()) {
+            ranges.push_back(range);
+        }
+    }
+    std::vector<std::string> ids;
+    for (const AsmOpInfo& info : ListAsmOps()) {
+        for (const AsmOperand& operand : info.operands) {
+            if (operand.name == "id") {
+                ids.push_back(info.name);
+            }
+        }
+    }
+    ids.push_back(".item");
+    std::string text =
+        "An operand the game cannot keep makes the script damaged: the game ends with a box "
+        "saying so, and asm refuses the line. Such operands are a variable number outside v0..v" +
+        std::to_string(kVarLast) + "; a label outside the script; " + JoinWords(ranges, "or") +
+        "; a name longer than its record keeps, " + DescribeNames(LimitKind::Name) +
+        "; a sound name longer than " + DescribeNames(LimitKind::SndName) +
+        " once .ogg is added. asm also refuses an OP_CHOICE whose count and .item lines "
+        "differ, a message id used twice in a script (" +
+        JoinWords(ids, "and") +
+        " each keep a read mark by it) and a script that ends with "
+        "anything but " +
+        JoinWords(ListStopOps(), "or") + ", since the game would go on past its end.";
+    return WrapText(text, width);
+}
 
 const std::vector<AsmOpInfo>& ListAsmOps() {
     static const std::vector<AsmOpInfo> table = BuildOpTable();

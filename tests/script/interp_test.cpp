@@ -187,6 +187,82 @@ TEST_F(ScriptTest, DamagedScriptsAreFatalErrors) {
     }
 }
 
+// Beside the box, one line names the script, the offset and name of the
+// instruction and why, for the game's maker: every check of the operand
+// reader and the instructions, and a run off the script's end, which names
+// the instruction that went on past it.
+TEST_F(ScriptTest, ADamagedScriptsLineSaysWhereAndWhy) {
+    const std::string head = "tessivon: the script START.qsc is damaged at ";
+    struct Case {
+        const char* source;
+        std::string line; // after head
+    } cases[] = {
+        {"OP_NOP2\nOP_CHOICE 2\n.item 1, \"a\", 0, 1, 9\n",
+         "0x0002 (OP_CHOICE): its second item runs past the end of the script"},
+        {"OP_CHOICE 1\n.item 1, \"a\", 0, 1, 3, 1, 3000, 0, 0\n",
+         "0x0000 (OP_CHOICE): its first item names v3000, outside v0..v2999"},
+        {"OP_CHOICE 5", "0x0000 (OP_CHOICE): it has choice count 5, outside 0..4"},
+        {"OP_LOAD_ANM 7, 0, 0, 0, \"a\"", "0x0000 (OP_LOAD_ANM): it has layer 7, outside 0..3"},
+        {"OP_TRACK_START 0, 100, 0", "0x0000 (OP_TRACK_START): it has track 100, outside 0..99"},
+        {"OP_PART_POS 0, 99, 0, 0, 0", "0x0000 (OP_PART_POS): it has part 99, outside 0..98"},
+        {"OP_SPRITE_SHOW 3, 1", "0x0000 (OP_SPRITE_SHOW): it has sprite 3, outside 0..2"},
+        {"OP_TRANS 46, 0", "0x0000 (OP_TRANS): it has transition kind 46, outside 0..45"},
+        {"OP_SE_STOP -1", "0x0000 (OP_SE_STOP): it has channel -1, outside 0..4"},
+        {"OP_WEATHER 1, 2, 0", "0x0000 (OP_WEATHER): it has weather density 2, outside 0..1"},
+        {"OP_BG 0, 0, 0, 0, \"ABCDEFGHIJKL\"",
+         "0x0000 (OP_BG): it has a name of 12 bytes, more than 11"},
+        {"OP_SE 0, 0, 0, 0, 0, 10, 0, \"ABCDEFGHIJKL\"",
+         "0x0000 (OP_SE): it has a sound name of 16 bytes, more than 15 with its extension"},
+        {"OP_VAR 1, -1, 0, 1", "0x0000 (OP_VAR): it names v-1, outside v0..v2999"},
+        {"OP_JUMP 0x40", "0x0000 (OP_JUMP): it leads to 0x0040, outside the script's 0x0005 bytes"},
+        {"OP_NOP2\nOP_TEXT 1, 0, \"ab\"\n.cut 5",
+         "0x0002 (OP_TEXT): it has a string that runs past the end of the script"},
+        {"OP_NOP2\nOP_NOP2\n.cut 1",
+         "0x0002 (OP_NOP2): it ends past the end of the script (its last byte is missing)"},
+        {"OP_NOP2\nOP_VAR 1, 1, 0, 1",
+         "0x0002 (OP_VAR): it goes on past the end of the script, where no instruction follows"},
+        {"", "0x0000 (its end): the script goes on past its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        WriteArchive({{"START", Asm(c.source)}});
+        ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+        ResetQuitState();
+        int result = 1;
+        std::string err = RunFrame(&result);
+        EXPECT_EQ(result, 0);
+        EXPECT_NE(err.find(kScriptErrorCaption + std::string("[START]") + kDamaged),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find(head + c.line + "\n"), std::string::npos) << err;
+        DrainMessages();
+    }
+    // Bytes written by hand: a sound effect's volume on channel 9.
+    WriteArchive({{"START", {0x28, 0x09, 0x05, 0x00}}});
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    ResetQuitState();
+    std::string err = RunFrame();
+    EXPECT_NE(err.find(head + "0x0000 (OP_SE_VOLUME): it has channel 9, outside 0..4\n"),
+              std::string::npos)
+        << err;
+    DrainMessages();
+}
+
+// A lip-sync layer held by a variable is read when the voice runs: one
+// outside the layers is found then, and named as one written in the script.
+TEST_F(ScriptTest, ADamagedOperandFromAVariableIsNamedWhenRead) {
+    gScriptVars.v[100] = 9;
+    WriteArchive({{"START", Asm("OP_NOP2\nOP_VOICE 1, 100, 0, 0, \"v\"\nOP_END_GAME\n")}});
+    ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
+    std::string err = RunFrame();
+    EXPECT_NE(err.find("tessivon: the script START.qsc is damaged at 0x0002 (OP_VOICE): it has "
+                       "layer 9, outside 0..3\n"),
+              std::string::npos)
+        << err;
+    DrainMessages();
+    gScriptVars.v[100] = 0;
+}
+
 // A fatal error marks the run failed when its box shows. Once the quit is
 // decided, the boxes of a damaged script and of a file that cannot be opened
 // stay silent and the run's status is left alone (the quit ends in order);

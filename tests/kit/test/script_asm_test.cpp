@@ -4,9 +4,21 @@
 #include "kit/cp932.h"
 #include "kit/script_asm.h"
 
+#include "base/vars.h"
+#include "scene/anm.h"
+#include "scene/effect_anim.h"
+#include "scene/layers.h"
+#include "scene/overlay.h"
+#include "scene/trans.h"
+#include "scene/weather.h"
+#include "script/opcodes.h"
+#include "script/se_entries.h"
+#include "text/sel.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <set>
 
 namespace {
@@ -457,6 +469,138 @@ TEST(ScriptAsm, BuilderErrorsNameTheInstruction) {
     Bytes plain;
     EXPECT_FALSE(a.Build(&plain));
     EXPECT_EQ(a.error.rfind("instruction 2: OP_TEXT takes 3 operands", 0), 0u) << a.error;
+}
+
+// The kit's table and the engine's agree on the name of every instruction
+// (the name the damaged script's line gives).
+TEST(ScriptOps, NamesAreTheGamesOwn) {
+    for (const kit::AsmOpInfo& info : kit::ListAsmOps()) {
+        if (info.opcode != 0xff) { // the end of the file is no instruction the game runs
+            EXPECT_STREQ(GetOpName(info.opcode), info.name.c_str());
+        }
+    }
+    EXPECT_STREQ(GetOpName(0x00), "an undefined instruction");
+    EXPECT_STREQ(GetOpName(0xff), "an undefined instruction");
+}
+
+// Every limit the assembler's check keeps is the game's own, taken from the
+// engine's constants (a change on either side shows here). Each limit names
+// an operand of its instruction's layout.
+TEST(ScriptCheck, LimitsAreTheGamesOwn) {
+    using Bounds = std::pair<int64_t, int64_t>;
+    const Bounds layer{0, LAYER_COUNT - 1}, track{0, ANM_TRACK_COUNT - 1},
+        sprite{0, SPRITE_COUNT - 1}, var{0, SCRIPT_VAR_COUNT - 1}, picture{0, LAYER_NAME_SIZE - 1},
+        overlay{0, OVERLAY_NAME_SIZE - 1}, channel{0, SE_ENTRY_COUNT - 1};
+    const std::map<std::string, Bounds> byWhat = {
+        {"layer", layer},
+        {"track", track},
+        {"sprite", sprite},
+        {"part", {0, ANM_PART_COUNT - 2}},
+        {"transition kind", {0, TRANS_KIND_COUNT - 1}},
+        {"channel", channel},
+        {"choice count", {0, SEL_ITEM_COUNT}},
+        {"weather density", {0, WEATHER_DENSITY_MAX}},
+        {"variable", var},
+    };
+    // Names, by instruction; the region table's (9 bytes: 13 with ".tbl") and
+    // music's and voices' (255) have no constant of their own in a header.
+    const std::map<std::string, int64_t> nameBytes = {
+        {"OP_LOAD_ANM", picture.second},
+        {"OP_BG", picture.second},
+        {"OP_SPRITE", picture.second},
+        {"OP_RULE_MASK", picture.second},
+        {"OP_OVERLAY_PIC", overlay.second},
+        {"OP_SMALL_SCREEN", overlay.second},
+        {"OP_SPRITE_OVERLAY", overlay.second},
+        {"OP_LOAD_FIL", WEATHER_NAME_SIZE - 1},
+        {"OP_EFFECT_LOAD", EFFECT_NAME_MAX},
+        {".item", SEL_SCRIPT_NAME_SIZE - 1},
+        {"OP_SE", SE_NAME_SIZE - 1},
+        {"OP_REGION_TABLE", 9},
+        {"OP_BGM", 255},
+        {"OP_VOICE", 255},
+        {"OP_VOICE2", 255},
+    };
+    const kit::AsmOpInfo* choice = kit::FindAsmOp("OP_CHOICE");
+    for (const kit::OperandLimit& limit : kit::ListOperandLimits()) {
+        SCOPED_TRACE(std::string(limit.op) + " " + limit.operand);
+        const kit::AsmOpInfo* info = kit::FindAsmOp(limit.op);
+        bool inLayout = false;
+        for (const kit::AsmOperand& operand : (info != nullptr ? info : choice)->operands) {
+            inLayout |= operand.name == limit.operand;
+        }
+        // An item's operands are its own (id, text, enabledIsVar, enabled, action, ...).
+        EXPECT_TRUE(inLayout || std::string(limit.op) == ".item");
+        if (limit.kind == kit::LimitKind::Name || limit.kind == kit::LimitKind::SndName) {
+            ASSERT_EQ(nameBytes.count(limit.op), 1u);
+            EXPECT_EQ(limit.hi, nameBytes.at(limit.op));
+            const std::set<std::string> sounds = {"OP_SE", "OP_BGM", "OP_VOICE", "OP_VOICE2"};
+            EXPECT_EQ(limit.kind == kit::LimitKind::SndName, sounds.count(limit.op) == 1);
+            continue;
+        }
+        std::string what = limit.kind == kit::LimitKind::Var ? "variable" : limit.what;
+        ASSERT_EQ(byWhat.count(what), 1u) << what;
+        EXPECT_EQ(Bounds(limit.lo, limit.hi), byWhat.at(what));
+    }
+}
+
+// What the check lets through: every operand at the edges of its limit, the
+// conditions that make a limit apply (a value is a variable number only
+// where its flag says so), and each way to end a script.
+TEST(ScriptCheck, KeepsWhatTheGameKeeps) {
+    const char* cases[] = {
+        "OP_LOAD_ANM 3, -5, 2999, 2, \"ABCDEFGHIJK\"\nOP_END_GAME",
+        "OP_LOAD_ANM 0, 3000, -1, 0, \"a\"\nOP_RETURN",
+        "OP_TRACK_START 3, 99, 0\nOP_PART_POS 0, 98, 0, 0, 0\nOP_END_OF_FILE",
+        "OP_SPRITE 2, -1, -1, 0, 0, \"S\"\nOP_SPRITE 0, 1, 2999, 0, 1, \"S\"\nOP_END_GAME",
+        "OP_TRANS 45, 0\nOP_TRANS 0, 0\nOP_WEATHER 5, 1, 0\nOP_WEATHER 0, 0, 0\nOP_END_GAME",
+        "OP_SE 4, 0, 0, 0, 0, 10, 0, \"ABCDEFGHIJK\"\nOP_SE 0, 0, 0, 0, 0, 10, 0, "
+        "\"ABCDEFGHIJK.ogg\"\nOP_END_GAME", // 11 + ".ogg"; a dotted name as it stands
+        // Layer -1: no lip sync, whatever the track; a variable layer is looked up in play.
+        "OP_VOICE 0, -1, 500, 0, \"v\"\nOP_VOICE 1, 2999, 500, 0, \"v\"\nOP_END_GAME",
+        "OP_VAR 0, -1, 0, -1\nOP_VAR 9, 5000, 1, 5000\nOP_VAR 1, 2999, 0, -7\nOP_END_GAME",
+        "OP_IF 3, 2999, 5000, over\nOP_IF 0x13, 0, 2999, over\nover: OP_GOTO_SCRIPT \"B\"",
+        "l: OP_CHOICE 2\n.item 1, \"a\", 1, 2999, 3, 0, -1, 0, -1\n"
+        ".item 2, \"b\", 0, 5000, 6, l\nOP_TEXT 3, 0, \"c\"\nOP_APPEND_TEXT 4, \"d\"\nOP_JUMP l",
+        "OP_CHOICE 0\nOP_JUMP 0",
+        // What the writer makes damaged on purpose is left alone.
+        "OP_TEXT 1, 0, \"a\"\n.byte 0x00",
+        "OP_TRANS 99, 0\n.cut 2\nOP_END_GAME",
+        "OP_NOP2\nOP_TEXT 1, 0, \"a\"\n.truncate 4",
+    };
+    for (const char* source : cases) {
+        kit::ScriptAsm a;
+        kit::Bytes plain;
+        ASSERT_TRUE(kit::ParseScriptText(source, a) && a.Build(&plain)) << source << a.error;
+        std::vector<std::string> refusals;
+        EXPECT_EQ(a.Check(plain, &refusals), 1) << source;
+        for (const std::string& refusal : refusals) {
+            ADD_FAILURE() << source << ": " << refusal;
+        }
+    }
+}
+
+// A script made by the builder, without lines, has its refusals named by
+// instruction, in the order of the script.
+TEST(ScriptCheck, BuilderScriptsNameTheInstruction) {
+    kit::ScriptAsm a;
+    a.Op("OP_TEXT", {1, 0, "a"});
+    a.Op("OP_TRANS", {46, 0});
+    a.Op("OP_TEXT", {1, 0, "b"});
+    kit::Bytes plain;
+    ASSERT_TRUE(a.Build(&plain)) << a.error;
+    std::vector<std::string> refusals;
+    EXPECT_EQ(a.Check(plain, &refusals), 0);
+    const std::string damaged = ": the game would call the script damaged";
+    EXPECT_EQ(refusals,
+              (std::vector<std::string>{
+                  "instruction 2: operand 'kind' is 46, outside 0..45" + damaged,
+                  "instruction 3: message id 1 is used before, by instruction 1: each message "
+                  "and choice keeps its read mark by an id of its own",
+                  "instruction 3: OP_TEXT ends the script, and the game would go on past its end" +
+                      damaged +
+                      " (end it with OP_END_GAME, OP_JUMP, OP_RETURN, OP_GOTO_SCRIPT or "
+                      "OP_END_OF_FILE)"}));
 }
 
 } // namespace

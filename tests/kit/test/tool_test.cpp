@@ -234,8 +234,8 @@ TEST_F(ToolFixture, UpdatesASettingsFileInPlace) {
 // file) leaves the old file byte for byte and no temporary file, and says so
 // in one line with a non-zero status.
 TEST_F(ToolFixture, AWriteOnAFullDiskLeavesTheOldFile) {
-    ASSERT_TRUE(kit::WriteFileText(Path("LONG.tsa"),
-                                   "OP_TEXT 1, 0, \"" + std::string(30000, 'a') + "\"\n"));
+    ASSERT_TRUE(kit::WriteFileText(Path("LONG.tsa"), "OP_TEXT 1, 0, \"" + std::string(30000, 'a') +
+                                                         "\"\nOP_END_GAME\n"));
     ASSERT_TRUE(kit::WriteFileBytes(Path("BIG.qsc"), kit::Bytes(30000, 0x3c)));
     struct Case {
         const char* file;
