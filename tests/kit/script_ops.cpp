@@ -203,9 +203,9 @@ const OpRow kOpRows[] = {
     {0x4d, "OP_SHAKE", "type:s8 repetitions:s8 param:s16", true,
      "type 1 shake the screen, 2 waves across, 3 waves down, 4 negative flashes, repetitions "
      "times, and the script waits; -1: on and on until OP_SHAKE_OFF, and the script goes on (0 "
-     "too, but a wave with 0 stops at once); a click ends it unless repetitions is negative; "
-     "param: shake strength 0.., wave height in pixels; nothing while skipping or with EffectSkip "
-     "set"},
+     "too, but a wave with 0 stops at once); a left click (not Enter) ends it unless repetitions "
+     "is negative; param: shake strength 0.., wave height in pixels; nothing while skipping or "
+     "with EffectSkip set"},
     {0x4e, "OP_WEATHER", "kind:s8 density:s8 fill:u8", true,
      "weather over the scene: kind 0 none, 1 small snow, 2 rain, 3 large snow, 4 and 5 large "
      "snow drifting left and right; density 0 or 1 (more); fill 1 starts with the screen full"},
@@ -216,10 +216,11 @@ const OpRow kOpRows[] = {
      "click reads as none); the arrow keys move over the table's grid (--cell), none without it; "
      "read the player's pick with OP_REGION_READ in a loop; OP_REGION_FREE drops them"},
     {0x51, "OP_REGION_READ", "clicked:s16 hovered:s16", true,
-     "v[clicked] = 1 when the player confirmed (left click, Enter), -1 when cancelled (right "
-     "click, Space), else 0; v[hovered] = the enabled region under the pointer or picked with the "
-     "arrow keys (0: none; a region whose table variable is 0 is not enabled, OP_REGION_TABLE), "
-     "the only place the region comes from; ends the frame (loop on it)"},
+     "v[clicked] = 1 when the player confirmed (left click, Enter, the pad's button 0), -1 when "
+     "cancelled (right click, Space, the pad's button 1), else 0; v[hovered] = the enabled region "
+     "under the pointer or picked with the arrow keys (0: none; a region whose table variable is 0 "
+     "is not enabled, OP_REGION_TABLE), the only place the region comes from; ends the frame (loop "
+     "on it)"},
     {0x52, "OP_REGION_FREE", "ignored:u8", true, "drop the clickable regions (ignored: any value)"},
     {0x53, "OP_OVERLAY_PIC", "flags:u8 x:s16 y:s16 name:str", false,
      "show the picture name.qip with mask name.msk over the scene and the message window at (x, "
