@@ -73,8 +73,7 @@ class KitSceneTest : public gamerun::GameRunTest {
 };
 
 // A picture of one colour, opaque.
-inline kit::PngImage FlatPicture(uint32_t width, uint32_t height, uint8_t r, uint8_t g,
-                                 uint8_t b) {
+inline kit::PngImage FlatPicture(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b) {
     kit::PngImage png;
     png.width = width;
     png.height = height;

@@ -4,8 +4,8 @@
 // one a game maker meets: where the background's zoom is taken, how the
 // sprites stack, what a move's fade-out leaves, which lines wait for the next
 // transition, what enables a clickable region, what ends a wait for the
-// player and a waited sound effect, and which script number a message is
-// read under after a return.
+// player and a waited sound effect, which script number a message is read
+// under after a return, and what leaves a logo script.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,10 +63,9 @@ class OpsGuideTest : public kitscene::KitSceneTest {
         std::string files = MakePicture("GRID", GridPicture(), false);
         for (int s = 0; s < 3; s++) {
             const Rgb& c = kSpriteColours[s];
-            files += MakePicture("S" + std::to_string(s),
-                                 kitscene::FlatPicture(200, 200, uint8_t(c.r), uint8_t(c.g),
-                                                       uint8_t(c.b)),
-                                 true);
+            files += MakePicture(
+                "S" + std::to_string(s),
+                kitscene::FlatPicture(200, 200, uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)), true);
         }
         return files;
     }
@@ -110,8 +109,8 @@ TEST_F(OpsGuideTest, BackgroundZoomIsTakenAboutTheCentreSetBeforeIt) {
     std::string scene = "    OP_BG 0, 0, 0, 0, \"GRID\"\n    OP_TRANS 0, 0\n    OP_WAIT 1000\n";
     demorun::Input in;
     for (size_t i = 0; i < std::size(kZoomSteps); i++) {
-        scene += std::string("    ") + kZoomSteps[i].line +
-                 "\n    OP_TRANS 0, 0\n    OP_WAIT 1000\n";
+        scene +=
+            std::string("    ") + kZoomSteps[i].line + "\n    OP_TRANS 0, 0\n    OP_WAIT 1000\n";
         in.Dump(MidStep(i + 1), "zoom" + std::to_string(i));
     }
     scene += "    OP_END_GAME\n";
@@ -124,8 +123,8 @@ TEST_F(OpsGuideTest, BackgroundZoomIsTakenAboutTheCentreSetBeforeIt) {
         kit::RgbImage shot = Dump("zoom" + std::to_string(i) + ".png");
         ASSERT_EQ(shot.width, 800u);
         for (auto [x, y] : {std::pair{100, 100}, std::pair{400, 300}, std::pair{700, 500}}) {
-            Rgb want = GridColour(step.left + x * 100 / step.percent,
-                                  step.top + y * 100 / step.percent);
+            Rgb want =
+                GridColour(step.left + x * 100 / step.percent, step.top + y * 100 / step.percent);
             Rgb got = kitscene::PixelAt(shot, x, y);
             EXPECT_TRUE(kitscene::Near(got, want, 3))
                 << "at (" << x << ", " << y << "): " << kitscene::Describe(got) << ", expected "
@@ -168,8 +167,8 @@ TEST_F(OpsGuideTest, SpritesAreStackedByTheirZoom) {
                         "    OP_SPRITE 2, 200, 200, 0, 0, \"S2\"\n";
     demorun::Input in;
     for (size_t i = 0; i < std::size(kStackSteps); i++) {
-        scene += std::string("    ") + kStackSteps[i].lines +
-                 "\n    OP_TRANS 0, 0\n    OP_WAIT 1000\n";
+        scene +=
+            std::string("    ") + kStackSteps[i].lines + "\n    OP_TRANS 0, 0\n    OP_WAIT 1000\n";
         in.Dump(MidStep(i), "stack" + std::to_string(i));
     }
     scene += "    OP_END_GAME\n";
@@ -208,10 +207,10 @@ TEST_F(OpsGuideTest, AFadedOutSpriteComesBackOnceItsMoveEnds) {
     ASSERT_NO_FATAL_FAILURE(MakeGame({{"START", scene}}, MakePictures()));
     demorun::Input in;
     in.Dump(MidStep(0), "before");
-    in.Dump(kStepMs + 300, "fading");  // 30 % of the move
-    in.Dump(kStepMs + 850, "faded");   // 85 %: past the fade
-    in.Dump(MidStep(2), "after");      // the move is over
-    in.Dump(MidStep(3), "hidden");     // hidden and shown by a transition
+    in.Dump(kStepMs + 300, "fading"); // 30 % of the move
+    in.Dump(kStepMs + 850, "faded");  // 85 %: past the fade
+    in.Dump(MidStep(2), "after");     // the move is over
+    in.Dump(MidStep(3), "hidden");    // hidden and shown by a transition
     ASSERT_NO_FATAL_FAILURE(Play(in.text));
 
     auto at = [&](const std::string& name) {
@@ -226,7 +225,8 @@ TEST_F(OpsGuideTest, AFadedOutSpriteComesBackOnceItsMoveEnds) {
     EXPECT_FALSE(kitscene::Near(fading, before, 8)) << "half faded: " << kitscene::Describe(fading);
     EXPECT_FALSE(kitscene::Near(fading, hidden, 8)) << "half faded: " << kitscene::Describe(fading);
     EXPECT_TRUE(kitscene::Near(faded, hidden, 0)) << "faded out: " << kitscene::Describe(faded);
-    EXPECT_TRUE(kitscene::Near(after, before, 0)) << "after the move: " << kitscene::Describe(after);
+    EXPECT_TRUE(kitscene::Near(after, before, 0))
+        << "after the move: " << kitscene::Describe(after);
 }
 
 // The header: "until then OP_BG, OP_BG_SHOW, OP_BG_ZOOM, OP_SPRITE,
@@ -269,7 +269,8 @@ TEST_P(ChangeWaitsForTransTest, ShowsOnlyAtTheNextTrans) {
                         c.setup + "\n    OP_TRANS 0, 0\n    OP_WAIT 1000\n    " + c.change +
                         "\n    OP_WAIT 1000\n    OP_TRANS 0, 0\n    OP_WAIT 1000\n"
                         "    OP_END_GAME\n";
-    std::string files = MakePictures() + MakePicture("SMALL", kitscene::FlatPicture(100, 100, 250, 250, 0), true) +
+    std::string files = MakePictures() +
+                        MakePicture("SMALL", kitscene::FlatPicture(100, 100, 250, 250, 0), true) +
                         MakePicture("BADGE", kitscene::FlatPicture(40, 40, 0, 250, 250), true);
     ASSERT_NO_FATAL_FAILURE(MakeGame({{"START", scene}}, files));
     demorun::Input in;
@@ -336,8 +337,8 @@ TEST_P(RegionEnabledTest, ByTheVariableItsTableNames) {
     ASSERT_EQ(Kit("msk " + Work() + "/PICKMAP.msk " + Work() + "/map.png"), 0) << KitOutput();
     ASSERT_EQ(Kit("tbl " + Work() + "/PICK.tbl PICKMAP" + c.tblOptions), 0) << KitOutput();
     std::string files = MakePictures() + " " + Work() + "/PICKMAP.msk " + Work() + "/PICK.tbl";
-    std::string scene = std::string("    OP_BG 0, 0, 0, 0, \"GRID\"\n    OP_TRANS 0, 0\n    ") +
-                        c.setup + R"(
+    std::string scene =
+        std::string("    OP_BG 0, 0, 0, 0, \"GRID\"\n    OP_TRANS 0, 0\n    ") + c.setup + R"(
     OP_REGION_TABLE "PICK"
 poll:
     OP_REGION_READ 20, 21
@@ -465,8 +466,7 @@ TEST_P(SeWaitTest, ALeftClickStopsAWaitedEffect) {
     const SeWaitCase& c = GetParam();
     ASSERT_EQ(Kit("ogg " + Work() + "/TONE.ogg tone:440:3000"), 0) << KitOutput();
     std::filesystem::create_directories(tmp_ / "game");
-    ASSERT_EQ(Kit("arc " + (tmp_ / "game/se.arc") + " " + Work() + "/TONE.ogg"), 0)
-        << KitOutput();
+    ASSERT_EQ(Kit("arc " + (tmp_ / "game/se.arc") + " " + Work() + "/TONE.ogg"), 0) << KitOutput();
     std::string scene = "    OP_BG 0, 0, 0, 0, \"GRID\"\n    OP_TRANS 0, 0\n    OP_SE 0, " +
                         std::to_string(c.loop) +
                         ", 1, 0, 0, 10, 0, \"TONE\"\n"
@@ -520,5 +520,48 @@ TEST_F(OpsGuideTest, AScriptNumberSetInACalledScriptEndsAtItsReturn) {
     EXPECT_FALSE(IsRead(2, 5));
     EXPECT_FALSE(IsRead(1, 6));
 }
+
+// OP_CALL_SCRIPT: "a script named brand (a logo) is left at a left click or
+// Enter: its moves, waits, sound effects and voices stop and it returns at
+// once". The logo waits 20 s and notes in v1001 that it ran to its end; the
+// caller notes in v1000 that it came back.
+struct BrandCase {
+    const char* name;
+    const char* input; // at 1500 ms
+    bool returned;
+};
+const BrandCase kBrandCases[] = {
+    {"LeftByClick", "buttondown left\n1530 buttonup left", true},
+    {"LeftByEnter", "keydown return\n1530 keyup return", true},
+    {"HeldThroughSpace", "keydown space\n1530 keyup space", false},
+};
+void PrintTo(const BrandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrandScriptTest : public OpsGuideTest, public testing::WithParamInterface<BrandCase> {};
+
+TEST_P(BrandScriptTest, IsLeftAtAClickOrEnter) {
+    const BrandCase& c = GetParam();
+    const char* start = R"(    OP_BG 0, 0, 0, 0, "GRID"
+    OP_TRANS 0, 0
+    OP_CALL_SCRIPT "brand"
+    OP_VAR 1, 1000, 0, 1
+    OP_END_GAME
+)";
+    const char* brand = R"(    OP_WAIT 20000
+    OP_VAR 1, 1001, 0, 1
+    OP_RETURN
+)";
+    ASSERT_NO_FATAL_FAILURE(MakeGame({{"START", start}, {"brand", brand}}, MakePictures()));
+    ASSERT_NO_FATAL_FAILURE(Play(std::string("1400 move 400 300\n1500 ") + c.input + "\n"));
+    EXPECT_EQ(SysVar(1000), c.returned ? 1 : 0) << "back in the caller";
+    EXPECT_EQ(SysVar(1001), 0) << "the logo never ran to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BrandScriptTest, testing::ValuesIn(kBrandCases),
+                         [](const testing::TestParamInfo<BrandCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

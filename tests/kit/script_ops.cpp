@@ -33,10 +33,13 @@ const OpRow kOpRows[] = {
     {0x07, "OP_GOTO_SCRIPT", "script:str", false,
      "continue at the start of the script named script (RIO.ARC, no .qsc), not coming back"},
     {0x08, "OP_TEXT_SIZE", "mode:s8", true,
-     "message text size: mode 0 normal (48 bytes x 3 lines), 1 large (32 x 2), 2 small (66 x 3)"},
+     "message text size: mode 0 normal (48 bytes x 3 lines), 1 large (32 x 2), 2 small (66 x 3), "
+     "another normal"},
     {0x09, "OP_CALL_SCRIPT", "script:str", false,
      "run the script named script from its start; its OP_RETURN comes back here (8 deep at most: a "
-     "ninth call ends the game as a script that cannot be loaded)"},
+     "ninth call ends the game as a script that cannot be loaded); a script named brand (a logo) "
+     "is left at a left click or Enter: its moves, waits, sound effects and voices stop and it "
+     "returns at once"},
     {0x0a, "OP_RETURN", "", false,
      "go back to the instruction after the last OP_CALL_SCRIPT, and to the script number the "
      "caller had (OP_SCRIPT_NO); no call to come back to: the game ends as on a script that cannot "
@@ -48,7 +51,7 @@ const OpRow kOpRows[] = {
     {0x81, "OP_CURSOR_KIND", "kind:s8", true,
      "the mouse cursor's animation kind (0, the only one)"},
     {0x82, "OP_WAIT", "ms:s16", true,
-     "wait ms milliseconds, or less when the player clicks; ms 0 or negative: wait for a left "
+     "wait ms milliseconds, or less when the player left-clicks; ms 0 or negative: wait for a left "
      "click alone (Enter, Space, the wheel and the pad do not end it; auto mode ends a 0 after its "
      "delay, never a negative one), so a player on the keyboard or a pad is held there for good: a "
      "game meant for keys waits a positive ms or shows a message; the click that ends a wait stops "
@@ -243,8 +246,9 @@ const OpRow kOpRows[] = {
     {0x62, "OP_SHAKE_OFF", "", true, "stop the shake"},
     {0x71, "OP_LOAD_FACE", "name:str", false,
      "show the face picture name.qip with mask name.msk (CHIP.ARC; 11 bytes at most) in the face "
-     "window, 172 x 172 (the picture's top-left), 176 px left of the message window and 8 px below "
-     "its top (with MsgPos 92,410 its left 84 px are off the screen)"},
+     "window while a message (or the choice after it) is on screen: 172 x 172 (the picture's "
+     "top-left), 176 px left of the message window and 8 px below its top (with MsgPos 92,410 its "
+     "left 84 px are off the screen)"},
     {0x72, "OP_FREE_FACE", "", true, "remove the face picture"},
     {0x73, "OP_SMALL_SCREEN", "x:s16 y:s16 partMask:u32 flags:u8 name:str", false,
      "show the picture name.qip (parts in partMask; mask name.msk if any) as a small screen at (x, "
