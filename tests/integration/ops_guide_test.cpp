@@ -87,7 +87,8 @@ class OpsGuideTest : public kitscene::KitSceneTest {
 // OP_BG_ZOOM: "about the centre set before it: the screen's centre
 // (400, 300) after OP_BG, else the (x, y) of the OP_BG_ZOOM before (the part
 // shown stays inside the picture); (x, y) ... becomes the centre of the next
-// OP_BG_ZOOM; 100 turns the zoom off and the centre back to the screen's".
+// OP_BG_ZOOM and of the zoom's recomputations while moves run; 100 turns the
+// zoom off and the centre back to the screen's".
 // Each step is shown by an OP_TRANS; the screen shows the picture from
 // (left, top) at the given size.
 struct ZoomStep {
@@ -98,6 +99,8 @@ struct ZoomStep {
 };
 const ZoomStep kZoomSteps[] = {
     {"OP_BG_ZOOM 200, 100, 100", 200, 150, 200}, // about the screen's centre
+    // A move (of nothing, by nothing) recomputes the zoom about (100, 100).
+    {"OP_MOVE 0, 0, 0, 300, 0\n    OP_START_MOVES", 0, 0, 200},
     {"OP_BG_ZOOM 200, 100, 100", 0, 0, 200},     // about (100, 100): the top-left
     {"OP_BG_ZOOM 200, 600, 450", 0, 0, 200},     // still about (100, 100)
     {"OP_BG_ZOOM 200, 600, 450", 400, 300, 200}, // about (600, 450)

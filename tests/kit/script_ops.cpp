@@ -160,8 +160,9 @@ const OpRow kOpRows[] = {
     {0x70, "OP_START_MOVES_ZOOMS", "", true,
      "start the prepared moves and zooms together; the script waits for them"},
     {0xb1, "OP_BG_ZOOM_TARGET", "x:s16 y:s16", true,
-     "(x, y): where the background's zoom centre travels while an OP_ZOOM_ANIM of layer 0 runs "
-     "(OP_BG and OP_BG_ZOOM reset it)"},
+     "(x, y): the point the background's zoom centre travels to while an OP_ZOOM_ANIM of layer 0 "
+     "runs, reached at its largest percent (OP_BG and OP_BG_ZOOM 100 set it back to the screen's "
+     "centre, another OP_BG_ZOOM to its (x, y))"},
     // Text, choices and sound.
     {0x02, "OP_CHOICE", "count:s8", true,
      "offer count choices (1..4), one .item line each; the script waits for the player's pick and "
@@ -182,8 +183,9 @@ const OpRow kOpRows[] = {
      "play sound effect name (se.arc; 15 bytes at most with .ogg) on channel 0..4 at volume 0..10 "
      "tenths; loop 1 loops; wait 1: the script waits for its end, and a left click anywhere (not "
      "Enter) stops the effect and ends the wait, so a looping one with wait 1 holds the script "
-     "until a click; fadeIn 1 over ms; laughter 1: a laugh the player may turn off; muted or "
-     "turned off: nothing waits; while skipping only a looping one plays, and nothing waits"},
+     "until a click; fadeIn 1 over ms; laughter 1: a laugh the player may turn off; effects muted, "
+     "or a laugh turned off: it does not play and nothing waits; while skipping only a looping one "
+     "plays, and nothing waits"},
     {0x26, "OP_SE_STOP", "channel:s8", true, "stop the sound effect on channel 0..4"},
     {0x27, "OP_VOICE2", "group:s16 name:str", false,
      "play voice name (voice.arc) besides the others, for no message, not while skipping (group as "
@@ -194,8 +196,9 @@ const OpRow kOpRows[] = {
      "show text in the message window and wait for the player; id 0..4095, once per message of the "
      "script, marks it read (under OP_SCRIPT_NO's number); colour 0..15 (0 white, the usual); \\n "
      "breaks a line; 3 lines of 48 bytes at the normal size (OP_TEXT_SIZE), more is not shown; "
-     "v993 above 0: the text reveals over v993 ms, a click does not hurry it, and once whole it "
-     "goes on by itself; v995 not 0: the message counts as unread for read-skip"},
+     "v993 above 0: the text reveals over v993 ms, a click does not hurry it, the player cannot "
+     "hide the window, open the backlog or the menu, or quick save or load meanwhile, and once "
+     "whole it goes on by itself; v995 not 0: the message counts as unread for read-skip"},
     {0x42, "OP_NAMED_TEXT", "id:u16 nameColour:s8 textColour:s8 name:str text:str", false,
      "as OP_TEXT (id, text, textColour), with the speaker's name on the name plate in "
      "nameColour"},
