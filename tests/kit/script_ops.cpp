@@ -122,8 +122,9 @@ const OpRow kOpRows[] = {
      "shown 1 shows sprite 0..2, 0 hides it, at the next OP_TRANS"},
     {0x4a, "OP_TRANS", "kind:s8 ms:u16", true,
      "show the scene as set up so far through transition kind over ms (0 a cut, 25 a cross-fade, "
-     "1..45 others; 23, 24, 27, 34, 35, 42, 44, 45 follow OP_RULE_MASK's image; ms 0: a cut; while "
-     "skipping: a cross-fade); the script waits for it"},
+     "1..45 others; 23, 24, 27, 34, 35, 42, 44, 45 follow OP_RULE_MASK's image, and with none "
+     "loaded keep the old picture until their end; ms 0: a cut; while skipping: a cross-fade); the "
+     "script waits for it"},
     {0x4b, "OP_MOVE", "layer:s8 dx:s16 dy:s16 ms:u32 fade:s16", true,
      "prepare a move of layer by (dx, dy) over ms (the background scrolls its window); fade "
      "(sprites only; 0 none): -1 fades the sprite out over the first 70 % of the move, 1 fades it "
@@ -262,10 +263,11 @@ const OpRow kOpRows[] = {
      "show only the width x height window of the small screen's picture from (x, y) (past the "
      "picture's edge: a notice box, and the small screen is hidden)"},
     {0x76, "OP_SMALL_SCREEN_MOVE", "x:s16 y:s16 ms:u32", true,
-     "move the small screen by (x, y) over ms; the script waits"},
+     "move the small screen by (x, y) over ms (ms 0: it does not move); the script waits"},
     {0x77, "OP_SMALL_SCREEN_SCROLL", "x:s16 y:s16 ms:u32", true,
-     "scroll the small screen's window to (x, y) of its picture over ms; the script waits (past "
-     "the picture's edge: a notice box, and the small screen is hidden)"},
+     "scroll the small screen's window to (x, y) of its picture over ms (ms 0: it does not "
+     "scroll); the script waits (past the picture's edge: a notice box, and the small screen is "
+     "hidden)"},
     {0x78, "OP_FLASH", "step:u8 peak:u8 additive:u8 colour:u32", true,
      "flash the screen in colour (0x00BBGGRR): its strength rises by step a frame up to peak "
      "(0..255) and falls back to 0, over and over until OP_FLASH_OFF; additive 1 adds the colour; "
