@@ -4,8 +4,9 @@
 // one a game maker meets: where the background's zoom is taken, how the
 // sprites stack, what a move's fade-out leaves, which lines wait for the next
 // transition, what enables a clickable region, what ends a wait for the
-// player and a waited sound effect, which script number a message is read
-// under after a return, and what leaves a logo script.
+// player (a timed message among them) and a waited sound effect, which
+// script number a message is read under after a return, where the face
+// window stands and what leaves a logo script.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,14 @@ const Rgb kSpriteColours[] = {{200, 40, 40}, {40, 200, 40}, {40, 40, 200}};
 constexpr uint32_t kStepMs = 1000;
 uint32_t MidStep(size_t step) {
     return uint32_t(step) * kStepMs + kStepMs / 2;
+}
+
+// A table's row names its test, and is printed by that name.
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+template <class Case> auto PrintTo(const Case& c, std::ostream* os) -> decltype(c.name, void()) {
+    *os << c.name;
 }
 
 class OpsGuideTest : public kitscene::KitSceneTest {
@@ -258,10 +267,6 @@ const WaitingChange kWaitingChanges[] = {
     {"Negative", "", "OP_VAR 1, 999, 0, 1", 600, 500},
 };
 
-void PrintTo(const WaitingChange& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ChangeWaitsForTransTest : public OpsGuideTest,
                                 public testing::WithParamInterface<WaitingChange> {};
 
@@ -293,9 +298,7 @@ TEST_P(ChangeWaitsForTransTest, ShowsOnlyAtTheNextTrans) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ChangeWaitsForTransTest, testing::ValuesIn(kWaitingChanges),
-                         [](const testing::TestParamInfo<WaitingChange>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName<WaitingChange>);
 
 // OP_REGION_TABLE: "a region is enabled while the variable the table names
 // for it is not 0 (the table of tessivon-kit tbl without --var names v0 for
@@ -318,10 +321,6 @@ const RegionCase kRegionCases[] = {
     {"KeysOverTheGrid", " --var 1=10 --cell 0,0=1", "OP_VAR 1, 10, 0, 1", true, 1},
     {"KeysWithoutAGrid", " --var 1=10", "OP_VAR 1, 10, 0, 1", true, 0},
 };
-
-void PrintTo(const RegionCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RegionEnabledTest : public OpsGuideTest, public testing::WithParamInterface<RegionCase> {};
 
@@ -365,45 +364,46 @@ poll:
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, RegionEnabledTest, testing::ValuesIn(kRegionCases),
-                         [](const testing::TestParamInfo<RegionCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName<RegionCase>);
 
 // OP_WAIT: "ms 0 or negative: wait for a left click alone (Enter, Space, the
 // wheel and the pad do not end it; auto mode ends a 0 after its delay, never
-// a negative one)"; a positive wait ends "or less when the player clicks".
-// The scene notes in v1000 that the wait has ended; the run ends at 15 s.
+// a negative one)"; a positive wait ends "or less when the player
+// left-clicks". OP_TEXT: "v993 above 0: the text reveals over v993 ms ... and
+// once whole it goes on by itself". The scene notes in v1000 that the line
+// has let the script go on; the run ends at 15 s.
 struct WaitCase {
     const char* name;
     const char* setup;
-    int32_t ms;
+    const char* line;  // the line that waits
     const char* input; // at 1500 ms, as input-file events
     bool ended;
 };
+constexpr const char* kClick = "buttondown left\n1530 buttonup left";
+constexpr const char* kEnter = "keydown return\n1530 keyup return";
+constexpr const char* kMessage = "OP_TEXT 1, 0, \"ひとこと。\"";
 const WaitCase kWaitCases[] = {
-    {"NegativeByClick", "", -1, "buttondown left\n1530 buttonup left", true},
-    {"NegativeByEnter", "", -1, "keydown return\n1530 keyup return", false},
-    {"NegativeBySpace", "", -1, "keydown space\n1530 keyup space", false},
-    {"NegativeByWheel", "", -1, "wheel -1", false},
-    {"NegativeByPadButton", "", -1, "paddown 1\n1530 padup 1", false},
-    {"NegativeInAutoMode", "OP_AUTO_ON 0", -1, "", false},
-    {"ZeroByClick", "", 0, "buttondown left\n1530 buttonup left", true},
-    {"ZeroByEnter", "", 0, "keydown return\n1530 keyup return", false},
-    {"ZeroInAutoMode", "OP_AUTO_ON 0", 0, "", true},
-    {"LongByClick", "", 30000, "buttondown left\n1530 buttonup left", true},
-    {"LongByEnter", "", 30000, "keydown return\n1530 keyup return", false},
+    {"NegativeByClick", "", "OP_WAIT -1", kClick, true},
+    {"NegativeByEnter", "", "OP_WAIT -1", kEnter, false},
+    {"NegativeBySpace", "", "OP_WAIT -1", "keydown space\n1530 keyup space", false},
+    {"NegativeByWheel", "", "OP_WAIT -1", "wheel -1", false},
+    {"NegativeByPadButton", "", "OP_WAIT -1", "paddown 1\n1530 padup 1", false},
+    {"NegativeInAutoMode", "OP_AUTO_ON 0", "OP_WAIT -1", "", false},
+    {"ZeroByClick", "", "OP_WAIT 0", kClick, true},
+    {"ZeroByEnter", "", "OP_WAIT 0", kEnter, false},
+    {"ZeroInAutoMode", "OP_AUTO_ON 0", "OP_WAIT 0", "", true},
+    {"LongByClick", "", "OP_WAIT 30000", kClick, true},
+    {"LongByEnter", "", "OP_WAIT 30000", kEnter, false},
+    {"MessageWaits", "", kMessage, "", false},
+    {"TimedMessageGoesOn", "OP_VAR 1, 993, 0, 500", kMessage, "", true},
 };
-
-void PrintTo(const WaitCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class WaitForPlayerTest : public OpsGuideTest, public testing::WithParamInterface<WaitCase> {};
 
 TEST_P(WaitForPlayerTest, EndsOnlyAsTheListSays) {
     const WaitCase& c = GetParam();
     std::string scene = std::string("    OP_BG 0, 0, 0, 0, \"GRID\"\n    OP_TRANS 0, 0\n    ") +
-                        c.setup + "\n    OP_WAIT " + std::to_string(c.ms) +
+                        c.setup + "\n    " + c.line +
                         "\n    OP_VAR 1, 1000, 0, 1\n    OP_END_GAME\n";
     ASSERT_NO_FATAL_FAILURE(MakeGame({{"START", scene}}, MakePictures()));
     std::string input = "1400 move 400 300\n";
@@ -415,9 +415,7 @@ TEST_P(WaitForPlayerTest, EndsOnlyAsTheListSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, WaitForPlayerTest, testing::ValuesIn(kWaitCases),
-                         [](const testing::TestParamInfo<WaitCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName<WaitCase>);
 
 // The largest magnitude of a sample between two times of a headless run's
 // WAV file (its sound starts with the run's clock).
@@ -459,10 +457,6 @@ const SeWaitCase kSeWaitCases[] = {
     {"OnceEndsByItself", 0, "", true, true},
 };
 
-void PrintTo(const SeWaitCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class SeWaitTest : public OpsGuideTest, public testing::WithParamInterface<SeWaitCase> {};
 
 TEST_P(SeWaitTest, ALeftClickStopsAWaitedEffect) {
@@ -492,10 +486,7 @@ TEST_P(SeWaitTest, ALeftClickStopsAWaitedEffect) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, SeWaitTest, testing::ValuesIn(kSeWaitCases),
-                         [](const testing::TestParamInfo<SeWaitCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Inputs, SeWaitTest, testing::ValuesIn(kSeWaitCases), CaseName<SeWaitCase>);
 
 // OP_SCRIPT_NO: "it holds until the next OP_SCRIPT_NO or OP_RETURN: a return
 // gives the caller back the number it had at its OP_CALL_SCRIPT, so a number
@@ -524,6 +515,36 @@ TEST_F(OpsGuideTest, AScriptNumberSetInACalledScriptEndsAtItsReturn) {
     EXPECT_FALSE(IsRead(1, 6));
 }
 
+// OP_LOAD_FACE: "in the face window while a message ... is on screen:
+// 172 x 172 (the picture's top-left), 176 px left of the message window and
+// 8 px below its top (with MsgPos 92,410 its left 84 px are off the
+// screen)": with the installer's MsgPos it covers x 0..87, y 418..589.
+TEST_F(OpsGuideTest, TheFaceWindowStandsLeftOfTheMessageWindow) {
+    const char* scene = R"(    OP_BG 0, 0, 0, 0, "GRID"
+    OP_TRANS 0, 0
+    OP_LOAD_FACE "FACE"
+    OP_TEXT 1, 0, "ひとこと。"
+    OP_END_GAME
+)";
+    const Rgb face = {250, 0, 250};
+    ASSERT_NO_FATAL_FAILURE(MakeGame(
+        {{"START", scene}},
+        MakePictures() + MakePicture("FACE", kitscene::FlatPicture(200, 200, 250, 0, 250), true)));
+    ASSERT_NO_FATAL_FAILURE(Play("1500 dump face.png\n"));
+    kit::RgbImage shot = Dump("face.png");
+    ASSERT_EQ(shot.width, 800u);
+    struct Probe {
+        int32_t x, y;
+        bool inFace;
+    };
+    for (const Probe& p : {Probe{2, 421, true}, Probe{85, 500, true}, Probe{50, 587, true},
+                           Probe{50, 414, false}, Probe{50, 593, false}, Probe{91, 500, false}}) {
+        Rgb got = kitscene::PixelAt(shot, p.x, p.y);
+        EXPECT_EQ(kitscene::Near(got, face, 4), p.inFace)
+            << "at (" << p.x << ", " << p.y << "): " << kitscene::Describe(got);
+    }
+}
+
 // OP_CALL_SCRIPT: "a script named brand (a logo) is left at a left click or
 // Enter: its moves, waits, sound effects and voices stop and it returns at
 // once". The logo waits 20 s and notes in v1001 that it ran to its end; the
@@ -538,10 +559,6 @@ const BrandCase kBrandCases[] = {
     {"LeftByEnter", "keydown return\n1530 keyup return", true},
     {"HeldThroughSpace", "keydown space\n1530 keyup space", false},
 };
-void PrintTo(const BrandCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BrandScriptTest : public OpsGuideTest, public testing::WithParamInterface<BrandCase> {};
 
 TEST_P(BrandScriptTest, IsLeftAtAClickOrEnter) {
@@ -563,8 +580,6 @@ TEST_P(BrandScriptTest, IsLeftAtAClickOrEnter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BrandScriptTest, testing::ValuesIn(kBrandCases),
-                         [](const testing::TestParamInfo<BrandCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName<BrandCase>);
 
 } // namespace
