@@ -61,8 +61,8 @@ uint32_t MidStep(size_t step) {
 template <class Case> std::string CaseName(const testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
-template <class Case> auto PrintTo(const Case& c, std::ostream* os) -> decltype(c.name, void()) {
-    *os << c.name;
+template <class Case> auto operator<<(std::ostream& os, const Case& c) -> decltype(c.name, os) {
+    return os << c.name;
 }
 
 class OpsGuideTest : public kitscene::KitSceneTest {
