@@ -67,7 +67,7 @@ template <class Case> auto operator<<(std::ostream& os, const Case& c) -> declty
 
 class OpsGuideTest : public kitscene::KitSceneTest {
   protected:
-    // GRID, the three sprites S0..S2, and `extra` files for CHIP.ARC.
+    // GRID and the three sprites S0..S2; their files for `chip`.
     std::string MakePictures() {
         std::string files = MakePicture("GRID", GridPicture(), false);
         for (int s = 0; s < 3; s++) {
@@ -84,11 +84,24 @@ class OpsGuideTest : public kitscene::KitSceneTest {
         ASSERT_EQ(Run(input), 0) << err_;
         EXPECT_EQ(err_.find("messagebox"), std::string::npos) << err_;
     }
-    // Whether the system file marks message id of script number page read.
+    // A pixel of the frame the run dumped as name.png ({-1, -1, -1}, and a
+    // failure, when there is none).
+    Rgb DumpedPixel(const std::string& name, int32_t x, int32_t y) {
+        kit::RgbImage shot = Dump(name + ".png");
+        if (shot.width != 800 || shot.height != 600) {
+            ADD_FAILURE() << name << ".png was not dumped";
+            return {-1, -1, -1};
+        }
+        return kitscene::PixelAt(shot, x, y);
+    }
+    // Whether the system file marks message id of script number page read:
+    // after the 2000 global variables, a bit per id, 512 bytes per number.
     bool IsRead(int32_t page, int32_t id) {
+        constexpr size_t kMarksAt = 2 * 2000;
+        constexpr size_t kPageBytes = 512;
         kit::Bytes file;
         EXPECT_EQ(kit::ReadFileBytes(tmp_ / "game/savedata/save00", &file), 1);
-        size_t at = 2 * 2000 + size_t(page) * 512 + size_t(id) / 8;
+        size_t at = kMarksAt + size_t(page) * kPageBytes + size_t(id) / 8;
         return at < file.size() && ((file[at] >> (id % 8)) & 1) != 0;
     }
 };
@@ -225,11 +238,7 @@ TEST_F(OpsGuideTest, AFadedOutSpriteComesBackOnceItsMoveEnds) {
     in.Dump(MidStep(3), "hidden");    // hidden and shown by a transition
     ASSERT_NO_FATAL_FAILURE(Play(in.text));
 
-    auto at = [&](const std::string& name) {
-        kit::RgbImage shot = Dump(name + ".png");
-        EXPECT_EQ(shot.width, 800u);
-        return shot.width == 800 ? kitscene::PixelAt(shot, 400, 300) : Rgb{-1, -1, -1};
-    };
+    auto at = [&](const std::string& name) { return DumpedPixel(name, 400, 300); };
     Rgb before = at("before"), fading = at("fading"), faded = at("faded"), after = at("after"),
         hidden = at("hidden");
     EXPECT_TRUE(kitscene::Near(before, kSpriteColours[0], 2)) << kitscene::Describe(before);
@@ -287,9 +296,9 @@ TEST_P(ChangeWaitsForTransTest, ShowsOnlyAtTheNextTrans) {
     in.Dump(MidStep(2), "after");
     ASSERT_NO_FATAL_FAILURE(Play(in.text));
 
-    Rgb before = kitscene::PixelAt(Dump("before.png"), c.x, c.y);
-    Rgb waiting = kitscene::PixelAt(Dump("waiting.png"), c.x, c.y);
-    Rgb after = kitscene::PixelAt(Dump("after.png"), c.x, c.y);
+    Rgb before = DumpedPixel("before", c.x, c.y);
+    Rgb waiting = DumpedPixel("waiting", c.x, c.y);
+    Rgb after = DumpedPixel("after", c.x, c.y);
     EXPECT_TRUE(kitscene::Near(waiting, before, 0))
         << c.change << " showed before OP_TRANS: " << kitscene::Describe(before) << " became "
         << kitscene::Describe(waiting);
