@@ -148,7 +148,8 @@ const OpRow kOpRows[] = {
      "(x, y): the point sprites zoom about when OP_ZOOM_ANCHOR is 1"},
     {0x66, "OP_ZOOM_ANIM", "layer:s8 percent:s16 ms:u32", true,
      "prepare a zoom of layer to percent per cent over ms; OP_START_ZOOMS or OP_START_MOVES_ZOOMS "
-     "starts it (ms 0: nothing zooms)"},
+     "starts it (ms 0: nothing zooms; a hidden layer's zoom stops where it stands); a sprite's "
+     "zoom also stacks it (OP_SPRITE)"},
     {0x67, "OP_START_ZOOMS", "", true, "start the prepared zooms; the script waits for them"},
     {0x68, "OP_BG_ZOOM", "percent:s16 x:s16 y:s16", true,
      "draw the background at percent per cent from the next OP_TRANS, about the centre set before "
@@ -167,7 +168,8 @@ const OpRow kOpRows[] = {
     // Text, choices and sound.
     {0x02, "OP_CHOICE", "count:s8", true,
      "offer count choices (1..4), one .item line each; the script waits for the player's pick and "
-     "then runs its action (no item offered: it goes on at once)"},
+     "then runs its action (no item offered: it goes on at once; under OP_FULL_TEXT 1: a notice "
+     "box first)"},
     {0x21, "OP_BGM", "crossFade:u8 ms:u16 name:str", false,
      "play music name (bgm.arc; .ogg added when name has no dot), looping; crossFade 1: over ms "
      "from the music before; the same music again goes on"},
