@@ -4,9 +4,9 @@
 // one a game maker meets: where the background's zoom is taken, how the
 // sprites stack, what a move's fade-out leaves, which lines wait for the next
 // transition, what enables a clickable region, what ends a wait for the
-// player (a timed message among them) and a waited sound effect, which
-// script number a message is read under after a return, where the face
-// window stands and what leaves a logo script.
+// player (a timed message among them), a waited sound effect and a waited
+// movie, which script number a message is read under after a return, where
+// the face window stands and what leaves a logo script.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -523,6 +523,44 @@ TEST_F(OpsGuideTest, AScriptNumberSetInACalledScriptEndsAtItsReturn) {
     EXPECT_FALSE(IsRead(2, 5));
     EXPECT_FALSE(IsRead(1, 6));
 }
+
+// OP_MOVIE: "a left click, Enter, Ctrl or the pad's buttons 0 and 2 stop a
+// waited movie; Esc and Space do not". The movie lasts 5 s; the scene notes
+// in v1000 that it has ended, and the run ends at 4 s.
+struct MovieStopCase {
+    const char* name;
+    const char* input; // at 1500 ms
+    bool stopped;
+};
+const MovieStopCase kMovieStopCases[] = {
+    {"LeftClick", "buttondown left\n1530 buttonup left", true},
+    {"Enter", "keydown return\n1530 keyup return", true},
+    {"Ctrl", "keydown control\n1530 keyup control", true},
+    {"PadButton0", "paddown 1\n1530 padup 1", true},
+    {"PadButton2", "paddown 3\n1530 padup 3", true},
+    {"Esc", "keydown escape\n1530 keyup escape", false},
+    {"Space", "keydown space\n1530 keyup space", false},
+};
+
+class MovieStopTest : public OpsGuideTest, public testing::WithParamInterface<MovieStopCase> {};
+
+TEST_P(MovieStopTest, AWaitedMovieStopsOnlyAsTheListSays) {
+    const MovieStopCase& c = GetParam();
+    const char* scene = R"(    OP_BG 0, 0, 0, 0, "GRID"
+    OP_TRANS 0, 0
+    OP_MOVIE 1, "clip.avi"
+    OP_VAR 1, 1000, 0, 1
+    OP_END_GAME
+)";
+    ASSERT_NO_FATAL_FAILURE(MakeGame({{"START", scene}}, MakePictures()));
+    ASSERT_EQ(Kit("movie " + (tmp_ / "game/clip.avi") + " 160x120 colour:2040C8:125"), 0)
+        << KitOutput();
+    ASSERT_NO_FATAL_FAILURE(Play(std::string("1400 move 400 300\n1500 ") + c.input + "\n", 4000));
+    EXPECT_EQ(SysVar(1000), c.stopped ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, MovieStopTest, testing::ValuesIn(kMovieStopCases),
+                         CaseName<MovieStopCase>);
 
 // OP_LOAD_FACE: "in the face window while a message ... is on screen:
 // 172 x 172 (the picture's top-left), 176 px left of the message window and
