@@ -6,7 +6,8 @@
 // transition, what enables a clickable region, what ends a wait for the
 // player (a timed message among them), a waited sound effect and a waited
 // movie, which script number a message is read under after a return, where
-// the face window stands and what leaves a logo script.
+// the face window and the overlay picture stand, when an effect animation
+// uses its mask and what leaves a logo script.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -591,6 +592,74 @@ TEST_F(OpsGuideTest, TheFaceWindowStandsLeftOfTheMessageWindow) {
             << "at (" << p.x << ", " << p.y << "): " << kitscene::Describe(got);
     }
 }
+
+// OP_OVERLAY_PIC: "over the scene and the message window at (x, y), at
+// once": no transition follows it, and it covers the message's window.
+TEST_F(OpsGuideTest, TheOverlayPictureLiesOverTheMessageWindow) {
+    const char* scene = R"(    OP_BG 0, 0, 0, 0, "GRID"
+    OP_TRANS 0, 0
+    OP_OVERLAY_PIC 0, 300, 450, "OVL"
+    OP_TEXT 1, 0, "ひとこと。"
+    OP_END_GAME
+)";
+    const Rgb overlay = {250, 120, 0};
+    ASSERT_NO_FATAL_FAILURE(MakeGame(
+        {{"START", scene}},
+        MakePictures() + MakePicture("OVL", kitscene::FlatPicture(60, 60, 250, 120, 0), true)));
+    ASSERT_NO_FATAL_FAILURE(Play("1500 dump overlay.png\n"));
+    Rgb inWindow = DumpedPixel("overlay", 330, 480);
+    EXPECT_TRUE(kitscene::Near(inWindow, overlay, 4)) << kitscene::Describe(inWindow);
+}
+
+// OP_EFFECT_LOAD: "a frame is drawn through its mask whenever name.msk has
+// one"; OP_EFFECT_START: "(ms 0: nothing starts)". The frame, white, is
+// transparent in its left half: mode 0 asks for no mask, yet the left half
+// shows the scene when the animation has its mask.
+struct EffectCase {
+    const char* name;
+    const char* effectOptions;
+    const char* ms;
+    bool leftDrawn;
+    bool rightDrawn;
+};
+const EffectCase kEffectCases[] = {
+    {"MaskedInMode0", "", "1000", false, true},
+    {"WholeWithoutAMask", " --no-mask", "1000", true, true},
+    {"NoneInMs0", "", "0", false, false},
+};
+
+class EffectMaskTest : public OpsGuideTest, public testing::WithParamInterface<EffectCase> {};
+
+TEST_P(EffectMaskTest, DrawsAsTheListSays) {
+    const EffectCase& c = GetParam();
+    kit::PngImage frame = kitscene::FlatPicture(100, 100, 250, 250, 250);
+    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+        frame.rgba[i + 3] = (i / 4) % 100 < 50 ? 0 : 255;
+    }
+    std::string error;
+    ASSERT_EQ(kit::WritePng(Work() + "/dot.png", frame, &error), 1) << error;
+    std::filesystem::create_directories(tmp_ / "game");
+    ASSERT_EQ(Kit("effect " + (tmp_ / "game/effect.arc") + c.effectOptions + " DOT=" + Work() +
+                  "/dot.png"),
+              0)
+        << KitOutput();
+    std::string scene = std::string(R"(    OP_BG 0, 0, 0, 0, "GRID"
+    OP_TRANS 0, 0
+    OP_EFFECT_LOAD 0, 0, "DOT"
+    OP_EFFECT_START 0, 0, 1, 300, 200, )") +
+                        c.ms + "\n    OP_WAIT 3000\n    OP_END_GAME\n";
+    ASSERT_NO_FATAL_FAILURE(MakeGame({{"START", scene}}, MakePictures()));
+    ASSERT_NO_FATAL_FAILURE(Play("1500 dump effect.png\n"));
+    const Rgb white = {250, 250, 250};
+    for (auto [x, drawn] : {std::pair{320, c.leftDrawn}, std::pair{380, c.rightDrawn}}) {
+        Rgb got = DumpedPixel("effect", x, 250);
+        EXPECT_TRUE(kitscene::Near(got, drawn ? white : GridColour(x, 250), 3))
+            << "at x " << x << ": " << kitscene::Describe(got);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Animations, EffectMaskTest, testing::ValuesIn(kEffectCases),
+                         CaseName<EffectCase>);
 
 // OP_CALL_SCRIPT: "a script named brand (a logo) is left at a left click or
 // Enter: its moves, waits, sound effects and voices stop and it returns at
