@@ -14,6 +14,7 @@
 
 #include "demo_run.h"
 #include "game_run.h"
+#include "kit_scene.h"
 #include "kit/glyph_ref.h"
 #include "kit/png.h"
 #include "kit/scene_images.h"
@@ -92,40 +93,7 @@ constexpr const char* kTwoLineScene = R"(    OP_BG 0, 0, 0, 0, "BG02"
 const std::string kFirstLine = "川の音が聞こえる。";
 const std::string kSecondLine = "夜はまだ長い。";
 
-class FirstSceneTest : public gamerun::GameRunTest {
-  protected:
-    // Runs a kit command as the game maker does; its exit status.
-    int Kit(const std::string& args) {
-        std::string command = std::string(TESSIVON_BUILD_DIR) + "/tools/tessivon-kit " + args +
-                              " >>'" + (tmp_ / "kit.txt") + "' 2>&1";
-        return WEXITSTATUS(std::system(command.c_str()));
-    }
-    std::string KitOutput() { return demorun::ReadText(tmp_ / "kit.txt"); }
-    // The game of the scripts (file names without .tsa) with the kit's
-    // CHIP.ARC and `chipFiles` in it, and an installer's store.
-    void MakeGame(const std::map<std::string, std::string>& scripts,
-                  const std::string& chipFiles = "") {
-        std::filesystem::create_directories(tmp_ / "work");
-        std::filesystem::create_directories(tmp_ / "game");
-        const std::string game = tmp_ / "game";
-        const std::string work = tmp_ / "work";
-        std::string qsc;
-        for (const auto& [name, source] : scripts) {
-            ASSERT_EQ(kit::WriteFileText(work + "/" + name + ".tsa", source), 1);
-            ASSERT_EQ(Kit("asm " + work + "/" + name + ".tsa " + work + "/" + name + ".qsc"), 0)
-                << KitOutput();
-            qsc += " " + work + "/" + name + ".qsc";
-        }
-        for (const std::string& args : {
-                 "arc " + game + "/RIO.ARC" + qsc,
-                 "chip " + game + "/CHIP.ARC" + chipFiles,
-                 "reg " + (tmp_ / "store.reg") + " --install-type 2 --install-dir " + game +
-                     " --install-src " + game,
-             }) {
-            ASSERT_EQ(Kit(args), 0) << args << "\n" << KitOutput();
-        }
-    }
-};
+class FirstSceneTest : public kitscene::KitSceneTest {};
 
 // The kit's description of every instruction the scene uses is enough to
 // play it: the scene shows, the message waits for a click, the choice for a

@@ -21,7 +21,8 @@ struct OpRow {
 const OpRow kOpRows[] = {
     {0x01, "OP_IF", "condition:u8 left:s16 right:s16 skip:skip", true,
      "go on when v[left] compared with right holds, else continue at skip (a label); condition 1 "
-     ">=, 2 <=, 3 ==, 4 !=, 5 >, 6 <, plus 0x10 when right is a variable number"},
+     ">=, 2 <=, 3 ==, 4 !=, 5 >, 6 <, plus 0x10 when right is a variable number; any other "
+     "condition never holds"},
     {0x03, "OP_VAR", "operation:u8 variable:s16 valueIsVar:u8 value:s16", true,
      "v[variable] = value (operation 1), += (2), -= (3), = v[value] (4), %= (5), = a random number "
      "0..32767 % value (6); 5 and 6 by 0 change nothing; 0 clears v0..v999 and stops skipping; "
@@ -34,10 +35,17 @@ const OpRow kOpRows[] = {
     {0x07, "OP_GOTO_SCRIPT", "script:str", false,
      "continue at the start of the script named script (RIO.ARC, no .qsc), not coming back"},
     {0x08, "OP_TEXT_SIZE", "mode:s8", true,
-     "message text size: mode 0 normal (48 bytes x 3 lines), 1 large (32 x 2), 2 small (66 x 3)"},
+     "message text size: mode 0 normal (48 bytes x 3 lines), 1 large (32 x 2), 2 small (66 x 3), "
+     "another normal"},
     {0x09, "OP_CALL_SCRIPT", "script:str", false,
-     "run the script named script from its start; its OP_RETURN comes back here (8 deep at most)"},
-    {0x0a, "OP_RETURN", "", false, "go back to the instruction after the last OP_CALL_SCRIPT"},
+     "run the script named script from its start; its OP_RETURN comes back here (8 deep at most: a "
+     "ninth call ends the game as a script that cannot be loaded); a script named brand (a logo) "
+     "is left at a left click or Enter: its moves, waits, sound effects and voices stop and it "
+     "returns at once"},
+    {0x0a, "OP_RETURN", "", false,
+     "go back to the instruction after the last OP_CALL_SCRIPT, and to the script number the "
+     "caller had (OP_SCRIPT_NO); no call to come back to: the game ends as on a script that cannot "
+     "be loaded"},
     {0x0b, "OP_TIMER_START", "tenths:u8", true,
      "start the script timer: it runs out after tenths tenths of a second (0..255)"},
     {0x0c, "OP_TIMER_TEST", "variable:s16", true,
@@ -45,8 +53,11 @@ const OpRow kOpRows[] = {
     {0x81, "OP_CURSOR_KIND", "kind:s8", true,
      "the mouse cursor's animation kind (0, the only one)"},
     {0x82, "OP_WAIT", "ms:s16", true,
-     "wait ms milliseconds, or for a click when ms is 0 (auto mode ends it after its delay) or "
-     "negative; a click always ends the wait; while skipping it does not wait"},
+     "wait ms milliseconds, or less when the player left-clicks; ms 0 or negative: wait for a left "
+     "click alone (Enter, Space, the wheel and the pad do not end it; auto mode ends a 0 after its "
+     "delay, never a negative one), so a player on the keyboard or a pad is held there for good: a "
+     "game meant for keys waits a positive ms or shows a message; the click that ends a wait stops "
+     "every voice; while skipping it does not wait"},
     {0x83, "OP_LOAD_SCREEN", "", true,
      "open the load screen; the script waits until it closes; while v997 is 0 the screen cannot "
      "switch to saving"},
@@ -67,8 +78,9 @@ const OpRow kOpRows[] = {
      "(ignored: any value)"},
     {0x8b, "OP_CFG_SCREEN", "", true, "open the settings screen; the script waits until it closes"},
     {0x8c, "OP_SCRIPT_NO", "number:u16", true,
-     "this script's number, 0..999, for the read marks of its messages (1000 and up: none); it "
-     "holds until the next OP_SCRIPT_NO, in a called script too"},
+     "this script's number, 0..999, for the read marks of its messages and choices (1000 and up: "
+     "none); it holds until the next OP_SCRIPT_NO or OP_RETURN: a return gives the caller back the "
+     "number it had at its OP_CALL_SCRIPT, so a number set in a called script ends at its return"},
     {0x8d, "OP_NEXT_FRAME", "", true, "wait for the next frame (a loop that polls puts it inside)"},
     {0x8e, "OP_AUTO_SAVE", "", true,
      "save to the auto-save slots at the end of this frame (nothing while v995 is not 0)"},
@@ -98,22 +110,29 @@ const OpRow kOpRows[] = {
      "start track of layer's animation; wait 1: the script waits one frame"},
     {0x46, "OP_BG", "x:u16 y:u16 partMask:u32 flags:u8 name:str", false,
      "background: picture name.qip (CHIP.ARC), image 1 with the parts whose bits are in partMask "
-     "(bit k: image k + 2; 0: none), its 800 x 600 window from (x, y); flags bit 0/1: x/y are "
-     "variable numbers; shown at the next OP_TRANS"},
-    {0x47, "OP_BG_SHOW", "shown:u8", true, "shown 1 shows the background, 0 hides it"},
+     "(bit k: image k + 2; 0: none), its 800 x 600 window from (x, y), unzoomed; flags bit 0/1: "
+     "x/y are variable numbers; shown at the next OP_TRANS"},
+    {0x47, "OP_BG_SHOW", "shown:u8", true,
+     "shown 1 shows the background, 0 hides it, at the next OP_TRANS"},
     {0x48, "OP_SPRITE", "sprite:s8 x:s16 y:s16 partMask:u32 flags:u8 name:str", false,
-     "sprite 0..2 (0 at the back): picture name.qip with mask name.msk (CHIP.ARC) and the parts in "
-     "partMask (as OP_BG's), top-left at (x, y); flags 1: x and y are variable numbers; shown at "
-     "the next OP_TRANS"},
-    {0x49, "OP_SPRITE_SHOW", "sprite:s8 shown:u8", true, "shown 1 shows sprite 0..2, 0 hides it"},
+     "sprite 0..2: picture name.qip with mask name.msk (CHIP.ARC) and the parts in partMask (as "
+     "OP_BG's), top-left at (x, y), unzoomed; flags 1: x and y are variable numbers; shown at the "
+     "next OP_TRANS; the sprites are stacked by their zoom, the smallest at the back, equal zooms "
+     "0 at the back and 2 in front, except that while sprite 2 alone is the smallest, 0 stands in "
+     "front of 1"},
+    {0x49, "OP_SPRITE_SHOW", "sprite:s8 shown:u8", true,
+     "shown 1 shows sprite 0..2, 0 hides it, at the next OP_TRANS"},
     {0x4a, "OP_TRANS", "kind:s8 ms:u16", true,
      "show the scene as set up so far through transition kind over ms (0 a cut, 25 a cross-fade, "
-     "1..45 others; 23, 24, 27, 34, 35, 42, 44, 45 follow OP_RULE_MASK's image; ms 0: a cut; while "
-     "skipping: a cross-fade); the script waits for it"},
+     "1..45 others; 23, 24, 27, 34, 35, 42, 44, 45 follow OP_RULE_MASK's image, and with none "
+     "loaded keep the old picture until their end; ms 0: a cut; while skipping: a cross-fade); the "
+     "script waits for it"},
     {0x4b, "OP_MOVE", "layer:s8 dx:s16 dy:s16 ms:u32 fade:s16", true,
-     "prepare a move of layer by (dx, dy) over ms (the background scrolls its window); fade 1 "
-     "fades in, -1 out, 0 none; OP_START_MOVES or OP_START_MOVES_ZOOMS starts it (ms 0: nothing "
-     "moves)"},
+     "prepare a move of layer by (dx, dy) over ms (the background scrolls its window); fade "
+     "(sprites only; 0 none): -1 fades the sprite out over the first 70 % of the move, 1 fades it "
+     "in from about a fifth of the move to nine tenths; once the move has ended the sprite is "
+     "drawn whole again, so one faded out for good is hidden (OP_SPRITE_SHOW s, 0 and an "
+     "OP_TRANS); OP_START_MOVES or OP_START_MOVES_ZOOMS starts it (ms 0: nothing moves)"},
     {0x4c, "OP_START_MOVES", "", true, "start the prepared moves; the script waits for them"},
     {0x4f, "OP_TRACK_STOP", "layer:s8 track:s8 wait:u8", true,
      "stop track of layer's animation at once; wait 1: the script waits one frame"},
@@ -121,29 +140,38 @@ const OpRow kOpRows[] = {
      "put part (0 the first after the base picture: image 2 of the .qip) of layer's animation at "
      "(x, y) of its picture; wait 1: the script waits one frame"},
     {0x63, "OP_SPRITE_ADD", "sprite:s8 additive:u8", true,
-     "additive 1: sprite 0..2 is added onto the scene (glows); 0: drawn as usual"},
+     "additive 1: sprite 0..2 is added onto the scene (glows); 0: drawn as usual; from the next "
+     "OP_TRANS"},
     {0x64, "OP_SPRITE_ZOOM", "sprite:s8 percent:s16", true,
-     "draw sprite 0..2 at percent per cent of its size (100: as it is)"},
+     "draw sprite 0..2 at percent per cent of its size (100: as it is) about its own centre "
+     "(OP_ZOOM_ANCHOR 1: about OP_SPRITE_ZOOM_CENTRE's point), from the next OP_TRANS; the zoom "
+     "also stacks it (OP_SPRITE): a smaller sprite goes behind, a larger one in front"},
     {0x65, "OP_SPRITE_ZOOM_CENTRE", "x:s16 y:s16", true,
      "(x, y): the point sprites zoom about when OP_ZOOM_ANCHOR is 1"},
     {0x66, "OP_ZOOM_ANIM", "layer:s8 percent:s16 ms:u32", true,
      "prepare a zoom of layer to percent per cent over ms; OP_START_ZOOMS or OP_START_MOVES_ZOOMS "
-     "starts it (ms 0: nothing zooms)"},
+     "starts it (ms 0: nothing zooms; a hidden layer's zoom stops where it stands); a sprite's "
+     "zoom also stacks it (OP_SPRITE)"},
     {0x67, "OP_START_ZOOMS", "", true, "start the prepared zooms; the script waits for them"},
     {0x68, "OP_BG_ZOOM", "percent:s16 x:s16 y:s16", true,
-     "draw the background at percent per cent about the point (x, y); 100 turns the zoom off; "
-     "below 100: a notice box, and 100"},
+     "draw the background at percent per cent from the next OP_TRANS, about the centre set before "
+     "it: the screen's centre (400, 300) after OP_BG, else the (x, y) of the OP_BG_ZOOM before "
+     "(the part shown stays inside the picture); (x, y), a point of the 800 x 600 window, becomes "
+     "the centre of the next OP_BG_ZOOM and of the zoom's recomputations while moves run; 100 "
+     "turns the zoom off and the centre back to the screen's; below 100: a notice box, and 100"},
     {0x69, "OP_ZOOM_ANCHOR", "mode:s8", true,
      "mode 1: sprites zoom about OP_SPRITE_ZOOM_CENTRE's point; other: about their own centres"},
     {0x70, "OP_START_MOVES_ZOOMS", "", true,
      "start the prepared moves and zooms together; the script waits for them"},
     {0xb1, "OP_BG_ZOOM_TARGET", "x:s16 y:s16", true,
-     "(x, y): where the background's zoom centre travels while an OP_ZOOM_ANIM of layer 0 runs "
-     "(OP_BG and OP_BG_ZOOM reset it)"},
+     "(x, y): the point the background's zoom centre travels to while an OP_ZOOM_ANIM of layer 0 "
+     "runs, reached at its largest percent (OP_BG and OP_BG_ZOOM 100 set it back to the screen's "
+     "centre, another OP_BG_ZOOM to its (x, y))"},
     // Text, choices and sound.
     {0x02, "OP_CHOICE", "count:s8", true,
      "offer count choices (1..4), one .item line each; the script waits for the player's pick and "
-     "then runs its action (no item offered: it goes on at once)"},
+     "then runs its action (no item offered: it goes on at once; under OP_FULL_TEXT 1: a notice "
+     "box first)"},
     {0x21, "OP_BGM", "crossFade:u8 ms:u16 name:str", false,
      "play music name (bgm.arc; .ogg added when name has no dot), looping; crossFade 1: over ms "
      "from the music before; the same music again goes on"},
@@ -158,8 +186,11 @@ const OpRow kOpRows[] = {
     {0x25, "OP_SE", "channel:s8 loop:u8 wait:u8 fadeIn:u8 ms:u16 volume:s8 laughter:u8 name:str",
      false,
      "play sound effect name (se.arc; 15 bytes at most with .ogg) on channel 0..4 at volume 0..10 "
-     "tenths; loop 1 loops; wait 1: the script waits for its end; fadeIn 1 over ms; laughter 1: a "
-     "laugh the player may turn off; while skipping only a looping one plays, and nothing waits"},
+     "tenths; loop 1 loops; wait 1: the script waits for its end, and a left click anywhere (not "
+     "Enter) stops the effect and ends the wait, so a looping one with wait 1 holds the script "
+     "until a click; fadeIn 1 over ms; laughter 1: a laugh the player may turn off; effects muted, "
+     "or a laugh turned off: it does not play and nothing waits; while skipping only a looping one "
+     "plays, and nothing waits"},
     {0x26, "OP_SE_STOP", "channel:s8", true, "stop the sound effect on channel 0..4"},
     {0x27, "OP_VOICE2", "group:s16 name:str", false,
      "play voice name (voice.arc) besides the others, for no message, not while skipping (group as "
@@ -168,8 +199,11 @@ const OpRow kOpRows[] = {
      "set the volume of the sound effect on channel 0..4 to volume 0..10 tenths"},
     {0x41, "OP_TEXT", "id:u16 colour:s8 text:str", false,
      "show text in the message window and wait for the player; id 0..4095, once per message of the "
-     "script, marks it read; colour 0..15 (0 white, the usual); \\n breaks a line; 3 lines of 48 "
-     "bytes at the normal size (OP_TEXT_SIZE), more is not shown"},
+     "script, marks it read (under OP_SCRIPT_NO's number); colour 0..15 (0 white, the usual); \\n "
+     "breaks a line; 3 lines of 48 bytes at the normal size (OP_TEXT_SIZE), more is not shown; "
+     "v993 above 0: the text reveals over v993 ms, a click does not hurry it, the player cannot "
+     "hide the window, open the backlog or the menu, or quick save or load meanwhile, and once "
+     "whole it goes on by itself; v995 not 0: the message counts as unread for read-skip"},
     {0x42, "OP_NAMED_TEXT", "id:u16 nameColour:s8 textColour:s8 name:str text:str", false,
      "as OP_TEXT (id, text, textColour), with the speaker's name on the name plate in "
      "nameColour"},
@@ -180,23 +214,28 @@ const OpRow kOpRows[] = {
     {0x4d, "OP_SHAKE", "type:s8 repetitions:s8 param:s16", true,
      "type 1 shake the screen, 2 waves across, 3 waves down, 4 negative flashes, repetitions "
      "times, and the script waits; -1: on and on until OP_SHAKE_OFF, and the script goes on (0 "
-     "too, but a wave with 0 stops at once); a click ends it unless repetitions is negative; "
-     "param: shake strength 0.., wave height in pixels; nothing while skipping or with EffectSkip "
-     "set"},
+     "too, but a wave with 0 stops at once); a left click (not Enter) ends it unless repetitions "
+     "is negative; param: shake strength 0.., wave height in pixels; nothing while skipping or "
+     "with EffectSkip set"},
     {0x4e, "OP_WEATHER", "kind:s8 density:s8 fill:u8", true,
      "weather over the scene: kind 0 none, 1 small snow, 2 rain, 3 large snow, 4 and 5 large "
      "snow drifting left and right; density 0 or 1 (more); fill 1 starts with the screen full"},
     {0x50, "OP_REGION_TABLE", "name:str", false,
-     "load the clickable regions name.tbl (CHIP.ARC, with the map .msk it names); read the "
-     "player's pick with OP_REGION_READ in a loop; OP_REGION_FREE drops them"},
+     "load the clickable regions name.tbl (CHIP.ARC, with the map .msk it names); a region is "
+     "enabled while the variable the table names for it is not 0 (the table of tessivon-kit tbl "
+     "without --var names v0 for each, which is 0 in a new game: no region is enabled and every "
+     "click reads as none); the arrow keys move over the table's grid (--cell), none without it; "
+     "read the player's pick with OP_REGION_READ in a loop; OP_REGION_FREE drops them"},
     {0x51, "OP_REGION_READ", "clicked:s16 hovered:s16", true,
-     "v[clicked] = 1 when the player confirmed (left click, Enter), -1 when cancelled (right "
-     "click, Space), else 0; v[hovered] = the enabled region under the pointer or picked with the "
-     "arrow keys (0: none), the only place the region comes from; ends the frame (loop on it)"},
+     "v[clicked] = 1 when the player confirmed (left click, Enter, the pad's button 0), -1 when "
+     "cancelled (right click, Space, the pad's button 1), else 0; v[hovered] = the enabled region "
+     "under the pointer or picked with the arrow keys (0: none; a region whose table variable is 0 "
+     "is not enabled, OP_REGION_TABLE), the only place the region comes from; ends the frame (loop "
+     "on it)"},
     {0x52, "OP_REGION_FREE", "ignored:u8", true, "drop the clickable regions (ignored: any value)"},
     {0x53, "OP_OVERLAY_PIC", "flags:u8 x:s16 y:s16 name:str", false,
-     "show the picture name.qip with mask name.msk over the scene at (x, y); flags bit 0/1: x/y "
-     "are variable numbers"},
+     "show the picture name.qip with mask name.msk over the scene and the message window at (x, "
+     "y), at once; flags bit 0/1: x/y are variable numbers"},
     {0x54, "OP_RULE_MASK", "name:str", false,
      "load name.msk (CHIP.ARC, 800 x 600) as the rule image of the rule transitions"},
     {0x55, "OP_RULE_MASK_FREE", "", true, "drop the rule image"},
@@ -210,41 +249,49 @@ const OpRow kOpRows[] = {
     {0x61, "OP_MOVIE", "mode:s8 name:str", false,
      "play the movie file name (with its extension) from InstallSrc's folder (InstallDir's when "
      "InstallType is 2): mode 0 full screen while the script goes on, 1 full screen and the script "
-     "waits, 2 over the scene half transparent and the script waits (a click or a key stops a "
-     "waited movie); it stops skipping"},
+     "waits, 2 over the scene half transparent and the script waits (a left click, Enter, Ctrl or "
+     "the pad's buttons 0 and 2 stop a waited movie; Esc and Space do not); it stops skipping"},
     {0x62, "OP_SHAKE_OFF", "", true, "stop the shake"},
     {0x71, "OP_LOAD_FACE", "name:str", false,
-     "show the face picture name.qip with mask name.msk (CHIP.ARC) by the message window"},
+     "show the face picture name.qip with mask name.msk (CHIP.ARC; 11 bytes at most) in the face "
+     "window while a message (or the choice after it) is on screen: 172 x 172 (the picture's "
+     "top-left), 176 px left of the message window and 8 px below its top (with MsgPos 92,410 its "
+     "left 84 px are off the screen)"},
     {0x72, "OP_FREE_FACE", "", true, "remove the face picture"},
     {0x73, "OP_SMALL_SCREEN", "x:s16 y:s16 partMask:u32 flags:u8 name:str", false,
-     "show the picture name.qip (parts in partMask; mask name.msk if any) as a small screen at "
-     "(x, y); flags bit 0/1: x/y are variable numbers"},
-    {0x74, "OP_SMALL_SCREEN_SHOW", "shown:u8", true, "shown 1 shows the small screen, 0 hides it"},
+     "show the picture name.qip (parts in partMask; mask name.msk if any) as a small screen at (x, "
+     "y), at the next OP_TRANS; flags bit 0/1: x/y are variable numbers"},
+    {0x74, "OP_SMALL_SCREEN_SHOW", "shown:u8", true,
+     "shown 1 shows the small screen, 0 hides it, at the next OP_TRANS"},
     {0x75, "OP_SMALL_SCREEN_WINDOW", "x:s16 y:s16 width:s16 height:s16", true,
      "show only the width x height window of the small screen's picture from (x, y) (past the "
      "picture's edge: a notice box, and the small screen is hidden)"},
     {0x76, "OP_SMALL_SCREEN_MOVE", "x:s16 y:s16 ms:u32", true,
-     "move the small screen by (x, y) over ms; the script waits"},
+     "move the small screen by (x, y) over ms (ms 0: it does not move); the script waits"},
     {0x77, "OP_SMALL_SCREEN_SCROLL", "x:s16 y:s16 ms:u32", true,
-     "scroll the small screen's window to (x, y) of its picture over ms; the script waits (past "
-     "the picture's edge: a notice box, and the small screen is hidden)"},
+     "scroll the small screen's window to (x, y) of its picture over ms (ms 0: it does not "
+     "scroll); the script waits (past the picture's edge: a notice box, and the small screen is "
+     "hidden)"},
     {0x78, "OP_FLASH", "step:u8 peak:u8 additive:u8 colour:u32", true,
      "flash the screen in colour (0x00BBGGRR): its strength rises by step a frame up to peak "
      "(0..255) and falls back to 0, over and over until OP_FLASH_OFF; additive 1 adds the colour; "
      "not drawn with EffectSkip set"},
     {0x79, "OP_FLASH_OFF", "", true, "stop the flash"},
     {0xb2, "OP_EFFECT_LOAD", "slot:s8 mode:s8 name:str", false,
-     "load effect animation name (effect.arc: name.qip, one image a frame, and name.msk; 8 bytes "
-     "at most) into slot 0..2; mode: 1 colour key, 2 through the mask, 4 added, or a sum"},
+     "load effect animation name (effect.arc: name.qip, one image a frame, 30 at most, and "
+     "name.msk; 8 bytes at most) into slot 0..2; mode: 1 colour key, 2 through the mask, 4 added, "
+     "or a sum; a frame is drawn through its mask whenever name.msk has one, and mode 2 makes the "
+     "mask required; a slot out of range ends the game as an effect that cannot be loaded"},
     {0xb3, "OP_EFFECT_UNLOAD", "slot:s8", true, "drop the effect animation of slot 0..2"},
     {0xb4, "OP_EFFECT_START", "slot:s8 instance:s8 loop:u8 x:u16 y:u16 ms:u32", true,
-     "play slot's animation as instance 0..15 at (x, y), one pass through its frames in ms; loop 1 "
-     "repeats the pass"},
+     "play slot's animation as instance 0..15 at (x, y), one pass through its frames in ms (ms 0: "
+     "nothing starts); loop 1 repeats the pass"},
     {0xb5, "OP_EFFECT_STOP", "instance:s8", true, "stop effect instance 0..15"},
     {0xb7, "OP_SPRITE_OVERLAY", "sprite:s8 x:s16 y:s16 name:str", false,
-     "draw the picture name.qip with mask name.msk on sprite 0..2, (x, y) from its top-left"},
+     "draw the picture name.qip with mask name.msk on sprite 0..2, (x, y) from its top-left, at "
+     "the next OP_TRANS"},
     {0xb8, "OP_SPRITE_OVERLAY_SHOW", "sprite:s8 shown:u8", true,
-     "shown 1 shows the picture on sprite 0..2, 0 hides it"},
+     "shown 1 shows the picture on sprite 0..2, 0 hides it, at the next OP_TRANS"},
 };
 
 // The limits the game keeps, by instruction and operand.
