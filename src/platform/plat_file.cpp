@@ -2,6 +2,7 @@
 #include "platform/plat_file.h"
 #include "platform/plat_backend.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_stderr.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -145,7 +146,7 @@ RefusedFiles gRefusedFiles;
 void SayRefused(const std::string& path, const char* what) {
     std::lock_guard<std::mutex> hold(gRefusedFiles.lock);
     if (gRefusedFiles.said.insert(path).second) {
-        fprintf(stderr, "tessivon: the file was not opened: %s is %s\n", path.c_str(), what);
+        PlatPrintErr("tessivon: the file was not opened: %s is %s\n", path.c_str(), what);
     }
 }
 

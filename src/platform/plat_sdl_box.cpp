@@ -11,6 +11,7 @@
 // and exits.
 #include "platform/plat_sdl_box.h"
 #include "platform/plat_backend.h"
+#include "platform/plat_stderr.h"
 
 #include <SDL.h>
 
@@ -94,7 +95,7 @@ __attribute__((constructor)) void RunBoxChild() {
         }
     }
     if (code != 0) {
-        fprintf(stderr, "tessivon: cannot show the message box: %s\n", SDL_GetError());
+        PlatPrintErr("tessivon: cannot show the message box: %s\n", SDL_GetError());
     }
     _exit(code);
 }
