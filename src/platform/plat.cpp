@@ -57,6 +57,8 @@ volatile sig_atomic_t gQuitAsked;
 // The run's files are written and its exit status decided: a quit signal
 // changes nothing any more (PlatHoldQuitSignals).
 volatile sig_atomic_t gQuitHeld;
+// The next file in place holds the quit signals (PlatHoldQuitSignalsAtNextFile).
+int gQuitHoldAtNextFile;
 // The display went away (PlatNoteDisplayLost); its line is printed once.
 int gDisplayLost;
 // A byte is written here at every quit signal and never read while the layer
@@ -112,6 +114,7 @@ void ResetQuitPipe() {
 void InstallSignals() {
     ResetQuitPipe();
     gQuitHeld = 0;
+    gQuitHoldAtNextFile = 0;
     if (gPlat.signalsInstalled) {
         return; // kept from a run that held them (PlatHoldQuitSignals)
     }
@@ -274,6 +277,18 @@ int PlatQuitSignalFd() {
 
 void PlatHoldQuitSignals() {
     gQuitHeld = 1;
+    gQuitHoldAtNextFile = 0;
+}
+
+void PlatHoldQuitSignalsAtNextFile() {
+    gQuitHoldAtNextFile = 1;
+}
+
+void PlatNoteFileInPlace() {
+    if (gQuitHoldAtNextFile) {
+        PlatHoldQuitSignals();
+        PlatSendStoreSignal();
+    }
 }
 
 void PlatRestoreStartSignals() {

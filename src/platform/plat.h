@@ -50,6 +50,11 @@ void PlatShutdown();
 // quit signal (a second one included, which otherwise ends the program by the
 // signal) changes nothing, up to the process's end. PlatInit lifts the hold.
 void PlatHoldQuitSignals();
+// The run's end writes its last file next (the settings store): the quit
+// signals are held, as by PlatHoldQuitSignals, the moment the next file that
+// PlatWriteFileAtomic writes is in place, before the sync of its folder. A
+// write that fails holds nothing: the caller holds them itself afterwards.
+void PlatHoldQuitSignalsAtNextFile();
 PlatBackendKind PlatGetBackend();
 // 1 on the program's main thread (the one that ran its start-up, where the
 // window, the game and its files are driven), 0 on any other (the input

@@ -533,6 +533,7 @@ int WriteAtomic(const std::string& path, const void* data, size_t size, std::str
     if (err) {
         return fail(err);
     }
+    PlatNoteFileInPlace(); // an end that waited for this file holds the quit signals now
     // Make the rename itself durable; the new file is in place either way.
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

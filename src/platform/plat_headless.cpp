@@ -41,6 +41,11 @@ void SendExitSignal() {
     }
 }
 
+// TESSIVON_STORE_SIGNAL: the signal the process sends itself twice as soon
+// as the run's end has put the settings store in place (0: none), so that
+// tests can deliver an insisting user's signals in the moment after it.
+int gStoreSignal;
+
 struct VirtualClock {
     uint32_t start;                // TESSIVON_CLOCK
     int64_t calendarStart;         // TESSIVON_TIME
@@ -614,6 +619,13 @@ struct HeadlessDialog final : PlatDialogImpl {
 
 } // namespace
 
+void PlatSendStoreSignal() {
+    if (gStoreSignal > 0 && PlatGetBackend() == PLAT_BACKEND_HEADLESS) {
+        kill(getpid(), gStoreSignal);
+        kill(getpid(), gStoreSignal);
+    }
+}
+
 uint64_t PlatHeadlessElapsed() {
     return gClock.elapsed.load();
 }
@@ -624,6 +636,7 @@ PlatBackendSet PlatMakeHeadlessBackend() {
     static const int exitHookSet = atexit(SendExitSignal) == 0;
     (void)exitHookSet;
     gExitSignal = sig_atomic_t(PlatEnvNumber("TESSIVON_EXIT_SIGNAL", 0, kMaxSignal));
+    gStoreSignal = int(PlatEnvNumber("TESSIVON_STORE_SIGNAL", 0, kMaxSignal));
     gClock.elapsed.store(0);
     dumpable = 0;
     depth555 = 0;

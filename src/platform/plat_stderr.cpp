@@ -173,8 +173,8 @@ void Drain(ErrOut& out) {
         while (!out.waiting.empty()) {
             const std::string& front = out.waiting.front();
             size_t wrote = 0;
-            ErrTry t = TryWrite(out, front.data() + out.frontDone, front.size() - out.frontDone,
-                                &wrote);
+            ErrTry t =
+                TryWrite(out, front.data() + out.frontDone, front.size() - out.frontDone, &wrote);
             if (t == ERR_TRY_WAIT) {
                 out.pending = 1;
                 return;

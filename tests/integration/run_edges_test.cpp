@@ -237,4 +237,19 @@ TEST_F(RunEdgesTest, ASignalDuringTheExitLeavesTheStatus) {
     }
 }
 
+// A user who insists, with a second SIGINT or SIGTERM right after the end
+// put the settings store in place (both sent by the run itself through
+// TESSIVON_STORE_SIGNAL, as nothing outside could time them): the signals
+// are held from that moment, and the run still exits 0, not by the signal.
+TEST_F(RunEdgesTest, SignalsRightAfterTheStoreIsInPlaceLeaveTheStatus) {
+    WriteGame({{"START", kIdle}});
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        WriteStore({});
+        std::filesystem::remove(tmp_ / "game/savedata/save00");
+        EXPECT_EQ(Run("500 end\n", "env TESSIVON_STORE_SIGNAL=" + std::to_string(sig)), 0) << err_;
+        ExpectFilesWritten();
+    }
+}
+
 } // namespace
