@@ -789,8 +789,16 @@ struct SdlDialog final : PlatDialogImpl {
         if (owner && SDL_GetWindowWMInfo(owner, &info) && info.subsystem == SDL_SYSWM_X11) {
             ownerXid = (unsigned long)info.info.x11.window;
         }
-        if (!PlatRunBoxInChild(flags, caption, text, ownerXid)) {
+        std::string failure;
+        if (!PlatRunBoxInChild(flags, caption, text, ownerXid, &failure)) {
             SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), owner);
+        } else if (!failure.empty()) {
+            // A box that failed as the display went away: the loss, noticed
+            // now, is the one line said.
+            CheckXConnection();
+            if (gSdl.video != kVideoLost) {
+                PlatPrintErr("tessivon: cannot show the message box: %s\n", failure.c_str());
+            }
         }
         return PLAT_IDOK;
     }
