@@ -6,17 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "game_run.h"
+#include "stuck_output.h"
 
 namespace {
 
@@ -66,68 +63,6 @@ TEST_F(RunEdgesTest, AClosedLogPipeDoesNotEndTheGame) {
     ExpectFilesWritten();
 }
 
-// A descriptor that takes no more bytes, with whatever keeps it so; closed
-// with the object.
-struct StuckOutput {
-    int write = -1; // what the run gets as standard error
-    int read = -1;  // the reader's end (nobody reads it until the test does)
-    ~StuckOutput() {
-        for (int fd : {write, read}) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-    }
-};
-
-// Writes filler into fd until it takes no more (the descriptor made not to
-// wait meanwhile, and made to wait again after).
-void FillUp(int fd) {
-    int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    std::string filler(4096, 'x');
-    while (write(fd, filler.data(), filler.size()) > 0) {
-    }
-    fcntl(fd, F_SETFL, flags);
-}
-
-// A pipe whose reader reads nothing, full.
-void MakeFullPipe(StuckOutput* out) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    out->read = fds[0];
-    out->write = fds[1];
-    fcntl(out->read, F_SETFD, FD_CLOEXEC);
-    FillUp(out->write);
-}
-
-// A pseudo-terminal, raw (no echo, no line editing); out->read its master.
-void OpenTerminal(StuckOutput* out) {
-    out->read = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(out->read, 0);
-    fcntl(out->read, F_SETFD, FD_CLOEXEC);
-    ASSERT_EQ(grantpt(out->read), 0);
-    ASSERT_EQ(unlockpt(out->read), 0);
-    out->write = open(ptsname(out->read), O_RDWR | O_NOCTTY);
-    ASSERT_GE(out->write, 0);
-    struct termios raw;
-    ASSERT_EQ(tcgetattr(out->write, &raw), 0);
-    cfmakeraw(&raw);
-    ASSERT_EQ(tcsetattr(out->write, TCSANOW, &raw), 0);
-}
-
-// A terminal whose output is stopped, as Ctrl+S stops it.
-void MakeStoppedTerminal(StuckOutput* out) {
-    ASSERT_NO_FATAL_FAILURE(OpenTerminal(out));
-    ASSERT_EQ(tcflow(out->write, TCOOFF), 0);
-}
-
-// A terminal whose reader never reads, full.
-void MakeFullTerminal(StuckOutput* out) {
-    ASSERT_NO_FATAL_FAILURE(OpenTerminal(out));
-    FillUp(out->write);
-}
-
 // Standard error that takes nothing (a full pipe nobody reads, a terminal
 // stopped with Ctrl+S, a terminal nobody reads): the game still plays (a
 // line at its start waits), and a SIGTERM still ends it in order, at once.
@@ -137,21 +72,21 @@ TEST_F(RunEdgesTest, StandardErrorThatTakesNothingDoesNotHoldTheGame) {
     WriteGame({{"START", "OP_LOAD_FIL \"NOFIL\"\n" + std::string(kIdle)}});
     struct Case {
         const char* name;
-        void (*make)(StuckOutput*);
+        void (*make)(stuck::StuckOutput*);
         bool readBeforeTheEnd; // the reader catches up while the game runs
     } cases[] = {
-        {"a full pipe", MakeFullPipe, false},
-        {"a full pipe read late", MakeFullPipe, true},
-        {"a stopped terminal", MakeStoppedTerminal, false},
-        {"a stopped terminal started again", MakeStoppedTerminal, true},
-        {"a full terminal", MakeFullTerminal, false},
+        {"a full pipe", stuck::MakeFullPipe, false},
+        {"a full pipe read late", stuck::MakeFullPipe, true},
+        {"a stopped terminal", stuck::MakeStoppedTerminal, false},
+        {"a stopped terminal started again", stuck::MakeStoppedTerminal, true},
+        {"a full terminal", stuck::MakeFullTerminal, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteStore({});
         std::filesystem::remove(tmp_ / "game/savedata/save00");
         std::filesystem::remove(tmp_ / "ready.png");
-        StuckOutput out;
+        stuck::StuckOutput out;
         ASSERT_NO_FATAL_FAILURE(c.make(&out));
         std::string fd = std::to_string(out.write);
         pid_t pid = Start("100 dump ready.png\n", "err.txt",
@@ -161,27 +96,11 @@ TEST_F(RunEdgesTest, StandardErrorThatTakesNothingDoesNotHoldTheGame) {
         bool ready = WaitForDump(pid, "ready.png", &ended);
         EXPECT_TRUE(ready) << (ended ? "the run ended early" : "no frame dumped");
         if (ready && c.readBeforeTheEnd) {
-            // Ctrl+Q for a stopped terminal; then all there is is read until
-            // the line that waited shows, after the filler: it comes at a
-            // pump of the running game.
-            if (isatty(out.write)) {
-                tcflow(out.write, TCOON);
-            }
-            std::string got;
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (got.find("NOFIL") == std::string::npos &&
-                   std::chrono::steady_clock::now() < until) {
-                struct pollfd in = {out.read, POLLIN, 0};
-                char buf[4096];
-                if (poll(&in, 1, 100) > 0) {
-                    ssize_t n = read(out.read, buf, sizeof buf);
-                    got.append(buf, size_t(n > 0 ? n : 0));
-                }
-            }
-            size_t at = got.find("tessivon: ");
-            ASSERT_NE(at, std::string::npos);
-            EXPECT_EQ(got.find_first_not_of('x'), at);
-            EXPECT_NE(got.find("NOFIL", at), std::string::npos);
+            // The line that waited comes at a pump of the running game,
+            // after the filler.
+            std::string got = stuck::AfterFiller(stuck::Unblock(out, 50, "NOFIL"));
+            EXPECT_EQ(got.rfind("tessivon: ", 0), 0u) << got;
+            EXPECT_NE(got.find("NOFIL"), std::string::npos) << got;
         }
         ASSERT_EQ(kill(pid, SIGTERM), 0);
         int status = WaitWithin(pid, 60);

@@ -1,143 +1,74 @@
 #include "platform/plat_stderr.h"
 #include "plat_test_util.h"
+#include "stuck_output.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
-// Standard error pointed at a descriptor that takes nothing, and back.
+using stuck::AfterFiller;
+using stuck::StuckOutput;
+using stuck::Unblock;
+
+// Standard error pointed at a descriptor for a test, and back after it.
 class PlatStderr : public testing::Test {
   protected:
     void SetUp() override { saved_ = dup(STDERR_FILENO); }
     void TearDown() override {
         dup2(saved_, STDERR_FILENO);
         close(saved_);
-        for (int fd : {write_, read_}) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
     }
-
-  public:
-    // The ways of taking nothing (the cases' table names them).
-
-    // Writes filler into write_ until it takes no more.
-    void FillUp() {
-        int flags = fcntl(write_, F_GETFL);
-        fcntl(write_, F_SETFL, flags | O_NONBLOCK);
-        std::string filler(4096, 'x');
-        while (write(write_, filler.data(), filler.size()) > 0) {
-        }
-        fcntl(write_, F_SETFL, flags);
-    }
-    void MakeFullPipe() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        read_ = fds[0];
-        write_ = fds[1];
-        FillUp();
-    }
-    void MakeFullSocket() {
-        int fds[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        read_ = fds[0];
-        write_ = fds[1];
-        FillUp();
-    }
-    // A pseudo-terminal whose output is stopped, as Ctrl+S stops it.
-    void MakeStoppedTerminal() {
-        read_ = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(read_, 0);
-        ASSERT_EQ(grantpt(read_), 0);
-        ASSERT_EQ(unlockpt(read_), 0);
-        write_ = open(ptsname(read_), O_RDWR | O_NOCTTY);
-        ASSERT_GE(write_, 0);
-        struct termios raw;
-        ASSERT_EQ(tcgetattr(write_, &raw), 0);
-        cfmakeraw(&raw);
-        ASSERT_EQ(tcsetattr(write_, TCSANOW, &raw), 0);
-        ASSERT_EQ(tcflow(write_, TCOOFF), 0);
-    }
-    // The descriptor takes bytes again: the filler read, or the terminal
-    // started (Ctrl+Q).
-    std::string Unblock() {
-        if (isatty(write_)) {
-            tcflow(write_, TCOON);
-        }
-        return ReadAll();
-    }
-    // All that read_ holds now.
-    std::string ReadAll() {
-        std::string got;
-        char buf[4096];
-        struct pollfd in = {read_, POLLIN, 0};
-        while (poll(&in, 1, 50) > 0 && (in.revents & POLLIN)) {
-            ssize_t n = read(read_, buf, sizeof buf);
-            if (n <= 0) {
-                break;
-            }
-            got.append(buf, size_t(n));
-        }
-        return got;
-    }
-    // The text after the filler.
-    static std::string AfterFiller(const std::string& got) {
-        size_t at = got.find_first_not_of('x');
-        return at == std::string::npos ? std::string() : got.substr(at);
-    }
+    void PointAt(int fd) { ASSERT_EQ(dup2(fd, STDERR_FILENO), STDERR_FILENO); }
+    void PointBack() { dup2(saved_, STDERR_FILENO); }
 
     int saved_ = -1;
-    int write_ = -1;
-    int read_ = -1;
 };
 
 // A pipe, a socket or a terminal that takes nothing: the lines return at
 // once and wait; once the reader catches up, the next try writes them in
-// their order.
+// their order, and a later line goes at once.
 TEST_F(PlatStderr, LinesWaitInOrderWhileStandardErrorTakesNothing) {
     struct Case {
         const char* name;
-        void (PlatStderr::*make)();
+        void (*make)(StuckOutput*);
     } cases[] = {
-        {"a full pipe", &PlatStderr::MakeFullPipe},
-        {"a full socket", &PlatStderr::MakeFullSocket},
-        {"a stopped terminal", &PlatStderr::MakeStoppedTerminal},
+        {"a full pipe", stuck::MakeFullPipe},
+        {"a full socket", stuck::MakeFullSocket},
+        {"a stopped terminal", stuck::MakeStoppedTerminal},
+        {"a full terminal", stuck::MakeFullTerminal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE((this->*c.make)());
-        ASSERT_EQ(dup2(write_, STDERR_FILENO), STDERR_FILENO);
+        StuckOutput out;
+        ASSERT_NO_FATAL_FAILURE(c.make(&out));
+        ASSERT_NO_FATAL_FAILURE(PointAt(out.write));
         PlatWriteErr("tessivon: one\n");
         PlatPrintErr("tessivon: %s %d\n", "two", 2);
-        std::string early = Unblock();
+        std::string early = Unblock(out);
         EXPECT_EQ(AfterFiller(early), "");
         PlatRetryErr();
-        EXPECT_EQ(AfterFiller(early + ReadAll()), "tessivon: one\ntessivon: two 2\n");
-        // Nothing waits any more: the next line goes at once.
+        EXPECT_EQ(AfterFiller(early + Unblock(out)), "tessivon: one\ntessivon: two 2\n");
         PlatWriteErr("tessivon: three\n");
-        EXPECT_EQ(ReadAll(), "tessivon: three\n");
-        dup2(saved_, STDERR_FILENO);
-        close(write_);
-        close(read_);
-        write_ = read_ = -1;
+        EXPECT_EQ(Unblock(out), "tessivon: three\n");
+        PointBack();
     }
 }
 
 // Lines past the queue's room are dropped; once the queue has gone, one line
 // says how many.
 TEST_F(PlatStderr, LinesPastTheQueuesRoomAreDroppedAndCounted) {
-    ASSERT_NO_FATAL_FAILURE(MakeFullPipe());
-    ASSERT_EQ(dup2(write_, STDERR_FILENO), STDERR_FILENO);
+    StuckOutput out;
+    ASSERT_NO_FATAL_FAILURE(stuck::MakeFullPipe(&out));
+    ASSERT_NO_FATAL_FAILURE(PointAt(out.write));
     constexpr int kKept = 16;
     constexpr int kDropped = 5;
     const size_t lineSize = kErrQueueBytes / kKept;
@@ -150,11 +81,61 @@ TEST_F(PlatStderr, LinesPastTheQueuesRoomAreDroppedAndCounted) {
             want += line;
         }
     }
-    std::string got = Unblock();
+    std::string got = Unblock(out);
     PlatRetryErr();
-    got += ReadAll();
+    got += Unblock(out);
     EXPECT_EQ(AfterFiller(got),
               want + "tessivon: standard error took nothing for a while; 5 lines were dropped\n");
+}
+
+// Threads that say lines at once into a pipe read slowly: every line that
+// comes out is whole, each thread's lines keep their order, and with the
+// dropped ones counted none is missing.
+TEST_F(PlatStderr, LinesOfThreadsStayWholeAndInOrder) {
+    StuckOutput out;
+    ASSERT_NO_FATAL_FAILURE(stuck::MakeFullPipe(&out));
+    ASSERT_NO_FATAL_FAILURE(PointAt(out.write));
+    constexpr int kThreads = 4;
+    constexpr int kLines = 400;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) {
+                PlatPrintErr("tessivon: thread %d line %d %s\n", t, i,
+                             std::string(100, 'z').c_str());
+            }
+        });
+    }
+    std::string got;
+    for (int round = 0; round < 20; ++round) {
+        got += Unblock(out, 1);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    got += Unblock(out);
+    PlatRetryErr();
+    got += Unblock(out);
+    std::istringstream lines(AfterFiller(got));
+    std::map<int, int> next; // by thread, the line it must say next, at least
+    long seen = 0, dropped = 0;
+    for (std::string line; std::getline(lines, line);) {
+        int t = -1, i = -1;
+        long n = 0;
+        if (sscanf(line.c_str(), "tessivon: thread %d line %d", &t, &i) == 2) {
+            EXPECT_EQ(line.size(), line.find(" z") + 101) << line;
+            EXPECT_GE(i, next[t]) << line;
+            next[t] = i + 1;
+            ++seen;
+        } else if (sscanf(line.c_str(),
+                          "tessivon: standard error took nothing for a while; %ld lines",
+                          &n) == 1) {
+            dropped += n;
+        } else {
+            ADD_FAILURE() << "a line cut or mixed: " << line;
+        }
+    }
+    EXPECT_EQ(seen + dropped, long(kThreads) * kLines);
 }
 
 // A pipe whose reader is gone swallows the line (no signal ends the
@@ -163,13 +144,13 @@ TEST_F(PlatStderr, APipeWithoutAReaderSwallowsTheLine) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
-    write_ = fds[1];
-    ASSERT_EQ(dup2(write_, STDERR_FILENO), STDERR_FILENO);
+    ASSERT_NO_FATAL_FAILURE(PointAt(fds[1]));
+    close(fds[1]);
     PlatWriteErr("tessivon: lost\n");
     TempDir tmp;
     int file = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(file, 0);
-    ASSERT_EQ(dup2(file, STDERR_FILENO), STDERR_FILENO);
+    ASSERT_NO_FATAL_FAILURE(PointAt(file));
     close(file);
     PlatWriteErr("tessivon: kept\n");
     EXPECT_EQ(ReadFile("err.txt"), "tessivon: kept\n");
