@@ -58,7 +58,7 @@ volatile sig_atomic_t gQuitAsked;
 // changes nothing any more (PlatHoldQuitSignals).
 volatile sig_atomic_t gQuitHeld;
 // The next file in place holds the quit signals (PlatHoldQuitSignalsAtNextFile).
-int gQuitHoldAtNextFile;
+std::atomic<int> gQuitHoldAtNextFile;
 // The display went away (PlatNoteDisplayLost); its line is printed once.
 int gDisplayLost;
 // A byte is written here at every quit signal and never read while the layer

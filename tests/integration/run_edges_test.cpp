@@ -36,6 +36,17 @@ class RunEdgesTest : public gamerun::GameRunTest {
         ASSERT_EQ(kit::ReadFileBytes(tmp_ / "store.reg", &reg), 1);
         EXPECT_NE(std::string(reg.begin(), reg.end()).find("\"MsgSpeed\""), std::string::npos);
     }
+    // Ends the run that Start started with SIGTERM: its exit status, as
+    // WaitWithin gives it (a run still there after a minute is killed).
+    int EndBySigterm(pid_t pid) {
+        EXPECT_EQ(kill(pid, SIGTERM), 0);
+        int status = WaitWithin(pid, 60);
+        if (status == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        return status;
+    }
 };
 
 // Standard output and error a pipe whose reader is gone (a launcher that
@@ -102,13 +113,7 @@ TEST_F(RunEdgesTest, StandardErrorThatTakesNothingDoesNotHoldTheGame) {
             EXPECT_EQ(got.rfind("tessivon: ", 0), 0u) << got;
             EXPECT_NE(got.find("NOFIL"), std::string::npos) << got;
         }
-        ASSERT_EQ(kill(pid, SIGTERM), 0);
-        int status = WaitWithin(pid, 60);
-        if (status == -1) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(EndBySigterm(pid), 0);
         ExpectFilesWritten();
     }
 }
@@ -131,13 +136,7 @@ TEST_F(RunEdgesTest, ClosedStandardStreamsAreOpenedOntoDevNull) {
             "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec);
         EXPECT_EQ(target, "/dev/null") << "descriptor " << fd << ": " << ec.message();
     }
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = WaitWithin(pid, 60);
-    if (status == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(EndBySigterm(pid), 0);
     ExpectFilesWritten();
 }
 

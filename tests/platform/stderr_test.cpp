@@ -28,6 +28,11 @@ class PlatStderr : public testing::Test {
         close(saved_);
     }
     void PointAt(int fd) { ASSERT_EQ(dup2(fd, STDERR_FILENO), STDERR_FILENO); }
+    // Standard error a full pipe nobody reads (until the test does).
+    void PointAtFullPipe(StuckOutput* out) {
+        ASSERT_NO_FATAL_FAILURE(stuck::MakeFullPipe(out));
+        ASSERT_NO_FATAL_FAILURE(PointAt(out->write));
+    }
     void PointBack() { dup2(saved_, STDERR_FILENO); }
 
     int saved_ = -1;
@@ -67,8 +72,7 @@ TEST_F(PlatStderr, LinesWaitInOrderWhileStandardErrorTakesNothing) {
 // says how many.
 TEST_F(PlatStderr, LinesPastTheQueuesRoomAreDroppedAndCounted) {
     StuckOutput out;
-    ASSERT_NO_FATAL_FAILURE(stuck::MakeFullPipe(&out));
-    ASSERT_NO_FATAL_FAILURE(PointAt(out.write));
+    ASSERT_NO_FATAL_FAILURE(PointAtFullPipe(&out));
     constexpr int kKept = 16;
     constexpr int kDropped = 5;
     const size_t lineSize = kErrQueueBytes / kKept;
@@ -93,8 +97,7 @@ TEST_F(PlatStderr, LinesPastTheQueuesRoomAreDroppedAndCounted) {
 // dropped ones counted none is missing.
 TEST_F(PlatStderr, LinesOfThreadsStayWholeAndInOrder) {
     StuckOutput out;
-    ASSERT_NO_FATAL_FAILURE(stuck::MakeFullPipe(&out));
-    ASSERT_NO_FATAL_FAILURE(PointAt(out.write));
+    ASSERT_NO_FATAL_FAILURE(PointAtFullPipe(&out));
     constexpr int kThreads = 4;
     constexpr int kLines = 400;
     std::vector<std::thread> threads;
