@@ -84,7 +84,9 @@ inline void MakeStoppedTerminal(StuckOutput* out) {
     ASSERT_EQ(tcflow(out->write, TCOOFF), 0);
 }
 
-// A terminal whose reader never reads, full.
+// A terminal whose reader never reads, full. The terminal moves bytes on to
+// its reader's side a moment after they are written, so it may take a few
+// more bytes later: full for a program that keeps writing, not for one line.
 inline void MakeFullTerminal(StuckOutput* out) {
     ASSERT_NO_FATAL_FAILURE(OpenTerminal(out));
     FillUp(out->write);

@@ -240,34 +240,16 @@ void PlatWriteErr(const std::string& text) {
     ErrOut& out = Out();
     std::lock_guard<std::mutex> hold(out.lock);
     Drain(out);
-    if (out.waiting.empty()) {
-        // Nothing waits: the line goes now, and only what it could not
-        // write waits (however long the line).
-        size_t done = 0;
-        while (done < text.size()) {
-            size_t wrote = 0;
-            ErrTry t = TryWrite(out, text.data() + done, text.size() - done, &wrote);
-            if (t == ERR_TRY_GONE) {
-                return;
-            }
-            if (t == ERR_TRY_WAIT) {
-                out.waiting.push_back(text);
-                out.waitingBytes += text.size();
-                out.frontDone = done;
-                out.pending = 1;
-                return;
-            }
-            done += wrote;
-        }
-        return;
-    }
-    if (out.waitingBytes + text.size() > kErrQueueBytes) {
-        out.dropped += CountLines(text);
-    } else {
+    // With nothing waiting the line goes now, and only what standard error
+    // did not take of it waits, however long the line.
+    if (out.waiting.empty() || out.waitingBytes + text.size() <= kErrQueueBytes) {
         out.waiting.push_back(text);
         out.waitingBytes += text.size();
+        Drain(out);
+    } else {
+        out.dropped += CountLines(text);
+        out.pending = 1;
     }
-    out.pending = 1;
 }
 
 void PlatPrintErr(const char* format, ...) {

@@ -40,7 +40,9 @@ class PlatStderr : public testing::Test {
 
 // A pipe, a socket or a terminal that takes nothing: the lines return at
 // once and wait; once the reader catches up, the next try writes them in
-// their order, and a later line goes at once.
+// their order, and a later line goes at once. (A full terminal is not among
+// them: the terminal moves its bytes on by itself a moment later, so it may
+// have room again by the first line.)
 TEST_F(PlatStderr, LinesWaitInOrderWhileStandardErrorTakesNothing) {
     struct Case {
         const char* name;
@@ -49,7 +51,6 @@ TEST_F(PlatStderr, LinesWaitInOrderWhileStandardErrorTakesNothing) {
         {"a full pipe", stuck::MakeFullPipe},
         {"a full socket", stuck::MakeFullSocket},
         {"a stopped terminal", stuck::MakeStoppedTerminal},
-        {"a full terminal", stuck::MakeFullTerminal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
