@@ -1,7 +1,8 @@
 // The platform layer: what the engine asks of the machine it runs on.
 //
 // One narrow interface per area (clock, window and messages, dialogs, the
-// display, files, settings store, single instance, text conversion). Each area has two
+// display, files, settings store, single instance, text conversion, and
+// standard error, which every line of the program goes through). Each area has two
 // backends: "sdl" (a real window on SDL2) and "headless" (virtual clock,
 // input from a file, no display), chosen once by PlatInit. Engine code only
 // includes these headers; nothing outside src/platform sees SDL, FreeType,
