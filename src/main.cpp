@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/plat.h"
+#include "platform/plat_stderr.h"
 #include "platform/plat_window.h"
 #include "shell/shell.h"
 #include "shell/usage.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     case ARGS_UNKNOWN:
-        PrintUnknownArgument(stderr, argv[1 + unknown]);
+        PlatWriteErr(FormatUnknownArgument(argv[1 + unknown]));
         return EXIT_USAGE;
     case ARGS_RUN:
         break;
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
         cmdLine += argv[i];
     }
     if (!PlatInit()) {
-        fprintf(stderr, "tessivon: cannot start the game: the platform layer did not start\n");
+        PlatPrintErr("tessivon: cannot start the game: the platform layer did not start\n");
         return EXIT_START_FAILED;
     }
     int code = WinMain(cmdLine.c_str(), 1);

@@ -11,6 +11,7 @@
 
 #include "platform/plat.h"
 #include "platform/plat_file.h"
+#include "platform/plat_stderr.h"
 
 FileFault gFileFault;
 const FileFault& view::gFileFault = ::gFileFault;
@@ -25,7 +26,7 @@ bool IsGiven(const char* text) {
 // another thread would race with the main thread's reads and writes.
 void RequireMainThread() {
     if (!PlatIsMainThread()) {
-        fputs("tessivon: internal error: a file fault was noted off the main thread\n", stderr);
+        PlatWriteErr("tessivon: internal error: a file fault was noted off the main thread\n");
         abort();
     }
 }
@@ -140,7 +141,7 @@ void PrintFileFault(const char* doing, const char* name, const FileFault& fault)
         return;
     }
     // One write of the whole line, so lines of two threads never mix.
-    fputs(line.c_str(), stderr);
+    PlatWriteErr(line);
 }
 
 void ReportFileFault(const char* doing, const char* name) {

@@ -13,6 +13,7 @@
 #include "game/game_blocks.h"
 #include "gfx/thumb.h"
 #include "platform/plat_file.h"
+#include "platform/plat_stderr.h"
 #include "scene/trans.h"
 #include "script/script.h"
 #include "text/msg.h"
@@ -186,7 +187,7 @@ void RunAutoSave() {
     std::string why;
     if (!SaveGame(target, 1, &why)) {
         // Nobody asked for this save: one line, no box; the game goes on.
-        fprintf(stderr, "tessivon: the auto save was not written: %s\n", why.c_str());
+        PlatPrintErr("tessivon: the auto save was not written: %s\n", why.c_str());
     }
     if (captured) {
         gScreens.thumbValid = 0;

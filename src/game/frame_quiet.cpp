@@ -29,6 +29,7 @@
 #include "text/msg.h"
 #include "text/msgwnd.h"
 #include "text/sel.h"
+#include "platform/plat_stderr.h"
 
 namespace {
 
@@ -221,10 +222,9 @@ int32_t FindChangedRow(const Surface* s, const std::vector<uint8_t>& rows) {
 // update: names the frame, what it did, the image and the first row that
 // differ, and aborts.
 [[noreturn]] void FailCheck(const char* did, const char* what, int32_t row) {
-    fprintf(stderr,
-            "tessivon: TESSIVON_CHECK_QUIET: frame %u %s, but the full update draws %s "
-            "differently (first at row %d)\n",
-            static_cast<unsigned>(gQuietFrame.frames), did, what, static_cast<int>(row));
+    PlatPrintErr("tessivon: TESSIVON_CHECK_QUIET: frame %u %s, but the full update draws %s "
+                 "differently (first at row %d)\n",
+                 static_cast<unsigned>(gQuietFrame.frames), did, what, static_cast<int>(row));
     abort();
 }
 

@@ -10,6 +10,7 @@
 #include "gfx/surface.h"
 #include "scene/compose_step.h"
 #include "scene/layers.h"
+#include "platform/plat_stderr.h"
 
 namespace {
 
@@ -55,10 +56,10 @@ void CheckPartialCopy(int32_t scene) {
     for (int32_t y = 0; y < frame->height; ++y) {
         if (memcmp(frame->pixels + static_cast<size_t>(y) * frame->pitch,
                    from->pixels + static_cast<size_t>(y) * from->pitch, row) != 0) {
-            fprintf(stderr,
-                    "tessivon: TESSIVON_CHECK_QUIET: the frame slot took only the changed part "
-                    "of the scene, but differs from the scene's whole copy (first at row %d)\n",
-                    static_cast<int>(y));
+            PlatPrintErr(
+                "tessivon: TESSIVON_CHECK_QUIET: the frame slot took only the changed part "
+                "of the scene, but differs from the scene's whole copy (first at row %d)\n",
+                static_cast<int>(y));
             abort();
         }
     }

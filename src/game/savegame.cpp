@@ -26,6 +26,7 @@
 #include "gfx/thumb.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_file.h"
+#include "platform/plat_stderr.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
 #include "scene/layers.h"
@@ -308,7 +309,7 @@ int WriteQuickSave(std::string* why) {
 void QuickSave() {
     std::string why;
     if (!WriteQuickSave(&why)) {
-        fprintf(stderr, "tessivon: the quick save was not written: %s\n", why.c_str());
+        PlatPrintErr("tessivon: the quick save was not written: %s\n", why.c_str());
     }
 }
 
@@ -320,10 +321,9 @@ void QuickLoadByScript() {
     if (gSaveLoad.quickSaveFailed) {
         // The file on disk is an older quick save than the one the script
         // made: loading it would throw the player back in time.
-        fprintf(stderr,
-                "tessivon: the quick load was skipped: the last quick save was not written "
-                "(%s)\n",
-                PlatResolvePath(GetSaveFilePath(QUICK_SAVE_SLOT, 0).c_str()).c_str());
+        PlatPrintErr("tessivon: the quick load was skipped: the last quick save was not written "
+                     "(%s)\n",
+                     PlatResolvePath(GetSaveFilePath(QUICK_SAVE_SLOT, 0).c_str()).c_str());
         return;
     }
     QuickLoad();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/plat_file.h"
+#include "platform/plat_stderr.h"
 #include "base/vars.h"
 #include "base/cfg.h"
 
@@ -48,7 +49,7 @@ int SaveSysData() {
     if (!PlatWriteFileAtomic(GetSysFilePath().c_str(), data.data(), data.size(), &why)) {
         // The old file stays whole; what this session changed in the global
         // variables and read flags is not kept.
-        fprintf(stderr, "tessivon: the system file was not written: %s\n", why.c_str());
+        PlatPrintErr("tessivon: the system file was not written: %s\n", why.c_str());
         return 0;
     }
     return 1;

@@ -9,6 +9,7 @@
 #include "platform/plat_input.h"
 #include "platform/plat_sound_impl.h"
 #include "platform/plat_text.h"
+#include "platform/plat_stderr.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,6 +57,8 @@ volatile sig_atomic_t gQuitAsked;
 // The run's files are written and its exit status decided: a quit signal
 // changes nothing any more (PlatHoldQuitSignals).
 volatile sig_atomic_t gQuitHeld;
+// The next file in place holds the quit signals (PlatHoldQuitSignalsAtNextFile).
+std::atomic<int> gQuitHoldAtNextFile;
 // The display went away (PlatNoteDisplayLost); its line is printed once.
 int gDisplayLost;
 // A byte is written here at every quit signal and never read while the layer
@@ -111,6 +114,7 @@ void ResetQuitPipe() {
 void InstallSignals() {
     ResetQuitPipe();
     gQuitHeld = 0;
+    gQuitHoldAtNextFile = 0;
     if (gPlat.signalsInstalled) {
         return; // kept from a run that held them (PlatHoldQuitSignals)
     }
@@ -205,7 +209,7 @@ int PlatInit() {
         gPlat.backend = PlatMakeHeadlessBackend();
     } else {
         if (sel && *sel && strcmp(sel, "sdl") != 0) {
-            fprintf(stderr, "tessivon: unknown TESSIVON_PLATFORM \"%s\"; using sdl\n", sel);
+            PlatPrintErr("tessivon: unknown TESSIVON_PLATFORM \"%s\"; using sdl\n", sel);
         }
         gPlat.kind = PLAT_BACKEND_SDL;
         gPlat.backend = PlatMakeSdlBackend();
@@ -273,6 +277,18 @@ int PlatQuitSignalFd() {
 
 void PlatHoldQuitSignals() {
     gQuitHeld = 1;
+    gQuitHoldAtNextFile = 0;
+}
+
+void PlatHoldQuitSignalsAtNextFile() {
+    gQuitHoldAtNextFile = 1;
+}
+
+void PlatNoteFileInPlace() {
+    if (gQuitHoldAtNextFile) {
+        PlatHoldQuitSignals();
+        PlatSendStoreSignal();
+    }
 }
 
 void PlatRestoreStartSignals() {
@@ -298,9 +314,8 @@ void PlatJoinStoppedThread(std::thread& thread) {
 void PlatNoteDisplayLost(const char* name) {
     if (!gDisplayLost) {
         gDisplayLost = 1;
-        fprintf(stderr, "tessivon: the display %s was lost; the game ends\n",
-                name && *name ? name : "(unnamed)");
-        fflush(stderr);
+        PlatPrintErr("tessivon: the display %s was lost; the game ends\n",
+                     name && *name ? name : "(unnamed)");
     }
     RaiseQuit();
 }
@@ -330,8 +345,8 @@ uint64_t PlatEnvNumber(const char* name, uint64_t def, uint64_t max) {
         v = v * 10 + d;
     }
     if (!p || *p || p == s) {
-        fprintf(stderr, "tessivon: %s=\"%s\" is not a number from 0 to %llu; using %llu\n", name, s,
-                (unsigned long long)max, (unsigned long long)def);
+        PlatPrintErr("tessivon: %s=\"%s\" is not a number from 0 to %llu; using %llu\n", name, s,
+                     (unsigned long long)max, (unsigned long long)def);
         return def;
     }
     return v;
@@ -363,7 +378,6 @@ int PlatMessageBox(int hasOwner, const char* text, const char* caption, uint32_t
         logged.pop_back();
     }
     std::string line = "messagebox: " + c + ": " + logged + "\n";
-    fwrite(line.data(), 1, line.size(), stderr);
-    fflush(stderr);
+    PlatWriteErr(line);
     return PlatDialog().Show(hasOwner, t, c, type);
 }

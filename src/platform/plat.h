@@ -1,7 +1,8 @@
 // The platform layer: what the engine asks of the machine it runs on.
 //
 // One narrow interface per area (clock, window and messages, dialogs, the
-// display, files, settings store, single instance, text conversion). Each area has two
+// display, files, settings store, single instance, text conversion, and
+// standard error, which every line of the program goes through). Each area has two
 // backends: "sdl" (a real window on SDL2) and "headless" (virtual clock,
 // input from a file, no display), chosen once by PlatInit. Engine code only
 // includes these headers; nothing outside src/platform sees SDL, FreeType,
@@ -50,6 +51,11 @@ void PlatShutdown();
 // quit signal (a second one included, which otherwise ends the program by the
 // signal) changes nothing, up to the process's end. PlatInit lifts the hold.
 void PlatHoldQuitSignals();
+// The run's end writes its last file next (the settings store): the quit
+// signals are held, as by PlatHoldQuitSignals, the moment the next file that
+// PlatWriteFileAtomic writes is in place, before the sync of its folder. A
+// write that fails holds nothing: the caller holds them itself afterwards.
+void PlatHoldQuitSignalsAtNextFile();
 PlatBackendKind PlatGetBackend();
 // 1 on the program's main thread (the one that ran its start-up, where the
 // window, the game and its files are driven), 0 on any other (the input

@@ -129,6 +129,14 @@ int PlatTakeQuitSignal();
 // and stays so (taking the signal does not change it): waits that must end
 // when the run is asked to quit poll it. -1 when it could not be made.
 int PlatQuitSignalFd();
+// A file that PlatWriteFileAtomic wrote is in place (renamed over the old
+// one): the quit signals are held when PlatHoldQuitSignalsAtNextFile asked
+// for it. Main thread.
+void PlatNoteFileInPlace();
+// Headless runs' test hook at that moment (TESSIVON_STORE_SIGNAL): the
+// signal the process then sends itself twice, as a user who insists; nothing
+// when unset, and with the sdl backend.
+void PlatSendStoreSignal();
 // The display went away (its connection to the window system broke): prints
 // "tessivon: the display NAME was lost; the game ends" on standard error the
 // first time, and ends the run as a quit signal does (PlatTakeQuitSignal,

@@ -2,6 +2,7 @@
 // conversion every backend shows and keeps, and the PNG writer.
 #include "platform/plat_backend.h"
 #include "platform/plat_display.h"
+#include "platform/plat_stderr.h"
 
 #include <png.h>
 
@@ -55,10 +56,10 @@ void CheckPresentRows(const uint8_t* pixels, int32_t pitch, int32_t top, int32_t
             }
             if (memcmp(gDisp.checkShown.data() + row * size_t(y), pixels + size_t(y) * pitch,
                        row) != 0) {
-                fprintf(stderr,
-                        "tessivon: TESSIVON_CHECK_QUIET: a present %s (rows %d to %d), but row "
-                        "%d differs from the picture presented last\n",
-                        how, int(top), int(bottom), int(y));
+                PlatPrintErr(
+                    "tessivon: TESSIVON_CHECK_QUIET: a present %s (rows %d to %d), but row "
+                    "%d differs from the picture presented last\n",
+                    how, int(top), int(bottom), int(y));
                 abort();
             }
         }

@@ -1,5 +1,6 @@
 // Loading FFmpeg's libraries on first need (plat_ffmpeg.h).
 #include "platform/plat_ffmpeg.h"
+#include "platform/plat_stderr.h"
 
 #include <dlfcn.h>
 
@@ -36,7 +37,7 @@ struct FfmpegLibraries {
 void* OpenLibrary(const char* file) {
     void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        fprintf(stderr, "tessivon: movies cannot play: %s\n", dlerror());
+        PlatPrintErr("tessivon: movies cannot play: %s\n", dlerror());
     }
     return handle;
 }
@@ -46,7 +47,7 @@ void* OpenLibrary(const char* file) {
 void* FindFunction(void* library, const char* name) {
     void* address = library ? dlsym(library, name) : nullptr;
     if (library && !address) {
-        fprintf(stderr, "tessivon: movies cannot play: FFmpeg has no %s\n", name);
+        PlatPrintErr("tessivon: movies cannot play: FFmpeg has no %s\n", name);
     }
     return address;
 }

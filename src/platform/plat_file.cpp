@@ -2,6 +2,7 @@
 #include "platform/plat_file.h"
 #include "platform/plat_backend.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_stderr.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -146,7 +147,7 @@ RefusedFiles gRefusedFiles;
 void SayRefused(const std::string& path, const char* what) {
     std::lock_guard<std::mutex> hold(gRefusedFiles.lock);
     if (gRefusedFiles.said.insert(path).second) {
-        fprintf(stderr, "tessivon: the file was not opened: %s is %s\n", path.c_str(), what);
+        PlatPrintErr("tessivon: the file was not opened: %s is %s\n", path.c_str(), what);
     }
 }
 
@@ -541,6 +542,7 @@ int WriteAtomic(const std::string& path, const void* data, size_t size, std::str
     if (err) {
         return fail(err);
     }
+    PlatNoteFileInPlace(); // an end that waited for this file holds the quit signals now
     // Make the rename itself durable; the new file is in place either way.
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

@@ -7,6 +7,7 @@
 #include "platform/plat_input_impl.h"
 #include "platform/plat_sound_impl.h"
 #include "platform/plat_text.h"
+#include "platform/plat_stderr.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -39,6 +40,11 @@ void SendExitSignal() {
         kill(getpid(), int(gExitSignal));
     }
 }
+
+// TESSIVON_STORE_SIGNAL: the signal the process sends itself twice as soon
+// as the run's end has put the settings store in place (0: none), so that
+// tests can deliver an insisting user's signals in the moment after it.
+int gStoreSignal;
 
 struct VirtualClock {
     uint32_t start;                // TESSIVON_CLOCK
@@ -254,7 +260,7 @@ std::vector<HlEvent> LoadInput(const char* path) {
     std::vector<HlEvent> events;
     FILE* f = fopen(path, "rb");
     if (!f) {
-        fprintf(stderr, "tessivon: TESSIVON_INPUT: cannot open %s; no input events\n", path);
+        PlatPrintErr("tessivon: TESSIVON_INPUT: cannot open %s; no input events\n", path);
         return events;
     }
     std::string data;
@@ -265,8 +271,8 @@ std::vector<HlEvent> LoadInput(const char* path) {
     }
     fclose(f);
     if (data.size() > kMaxInputBytes) {
-        fprintf(stderr, "tessivon: TESSIVON_INPUT: %s is larger than %zu bytes; no input events\n",
-                path, kMaxInputBytes);
+        PlatPrintErr("tessivon: TESSIVON_INPUT: %s is larger than %zu bytes; no input events\n",
+                     path, kMaxInputBytes);
         return events;
     }
     return ParseInputText(data, path);
@@ -289,7 +295,7 @@ std::vector<HlEvent> ParseInputText(const std::string& data, const char* name) {
         std::string err;
         int r = ParseLine(line, &ev, &err);
         if (r < 0) {
-            fprintf(stderr, "tessivon: %s:%d: %s; line skipped\n", name, lineNo, err.c_str());
+            PlatPrintErr("tessivon: %s:%d: %s; line skipped\n", name, lineNo, err.c_str());
             continue;
         }
         if (r == 0) {
@@ -371,7 +377,7 @@ struct HeadlessWindow final : PlatWindowImpl {
             is555 = d == 15;
             depth555 = is555;
         } else {
-            fprintf(stderr, "tessivon: TESSIVON_DEPTH must be 8, 15, 16, 24 or 32; using 32\n");
+            PlatPrintErr("tessivon: TESSIVON_DEPTH must be 8, 15, 16, 24 or 32; using 32\n");
         }
         const char* input = getenv("TESSIVON_INPUT");
         if (input && *input) {
@@ -463,8 +469,8 @@ struct HeadlessWindow final : PlatWindowImpl {
                 --dumpsLeft;
             }
             if (!PlatDumpDisplay(ev.file.c_str())) {
-                fprintf(stderr, "tessivon: dump %s: %s\n", ev.file.c_str(),
-                        dumpable ? "cannot write the file" : "nothing presented yet");
+                PlatPrintErr("tessivon: dump %s: %s\n", ev.file.c_str(),
+                             dumpable ? "cannot write the file" : "nothing presented yet");
             }
             break;
         case HL_KEYDOWN:
@@ -613,6 +619,13 @@ struct HeadlessDialog final : PlatDialogImpl {
 
 } // namespace
 
+void PlatSendStoreSignal() {
+    if (gStoreSignal > 0 && PlatGetBackend() == PLAT_BACKEND_HEADLESS) {
+        kill(getpid(), gStoreSignal);
+        kill(getpid(), gStoreSignal);
+    }
+}
+
 uint64_t PlatHeadlessElapsed() {
     return gClock.elapsed.load();
 }
@@ -623,6 +636,7 @@ PlatBackendSet PlatMakeHeadlessBackend() {
     static const int exitHookSet = atexit(SendExitSignal) == 0;
     (void)exitHookSet;
     gExitSignal = sig_atomic_t(PlatEnvNumber("TESSIVON_EXIT_SIGNAL", 0, kMaxSignal));
+    gStoreSignal = int(PlatEnvNumber("TESSIVON_STORE_SIGNAL", 0, kMaxSignal));
     gClock.elapsed.store(0);
     dumpable = 0;
     depth555 = 0;

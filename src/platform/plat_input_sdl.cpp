@@ -4,6 +4,7 @@
 #include "platform/plat_backend.h"
 #include "platform/plat_input.h"
 #include "platform/plat_input_impl.h"
+#include "platform/plat_stderr.h"
 
 #include <SDL.h>
 
@@ -377,7 +378,7 @@ int PlatOpenSdlInput() {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
             gSdlInput.controllerUp = 1;
         } else {
-            fprintf(stderr, "tessivon: no game controllers: %s\n", SDL_GetError());
+            PlatPrintErr("tessivon: no game controllers: %s\n", SDL_GetError());
         }
     }
     OpenFirstPad();

@@ -2,6 +2,7 @@
 // listens on a datagram socket beside it, and a later start pokes it.
 #include "platform/plat_instance.h"
 #include "platform/plat_backend.h"
+#include "platform/plat_stderr.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -39,7 +40,7 @@ std::string RuntimeDir() {
     struct stat st;
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
         (st.st_mode & 077)) {
-        fprintf(stderr, "tessivon: %s is not a private directory of this user\n", dir.c_str());
+        PlatPrintErr("tessivon: %s is not a private directory of this user\n", dir.c_str());
         return std::string();
     }
     return dir;
@@ -76,7 +77,7 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr) {
 void Listen(const std::string& path) {
     sockaddr_un addr;
     if (!MakeAddress(path, &addr)) {
-        fprintf(stderr, "tessivon: %s is too long for a socket name\n", path.c_str());
+        PlatPrintErr("tessivon: %s is too long for a socket name\n", path.c_str());
         return;
     }
     unlink(path.c_str()); // left by an instance that did not end cleanly; we hold the lock
@@ -138,7 +139,7 @@ int PlatClaimSingleInstance(const char* name) {
     std::string base = dir + "/" + FileName(name ? name : "");
     int fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        fprintf(stderr, "tessivon: cannot open %s.lock: %s\n", base.c_str(), strerror(errno));
+        PlatPrintErr("tessivon: cannot open %s.lock: %s\n", base.c_str(), strerror(errno));
         return 1;
     }
     int r;

@@ -45,6 +45,7 @@ extern "C" {
 #include "platform/plat_file.h"
 #include "platform/plat_sound.h"
 #include "platform/plat_sound_impl.h"
+#include "platform/plat_stderr.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ void ForgetStartedMovie(PlatMovie* m) {
 }
 
 void ReportMovie(const std::string& path, const char* reason) {
-    fprintf(stderr, "tessivon: movie %s: %s\n", path.c_str(), reason);
+    PlatPrintErr("tessivon: movie %s: %s\n", path.c_str(), reason);
 }
 
 // FFmpeg's functions; only called once PlatOpenMovie found them loaded.

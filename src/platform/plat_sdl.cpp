@@ -15,6 +15,7 @@
 #include "platform/plat_sdl_box.h"
 #include "platform/plat_text.h"
 #include "platform/plat_window.h"
+#include "platform/plat_stderr.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -120,7 +121,7 @@ int EnsureVideo() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the layer has its own
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            fprintf(stderr, "tessivon: no display: %s\n", SDL_GetError());
+            PlatPrintErr("tessivon: no display: %s\n", SDL_GetError());
             gSdl.video = -1;
             return 0;
         }
@@ -130,7 +131,7 @@ int EnsureVideo() {
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
         if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
             !(asked && SDL_strcasecmp(asked, driver) == 0)) {
-            fprintf(stderr, "tessivon: no display (only SDL's \"%s\" video driver)\n", driver);
+            PlatPrintErr("tessivon: no display (only SDL's \"%s\" video driver)\n", driver);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             gSdl.video = -1;
             return 0;
@@ -241,7 +242,7 @@ void NoteRenderer() {
     SDL_RendererInfo info;
     if (gSdl.renderer && getenv("TESSIVON_TRACE_PRESENT") &&
         SDL_GetRendererInfo(gSdl.renderer, &info) == 0) {
-        fprintf(stderr, "tessivon: renderer %s\n", info.name ? info.name : "?");
+        PlatPrintErr("tessivon: renderer %s\n", info.name ? info.name : "?");
     }
 }
 
@@ -380,7 +381,7 @@ struct SdlWindow final : PlatWindowImpl {
         }
         gSdl.window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
         if (!gSdl.window) {
-            fprintf(stderr, "tessivon: cannot create the window: %s\n", SDL_GetError());
+            PlatPrintErr("tessivon: cannot create the window: %s\n", SDL_GetError());
             return 0;
         }
         WatchXConnection(gSdl.window);
@@ -654,7 +655,7 @@ struct SdlDisplay final : PlatDisplayImpl {
         gSdl.texture = SDL_CreateTexture(gSdl.renderer, SDL_PIXELFORMAT_RGB888,
                                          SDL_TEXTUREACCESS_STREAMING, width, height);
         if (!gSdl.texture) {
-            fprintf(stderr, "tessivon: cannot make the frame texture: %s\n", SDL_GetError());
+            PlatPrintErr("tessivon: cannot make the frame texture: %s\n", SDL_GetError());
             return 0;
         }
         gSdl.textureWidth = width;
@@ -699,8 +700,8 @@ struct SdlDisplay final : PlatDisplayImpl {
         noted = 1;
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
-        fprintf(stderr, "tessivon: first frame presented at %lld.%09ld\n", (long long)t.tv_sec,
-                t.tv_nsec);
+        PlatPrintErr("tessivon: first frame presented at %lld.%09ld\n", (long long)t.tv_sec,
+                     t.tv_nsec);
     }
     int Present(const uint8_t* pixels, int32_t pitch) override {
         return PresentRows(pixels, pitch, 0, gSdl.textureHeight);
@@ -788,8 +789,16 @@ struct SdlDialog final : PlatDialogImpl {
         if (owner && SDL_GetWindowWMInfo(owner, &info) && info.subsystem == SDL_SYSWM_X11) {
             ownerXid = (unsigned long)info.info.x11.window;
         }
-        if (!PlatRunBoxInChild(flags, caption, text, ownerXid)) {
+        std::string failure;
+        if (!PlatRunBoxInChild(flags, caption, text, ownerXid, &failure)) {
             SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), owner);
+        } else if (!failure.empty()) {
+            // A box that failed as the display went away: the loss, noticed
+            // now, is the one line said.
+            CheckXConnection();
+            if (gSdl.video != kVideoLost) {
+                PlatPrintErr("tessivon: cannot show the message box: %s\n", failure.c_str());
+            }
         }
         return PLAT_IDOK;
     }

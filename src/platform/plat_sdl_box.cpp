@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,13 +37,15 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kBoxVar = "TESSIVON_MESSAGE_BOX"; // "<flags> <owner window>"
+// "<flags> <owner window> <descriptor for the failure's reason>"
+constexpr const char* kBoxVar = "TESSIVON_MESSAGE_BOX";
 constexpr const char* kCaptionVar = "TESSIVON_MESSAGE_BOX_CAPTION";
 constexpr const char* kTextVar = "TESSIVON_MESSAGE_BOX_TEXT";
 constexpr const char* kSelfPath = "/proc/self/exe";
-constexpr int kExecFailed = 127;   // the child's exit code when it could not start
-constexpr int kBoxFailed = 1;      // the child's exit code when SDL showed no box
-constexpr int kTermGraceMs = 2000; // after SIGTERM, how long the child has before SIGKILL
+constexpr int kExecFailed = 127;    // the child's exit code when it could not start
+constexpr int kBoxFailed = 1;       // the child's exit code when SDL showed no box
+constexpr int kTermGraceMs = 2000;  // after SIGTERM, how long the child has before SIGKILL
+constexpr size_t kMaxReason = 1024; // the longest reason of a failed box kept
 
 std::string TakeEnv(const char* name) {
     const char* value = getenv(name);
@@ -77,7 +80,8 @@ __attribute__((constructor)) void RunBoxChild() {
     std::string caption = TakeEnv(kCaptionVar);
     std::string text = TakeEnv(kTextVar);
     unsigned long flags = 0, owner = 0;
-    if (sscanf(box.c_str(), "%lu %lu", &flags, &owner) != 2) {
+    int reasonFd = -1;
+    if (sscanf(box.c_str(), "%lu %lu %d", &flags, &owner, &reasonFd) != 3) {
         _exit(kBoxFailed);
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGTERM ends this process
@@ -94,7 +98,10 @@ __attribute__((constructor)) void RunBoxChild() {
         }
     }
     if (code != 0) {
-        fprintf(stderr, "tessivon: cannot show the message box: %s\n", SDL_GetError());
+        // The program says it, or not: a box that failed because the display
+        // went away is told by the display's own line.
+        const char* reason = SDL_GetError();
+        (void)!write(reasonFd, reason, strlen(reason));
     }
     _exit(code);
 }
@@ -125,7 +132,7 @@ int WaitForEither(int fd, int quitFd, int timeoutMs) {
 } // namespace
 
 int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::string& text,
-                      unsigned long ownerXid) {
+                      unsigned long ownerXid, std::string* failure) {
     int quitFd = PlatQuitSignalFd();
     if (quitFd >= 0 && WaitForEither(quitFd, -1, 0) == 1) {
         return 1; // the run is already on its way out
@@ -141,8 +148,15 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
             env.push_back(entry);
         }
     }
+    // The child holds the write end of this pipe (and so does every process
+    // it starts): the read end reports its end once they are all gone. A
+    // child that cannot show the box writes why into it first.
+    int life[2];
+    if (pipe2(life, O_CLOEXEC) != 0) {
+        return 0;
+    }
     env.push_back(std::string(kBoxVar) + "=" + std::to_string(flags) + " " +
-                  std::to_string(ownerXid));
+                  std::to_string(ownerXid) + " " + std::to_string(life[1]));
     env.push_back(std::string(kCaptionVar) + "=" + caption);
     env.push_back(std::string(kTextVar) + "=" + text);
     std::vector<char*> envp;
@@ -153,12 +167,6 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
     char arg0[] = "tessivon-message-box";
     char* argv[] = {arg0, nullptr};
 
-    // The child holds the write end of this pipe (and so does every process
-    // it starts): the read end reports its end once they are all gone.
-    int life[2];
-    if (pipe2(life, O_CLOEXEC) != 0) {
-        return 0;
-    }
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
@@ -183,7 +191,26 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
     }
     setpgid(pid, pid); // also here, so the group exists whichever runs first
     close(life[1]);
-    int quit = WaitForEither(life[0], quitFd, -1) == 2;
+    std::string reason;
+    int quit = 0;
+    for (;;) {
+        int ready = WaitForEither(life[0], quitFd, -1);
+        quit = ready == 2;
+        if (ready != 1) {
+            break;
+        }
+        char buf[256];
+        ssize_t n = read(life[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break; // every holder of the write end is gone
+        }
+        if (reason.size() < kMaxReason) {
+            reason.append(buf, std::min(size_t(n), kMaxReason - reason.size()));
+        }
+    }
     if (quit) {
         kill(-pid, SIGTERM);
         if (WaitForEither(life[0], -1, kTermGraceMs) != 1) {
@@ -196,6 +223,9 @@ int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::str
     }
     if (!quit && WIFEXITED(status) && WEXITSTATUS(status) == kExecFailed) {
         return 0;
+    }
+    if (!quit && WIFEXITED(status) && WEXITSTATUS(status) == kBoxFailed) {
+        *failure = reason;
     }
     return 1;
 }

@@ -12,6 +12,8 @@
 // window with it; the caller then goes on as if the box had been dismissed.
 // ownerXid is the X window the box belongs to (it stays above it), 0 for none.
 // Returns 1 when the box ran (or the signal ended it), 0 when no child could
-// show it (the caller may show the box itself).
+// show it (the caller may show the box itself). A child that ran but could
+// not show the box leaves SDL's reason in *failure (empty when it had none,
+// as when its display connection broke); the child says nothing itself.
 int PlatRunBoxInChild(uint32_t flags, const std::string& caption, const std::string& text,
-                      unsigned long ownerXid);
+                      unsigned long ownerXid, std::string* failure);

@@ -4,6 +4,7 @@
 // its closing. The sizes in the header are written at the close.
 #include "platform/plat_sound.h"
 #include "platform/plat_sound_impl.h"
+#include "platform/plat_stderr.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +57,7 @@ void MakeHeader(uint8_t* h, uint32_t dataBytes) {
 
 void ReportWriteFailure() {
     if (!gHlSound.failed) {
-        fprintf(stderr,
-                "tessivon: TESSIVON_AUDIO: cannot write the file; audio after this is lost\n");
+        PlatPrintErr("tessivon: TESSIVON_AUDIO: cannot write the file; audio after this is lost\n");
     }
     gHlSound.failed = 1;
 }
@@ -78,7 +78,7 @@ int PlatOpenHeadlessSound() {
         uint8_t header[kWavHeaderSize];
         MakeHeader(header, 0);
         if (!gHlSound.wav || fwrite(header, 1, sizeof header, gHlSound.wav) != sizeof header) {
-            fprintf(stderr, "tessivon: TESSIVON_AUDIO: cannot write %s; no audio file\n", path);
+            PlatPrintErr("tessivon: TESSIVON_AUDIO: cannot write %s; no audio file\n", path);
         }
     }
     return 0;

@@ -13,6 +13,7 @@
 // open.
 #include "platform/plat_sound.h"
 #include "platform/plat_sound_impl.h"
+#include "platform/plat_stderr.h"
 
 #include <SDL.h>
 
@@ -96,7 +97,7 @@ class AlsaQuiet {
         }
         std::lock_guard<std::mutex> hold(gAlsaLinesLock);
         if (!discarded_) {
-            fputs(gAlsaLines.c_str(), stderr);
+            PlatWriteErr(gAlsaLines);
         }
         gAlsaLines.clear();
     }
@@ -148,26 +149,26 @@ int OpenDevice() {
             gSdlSound.device = OpenOutput();
             if (gSdlSound.device == 0) {
                 quiet.Discard();
-                fprintf(stderr, "tessivon: no sound device (%s); using SDL's dummy audio driver\n",
-                        SDL_GetError());
+                PlatPrintErr("tessivon: no sound device (%s); using SDL's dummy audio driver\n",
+                             SDL_GetError());
                 CloseDriver();
             }
         } else {
             quiet.Discard();
-            fprintf(stderr, "tessivon: no audio driver (%s); using SDL's dummy audio driver\n",
-                    SDL_GetError());
+            PlatPrintErr("tessivon: no audio driver (%s); using SDL's dummy audio driver\n",
+                         SDL_GetError());
         }
     }
     if (gSdlSound.device == 0) {
         if (SDL_AudioInit("dummy") != 0) {
-            fprintf(stderr, "tessivon: SDL's dummy audio driver: %s\n", SDL_GetError());
+            PlatPrintErr("tessivon: SDL's dummy audio driver: %s\n", SDL_GetError());
             return -1;
         }
         gSdlSound.subsystem = 1;
         gSdlSound.driverOnly = 1;
         gSdlSound.device = OpenOutput();
         if (gSdlSound.device == 0) {
-            fprintf(stderr, "tessivon: no sound output: %s\n", SDL_GetError());
+            PlatPrintErr("tessivon: no sound output: %s\n", SDL_GetError());
             CloseDriver();
             return -3;
         }
@@ -181,7 +182,7 @@ int OpenDevice() {
 int SDLCALL RunOpener(void*) {
     int status = OpenDevice();
     if (status != 0) {
-        fprintf(stderr, "tessivon: the game runs without sound (%d)\n", status);
+        PlatPrintErr("tessivon: the game runs without sound (%d)\n", status);
     }
     return status;
 }

@@ -5,6 +5,7 @@
 #include "platform/plat_file.h"
 #include "platform/plat_cp932.h"
 #include "platform/plat_text.h"
+#include "platform/plat_stderr.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -466,7 +467,7 @@ PlatStoreKey* PlatOpenStoreFile(const char* path, const char* maker, const char*
         head = head.substr(3);
     }
     if (head != "REGEDIT4") {
-        fprintf(stderr, "tessivon: %s is not a REGEDIT4 file\n", path);
+        PlatPrintErr("tessivon: %s is not a REGEDIT4 file\n", path);
         return nullptr;
     }
     std::string want = std::string("HKEY_CURRENT_USER\\software\\") + (maker ? maker : "") + "\\" +
@@ -538,8 +539,8 @@ int PlatCloseStoreKey(PlatStoreKey* key) {
     int ok = 1;
     if (key->dirty && PlatIsFileReadOnly(key->path.c_str())) {
         // The player keeps the store as it is; the session's settings go.
-        fprintf(stderr, "tessivon: the settings were not written: %s is read-only\n",
-                key->path.c_str());
+        PlatPrintErr("tessivon: the settings were not written: %s is read-only\n",
+                     key->path.c_str());
         ok = 0;
     } else if (key->dirty) {
         std::string out;
@@ -551,16 +552,15 @@ int PlatCloseStoreKey(PlatStoreKey* key) {
         if (ok && !key->noLock.empty()) {
             // Another program may have written the store meanwhile: the
             // player learns why its change or this one could be lost.
-            fprintf(stderr,
-                    "tessivon: the settings store's folder %s; the settings were written without "
-                    "the lock\n",
-                    key->noLock.c_str());
+            PlatPrintErr("tessivon: the settings store's folder %s; the settings were written "
+                         "without the lock\n",
+                         key->noLock.c_str());
         }
         if (!ok) {
             // A full disk, a file-size limit, a folder in the way: the old
             // store stays whole, and the player learns that the session's
             // settings are gone.
-            fprintf(stderr, "tessivon: the settings were not written: %s\n", why.c_str());
+            PlatPrintErr("tessivon: the settings were not written: %s\n", why.c_str());
         }
     }
     // The lock goes once the new store has its name.

@@ -2,6 +2,7 @@
 #include "platform/plat_window.h"
 #include "platform/plat_backend.h"
 #include "platform/plat_sound.h"
+#include "platform/plat_stderr.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +148,7 @@ int PlatPeekMessage(PlatMsg* out) {
         PlatPostMessage(PMSG_END);
     }
     PlatPollInstance();
+    PlatRetryErr(); // lines that standard error could not take before
     std::lock_guard<std::mutex> g(gWin.lock);
     if (gWin.queue.empty()) {
         return 0;
@@ -177,8 +179,7 @@ void PlatTraceStartPhase(const char* name) {
     }
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
-    fprintf(stderr, "tessivon: start phase %s at %lld.%09ld\n", name, (long long)t.tv_sec,
-            t.tv_nsec);
+    PlatPrintErr("tessivon: start phase %s at %lld.%09ld\n", name, (long long)t.tv_sec, t.tv_nsec);
 }
 
 int PlatIsTextInputOn() {

@@ -14,6 +14,7 @@
 #include "scene/layers.h"
 #include "scene/overlay.h"
 #include "scene/scene_blocks.h"
+#include "platform/plat_stderr.h"
 
 namespace {
 
@@ -391,11 +392,10 @@ void CheckPartialCompose(int32_t scene, const SlotRect& r) {
     for (int32_t y = 0; y < s->height; y++) {
         if (memcmp(partial.data() + row * y, s->pixels + static_cast<size_t>(y) * s->pitch, row) !=
             0) {
-            fprintf(stderr,
-                    "tessivon: TESSIVON_CHECK_QUIET: an animation step recomposed the scene "
-                    "only in (%d, %d)-(%d, %d), but the whole composition differs (first at "
-                    "row %d)\n",
-                    r.left, r.top, r.right, r.bottom, static_cast<int>(y));
+            PlatPrintErr("tessivon: TESSIVON_CHECK_QUIET: an animation step recomposed the scene "
+                         "only in (%d, %d)-(%d, %d), but the whole composition differs (first at "
+                         "row %d)\n",
+                         r.left, r.top, r.right, r.bottom, static_cast<int>(y));
             abort();
         }
     }

@@ -5,6 +5,7 @@
 
 #include "platform/plat_display.h"
 #include "platform/plat_movie.h"
+#include "platform/plat_stderr.h"
 #include "base/cfg.h"
 #include "base/filefault.h"
 #include "base/consts.h"
@@ -111,7 +112,7 @@ int OpenMovie(const char* path, int32_t reopen) {
         start = gMovie.savedTime;
     } else {
         if (path == nullptr || strlen(path) >= sizeof gMovie.name) {
-            fprintf(stderr, "tessivon: movie %s: the path is too long\n", path ? path : "");
+            PlatPrintErr("tessivon: movie %s: the path is too long\n", path ? path : "");
             return 0;
         }
         snprintf(gMovie.name, sizeof gMovie.name, "%s", path);

@@ -95,32 +95,28 @@ void PrintUsage(FILE* out) {
             EXIT_GAME_FAILED, EXIT_USAGE);
 }
 
-void PrintUnknownArgument(FILE* out, const char* arg) {
-    fprintf(out,
-            "tessivon: unknown argument \"%s\" (the game's folder comes from the settings "
-            "store, not the command line); tessivon --help says what the program takes\n",
-            arg);
+std::string FormatUnknownArgument(const char* arg) {
+    return std::string("tessivon: unknown argument \"") + arg +
+           "\" (the game's folder comes from the settings store, not the command line); "
+           "tessivon --help says what the program takes\n";
 }
 
-void PrintStoreHint(FILE* out) {
+std::string FormatStoreHint() {
     std::string store = PlatGetStorePath(CFG_MAKER, CFG_PRODUCT);
+    std::string start = "tessivon: cannot start the game: ";
     // Something other than a file in the store's place (a named pipe, a
     // folder, a device) is named as it is: no command writes a store over it.
     if (const char* what = PlatDescribeNonRegularFile(store.c_str())) {
-        fprintf(out,
-                "tessivon: cannot start the game: the settings store %s is %s; the store must "
-                "be a regular file (put one there, or name another path in TESSIVON_REGISTRY)\n",
-                store.c_str(), what);
-    } else if (PlatFindFile(store.c_str(), nullptr)) {
-        fprintf(out,
-                "tessivon: cannot start the game: the settings store %s cannot be read or has no "
-                "section [HKEY_CURRENT_USER\\software\\%s\\%s]; write one with: %s\n",
-                store.c_str(), CFG_MAKER, CFG_PRODUCT, StoreCommand(store).c_str());
-    } else {
-        fprintf(out,
-                "tessivon: cannot start the game: no settings store at %s; write one with: %s "
-                "(GAME being the game's folder; run in the engine's source folder, where the "
-                "build puts the kit), or run scripts/demo for the demo game\n",
-                store.c_str(), StoreCommand(store).c_str());
+        return start + "the settings store " + store + " is " + what +
+               "; the store must be a regular file (put one there, or name another path in "
+               "TESSIVON_REGISTRY)\n";
     }
+    if (PlatFindFile(store.c_str(), nullptr)) {
+        return start + "the settings store " + store +
+               " cannot be read or has no section [HKEY_CURRENT_USER\\software\\" + CFG_MAKER +
+               "\\" + CFG_PRODUCT + "]; write one with: " + StoreCommand(store) + "\n";
+    }
+    return start + "no settings store at " + store + "; write one with: " + StoreCommand(store) +
+           " (GAME being the game's folder; run in the engine's source folder, where the build "
+           "puts the kit), or run scripts/demo for the demo game\n";
 }

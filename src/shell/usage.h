@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // The exit status of a start that cannot run the game (no settings store, no
 // window, another copy running, a device or the game's set-up failing). An
@@ -33,10 +34,9 @@ ArgVerdict CheckArguments(int count, const char* const* args, int* unknown);
 // environment gives it now) and how to write one, and the environment
 // variables the program reads.
 void PrintUsage(FILE* out);
-// Writes the one line that reports an unknown argument, with the hint to
-// --help.
-void PrintUnknownArgument(FILE* out, const char* arg);
-// Writes the one line that says why the settings store could not be read: the
-// path tried, and how to make a store there; or, when something other than a
+// The one line that reports an unknown argument, with the hint to --help.
+std::string FormatUnknownArgument(const char* arg);
+// The one line that says why the settings store could not be read: the path
+// tried, and how to make a store there; or, when something other than a
 // regular file is there (a named pipe, a folder, a device), what it is.
-void PrintStoreHint(FILE* out);
+std::string FormatStoreHint();

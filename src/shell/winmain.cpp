@@ -11,6 +11,7 @@
 #include "platform/plat_glyph.h"
 #include "platform/plat_instance.h"
 #include "platform/plat_window.h"
+#include "platform/plat_stderr.h"
 #include "game/frame.h"
 #include "script/script.h"
 #include "base/cfg.h"
@@ -50,7 +51,7 @@ void RunFrame(WndHandle window, uint32_t now, uint32_t elapsed) {
 // A start that cannot run the game: one line on standard error saying why,
 // and the exit status that tells a launcher so.
 int FailStart(const char* why) {
-    fprintf(stderr, "tessivon: cannot start the game: %s\n", why);
+    PlatPrintErr("tessivon: cannot start the game: %s\n", why);
     return EXIT_START_FAILED;
 }
 
@@ -144,7 +145,7 @@ int WinMain(const char* cmdLine, int /*showCmd*/) {
     }
     if (!LoadCfg(CFG_MAKER, CFG_PRODUCT)) {
         // The path tried and how to make a store, before the box that waits.
-        PrintStoreHint(stderr);
+        PlatWriteErr(FormatStoreHint());
         ShowMessageBox(WND_NONE, MB_ICONHAND, GAME_TITLE, "%s", GetErrorText(IDS_REGISTRY_ERROR));
         return EXIT_START_FAILED;
     }

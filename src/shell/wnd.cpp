@@ -193,10 +193,13 @@ void OnClose(WndHandle window) {
         ConfirmQuit();
     }
     ReleaseGame();
+    // Once the system file and the settings are in place, a signal (a second
+    // Ctrl+C, a hang-up after a SIGTERM) no longer ends the program by the
+    // signal, which would report the orderly end as a kill: held as soon as
+    // the settings' file has its name, and at the latest once SaveCfg
+    // returns (nothing to write, or a write that failed).
+    PlatHoldQuitSignalsAtNextFile();
     SaveCfg(CFG_MAKER, CFG_PRODUCT);
-    // The system file and the settings are written: a signal from here on
-    // (a second Ctrl+C, a hang-up after a SIGTERM) no longer ends the
-    // program by the signal, which would report the orderly end as a kill.
     PlatHoldQuitSignals();
     EnableIme(window);
     PlatDestroyWindow();

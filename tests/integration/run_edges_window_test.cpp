@@ -1,10 +1,9 @@
 // The edges of a run in the real sdl window under a virtual X server: the X
 // server going away (ended by its process id) while a message waits, while a
-// movie plays or while a fatal error's box is shown ends the game in order, as a hang-up does,
-// with one line saying the display was lost; a game started with standard
-// output and error closed still shows its boxes (seen on the display).
-// Skipped, with the reason, where Xvfb, xwininfo, xdotool or import is
-// missing.
+// movie plays, while a fatal error's box is shown or as it starts ends the
+// game in order, as a hang-up does, with one line saying the display was lost; a game started with
+// standard output and error closed still shows its boxes (seen on the display). Skipped, with the
+// reason, where Xvfb, xwininfo, xdotool or import is missing.
 #include "platform/xvfb_window.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "kit/arc.h"
@@ -176,6 +176,55 @@ TEST_F(RunEdgesWindowRun, TheDisplayGoingAwayWhileAFatalErrorsBoxIsShownEndsTheG
     EXPECT_EQ(EndTheDisplay(SIGKILL), EXIT_GAME_FAILED) << ReadFile(Err());
     ExpectAnOrderlyEnd(name);
     EXPECT_NE(ReadFile(Err()).find("messagebox: "), std::string::npos);
+}
+
+// The child process of a box, by its command line, among the children of
+// parent: its process id, or -1.
+pid_t FindBoxChild(pid_t parent) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::string cmdline;
+        std::ifstream(entry.path() / "cmdline") >> cmdline;
+        if (cmdline.rfind("tessivon-message-box", 0) != 0) {
+            continue;
+        }
+        // "<pid> (<name>) <state> <parent> ..."
+        std::string stat;
+        std::getline(std::ifstream(entry.path() / "stat"), stat);
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t ppid = -1;
+        rest >> state >> ppid;
+        if (ppid == parent) {
+            return pid_t(std::stol(stat));
+        }
+    }
+    return -1;
+}
+
+// The X server ends the moment a fatal script error's box starts its child,
+// before the box can show (the box fails in the child): the game ends in
+// order, and the display's loss is the one line said (nothing of the box that
+// could not be shown).
+TEST_F(RunEdgesWindowRun, TheDisplayGoingAwayAsABoxStartsSaysOnlyThatItWasLost) {
+    ASSERT_NO_FATAL_FAILURE(WriteEdgeGame("OP_WAIT 1500\n"
+                                          "OP_BG 0, 0, 0, 0, \"NOBG\"\n"));
+    ASSERT_FALSE(StartWindow().empty());
+    auto end = std::chrono::steady_clock::now() + xvfb::kStepDeadline;
+    pid_t child = -1;
+    while ((child = FindBoxChild(pid)) < 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(child, 0) << "no box started:\n" << ReadFile(Err());
+    std::string name = display.name;
+    EXPECT_EQ(EndTheDisplay(SIGKILL), EXIT_GAME_FAILED) << ReadFile(Err());
+    ExpectAnOrderlyEnd(name);
+    EXPECT_EQ(ReadFile(Err()).find("cannot show the message box"), std::string::npos)
+        << ReadFile(Err());
 }
 
 // Started with standard output and error closed, F1 into a quick save that

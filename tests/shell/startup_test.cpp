@@ -78,7 +78,7 @@ TEST(CheckArguments, TakesTheOptionsAndRefusesTheRest) {
 // pipe, a folder, a device, a link to one) is named with what is there, and
 // the kit command, which cannot write over it, is not suggested; a path with
 // nothing there gets the command.
-TEST(PrintStoreHint, SaysWhatIsInTheStoresPlace) {
+TEST(FormatStoreHint, SaysWhatIsInTheStoresPlace) {
     testutil::TempDir tmp;
     ASSERT_EQ(mkfifo((tmp / "pipe.reg").c_str(), 0644), 0);
     std::filesystem::create_directories(tmp / "folder.reg");
@@ -96,14 +96,7 @@ TEST(PrintStoreHint, SaysWhatIsInTheStoresPlace) {
     };
     for (const Case& c : cases) {
         setenv("TESSIVON_REGISTRY", c.path.c_str(), 1);
-        char* text = nullptr;
-        size_t size = 0;
-        FILE* out = open_memstream(&text, &size);
-        ASSERT_NE(out, nullptr);
-        PrintStoreHint(out);
-        fclose(out);
-        std::string line(text, size);
-        free(text);
+        std::string line = FormatStoreHint();
         if (c.what != nullptr) {
             EXPECT_EQ(line, "tessivon: cannot start the game: the settings store " + c.path +
                                 " is " + c.what +
