@@ -269,7 +269,7 @@ TEST_F(GuideRunTest, ReadmesLaterPartsRunOnTheWalkthroughsGame) {
 // README's words for a faulty script are what the programs print, on the
 // walkthrough's own START.tsa. Its choice counted 3 over two items: step 5's
 // refusal, naming the line, and no script written. Its last line written as
-// a bare `.byte 0x07` (the script change instruction with no name): asm
+// a bare `.byte 0x07` (OP_GOTO_SCRIPT's opcode without its name): asm
 // writes it, and its --list gives the offset that the engine's line, after
 // the story played to that line, names with the damaged script's box; the
 // game ends with exit status 1.
