@@ -94,14 +94,15 @@ class GuideRunTest : public gamerun::GameRunTest {
         }
         return "set -euo pipefail\n" + script;
     }
-    // Runs the walkthrough (and with `laterParts` the commands after it) in
-    // tmp_/clone with tmp_/home as the home folder and every start headless,
-    // played by `input`; its exit status (the last command's, when every one
-    // before it succeeded).
-    int RunWalkthrough(const std::string& input, bool laterParts = false) {
+    // Runs the walkthrough (and with `laterParts` the commands after it, then
+    // the shell commands `more`) in tmp_/clone with tmp_/home as the home
+    // folder and every start headless, played by `input`; its exit status
+    // (the last command's, when every one before it succeeded).
+    int RunWalkthrough(const std::string& input, bool laterParts = false,
+                       const std::string& more = "") {
         std::filesystem::create_directories(tmp_ / "clone");
         std::filesystem::create_directories(tmp_ / "home");
-        EXPECT_EQ(kit::WriteFileText(tmp_ / "guide.sh", Script(laterParts)), 1);
+        EXPECT_EQ(kit::WriteFileText(tmp_ / "guide.sh", Script(laterParts) + more), 1);
         EXPECT_EQ(kit::WriteFileText(tmp_ / "input.txt", input), 1);
         std::string command =
             "cd '" + (tmp_ / "clone") + "' && env -u XDG_CONFIG_HOME -u TESSIVON_REGISTRY HOME='" +
@@ -263,6 +264,62 @@ TEST_F(GuideRunTest, ReadmesLaterPartsRunOnTheWalkthroughsGame) {
     EXPECT_TRUE(demorun::NamePlateShown(greeting));
     EXPECT_EQ(DumpPixel(greeting, 40, 40), PngPixel(day, 40, 40));
     EXPECT_TRUE(std::filesystem::exists(player + "/game/savedata/save00"));
+}
+
+// README's words for a faulty script are what the programs print, on the
+// walkthrough's own START.tsa. Its choice counted 3 over two items: step 5's
+// refusal, naming the line, and no script written. Its last line written as
+// a bare `.byte 0x07` (OP_GOTO_SCRIPT's opcode without its name): asm
+// writes it, and its --list gives the offset that the engine's line, after
+// the story played to that line, names with the damaged script's box; the
+// game ends with exit status 1.
+TEST_F(GuideRunTest, ReadmesWordsForAFaultyScriptAreThePrograms) {
+    const std::string countRefused = "line 9: OP_CHOICE 3 has 2 .item lines after it: ";
+    const std::string listed = "0x012a  START.tsa:24  .byte 0x07";
+    const std::string damagedLine = "tessivon: the script START.qsc is damaged at 0x012a "
+                                    "(OP_GOTO_SCRIPT): it has a string that runs past the end "
+                                    "of the script";
+    const std::string damagedBox = "「[START]スクリプトが壊れています」";
+    const std::string readme = demorun::ReadText(kReadme);
+    for (const std::string& words : {countRefused, listed, damagedLine, damagedBox}) {
+        EXPECT_NE(readme.find(words), std::string::npos) << "README.md does not say " << words;
+    }
+    // After the walkthrough's start, in ~/mygame: the miscounted choice,
+    // then the bare last line, played with the same input.
+    const std::string more = R"(
+mkdir -p count damaged
+sed 's/OP_CHOICE 2$/OP_CHOICE 3/' START.tsa >count/START.tsa
+(cd count && "$kit" asm START.tsa START.qsc 2>asm.txt || echo "asm $?" >status.txt)
+sed 's/^    OP_GOTO_SCRIPT "title"$/    .byte 0x07/' START.tsa >damaged/START.tsa
+cd damaged && "$kit" asm START.tsa START.qsc --list >list.txt
+"$engine" || echo "engine $?" >status.txt
+)";
+    // The greeting and the question by Enter, the river picked by keys, its
+    // line, the save screen closed, the last line.
+    std::string input = gamerun::Key(2000, "return") + gamerun::Key(3500, "return") +
+                        gamerun::Key(5000, "down") + gamerun::Key(5300, "return") +
+                        gamerun::Key(8000, "return") + gamerun::Key(10000, "escape") +
+                        gamerun::Key(12000, "return") + "15000 end\n";
+    ASSERT_EQ(RunWalkthrough(input, false, more), 0) << err_ << demorun::ReadText(tmp_ / "out.txt");
+    const std::string mygame = tmp_ / "home/mygame";
+
+    EXPECT_EQ(demorun::ReadText(mygame + "/count/status.txt"), "asm 1\n");
+    EXPECT_NE(demorun::ReadText(mygame + "/count/asm.txt")
+                  .find("tessivon-kit: START.tsa: " + countRefused),
+              std::string::npos)
+        << demorun::ReadText(mygame + "/count/asm.txt");
+    EXPECT_FALSE(std::filesystem::exists(mygame + "/count/START.qsc"));
+
+    EXPECT_NE(demorun::ReadText(mygame + "/damaged/list.txt").find(listed + "\n"),
+              std::string::npos)
+        << demorun::ReadText(mygame + "/damaged/list.txt");
+    EXPECT_EQ(demorun::ReadText(mygame + "/damaged/status.txt"), "engine 1\n") << err_;
+    EXPECT_EQ(gamerun::LinesStartingWith(err_, "tessivon:"), std::vector<std::string>{damagedLine})
+        << err_;
+    EXPECT_EQ(gamerun::LinesStartingWith(err_, "messagebox:"),
+              std::vector<std::string>{
+                  "messagebox: スクリプト実行エラー: [START]スクリプトが壊れています"})
+        << err_;
 }
 
 // A game of RIO.ARC and CHIP.ARC alone plays: without voice.arc, effect.arc,
