@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/filefault.h"
+#include "platform/plat_stderr.h"
 #include "scene/anm.h"
 #include "scene/effects.h"
 #include "scene/layers.h"
@@ -43,12 +45,36 @@ const char kDamagedScriptText[] =
 constexpr uint32_t SCRIPT_STEPS_PER_FRAME = 1u << 20;
 constexpr int32_t LIP_SYNC_CHANNEL = 0;
 
+// The one line, for the game's maker, that says where in the running script
+// it stopped and why: "tessivon: the script <name>.qsc <where>: <why>".
+// `tessivon-kit asm --list` gives the offset of every line of the script's
+// source. A line the same as the one before is not said again (the box of an
+// undefined instruction met while a transition runs shows again at its end).
+void PrintScriptFault(const char* where, const char* why) {
+    static std::string last;
+    std::string line = std::string("tessivon: the script ") + gScript.name + SCRIPT_EXT + " " +
+                       where + ": " + why + "\n";
+    if (line != last) {
+        last = line;
+        PlatWriteErr(line);
+    }
+}
+
 // The undefined instruction and the end of the file: the box, then the quit
 // unless a transition still runs (the gate then holds the script and the same
 // instruction shows its box again once the transition is over). Either way
-// the run now ends as a failure.
+// the run now ends as a failure. An undefined instruction also gets its line:
+// the script's bytes there, or a save made before the script changed, which
+// puts the script's place where no instruction starts.
 void ReportScriptStop(const ScriptCtx& ctx, uint8_t opcode) {
     const char* sentence = opcode == OP_END_OF_FILE ? kEndOfScriptText : kUndefinedOpText;
+    if (opcode != OP_END_OF_FILE) {
+        char where[48];
+        char why[96];
+        snprintf(where, sizeof where, "has no instruction at 0x%04x", gScript.pc);
+        snprintf(why, sizeof why, "its byte there, 0x%02x, starts none", opcode);
+        PrintScriptFault(where, why);
+    }
     ShowMessageBox(ctx.window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
                    sentence);
     NoteFatalError();
@@ -96,16 +122,11 @@ const char* GetOpName(uint8_t opcode) {
 }
 
 void ReportDamagedScript(WndHandle window, uint32_t at, const char* why) {
-    // Where and why, for the game's maker: `tessivon-kit asm --list` gives
-    // the offset of every line of the script's source.
-    char where[SCRIPT_NAME_SIZE + 96];
+    char where[96];
     const char* name =
         gScript.buffer != nullptr && at < gScript.size ? GetOpName(gScript.buffer[at]) : "its end";
-    snprintf(where, sizeof where, "the script %s%s is damaged at 0x%04x (%s)", gScript.name,
-             SCRIPT_EXT, at, name);
-    FileFault fault{FILE_FAULT_DAMAGED, {}};
-    snprintf(fault.text, sizeof fault.text, "%s", why);
-    PrintFileFault(where, nullptr, fault);
+    snprintf(where, sizeof where, "is damaged at 0x%04x (%s)", at, name);
+    PrintScriptFault(where, why);
     if (!IsQuitConfirmed()) {
         ShowMessageBox(window, MB_OK, GetErrorText(IDS_SCRIPT_ERROR), "[%s]%s", gScript.name,
                        kDamagedScriptText);

@@ -68,11 +68,21 @@ TEST_F(ScriptTest, UndefinedInstructionShowsItsBoxAndQuits) {
 TEST_F(ScriptTest, EveryUnassignedOpcodeIsUndefined) {
     for (int op :
          {0x00, 0x0d, 0x20, 0x29, 0x40, 0x5a, 0x6f, 0x80, 0x8f, 0xb0, 0xb9, 0xdf, 0xe6, 0xfe}) {
-        WriteArchive({{"START", {static_cast<uint8_t>(op)}}});
+        // After a no-op, so that the line's offset is the instruction's, not 0.
+        kit::Bytes script = Asm("OP_NOP2");
+        script.push_back(static_cast<uint8_t>(op));
+        WriteArchive({{"START", script}});
         ASSERT_EQ(LoadScript("RIO.ARC", "START"), 1);
         ResetQuitState();
         std::string err = RunFrame();
         EXPECT_NE(err.find(kUndefined), std::string::npos) << op;
+        // Beside the box, one line says where, for the game's maker.
+        char line[96];
+        snprintf(line, sizeof line,
+                 "tessivon: the script START.qsc has no instruction at 0x0002: its byte there, "
+                 "0x%02x, starts none\n",
+                 op);
+        EXPECT_NE(err.find(line), std::string::npos) << err;
         EXPECT_EQ(gScript.lastOpcode, op);
         DrainMessages();
     }
