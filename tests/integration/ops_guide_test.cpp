@@ -424,7 +424,7 @@ TEST_P(WaitForPlayerTest, EndsOnlyAsTheListSays) {
     EXPECT_EQ(SysVar(1000), c.ended ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, WaitForPlayerTest, testing::ValuesIn(kWaitCases),
+INSTANTIATE_TEST_SUITE_P(ByInput, WaitForPlayerTest, testing::ValuesIn(kWaitCases),
                          CaseName<WaitCase>);
 
 // The largest magnitude of a sample between two times of a headless run's
@@ -496,7 +496,8 @@ TEST_P(SeWaitTest, ALeftClickStopsAWaitedEffect) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, SeWaitTest, testing::ValuesIn(kSeWaitCases), CaseName<SeWaitCase>);
+INSTANTIATE_TEST_SUITE_P(ByInput, SeWaitTest, testing::ValuesIn(kSeWaitCases),
+                         CaseName<SeWaitCase>);
 
 // OP_SCRIPT_NO: "it holds until the next OP_SCRIPT_NO or OP_RETURN: a return
 // gives the caller back the number it had at its OP_CALL_SCRIPT, so a number
@@ -560,7 +561,7 @@ TEST_P(MovieStopTest, AWaitedMovieStopsOnlyAsTheListSays) {
     EXPECT_EQ(SysVar(1000), c.stopped ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, MovieStopTest, testing::ValuesIn(kMovieStopCases),
+INSTANTIATE_TEST_SUITE_P(ByInput, MovieStopTest, testing::ValuesIn(kMovieStopCases),
                          CaseName<MovieStopCase>);
 
 // OP_LOAD_FACE: "in the face window while a message ... is on screen:
@@ -695,7 +696,7 @@ TEST_P(BrandScriptTest, IsLeftAtAClickOrEnter) {
     EXPECT_EQ(SysVar(1001), 0) << "the logo never ran to its end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, BrandScriptTest, testing::ValuesIn(kBrandCases),
+INSTANTIATE_TEST_SUITE_P(ByInput, BrandScriptTest, testing::ValuesIn(kBrandCases),
                          CaseName<BrandCase>);
 
 } // namespace
