@@ -10,9 +10,9 @@
 // holds a packet's bytes per picture rather than a whole decoded frame. The
 // headless update waits for the thread only while the thread can still make
 // progress; what it then finds depends on the file and on what the main
-// thread took before, never on timing.
-#include "platform/plat_movie.h"
-#include "platform/plat_ffmpeg.h"
+// thread took before, never on timing. The damage the thread meets is
+// watched in plat_movie_damage.cpp.
+#include "platform/plat_movie_impl.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,13 +30,8 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/plat.h"
@@ -50,135 +45,15 @@ extern "C" {
 namespace {
 
 constexpr int kSoundRate = PLAT_SOUND_RATE;
-constexpr int kSoundChannels = 2;
 constexpr uint32_t kSoundFrameBytes = 4;              // 16-bit stereo
 constexpr uint32_t kRingFrames = kSoundRate;          // one second of sound in the mixer
-constexpr size_t kFramesAhead = 3;                    // pictures decoded ahead
-constexpr size_t kFramesHardLimit = 48;               // never more pictures read ahead
 constexpr size_t kFramesBytes = size_t(192) << 20;    // nor more bytes of them (at least 2)
 constexpr size_t kSoundLow = kSoundRate * 3 / 2;      // read on below 1.5 s of sound
 constexpr size_t kSoundHigh = size_t(kSoundRate) * 6; // and rest above 6 s
 constexpr size_t kSoundHardLimit = size_t(kSoundRate) * 30;
-constexpr int64_t kMaxGapMs = 5000;     // a frame's time may jump this far at most
-constexpr int64_t kDefaultFrameMs = 40; // when the stream gives no frame rate
+constexpr int64_t kMaxGapMs = 5000; // a frame's time may jump this far at most
 constexpr int kMaxSoundRateIn = 768000;
 constexpr int kMaxSoundChannelsIn = 64;
-// A file whose data stops more than this before the end its container
-// gives was cut short; less is within what muxers leave between the two.
-constexpr int64_t kCutSlackMs = 500;
-// The damage a movie's decoding meets partway, as it is told.
-constexpr const char* kCutShort = "the file ends before its movie does (it was cut short)";
-constexpr const char* kBrokenOff = "its movie breaks off at a damaged stretch before the file ends";
-constexpr const char* kBadFrame = "a frame does not decode";
-constexpr const char* kSkipped = "a damaged stretch was skipped";
-// The largest error number a failed read can carry.
-constexpr int kMaxErrno = 4095;
-
-struct Frame {
-    int64_t ms;
-    std::vector<uint8_t> pixels;
-};
-
-// What the decoding thread knows of the damage one source meets: a decoder,
-// or the demuxer. Its errors count once it has given something whole (a
-// decoder a frame without errors, the demuxer a packet: before that it may
-// lack what the stream's start or a seek left out), and only once a whole
-// packet read after the one it worked on shows that the data goes on (a
-// later packet of the decoder's stream; any, for the demuxer): the last
-// packets of a file cut short are damaged by the cut, which is told as a
-// cut. Packets are counted from 1 in the order read; a packet the demuxer
-// marks as damaged (the pieces of a packet a cut broke may come as several,
-// the last of them unmarked) is not counted and shows nothing.
-struct DamageWatch {
-    const char* what;         // the damage as it is told
-    int gaveWhole = 0;        // it has given something whole
-    uint64_t packetsRead = 0; // whole packets read that it watches
-    uint64_t at = 0;          // the count of the packet it works on
-    int errorMet = 0;         // it has met an error not told yet
-    uint64_t errorAt = 0;     // the count of the packet it met it in
-};
-
-// Sound frames (stereo pairs) in a queue with a moving head.
-struct SoundQueue {
-    std::vector<int16_t> samples;
-    size_t head = 0; // in samples
-    size_t Frames() const { return (samples.size() - head) / kSoundChannels; }
-    void Drop(size_t frames) {
-        head += frames * kSoundChannels;
-        if (head > samples.size() / 2 && head > 65536) {
-            samples.erase(samples.begin(), samples.begin() + long(head));
-            head = 0;
-        }
-    }
-};
-
-} // namespace
-
-struct PlatMovie {
-    std::string path;
-    int64_t startMs = 0;
-    PlatPixelFormat format{};
-    int bytesPerPixel = 0;
-    AVPixelFormat outFormat = AV_PIX_FMT_NONE;
-    int32_t width = 0, height = 0;
-    int32_t linesize = 0; // of the queued frames
-    size_t framesAhead = kFramesAhead;
-    size_t framesLimit = kFramesHardLimit; // fewer for large frames
-
-    AVFormatContext* demux = nullptr;
-    AVCodecContext* video = nullptr;
-    AVCodecContext* audio = nullptr;
-    int videoIndex = -1, audioIndex = -1;
-    AVRational videoBase{1, 1}, audioBase{1, 1};
-    int64_t originMs = 0; // the container's start time
-    int64_t frameMs = kDefaultFrameMs;
-    // Where the container says the movie ends, in ms of the file's own times;
-    // INT64_MIN when it gives no length.
-    int64_t statedEndMs = INT64_MIN;
-
-    // The thread's own.
-    SwsContext* sws = nullptr;
-    SwrContext* swr = nullptr;
-    AVChannelLayout swrLayout{};
-    int swrFormat = -1, swrRate = 0;
-    int64_t lastFrameMs = INT64_MIN;
-    int soundPlaced = 0; // the first sound was placed on the clock
-    // Where the data read so far ends, in ms of the file's own times, and
-    // the file's byte just past the last packet read (-1 while unknown).
-    int64_t readEndMs = 0;
-    int64_t readEndByte = -1;
-    DamageWatch videoWatch{kBadFrame}, soundWatch{kBadFrame}, demuxWatch{kSkipped};
-
-    // Shared with the thread, under lock.
-    std::thread thread;
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<Frame> frames;
-    std::deque<AVPacket*> packets;           // pictures read, not decoded yet
-    std::vector<std::vector<uint8_t>> spare; // buffers of frames shown
-    SoundQueue sound;
-    int readEnded = 0;            // the file has no more packets (its sound is all queued)
-    int done = 0;                 // the thread has read and decoded everything it will
-    int stopping = 0;             // the thread must end
-    int damageError = 0;          // the error number of a read that failed partway
-    const char* damage = nullptr; // else what damage was met first; NULL while none
-
-    // The main thread's.
-    int started = 0;
-    int paused = 0;
-    PlatSoundBuffer* buffer = nullptr;
-    int32_t volume = 0;   // hundredths of a decibel
-    uint64_t written = 0; // sound frames put into the ring so far
-    int64_t runBase = 0;  // the clock without sound: ms at runStart
-    uint32_t runStart = 0;
-    int64_t shownMs = INT64_MIN; // the frame written last
-    int shownAny = 0;            // a frame has been written
-    uint64_t pictures = 0;       // frames written so far
-    int64_t videoEndMs = 0;      // when the last frame shown stops showing
-    int damageTaken = 0;         // PlatTakeMovieDamage has given the damage
-};
-
-namespace {
 
 // The movies whose decoding thread may run (started, not closed), so that
 // an exit can stop them.
@@ -200,11 +75,6 @@ void ForgetStartedMovie(PlatMovie* m) {
 
 void ReportMovie(const std::string& path, const char* reason) {
     PlatPrintErr("tessivon: movie %s: %s\n", path.c_str(), reason);
-}
-
-// FFmpeg's functions; only called once PlatOpenMovie found them loaded.
-const PlatFfmpeg& Ff() {
-    return *PlatLoadFfmpeg();
 }
 
 // 1 when the thread has a read picture to decode: fewer than framesAhead
@@ -234,10 +104,6 @@ bool MustRest(const PlatMovie* m) {
         return true;
     }
     return sound >= kSoundHigh && pictures != 0;
-}
-
-int64_t ToMs(int64_t ts, AVRational base) {
-    return Ff().av_rescale_q(ts, base, AVRational{1, 1000});
 }
 
 std::vector<uint8_t> TakeBuffer(PlatMovie* m, size_t bytes) {
@@ -283,7 +149,7 @@ void QueueVideoFrame(PlatMovie* m, const AVFrame* f) {
         return;
     }
     std::lock_guard<std::mutex> hold(m->lock);
-    m->frames.push_back(Frame{ms, std::move(pixels)});
+    m->frames.push_back(MovieFrame{ms, std::move(pixels)});
     m->changed.notify_all();
 }
 
@@ -362,98 +228,14 @@ void QueueSound(PlatMovie* m, const AVFrame* f) {
     m->changed.notify_all();
 }
 
-// Keeps the first damage met, for PlatTakeMovieDamage: a read that failed
-// (error, its error number) or what else is wrong (reason).
-void NoteDamage(PlatMovie* m, int error, const char* reason) {
-    std::lock_guard<std::mutex> hold(m->lock);
-    if (m->damageError == 0 && m->damage == nullptr) {
-        m->damageError = error;
-        m->damage = reason;
-    }
-}
-
-DamageWatch* WatchOf(PlatMovie* m, const AVCodecContext* ctx) {
-    return ctx == m->video ? &m->videoWatch : &m->soundWatch;
-}
-
-// 1 when what a decoder's call returned says the data does not decode:
-// neither a success, nor a wait for more, nor the end, nor a lack of memory.
-bool IsDecodeError(int result) {
-    return result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF &&
-           result != AVERROR(ENOMEM);
-}
-
-// The source w watches met data it could not use: held until a later packet
-// is read (DamageWatch).
-void NoteError(DamageWatch* w) {
-    if (w->gaveWhole && !w->errorMet) {
-        w->errorMet = 1;
-        w->errorAt = w->at;
-    }
-}
-
-// A whole packet that w watches was read: an error its source met before
-// is damage.
-void NotePacketRead(PlatMovie* m, DamageWatch* w) {
-    ++w->packetsRead;
-    if (w->errorMet && w->packetsRead > w->errorAt) {
-        w->errorMet = 0;
-        NoteDamage(m, 0, w->what);
-    }
-}
-
-// The movie whose decoding thread this is; NULL on other threads.
-thread_local PlatMovie* tDecodingMovie = nullptr;
-
-// 1 when FFmpeg logs as object for context: the context itself or its
-// private part.
-template <typename Context> bool LogsFor(const void* object, const Context* context) {
-    return context != nullptr && (object == context || object == context->priv_data);
-}
-
-// FFmpeg's log, which prints nothing. Only what a movie's decoding thread
-// meets is heeded: an error its demuxer or one of its decoders reports
-// (FFmpeg's level for damage that cannot be made good; a demuxer that skips
-// a damaged stretch to find its data again says so only there) counts as a
-// decoder's failed call does.
-void HeedFfmpegLog(void* object, int level, const char*, va_list) {
-    PlatMovie* m = tDecodingMovie;
-    if (m == nullptr || level > AV_LOG_ERROR) {
-        return;
-    }
-    if (LogsFor(object, m->demux)) {
-        NoteError(&m->demuxWatch);
-    } else if (LogsFor(object, m->video)) {
-        NoteError(&m->videoWatch);
-    } else if (LogsFor(object, m->audio)) {
-        NoteError(&m->soundWatch);
-    }
-}
-
-// FFmpeg prints nothing; its log is heeded for damage.
-void QuietFfmpeg() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Ff().av_log_set_level(AV_LOG_QUIET);
-        Ff().av_log_set_callback(HeedFfmpegLog);
-    });
-}
-
 void Drain(PlatMovie* m, AVCodecContext* ctx, AVFrame* f) {
     for (;;) {
         int r = Ff().avcodec_receive_frame(ctx, f);
         if (r < 0) {
-            if (IsDecodeError(r)) {
-                NoteError(WatchOf(m, ctx));
-            }
+            PlatNoteMovieDecodeFailure(m, ctx, r);
             return;
         }
-        // A frame the decoder patched up (parts of it missing or guessed).
-        if (f->decode_error_flags != 0 || (f->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
-            NoteError(WatchOf(m, ctx));
-        } else {
-            WatchOf(m, ctx)->gaveWhole = 1;
-        }
+        PlatNoteMovieFrame(m, ctx, f);
         if (ctx == m->video) {
             QueueVideoFrame(m, f);
         } else {
@@ -464,15 +246,13 @@ void Drain(PlatMovie* m, AVCodecContext* ctx, AVFrame* f) {
 }
 
 void Decode(PlatMovie* m, AVCodecContext* ctx, const AVPacket* packet, AVFrame* f) {
-    // What the decoder meets lies in this packet; the last frames, given at
-    // the end, in no packet a later one can follow.
-    WatchOf(m, ctx)->at = packet != nullptr ? uintptr_t(packet->opaque) : UINT64_MAX;
+    PlatNoteMovieDecoding(m, ctx, packet);
     // A packet the decoder refuses is skipped: a damaged stream plays what it can.
     int r = Ff().avcodec_send_packet(ctx, packet);
     if (r >= 0 || packet == nullptr) {
         Drain(m, ctx, f);
-    } else if (IsDecodeError(r)) {
-        NoteError(WatchOf(m, ctx));
+    } else {
+        PlatNoteMovieDecodeFailure(m, ctx, r);
     }
 }
 
@@ -497,91 +277,8 @@ bool QueuePicturePacket(PlatMovie* m, AVPacket* packet) {
     return true;
 }
 
-// Moves readEndMs to the end of the packet just read, when that is later,
-// and readEndByte past its bytes. A picture whose packet gives no duration
-// lasts a frame.
-void NoteReadEnd(PlatMovie* m, const AVPacket* packet) {
-    if (packet->pos >= 0 && packet->size > 0) {
-        m->readEndByte = std::max(m->readEndByte, packet->pos + packet->size);
-    }
-    int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    if (ts == AV_NOPTS_VALUE) {
-        return;
-    }
-    AVRational base = m->demux->streams[packet->stream_index]->time_base;
-    int64_t lasts = packet->duration > 0                    ? ToMs(packet->duration, base)
-                    : packet->stream_index == m->videoIndex ? m->frameMs
-                                                            : 0;
-    int64_t end = 0;
-    // A damaged time far out of range is no end: it is passed over.
-    if (__builtin_add_overflow(ToMs(ts, base), lasts, &end)) {
-        return;
-    }
-    m->readEndMs = std::max(m->readEndMs, end);
-}
-
-// Notes the packet just read: where the data ends, and that the data goes
-// on after the errors met so far (DamageWatch). The packet keeps its count
-// among its stream's packets in its opaque field, for the decoding.
-void NoteRead(PlatMovie* m, AVPacket* packet) {
-    NoteReadEnd(m, packet);
-    DamageWatch* stream = nullptr;
-    if (packet->stream_index == m->videoIndex) {
-        stream = &m->videoWatch;
-    } else if (m->audio != nullptr && packet->stream_index == m->audioIndex) {
-        stream = &m->soundWatch;
-    }
-    if (stream != nullptr) {
-        packet->opaque = reinterpret_cast<void*>(uintptr_t(stream->packetsRead + 1));
-    }
-    m->demuxWatch.gaveWhole = 1;
-    if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0) {
-        return;
-    }
-    // The demuxer's next errors are met reading the packet after this one.
-    NotePacketRead(m, &m->demuxWatch);
-    m->demuxWatch.at = m->demuxWatch.packetsRead;
-    if (stream != nullptr) {
-        NotePacketRead(m, stream);
-    }
-}
-
-// 1 when the file ends about where its data does, as a file cut short does;
-// 0 when more bytes follow the last packet read than half of what the part
-// of the movie still missing takes at the file's mean rate: the reading gave
-// up at a damaged stretch inside the file. Only asked once the data stopped
-// short of the container's end.
-bool EndsWithItsData(const PlatMovie* m) {
-    int64_t size = Ff().avio_size(m->demux->pb);
-    int64_t lengthMs = m->statedEndMs - m->originMs;
-    if (size <= 0 || m->readEndByte < 0 || m->readEndByte > size || lengthMs <= 0) {
-        return true;
-    }
-    double after = double(size - m->readEndByte);
-    double missing = double(size) * double(m->statedEndMs - m->readEndMs) / double(lengthMs);
-    return after <= missing / 2;
-}
-
-// After the last packet: notes a read of the file that failed, or data that
-// stopped short of the end the container gives (the file cut short, or the
-// reading broken off inside it), for PlatTakeMovieDamage. The file's reader
-// keeps the error of its last read (the end of the file is kept as
-// AVERROR_EOF, which is no error), whatever the demuxer made of it. An error
-// a decoder met in the last packets of its stream is passed over: no later
-// packet shows it lies before a cut. A file of which nothing was read (a
-// seek that found nothing after it) tells nothing of its end.
-void NoteReadDamage(PlatMovie* m) {
-    const AVIOContext* pb = m->demux->pb;
-    if (pb != nullptr && pb->error < 0 && pb->error != AVERROR_EOF && pb->error >= -kMaxErrno) {
-        NoteDamage(m, AVUNERROR(pb->error), nullptr);
-    } else if (m->demuxWatch.packetsRead > 0 && m->statedEndMs != INT64_MIN &&
-               m->readEndMs < m->statedEndMs - kCutSlackMs) {
-        NoteDamage(m, 0, EndsWithItsData(m) ? kCutShort : kBrokenOff);
-    }
-}
-
 void RunDecoder(PlatMovie* m) {
-    tDecodingMovie = m;
+    PlatHeedMovieLog(m);
     AVPacket* packet = Ff().av_packet_alloc();
     AVFrame* f = Ff().av_frame_alloc();
     if (packet != nullptr && f != nullptr) {
@@ -611,7 +308,7 @@ void RunDecoder(PlatMovie* m) {
                 break;
             }
             if (Ff().av_read_frame(m->demux, packet) < 0) {
-                NoteReadDamage(m);
+                PlatNoteMovieReadEnd(m);
                 if (m->audio != nullptr) {
                     Decode(m, m->audio, nullptr, f);
                 }
@@ -620,7 +317,7 @@ void RunDecoder(PlatMovie* m) {
                 m->changed.notify_all();
                 continue;
             }
-            NoteRead(m, packet);
+            PlatNoteMovieRead(m, packet);
             if (packet->stream_index == m->videoIndex) {
                 if (!QueuePicturePacket(m, packet)) {
                     Decode(m, m->video, packet, f);
@@ -633,7 +330,7 @@ void RunDecoder(PlatMovie* m) {
     }
     Ff().av_packet_free(&packet);
     Ff().av_frame_free(&f);
-    tDecodingMovie = nullptr;
+    PlatHeedMovieLog(nullptr);
     std::lock_guard<std::mutex> hold(m->lock);
     m->done = 1;
     m->changed.notify_all();
@@ -668,32 +365,6 @@ AVCodecContext* OpenDecoder(const AVStream* stream) {
         Ff().avcodec_free_context(&ctx);
     }
     return ctx;
-}
-
-// Where the container says the movie ends, in ms of the file's own times;
-// INT64_MIN when it gives no length. Only what its header says counts (a
-// duration taken from the times at the file's end moves with a cut): the
-// stated duration, or the video's frame count at its frame rate, whichever
-// ends later (a file whose index was cut away may state only the part
-// indexed). Some containers count a length from the time 0 (an MP4's or a
-// Matroska file's duration takes in a start offset), others from their first
-// time (an FLV's): each is counted from the earlier of the two, so that a
-// whole file never seems cut.
-int64_t GetStatedEndMs(const PlatMovie* m) {
-    int64_t end = INT64_MIN;
-    const AVFormatContext* d = m->demux;
-    if (d->duration_estimation_method == AVFMT_DURATION_FROM_STREAM &&
-        d->duration != AV_NOPTS_VALUE && d->duration > 0) {
-        end = std::min<int64_t>(m->originMs, 0) + d->duration / 1000;
-    }
-    const AVStream* vs = d->streams[m->videoIndex];
-    const AVRational rate = vs->avg_frame_rate;
-    if (vs->nb_frames > 0 && rate.num > 0 && rate.den > 0) {
-        int64_t first = vs->start_time != AV_NOPTS_VALUE ? ToMs(vs->start_time, vs->time_base) : 0;
-        end = std::max(end, std::min<int64_t>(first, 0) +
-                                Ff().av_rescale(vs->nb_frames, int64_t(rate.den) * 1000, rate.num));
-    }
-    return end;
 }
 
 // Why the file at path cannot be opened, from the system: 0 when it opens.
@@ -795,7 +466,7 @@ bool OpenStreams(PlatMovie* m, const char** reason, int* openError) {
     if (m->demux->start_time != AV_NOPTS_VALUE) {
         m->originMs = m->demux->start_time / 1000;
     }
-    m->statedEndMs = GetStatedEndMs(m);
+    m->statedEndMs = PlatGetMovieStatedEndMs(m);
     m->readEndMs = m->originMs + m->startMs;
     if (m->startMs > 0) {
         int64_t at = (m->originMs + m->startMs) * 1000;
@@ -912,7 +583,7 @@ PlatMovie* PlatOpenMovie(const char* path, int64_t startMs, const PlatPixelForma
         ReportMovie(resolved, "FFmpeg's libraries cannot be loaded");
         return nullptr;
     }
-    QuietFfmpeg();
+    PlatQuietFfmpeg();
     PlatMovie* m = new (std::nothrow) PlatMovie();
     if (m == nullptr) {
         return nullptr;
@@ -1085,20 +756,6 @@ void PlatSetMovieVolume(PlatMovie* m, int32_t hundredthsDb) {
     }
     m->volume = hundredthsDb;
     PlatSetSoundVolume(m->buffer, hundredthsDb);
-}
-
-int PlatTakeMovieDamage(PlatMovie* m, PlatMovieFault* fault) {
-    if (m == nullptr || m->damageTaken) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> hold(m->lock);
-    if (m->damageError == 0 && m->damage == nullptr) {
-        return 0;
-    }
-    m->damageTaken = 1;
-    *fault = PlatMovieFault{m->path, m->damageError,
-                            m->damageError != 0 ? strerror(m->damageError) : m->damage};
-    return 1;
 }
 
 void PlatCloseMovie(PlatMovie* m) {

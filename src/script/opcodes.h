@@ -75,8 +75,8 @@ void MarkDamaged(OperandReader& r, const char* format, ...) __attribute__((forma
 // the note ("layer", "transition kind").
 void CheckOperandRange(OperandReader& r, int32_t v, int32_t lo, int32_t hi, const char* what);
 // Marks the reader damaged when name has more than max bytes (it would not
-// fit the record that keeps it).
-void CheckNameLength(OperandReader& r, const char* name, size_t max);
+// fit the record that keeps it). 1 when it fits, 0 otherwise.
+int CheckNameLength(OperandReader& r, const char* name, size_t max);
 // 1 when every operand was inside the script. Otherwise reports the damaged
 // script (the error box and its line, then the quit after an error) and
 // returns 0: the handler then returns OP_FAIL without acting.

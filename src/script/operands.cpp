@@ -69,11 +69,13 @@ void CheckOperandRange(OperandReader& r, int32_t v, int32_t lo, int32_t hi, cons
     }
 }
 
-void CheckNameLength(OperandReader& r, const char* name, size_t max) {
+int CheckNameLength(OperandReader& r, const char* name, size_t max) {
     size_t n = strlen(name);
-    if (n > max) {
-        MarkDamaged(r, "has a name of %zu bytes, more than %zu", n, max);
+    if (n <= max) {
+        return 1;
     }
+    MarkDamaged(r, "has a name of %zu bytes, more than %zu", n, max);
+    return 0;
 }
 
 uint8_t ReadU8(OperandReader& r) {

@@ -45,6 +45,11 @@ constexpr uint8_t VOICE_TRACK_IS_VAR = 0x02;
 constexpr int32_t NO_LIP_SYNC = -1;
 constexpr const char* SND_EXT = ".ogg";
 
+// The bytes of the entry name FormSndName forms of name, without its NUL.
+size_t MeasureSndName(const char* name) {
+    return strlen(name) + (strchr(name, '.') != nullptr ? 0 : strlen(SND_EXT));
+}
+
 // Reads a sound name operand into out (with ".ogg" added when it has no
 // extension). The formed name must fit fit bytes with its NUL, and never more
 // than the buffer; a longer one marks the script damaged.
@@ -53,7 +58,7 @@ template <size_t N> void ReadSndName(OperandReader& r, char (&out)[N], size_t fi
     size_t size = fit < N ? fit : N;
     if (!r.damaged && !FormSndName(name, out, size)) {
         MarkDamaged(r, "has a sound name of %zu bytes, more than %zu with its extension",
-                    strlen(name) + (strchr(name, '.') != nullptr ? 0 : strlen(SND_EXT)), size - 1);
+                    MeasureSndName(name), size - 1);
     }
     if (r.damaged) {
         out[0] = '\0';
@@ -265,12 +270,10 @@ OpResult RunSeVolume(ScriptCtx& ctx) {
 } // namespace
 
 int FormSndName(const char* name, char* out, size_t size) {
-    bool hasExt = strchr(name, '.') != nullptr;
-    size_t need = strlen(name) + (hasExt ? 0 : strlen(SND_EXT)) + 1;
-    if (need > size) {
+    if (MeasureSndName(name) + 1 > size) {
         return 0;
     }
-    snprintf(out, size, "%s%s", name, hasExt ? "" : SND_EXT);
+    snprintf(out, size, "%s%s", name, strchr(name, '.') != nullptr ? "" : SND_EXT);
     return 1;
 }
 

@@ -49,8 +49,7 @@ constexpr uint32_t CHOICE_CURSOR_MS = 350;
 // script damaged.
 const char* ReadFieldStr(OperandReader& r, size_t size) {
     const char* s = ReadStr(r);
-    CheckNameLength(r, s, size - 1);
-    return strlen(s) > size - 1 ? "" : s;
+    return CheckNameLength(r, s, size - 1) ? s : "";
 }
 
 // Copies s into a field, clearing the whole field first.

@@ -226,12 +226,8 @@ int ScriptAsm::Check(const Bytes& plain, std::vector<std::string>* refusals) con
         refusals->push_back("the script holds no instruction" + std::string(kDamaged));
     } else if (readable(*last) &&
                std::find(stops.begin(), stops.end(), last->name) == stops.end()) {
-        std::string ends;
-        for (size_t i = 0; i < stops.size(); i++) {
-            ends += (i == 0 ? "" : i + 1 == stops.size() ? " or " : ", ") + stops[i];
-        }
         refuse(*last, last->name + " ends the script, and the game would go on past its end" +
-                          kDamaged + " (end it with " + ends + ")");
+                          kDamaged + " (end it with " + JoinWords(stops, "or") + ")");
     }
     return refusals->empty() ? 1 : 0;
 }

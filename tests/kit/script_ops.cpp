@@ -447,9 +447,6 @@ const std::vector<std::string>& ListStopOps() {
     return stops;
 }
 
-namespace {
-
-// "a, b or c".
 std::string JoinWords(const std::vector<std::string>& words, const char* last) {
     std::string out;
     for (size_t i = 0; i < words.size(); i++) {
@@ -460,6 +457,8 @@ std::string JoinWords(const std::vector<std::string>& words, const char* last) {
     }
     return out;
 }
+
+namespace {
 
 // The text broken into lines of at most width bytes at its spaces.
 std::string WrapText(const std::string& text, size_t width) {

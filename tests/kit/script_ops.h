@@ -79,6 +79,8 @@ const std::vector<std::string>& ListStopOps();
 // the list `tessivon-kit ops` prints (from the tables above), each line at
 // most width bytes.
 std::string DescribeDamageChecks(size_t width);
+// The words as a list in a sentence, the last joined by last ("or"): "a, b or c".
+std::string JoinWords(const std::vector<std::string>& words, const char* last);
 // By name, with or without the OP_ prefix, any letter case; nullptr when unknown.
 const AsmOpInfo* FindAsmOp(const std::string& name);
 const AsmOpInfo* FindAsmOpByCode(uint8_t opcode);
